@@ -1,6 +1,7 @@
-// Request/reply round trips over loopback against an echoing peer: through RunLoopSocket on the run
-// loop, and the same exchange written directly on poll(). The socket's run reports its time per round
-// trip as a multiple of the direct one measured just before it ("vs_direct"; the aim is 1.3 or less).
+// Request/reply round trips over loopback against echoing peers: through RunLoopSocket on the run
+// loop, and the same exchange written directly on poll(). The two take turns, one round trip each
+// per iteration, so that both meet the same load on the machine; the time is the socket's, and
+// "vs_direct" divides it by the direct trips of the same run (the aim is 1.3 or less).
 #include "RunLoopSocket.h"
 #include "peers/TcpPeer.h"
 
@@ -21,10 +22,10 @@ namespace {
 // About the size of a quote request and of a short reply.
 constexpr size_t MessageSize = 64;
 
-double directSecondsPerTrip = 0;
+using Clock = std::chrono::steady_clock;
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+double secondsBetween(Clock::time_point start, Clock::time_point end) {
+    return std::chrono::duration<double>(end - start).count();
 }
 
 void waitFor(int fd, short events) {
@@ -32,40 +33,39 @@ void waitFor(int fd, short events) {
     poll(&p, 1, -1);
 }
 
-int connectDirect(uint16_t port) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 && errno == EINPROGRESS)
-        waitFor(fd, POLLOUT);
-    return fd;
-}
+// The exchange written directly on a non-blocking socket and poll().
+class DirectExchange {
+public:
+    explicit DirectExchange(uint16_t port)
+        : fd_(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 && errno == EINPROGRESS)
+            waitFor(fd_, POLLOUT);
+    }
+    ~DirectExchange() { close(fd_); }
 
-void BM_DirectPoll(benchmark::State &state) {
-    peers::TcpPeer peer({.echo = true});
-    int fd = connectDirect(peer.port());
-    char request[MessageSize] = {1}, reply[MessageSize];
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    void trip() {
         for (size_t sent = 0; sent < MessageSize;) {
-            waitFor(fd, POLLOUT);
-            ssize_t n = send(fd, request + sent, MessageSize - sent, MSG_NOSIGNAL);
+            waitFor(fd_, POLLOUT);
+            ssize_t n = send(fd_, request_ + sent, MessageSize - sent, MSG_NOSIGNAL);
             sent += n > 0 ? size_t(n) : 0;
         }
         for (size_t got = 0; got < MessageSize;) {
-            waitFor(fd, POLLIN);
-            ssize_t n = recv(fd, reply + got, MessageSize - got, 0);
+            waitFor(fd_, POLLIN);
+            ssize_t n = recv(fd_, reply_ + got, MessageSize - got, 0);
             got += n > 0 ? size_t(n) : 0;
         }
-        benchmark::DoNotOptimize(reply);
+        benchmark::DoNotOptimize(reply_);
     }
-    directSecondsPerTrip = secondsSince(start) / double(state.iterations());
-    close(fd);
-    state.counters["round_trips"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-}
+
+private:
+    int fd_;
+    char request_[MessageSize] = {1};
+    char reply_[MessageSize] = {};
+};
 
 class EchoClient : public RunLoopSocketDelegate {
 public:
@@ -86,33 +86,52 @@ public:
     }
 };
 
-void BM_RunLoopSocket(benchmark::State &state) {
-    peers::TcpPeer peer({.echo = true});
-    auto client = base::make<EchoClient>();
-    auto socket = base::make<RunLoopSocket>(client);
-    socket->connectToHost("127.0.0.1", peer.port());
-    auto &loop = base::RunLoop::current();
-    while (!client->connected)
-        loop.runOnce(base::RunLoop::Default, 1.0);
-    const base::Data request(std::vector<uint8_t>(MessageSize, 1));
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        client->received = 0;
-        socket->writeData(request, 10.0, 1);
-        socket->readDataWithTimeout(10.0, 2);
-        while (client->received < MessageSize)
-            loop.runOnce(base::RunLoop::Default, 1.0);
+// The same exchange through RunLoopSocket on the current run loop.
+class SocketExchange {
+public:
+    explicit SocketExchange(uint16_t port) {
+        socket_->connectToHost("127.0.0.1", port);
+        while (!client_->connected)
+            loop_.runOnce(base::RunLoop::Default, 1.0);
     }
-    const double secondsPerTrip = secondsSince(start) / double(state.iterations());
-    socket->disconnect();
-    state.counters["round_trips"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    if (directSecondsPerTrip > 0)
-        state.counters["vs_direct"] = secondsPerTrip / directSecondsPerTrip;
+    ~SocketExchange() { socket_->disconnect(); }
+
+    void trip() {
+        client_->received = 0;
+        socket_->writeData(request_, 10.0, 1);
+        socket_->readDataWithTimeout(10.0, 2);
+        while (client_->received < MessageSize)
+            loop_.runOnce(base::RunLoop::Default, 1.0);
+    }
+
+private:
+    base::Ref<EchoClient> client_ = base::make<EchoClient>();
+    base::Ref<RunLoopSocket> socket_ = base::make<RunLoopSocket>(client_);
+    base::RunLoop &loop_ = base::RunLoop::current();
+    const base::Data request_{std::vector<uint8_t>(MessageSize, 1)};
+};
+
+void BM_RunLoopSocketVsDirect(benchmark::State &state) {
+    peers::TcpPeer directPeer({.echo = true}), socketPeer({.echo = true});
+    DirectExchange direct(directPeer.port());
+    SocketExchange socket(socketPeer.port());
+    double directSeconds = 0, socketSeconds = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        direct.trip();
+        auto middle = Clock::now();
+        socket.trip();
+        auto end = Clock::now();
+        directSeconds += secondsBetween(start, middle);
+        socketSeconds += secondsBetween(middle, end);
+        state.SetIterationTime(secondsBetween(middle, end));
+    }
+    const double trips = double(state.iterations());
+    state.counters["round_trips"] = benchmark::Counter(trips / socketSeconds);
+    state.counters["direct_us"] = directSeconds / trips * 1e6;
+    state.counters["vs_direct"] = socketSeconds / directSeconds;
 }
 
 } // namespace
 
-// Registered in this order so that the direct figure exists when the socket's ratio is taken.
-BENCHMARK(BM_DirectPoll)->UseRealTime();
-BENCHMARK(BM_RunLoopSocket)->UseRealTime();
+BENCHMARK(BM_RunLoopSocketVsDirect)->UseManualTime()->Repetitions(5);
