@@ -2,6 +2,7 @@
 
 #include "peers/PeerListener.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -16,7 +17,7 @@ namespace peers {
 class FaultPeer {
 public:
     struct Step {
-        enum Kind { Send, Close, Reset, Silence, ReadRequest, ProxyAuthentication } kind;
+        enum Kind { Send, Close, Reset, Silence, Hold, ReadRequest, ProxyAuthentication } kind;
         std::string bytes;
     };
     static Step send(std::string bytes) { return {Step::Send, std::move(bytes)}; }
@@ -25,6 +26,9 @@ public:
     static Step reset() { return {Step::Reset, {}}; }
     // Stays silent (until the client gives up or the peer stops).
     static Step silence() { return {Step::Silence, {}}; }
+    // Waits until the test calls release() (at once when it already has), then goes on with the
+    // script: an answer held back so that a later request can complete first.
+    static Step hold() { return {Step::Hold, {}}; }
     // Reads the next request on the same connection (keep-alive).
     static Step readRequest() { return {Step::ReadRequest, {}}; }
     // Acts as a proxy that wants credentials, for every request on the connection: one without a
@@ -41,6 +45,10 @@ public:
     uint16_t port() const { return listener_.port(); }
     std::string url(const std::string &path = "/") const;
     size_t accepted() const { return listener_.accepted(); }
+    // Lets every connection waiting in a hold step, and every later one, go on.
+    void release();
+    // Connections waiting in a hold step now.
+    size_t holding() const { return holding_; }
     // Every request head received so far, in order, and the body each announced.
     std::vector<std::string> requests();
     std::vector<std::string> bodies();
@@ -51,7 +59,18 @@ private:
     bool readRequest(int fd, std::string &pending, std::string &head);
     void answerAsProxy(int fd, const std::string &challenge, std::string &pending, std::string head);
 
+    // Waits in a hold step until released or stopping.
+    void holdUntilReleased();
+
     std::vector<Step> script_;
+    // Readable once released; never drained, so that every hold passes afterwards. Closed after the
+    // listener has stopped its connections.
+    struct ReleasePipe {
+        int fds[2] = {-1, -1};
+        ReleasePipe();
+        ~ReleasePipe();
+    } release_;
+    std::atomic<size_t> holding_{0};
     std::mutex lock_;
     std::vector<std::string> requests_, bodies_;
     PeerListener listener_{[this](int fd) { serve(fd); }};
