@@ -1,5 +1,6 @@
 // What the application shell asks of the loopback quote server: the boards of class 105 for the
-// board banner and the Hang Seng index beside the two mainland indexes of the index banner.
+// board banner, the Hang Seng index beside the two mainland indexes of the index banner, and the Dow
+// Jones index of the home page's index column.
 #include "QuoteServer.h"
 
 #include "base/Str.h"
@@ -9,6 +10,7 @@ namespace peers {
 namespace {
 
 const Security HangSengIndex{"HK", "HSI", "恒生指数", "HSZS", 0, 2, 2251234};
+const Security DowJonesIndex{"IX", "DJIA", "道琼斯", "DQS", 0, 2, 1302545};
 
 } // namespace
 
@@ -25,6 +27,8 @@ int QuoteServer::boardListID(const Security &board) {
 const Security *QuoteServer::shellSecurity(std::string_view code) {
     if (code == HangSengIndex.fullCode())
         return &HangSengIndex;
+    if (code == DowJonesIndex.fullCode())
+        return &DowJonesIndex;
     static const std::vector<Security> Boards = MarketFixture::boards();
     for (const Security &board : Boards)
         if (board.fullCode() == code)
