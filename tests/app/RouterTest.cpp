@@ -1,5 +1,6 @@
 #include "StartupFixture.h"
 
+#include "Class/Module/ToolBarView/TradeView/TradeView.h"
 #include "DataBase/ComAPI.h"
 #include "DataBase/TradeDataBase/TradeDataBase.h"
 #include "DataBase/TradeDataBase/TradeMsgCenter.h"
@@ -7,6 +8,7 @@
 #include "Module/Market/MarketViewController.h"
 #include "Module/NavToolBarModule/SettingsViewController/UserGuideViewController.h"
 #include "peers/BrokerTable.h"
+#include "peers/TradeAccountBook.h"
 #include "peers/TradeGateway.h"
 #include "ui/NavigationController.h"
 
@@ -127,6 +129,34 @@ TEST_F(RouterTest, LoggedInTheToolBarOpensAsksBeforeClosingAndTimesOut) {
     EXPECT_FALSE(bar());
     driver.runUntilIdle();
     EXPECT_FALSE(TradeDataBase::sharedTradeDataBase()->isConnected());
+}
+
+// An order the gateway never answers: the connection gives up after 10 s and the bar closes with
+// "请求超时,请重新登录!", and the user also reads that the order may have gone out.
+TEST_F(RouterTest, AnOrderLostWithTheConnectionSendsTheUserToTodaysOrders) {
+    peers::TradeAccountBook book(*gateway, "20121207");
+    book.trade();
+    book.setMarket(peers::MarketFixture::standard());
+    logInBroker();
+    trader("LaunchTrader");
+    ASSERT_TRUE(bar());
+    advance(0.5);
+    tap(*bar()->button(101));
+    advance(0.5);
+    auto order = std::dynamic_pointer_cast<TradeView>(bar()->prevView());
+    ASSERT_TRUE(order);
+    order->codeField().setText("600000");
+    order->codeEditingEnded();
+    ASSERT_TRUE(runUntil([&] { return order->nameLabel().text() == "浦发银行"; }));
+    order->volumeField().setText("100");
+    tap(order->tradeButton());
+    gateway->addFault(peers::TradeFault::on(11116).silence());
+    ASSERT_TRUE(host.pressAlertButton(1));
+    advance(10.5);
+    EXPECT_EQ(alertCount("请求超时,请重新登录!"), 1u);
+    EXPECT_EQ(alertCount(TradeView::kUnanswered), 1u);
+    advance(10);
+    EXPECT_EQ(alertCount(TradeView::kUnanswered), 1u);
 }
 
 TEST_F(RouterTest, TheAutoLockClosesTheBarAndTheLinkAndSaysSo) {

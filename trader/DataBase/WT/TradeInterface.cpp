@@ -8,6 +8,11 @@
 
 namespace {
 
+bool allDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 struct AccountType {
     const char *name;
     const char *exchange;
@@ -65,4 +70,21 @@ std::string TradeUtil::getDisplayDate(const std::string &date) {
     if (date.size() != 8 || !ascii)
         return date;
     return base::str::format("%@-%@-%@", date.substr(0, 4), date.substr(4, 2), date.substr(6, 2));
+}
+
+bool TradeUtil::isPositiveDecimal(std::string_view text, int decimals) {
+    size_t point = text.find('.');
+    std::string_view whole = text.substr(0, point);
+    if (!allDigits(whole))
+        return false;
+    if (point != std::string_view::npos) {
+        std::string_view fraction = text.substr(point + 1);
+        if (!allDigits(fraction) || fraction.size() > size_t(std::max(decimals, 0)))
+            return false;
+    }
+    return text.find_first_of("123456789") != std::string_view::npos;
+}
+
+bool TradeUtil::isPositiveWhole(std::string_view text) {
+    return allDigits(text) && text.find_first_not_of('0') != std::string_view::npos;
 }

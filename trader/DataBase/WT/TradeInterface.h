@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Code-to-name tables of the trading side.
 class TradeInterface {
@@ -15,11 +16,17 @@ public:
     static std::string getTransferPswTypeName(int type);
 };
 
-// Date conversions between the shown form yyyy-MM-dd and the request form yyyyMMdd.
+// Date conversions between the shown form yyyy-MM-dd and the request form yyyyMMdd, and the
+// shape of the numbers a user types for an order or a transfer.
 class TradeUtil {
 public:
     // Removes every "-".
     static std::string getRequestDate(const std::string &date);
     // yyyyMMdd as yyyy-MM-dd; any other text (not eight ASCII characters) is returned unchanged.
     static std::string getDisplayDate(const std::string &date);
+    // An amount or price as a broker takes it: digits, then at most `decimals` digits after a point
+    // ("8", "8.5", "0.01"), above zero. No sign, blank, exponent, group separator or bare point.
+    static bool isPositiveDecimal(std::string_view text, int decimals);
+    // A count as a broker takes it: digits only ("100"), above zero.
+    static bool isPositiveWhole(std::string_view text);
 };

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 namespace toolbar {
 namespace {
@@ -308,14 +309,16 @@ TEST_F(OrderTest, AFailedVolumeQueryIsSilentAndNoFundsAskNothing) {
     EXPECT_EQ(gateway->received(11110).size(), asked) << "no funds, no 11110";
 }
 
+// Text that is no whole number stays as typed, for the order's check to name.
 TEST_F(OrderTest, TheVolumeButtonsStepByAHundredNeverBelowZero) {
     base::Ref<TradeView> order = open(101);
     struct Case {
         const char *before;
         int tag;
         const char *after;
-    } cases[] = {
-        {"", 101, "100"}, {"", 100, "0"}, {"50", 100, "0"}, {"250", 100, "150"}, {"250", 101, "350"}};
+    } cases[] = {{"", 101, "100"},      {"", 100, "0"},         {"50", 100, "0"},      {"250", 100, "150"},
+                 {"250", 101, "350"},   {"abc", 101, "abc"},    {"-100", 101, "-100"}, {"1e3", 100, "1e3"},
+                 {"12.5", 101, "12.5"}, {"1,000", 100, "1,000"}};
     for (const Case &c : cases) {
         order->volumeField().setText(c.before);
         tap(c.tag == 100 ? order->subButton() : order->addButton());
@@ -412,6 +415,55 @@ TEST_F(OrderTest, TheOrderButtonChecksInOrder) {
     EXPECT_TRUE(gateway->received(11116).empty());
 }
 
+TEST_F(OrderTest, PriceAndVolumeMustBeNumbersABrokerTakes) {
+    const std::string badPrice = TradeView::badPriceText(3);
+    struct Case {
+        const char *price, *volume;
+        std::string refusal; // empty: the confirmation comes
+    } cases[] = {
+        {"-100", "100", badPrice},
+        {"8,50", "100", badPrice},
+        {"1e3", "100", badPrice},
+        {"abc", "100", badPrice},
+        {"8.1234", "100", badPrice},
+        {"0", "100", badPrice},
+        {"0.000", "100", badPrice},
+        {" 8.5", "100", badPrice},
+        {".5", "100", badPrice},
+        {"8.", "100", badPrice},
+        {"8.5.1", "100", badPrice},
+        {"８.5", "100", badPrice},
+        {"8.50", "-100", TradeView::kBadVolume},
+        {"8.50", "1e3", TradeView::kBadVolume},
+        {"8.50", "0", TradeView::kBadVolume},
+        {"8.50", "abc", TradeView::kBadVolume},
+        {"8.50", "100.5", TradeView::kBadVolume},
+        {"8.50", "1,000", TradeView::kBadVolume},
+        {"8.50", " 100", TradeView::kBadVolume},
+        {"8.5", "100", ""},
+        {"8.123", "100", ""},
+        {"12", "00100", ""},
+    };
+    base::Ref<TradeView> order = open(101);
+    load(*order, "600000");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.price) + " / " + c.volume);
+        order->priceField().setText(c.price);
+        order->volumeField().setText(c.volume);
+        tap(order->tradeButton());
+        ASSERT_FALSE(app.visibleAlerts().empty());
+        if (c.refusal.empty()) {
+            EXPECT_EQ(app.visibleAlerts().back()->title(), "委托买入");
+        } else {
+            EXPECT_EQ(app.visibleAlerts().back()->title(), "提示");
+            EXPECT_EQ(app.visibleAlerts().back()->message(), c.refusal);
+        }
+        app.pressAlertButton(0);
+    }
+    driver.runUntilIdle();
+    EXPECT_TRUE(gateway->received(11116).empty());
+}
+
 TEST_F(OrderTest, ATypedCodeNotYetLoadedIsAskedForAndTheOrderWaitsForIt) {
     base::Ref<TradeView> order = open(101);
     load(*order, "600000");
@@ -470,9 +522,9 @@ TEST_F(OrderTest, TheConfirmationSendsTheLoadedSecurityAndClearsTheFormAtOnce) {
     EXPECT_TRUE(book->order("E0"));
 }
 
-// The connection answers a request the gateway never answers after its own 10 s: that failure ends
-// the order timer before its 15 s, and the user reads the connection's reason.
-TEST_F(OrderTest, AWithheldOrderReplyEndsInTheConnectionsFailureWithoutASecondAlert) {
+// An order the gateway never answers: the connection gives up after 10 s, before the panel's 15 s,
+// and the user is sent to today's orders all the same, once.
+TEST_F(OrderTest, AnOrderTheConnectionGivesUpOnSendsTheUserToTodaysOrders) {
     base::Ref<TradeView> order = open(101);
     gateway->addFault(peers::TradeFault::on(11116).silence());
     fillForm(*order, "600000", "100");
@@ -481,10 +533,81 @@ TEST_F(OrderTest, AWithheldOrderReplyEndsInTheConnectionsFailureWithoutASecondAl
     EXPECT_TRUE(order->isOrderTimerRunning());
     driver.advance(10.5);
     EXPECT_FALSE(order->isOrderTimerRunning());
-    EXPECT_EQ(tipTexts().back(), TradeDataBase::kDisconnectedText);
+    ASSERT_FALSE(app.alerts().empty());
+    EXPECT_EQ(app.alerts().back().title, TradeView::kUnansweredTitle);
+    EXPECT_EQ(app.alerts().back().message, TradeView::kUnanswered);
     size_t alerts = app.alerts().size();
     driver.advance(10);
-    EXPECT_EQ(app.alerts().size(), alerts);
+    EXPECT_EQ(app.alerts().size(), alerts) << "no second advice at 15 s";
+}
+
+// The order waits behind a reply that comes late, so the panel's 15 s ends first; the connection's
+// own time-out later adds no second advice.
+TEST_F(OrderTest, AnOrderUnansweredAfterFifteenSecondsSendsTheUserToTodaysOrders) {
+    base::Ref<TradeView> order = open(101);
+    gateway->addFault(peers::TradeFault::on(11110).split(1));
+    fillForm(*order, "600000", "100");
+    gateway->addFault(peers::TradeFault::on(11116).silence());
+    tap(order->tradeButton());
+    ASSERT_TRUE(app.pressAlertButton(1));
+    driver.advance(9);
+    EXPECT_TRUE(gateway->received(11116).empty()) << "still queued";
+    gateway->resume();
+    settle();
+    ASSERT_EQ(gateway->received(11116).size(), 1u);
+    driver.advance(6.5);
+    EXPECT_FALSE(order->isOrderTimerRunning());
+    auto advice = [&] {
+        return std::count_if(app.alerts().begin(), app.alerts().end(),
+                             [](const auto &alert) { return alert.message == TradeView::kUnanswered; });
+    };
+    EXPECT_EQ(advice(), 1);
+    driver.advance(10);
+    EXPECT_EQ(advice(), 1);
+}
+
+// The fields change behind the open confirmation (typed, or a book row tapped); "确定" sends what
+// the confirmation showed.
+TEST_F(OrderTest, TheOrderSentIsTheOrderTheConfirmationShowed) {
+    base::Ref<TradeView> order = open(101);
+    fillForm(*order, "600000", "300");
+    std::string price = order->priceField().text();
+    tap(order->tradeButton());
+    ASSERT_FALSE(app.visibleAlerts().empty());
+    std::string shown = app.visibleAlerts().back()->message();
+    order->priceField().setText("9.99");
+    order->volumeField().setText("5000");
+    order->ReturnSelectedValueDict(base::Dict{{"1019", "0880001"}, {"1021", "2"}}, 1);
+    ASSERT_TRUE(app.pressAlertButton(1));
+    settle();
+    std::vector<peers::TradeRequest> sent = gateway->received(11116);
+    ASSERT_EQ(sent.size(), 1u);
+    std::map<int, std::string> expected{{1036, "600000"}, {1041, price}, {1040, "300"}, {1019, "A880001"},
+                                        {1003, "1"},      {1021, "3"},   {1026, "0"}};
+    for (const auto &[tag, value] : expected)
+        EXPECT_EQ(sent[0].value(tag), value) << tag;
+    EXPECT_NE(shown.find("委托价格：" + price + "\n"), std::string::npos);
+    EXPECT_NE(shown.find("委托数量：300\n"), std::string::npos);
+    EXPECT_NE(shown.find("股东帐号：A880001\n"), std::string::npos);
+}
+
+// The detail screen hands a security over while the confirmation is open: the confirmation closes
+// and nothing is sent, whatever is pressed after.
+TEST_F(OrderTest, ASecurityHandedOverWhileConfirmingClosesTheConfirmationUnsent) {
+    base::Ref<TradeView> order = open(101);
+    fillForm(*order, "600000", "100");
+    tap(order->tradeButton());
+    ASSERT_TRUE(order->confirmation());
+    TradeMsgCenter::sharedTradeMsgCenter()->SetCurrentProductInTradeView("000002");
+    EXPECT_FALSE(order->confirmation());
+    EXPECT_TRUE(app.visibleAlerts().empty());
+    if (!app.visibleAlerts().empty())
+        app.pressAlertButton(1);
+    settle();
+    EXPECT_TRUE(gateway->received(11116).empty());
+    EXPECT_FALSE(order->isOrderTimerRunning());
+    EXPECT_EQ(order->nameLabel().text(), "万科A") << "the handed-over security is loaded";
+    EXPECT_EQ(order->volumeField().text(), "100") << "the form is kept for a new confirmation";
 }
 
 TEST_F(OrderTest, TheTimerPopoverAndRegistrationEndWithThePanel) {

@@ -3,6 +3,8 @@
 #include "Common/Util.h"
 #include "Common/UtilUI.h"
 #include "DataBase/TradeDataBase/TradeMsgCenter.h"
+#include "DataBase/WT/TradeInterface.h"
+#include "DataBase/WT/TradeNetCodec.h"
 #include "Module/NavToolBarModule/SearchMyStockPopover/StockSearchRule.h"
 
 #include "base/NotificationCenter.h"
@@ -10,6 +12,7 @@
 #include "gfx/Font.h"
 #include "ui/NavigationController.h"
 
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 
@@ -92,7 +95,12 @@ struct TradeView::AlertRelay : ui::AlertDelegate {
     base::Weak<TradeView> panel;
     base::Opt<void> clicked(ui::Alert &alert, int index) override {
         if (auto p = panel.lock(); p && alert.tag == kConfirmTag && index == 1)
-            p->confirmed();
+            p->confirmed(alert);
+        return {};
+    }
+    base::Opt<void> didDismiss(ui::Alert &alert, int) override {
+        if (auto p = panel.lock(); p && alert.tag == kConfirmTag)
+            p->confirmationClosed(alert);
         return {};
     }
     // Lines after the title read from the left.
@@ -109,6 +117,7 @@ TradeView::~TradeView() {
     base::NotificationCenter::shared().removeObserver(this);
     if (m_WT_Timer)
         m_WT_Timer->invalidate();
+    closeConfirmation();
     for (const base::Ref<ui::Popover> &popover : {m_searchPopover, m_accountPopover})
         if (popover)
             popover->dismiss(false);
@@ -262,12 +271,14 @@ void TradeView::chooseAccount(int index) {
 // The security
 
 void TradeView::SetTradeProdCode(const std::string &code) {
+    closeConfirmation();
     m_codeField->setText(code);
     changeStockCode(code);
 }
 
 void TradeView::SetTradeCode(const std::string &code, const std::string &name, const std::string &price,
                              const std::string &) {
+    closeConfirmation();
     m_codeField->setText(code);
     m_nameLabel->setText(name);
     m_priceField->setText(price);
@@ -433,9 +444,17 @@ base::Opt<void> TradeView::ReturnSelBuySellValue(const std::string &price) {
     return {};
 }
 
+// Only a whole number (or nothing, read as 0) steps; other text stays for the order's check to name.
 void TradeView::volumeStepAction(int tag) {
-    long volume = std::atol(m_volumeField->text().c_str()) + (tag == kAddTag ? kVolumeStep : -kVolumeStep);
-    m_volumeField->setText(std::to_string(std::max(volume, 0L)));
+    std::string text = m_volumeField->text();
+    long volume = 0;
+    if (!text.empty()) {
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), volume);
+        if (error != std::errc() || end != text.data() + text.size() || volume < 0 || volume > INT32_MAX)
+            return;
+    }
+    volume += tag == kAddTag ? kVolumeStep : -kVolumeStep;
+    m_volumeField->setText(std::to_string(std::clamp(volume, 0L, long(INT32_MAX))));
 }
 
 void TradeView::accountAction() {
@@ -465,39 +484,72 @@ base::Opt<void> TradeView::ReturnSelectedValueDict(const base::Dict &row, int in
 // ---------------------------------------------------------------------------------------------
 // Placing an order
 
+std::string TradeView::badPriceText(int decimals) {
+    return "委托价格须为正数，最多 " + std::to_string(decimals) + " 位小数。";
+}
+
+std::optional<std::string> TradeView::orderRefusal() const {
+    int decimals = m_curStockInf->decimal > 0 ? m_curStockInf->decimal : kPriceDecimals;
+    if (m_accountStr.empty())
+        return "没有股东账号不能交易。";
+    if (characters(m_codeField->text()) != kCodeLength)
+        return "股票代码须为完整 6 位。";
+    if (m_priceField->text().empty())
+        return "委托价格必须填写。";
+    if (m_volumeField->text().empty())
+        return "委托数量必须填写。";
+    if (m_codeField->text() != m_shownCode || m_curExchangeNum == -1 || m_curAccountType == -1)
+        return kNotReady;
+    if (!TradeUtil::isPositiveDecimal(m_priceField->text(), decimals))
+        return badPriceText(decimals);
+    if (!TradeUtil::isPositiveWhole(m_volumeField->text()))
+        return kBadVolume;
+    return std::nullopt;
+}
+
 void TradeView::tradeAction() {
     changeStockCode(m_codeField->text());
-    const char *refusal = nullptr;
-    if (m_accountStr.empty())
-        refusal = "没有股东账号不能交易。";
-    else if (characters(m_codeField->text()) != kCodeLength)
-        refusal = "股票代码须为完整 6 位。";
-    else if (m_priceField->text().empty())
-        refusal = "委托价格必须填写。";
-    else if (m_volumeField->text().empty())
-        refusal = "委托数量必须填写。";
-    else if (m_codeField->text() != m_shownCode || m_curExchangeNum == -1 || m_curAccountType == -1)
-        refusal = kNotReady;
-    if (refusal) {
-        Util::ShowInfoBox(refusal);
+    if (std::optional<std::string> refusal = orderRefusal()) {
+        Util::ShowInfoBox(*refusal);
         return;
     }
-    auto alert = base::make<ui::Alert>(m_buySellType == kBuy ? "委托买入" : "委托卖出", confirmationText(),
-                                       m_alertRelay, std::string("返回"), std::vector<std::string>{"确定"});
-    alert->tag = kConfirmTag;
-    alert->show();
+    closeConfirmation();
+    m_confirmedOrder = {m_curAccountType,    m_curExchangeNum,     m_accountStr,          m_nameLabel->text(),
+                        m_codeField->text(), m_priceField->text(), m_volumeField->text(), m_buySellType};
+    m_confirmation = base::make<ui::Alert>(m_buySellType == kBuy ? "委托买入" : "委托卖出",
+                                           confirmationText(m_confirmedOrder), m_alertRelay,
+                                           std::string("返回"), std::vector<std::string>{"确定"});
+    m_confirmation->tag = kConfirmTag;
+    m_confirmation->show();
 }
 
-std::string TradeView::confirmationText() const {
-    return "    股东帐号：" + m_accountStr + "\n" + "    股票名称：" + m_nameLabel->text() + "\n" +
-           "    股票代码：" + m_codeField->text() + "\n" + "    委托数量：" + m_volumeField->text() + "\n" +
-           "    委托价格：" + m_priceField->text() + "\n" + "        是否交易？\n";
+std::string TradeView::confirmationText(const Order &order) {
+    return "    股东帐号：" + order.account + "\n" + "    股票名称：" + order.name + "\n" + "    股票代码：" +
+           order.code + "\n" + "    委托数量：" + order.volume + "\n" + "    委托价格：" + order.price +
+           "\n" + "        是否交易？\n";
 }
 
-void TradeView::confirmed() {
-    netData()->RequestBuySell(std::string(kObserverName), m_curAccountType, m_accountStr, m_curExchangeNum,
-                              m_codeField->text(), m_priceField->text(), m_volumeField->text(),
-                              m_buySellType);
+// "确定" on the open confirmation sends what it showed; an alert the panel has let go sends nothing.
+void TradeView::confirmed(ui::Alert &alert) {
+    if (m_confirmation.get() != &alert)
+        return;
+    m_confirmation.reset();
+    sendOrder(m_confirmedOrder);
+}
+
+void TradeView::confirmationClosed(ui::Alert &alert) {
+    if (m_confirmation.get() == &alert)
+        m_confirmation.reset();
+}
+
+void TradeView::closeConfirmation() {
+    if (auto alert = std::exchange(m_confirmation, nullptr))
+        alert->dismiss(alert->cancelIndex(), false);
+}
+
+void TradeView::sendOrder(const Order &order) {
+    netData()->RequestBuySell(std::string(kObserverName), order.accountType, order.account, order.exchange,
+                              order.code, order.price, order.volume, order.side);
     clearForm();
     stopOrderTimer();
     // The timer holds no target: the panel ends with its slide-out, and the firing with it.
@@ -516,9 +568,12 @@ void TradeView::stopOrderTimer() {
 
 void TradeView::orderTimedOut() {
     m_WT_Timer.reset();
-    auto alert = base::make<ui::Alert>("提示信息", "请求超时，请查询当日委托，确认是否成功提交",
-                                       base::Weak<ui::AlertDelegate>(), std::string("确定"),
-                                       std::vector<std::string>{});
+    adviseTodaysOrders();
+}
+
+void TradeView::adviseTodaysOrders() {
+    auto alert = base::make<ui::Alert>(kUnansweredTitle, kUnanswered, base::Weak<ui::AlertDelegate>(),
+                                       std::string("确定"), std::vector<std::string>{});
     alert->show();
 }
 
@@ -527,13 +582,19 @@ void TradeView::orderTimedOut() {
 
 base::Opt<void> TradeView::OnTradeDataRsp(int reqType, const base::Ref<TradeRspData> &rspData,
                                           const std::optional<base::Dict> &) {
+    if (!rspData)
+        return {};
+    // The order this panel sent and is waiting for ended without an answer: told even while the panel
+    // slides out, as it does when the lost connection closes the tool bar.
+    if (reqType == TradeNetDataCenter::kBuySell && isOrderTimerRunning() && !rspData->successRsp()) {
+        orderFailed(*rspData);
+        return {};
+    }
     // A panel sliding out hears nothing more: its successor may already be asking under the same name.
-    if (!rspData || !isStartEnd())
+    if (!isStartEnd())
         return {};
     if (!rspData->successRsp()) {
         StopWaitingAlert();
-        if (reqType == TradeNetDataCenter::kBuySell)
-            stopOrderTimer();
         if (reqType != TradeNetDataCenter::kCanBuySellVol)
             Util::ShowTipBox(rspData->getRspErrMsg().value_or(""));
         return {};
@@ -580,6 +641,18 @@ void TradeView::showFunds(const TradeRspData &rsp) {
             m_curAvailableMoney = field(*chosen->dict(), 1078);
     }
     m_fundsLine->setText(base::str::format("可用资金: %@", m_curAvailableMoney.value_or(kNone)));
+}
+
+// The gateway's refusal is its answer; a connection that ended, or a reply that could not be read,
+// leaves the order's fate open, and the user is sent to today's orders as after the panel's time-out.
+void TradeView::orderFailed(TradeRspData &rsp) {
+    stopOrderTimer();
+    StopWaitingAlert();
+    std::string reason = rsp.getRspErrMsg().value_or("");
+    if (reason == TradeDataBase::kDisconnectedText || reason == TradeNetCodec::kUnreadableReply)
+        adviseTodaysOrders();
+    else
+        Util::ShowTipBox(reason);
 }
 
 void TradeView::orderAnswered(TradeRspData &rsp) {

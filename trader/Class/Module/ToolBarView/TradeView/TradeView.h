@@ -15,6 +15,7 @@
 #include "ui/TextField.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,11 @@
 //
 // An order goes out only for the security whose data the panel shows: a typed code not yet loaded
 // is asked for first, and until its reply the order button answers "股票信息未就绪，请稍后再下单。".
+// Price and volume must be numbers a broker takes: a positive price of at most the security's
+// decimals and a positive whole volume. "确定" sends exactly the order the confirmation showed,
+// whatever the fields hold by then; a security handed over while the confirmation is open closes
+// it unsent. An order whose answer never comes (the panel's 15 s, or the connection ending first)
+// leaves the user with the advice to look at today's orders before ordering again.
 // The panel registers with the trade message centre while it lives; its order timer, its popovers
 // and its observation end with it, so that a late reply or firing reaches nobody.
 class TradeView : public TradeBaseView,
@@ -45,6 +51,18 @@ public:
     static constexpr int kCodeTag = 231, kPriceTag = 232, kVolumeTag = 233, kFundsLineTag = 234,
                          kVolumeLineTag = 235, kOrderTag = 236, kSubTag = 100, kAddTag = 101;
     static constexpr const char *kNotReady = "股票信息未就绪，请稍后再下单。";
+    static constexpr const char *kBadVolume = "委托数量须为正整数。";
+    static constexpr const char *kUnansweredTitle = "提示信息";
+    static constexpr const char *kUnanswered = "请求超时，请查询当日委托，确认是否成功提交";
+    // "委托价格须为正数，最多 %d 位小数。" with the security's decimals.
+    static std::string badPriceText(int decimals);
+
+    // An order as its confirmation shows it, and as "确定" sends it.
+    struct Order {
+        int accountType = -1, exchange = -1;
+        std::string account, name, code, price, volume;
+        uint16_t side = kBuy;
+    };
 
     explicit TradeView(gfx::Rect frame);
     ~TradeView() override;
@@ -70,7 +88,6 @@ public:
     void accountAction();
     void volumeStepAction(int tag);
     void tradeAction();
-    void confirmed();
 
     base::Opt<void> OnTradeDataRsp(int reqType, const base::Ref<TradeRspData> &rspData,
                                    const std::optional<base::Dict> &params) override;
@@ -103,6 +120,8 @@ public:
     const base::Ref<ui::Popover> &searchPopover() const { return m_searchPopover; }
     const base::Ref<ui::Popover> &accountPopover() const { return m_accountPopover; }
     bool isOrderTimerRunning() const { return m_WT_Timer != nullptr; }
+    // The open confirmation, or none.
+    const base::Ref<ui::Alert> &confirmation() const { return m_confirmation; }
 
 protected:
     void initData() override;
@@ -122,13 +141,21 @@ private:
     void requestVolume();
     void showFunds(const TradeRspData &rsp);
     void showVolume(const std::string &volume);
+    std::optional<std::string> orderRefusal() const;
+    void confirmed(ui::Alert &alert);
+    void confirmationClosed(ui::Alert &alert);
+    void closeConfirmation();
+    void sendOrder(const Order &order);
     void orderAnswered(TradeRspData &rsp);
+    void orderFailed(TradeRspData &rsp);
     void orderTimedOut();
+    // "请求超时，请查询当日委托…": the order may or may not have reached the broker.
+    void adviseTodaysOrders();
     void stopOrderTimer();
     void popoverClosed(ui::Popover &popover);
     void closeSearchPopover();
     std::string priceText(int32_t thousandths) const;
-    std::string confirmationText() const;
+    static std::string confirmationText(const Order &order);
     static base::Ref<TradeNetDataCenter> netData();
 
     uint16_t m_buySellType = kBuy;
@@ -144,6 +171,8 @@ private:
     std::optional<std::string> m_curAvailableMoney;
     base::Array m_searchResultArray;
     base::Ref<base::Timer> m_WT_Timer;
+    base::Ref<ui::Alert> m_confirmation;
+    Order m_confirmedOrder;
 
     base::Ref<ui::Button> m_accountBtn, m_subBtn, m_addBtn, m_tradeBtn;
     base::Ref<ui::TextField> m_codeField, m_priceField, m_volumeField;

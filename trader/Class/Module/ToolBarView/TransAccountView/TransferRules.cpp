@@ -12,13 +12,6 @@ int integer(const base::Value &value) {
     return std::atoi(value.stringValue().c_str());
 }
 
-bool digits(const std::string &text, size_t from, size_t to) {
-    for (size_t i = from; i < to; ++i)
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-    return to > from;
-}
-
 } // namespace
 
 PasswordRule passwordRule(int rule) {
@@ -48,15 +41,7 @@ std::string bankTitle(const base::Dict &bank) {
 }
 
 bool isTransferAmount(const std::string &text) {
-    size_t point = text.find('.');
-    if (point == std::string::npos) {
-        if (!digits(text, 0, text.size()))
-            return false;
-    } else if (!digits(text, 0, point) || !digits(text, point + 1, text.size()) ||
-               text.size() - point - 1 > 2) {
-        return false;
-    }
-    return text.find_first_of("123456789") != std::string::npos;
+    return TradeUtil::isPositiveDecimal(text, 2);
 }
 
 namespace {
