@@ -13,6 +13,8 @@
 
 #include "ui/NavigationController.h"
 
+#include <algorithm>
+
 namespace toolbar {
 namespace {
 
@@ -293,6 +295,52 @@ TEST_F(TransferTest, ATransferSendsItsSixFieldsAndReportsTheOutcome) {
     EXPECT_EQ(gateway->received(11122).back().value(1028), "1");
     EXPECT_EQ(lastAlert(), "转帐成功！");
     EXPECT_EQ(book->funds(1), 250000 + 1000);
+}
+
+// Taps on "转账" while the gateway holds the answer move the money once; the answer, whether the
+// transfer went or was refused, or the connection's failure frees the button again.
+TEST_F(TransferTest, ATransferGoesOncePerAnswerHoweverOftenItIsTapped) {
+    book->setBanks({{"2001", "免密", 0, 0, 0, 0}});
+    struct Case {
+        const char *what;
+        const char *refusal; // the book's, or none
+        bool answered;       // the held answer goes out; else the connection gives up after 10 s
+        std::string report;
+    } cases[] = {
+        {"accepted", nullptr, true, "转帐成功！"},
+        {"refused", "余额不足", true, "转帐失败！余额不足"},
+        {"no answer", nullptr, false, std::string("转帐失败！") + TradeDataBase::kDisconnectedText},
+    };
+    base::Ref<TransAccountView> transfers = open();
+    base::Ref<BankToAccountView> form = shown(*transfers);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t before = gateway->received(11122).size();
+        if (c.refusal)
+            book->failNext(11122, c.refusal);
+        gateway->addFault(c.answered ? peers::TradeFault::on(11122).split(1)
+                                     : peers::TradeFault::on(11122).silence());
+        form->transCashField().setText("100");
+        for (int taps = 0; taps < 3; ++taps)
+            tap(form->confirmBtn());
+        EXPECT_TRUE(form->isTransferring());
+        if (c.answered)
+            gateway->resume();
+        else
+            driver.advance(10.5);
+        settle();
+        EXPECT_EQ(gateway->received(11122).size(), before + 1);
+        EXPECT_EQ(lastAlert(), c.report);
+        EXPECT_FALSE(form->isTransferring());
+        app.pressAlertButton(0);
+    }
+    // The unanswered transfer went through at the bank, as one can when only its answer is lost.
+    EXPECT_EQ(book->bankBalance("2001"), 5000000 - 2 * 10000) << "one transfer per answer, not per tap";
+    size_t alerts = app.alerts().size();
+    form->transCashField().setText("100");
+    tap(form->confirmBtn());
+    settle();
+    EXPECT_EQ(app.alerts().size(), alerts + 1) << "the form answers a tap again";
 }
 
 TEST_F(TransferTest, SecuritiesToBankShowsTheFundsAndAsksThemAgainAfterATransfer) {
@@ -598,6 +646,16 @@ TEST_F(TransferTest, HistoryPagesKeepTheirSearchAndShowTheRows) {
 
 TEST_F(TransferTest, HistoryCellsShowTheirRowWhateverItLacks) {
     auto cell = base::make<TransferCell>(TransferCell::kReuseIdentifier);
+    std::vector<ui::Label *> labels{cell->nameLabel.get(),     cell->dateLabel.get(),   cell->timeLabel.get(),
+                                    cell->currencyLabel.get(), cell->amountLabel.get(), cell->busiLabel.get(),
+                                    cell->infoLabel.get(),     cell->stateLabel.get()};
+    std::vector<ui::Label *> built;
+    for (const base::Ref<ui::View> &view : cell->contentView().subviews())
+        if (auto *label = dynamic_cast<ui::Label *>(view.get()))
+            built.push_back(label);
+    std::sort(built.begin(), built.end());
+    std::sort(labels.begin(), labels.end());
+    EXPECT_EQ(built, labels) << "each label built once, none left behind unfilled";
     cell->fill(base::Dict{{"1187", "招商银行"},
                           {"1045", "20121207"},
                           {"1046", "09:30:00"},

@@ -206,6 +206,7 @@ base::Opt<void> BankToAccountView::UpdateBankBalance(const std::optional<std::st
 }
 
 base::Opt<void> BankToAccountView::UpdateTransfer(bool errRsp, const std::string &errMsg) {
+    m_isTransferring = false;
     StopWaitingAlert();
     Util::ShowInfoBox(errRsp ? "转帐失败！" + errMsg : std::string("转帐成功！"));
     clearEntries();
@@ -339,12 +340,14 @@ bool BankToAccountView::send(
 }
 
 void BankToAccountView::confirmAction() {
+    if (m_isTransferring)
+        return;
     transfer::Entry typed = entry(formRule());
-    send(typed, transfer::transferRefusal(typed),
-         [&](TradeTransferData &data, const std::string &fund, const std::string &bank) {
-             data.reqTransfer(isBankToAccount() ? 0 : 1, typed.bankCode, fund, bank, typed.amount,
-                              typed.currency);
-         });
+    m_isTransferring = send(typed, transfer::transferRefusal(typed),
+                            [&](TradeTransferData &data, const std::string &fund, const std::string &bank) {
+                                data.reqTransfer(isBankToAccount() ? 0 : 1, typed.bankCode, fund, bank,
+                                                 typed.amount, typed.currency);
+                            });
 }
 
 void BankToAccountView::remainAction() {

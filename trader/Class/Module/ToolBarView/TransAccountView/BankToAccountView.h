@@ -18,8 +18,9 @@
 // (a field the rule does not offer is disabled and empty) and, on the transfer forms, an amount of
 // at most two decimals. The entries are checked in a fixed order, the first refusal is shown and
 // nothing is sent; a transfer goes out at once, without a confirmation, and its outcome is shown
-// whichever form is open when it arrives. Both password fields are emptied after every transfer
-// and balance report, and a password the rule does not ask for is sent empty.
+// whichever form is open when it arrives. While a transfer of the form is unanswered, "转账" does
+// nothing, so that a second tap never moves the money twice. Both password fields are emptied after every
+// transfer and balance report, and a password the rule does not ask for is sent empty.
 //
 // The bank list is asked for only when the trade session has none; the funds only when the data
 // object has had no answer since its last request, and again 1.5 s after a securities-to-bank
@@ -63,6 +64,7 @@ public:
     bool isQueryingMoney() const { return m_isQueryingMoney; }
     bool isQueryingBank() const { return m_isQueryingBank; }
     bool isMoneyRequestPending() const { return m_moneyTimer != nullptr; }
+    bool isTransferring() const { return m_isTransferring; }
     const std::optional<base::Array> &bankArray() const { return m_bankArray; }
 
     ui::Button &bankBtn() { return *m_bankBtn; }
@@ -106,6 +108,7 @@ private:
     std::optional<base::Array> m_bankArray;
     bool m_isQueryingMoney = false;
     bool m_isQueryingBank = false;
+    bool m_isTransferring = false;
     int m_pswTypeOfBankToAccount = transfer::kDefaultToSecurities;
     int m_pswTypeOfAccountToBank = transfer::kDefaultToBank;
     int m_pswTypeOfQueryBankBalance = transfer::kDefaultBalance;

@@ -9,9 +9,7 @@ TransferCell::TransferCell(std::string reuseIdentifier) : TradeRowCell(std::move
 
 void TransferCell::setUp() {
     TradeRowCell::setUp();
-    selectionStyle = Selection::None;
     setBackgroundColor(gfx::Color::pattern(UtilUI::imageNamed("sellbtn_bg.png")));
-    initUI();
 }
 
 void TransferCell::initUI() {

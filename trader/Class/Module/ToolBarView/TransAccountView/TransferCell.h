@@ -22,6 +22,6 @@ public:
     base::Ref<ui::Label> nameLabel, dateLabel, timeLabel, currencyLabel, amountLabel, busiLabel, infoLabel,
         stateLabel;
 
-private:
-    void initUI();
+protected:
+    void initUI() override;
 };
