@@ -182,6 +182,39 @@ TEST_F(PhoneRegTest, ANinePlaceNumberIsRefusedByEveryVariantBeforeAnythingIsSent
     EXPECT_EQ(pair().navigation().acceptedConnections(), 0);
 }
 
+// However the text comes (key by key, in one piece, over a selection), the mobile field never holds
+// more than eleven characters, nor anything but digits.
+TEST_F(PhoneRegTest, TheMobileFieldTakesAtMostElevenDigits) {
+    struct Case {
+        const char *what;
+        std::vector<std::string> typed;
+        const char *field;
+    } cases[] = {
+        {"key by key",
+         {"1", "3", "8", "0", "0", "1", "3", "8", "0", "0", "0", "1", "2", "3", "4", "5", "6"},
+         "13800138000"},
+        {"a longer piece", {"138001380001"}, ""},
+        {"a piece to the brim", {"1380013", "8000", "9"}, "13800138000"},
+        {"letters and blanks", {"138", "a", " ", "-", "00"}, "13800"},
+    };
+    base::Ref<PhoneRegViewController> screen = verify(kBroker);
+    ASSERT_TRUE(screen);
+    ui::TextField &field = *screen->phoneNumField();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        field.setText("");
+        ASSERT_TRUE(field.becomeFirstResponder());
+        for (const std::string &text : c.typed)
+            app.typeText(text);
+        EXPECT_EQ(field.text(), c.field);
+    }
+    field.setText("13800138000");
+    field.setSelectedRange({0, 3});
+    app.typeText("139");
+    EXPECT_EQ(field.text(), "13900138000") << "typing over a selection replaces it";
+    field.resignFirstResponder();
+}
+
 TEST_F(PhoneRegTest, DefaultVariantAsksForTheCodeThenVerifiesAndTheFormLogsIn) {
     base::Ref<PhoneRegViewController> screen = verify(kBroker);
     ASSERT_TRUE(screen);

@@ -14,6 +14,8 @@
 #include "base/Str.h"
 #include "gfx/Font.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr size_t kMinPhoneLength = 10;
@@ -44,6 +46,17 @@ std::string registrationText(const std::string &message, const std::string &numb
 }
 
 } // namespace
+
+// Edits of the mobile field: digits only, never more than a mobile number has.
+struct PhoneRegViewController::PhoneFieldRelay : ui::TextFieldDelegate {
+    base::Opt<bool> shouldChange(ui::TextField &field, ui::Range range, const std::string &text) override {
+        if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+        size_t length = base::str::codePoints(field.text()).size();
+        size_t replaced = std::min(range.length, length - std::min(range.location, length));
+        return length - replaced + text.size() <= kMaxPhoneLength;
+    }
+};
 
 PhoneRegViewController::PhoneRegViewController() {
     setTitle("手机号验证");
@@ -116,6 +129,10 @@ void PhoneRegViewController::SetSecuritiesAddressInfo(const base::Ref<WTTrader> 
     default:
         buildDefault();
         break;
+    }
+    if (m_phoneNumField) {
+        m_phoneRelay = m_phoneRelay ? m_phoneRelay : base::make<PhoneFieldRelay>();
+        m_phoneNumField->delegate = m_phoneRelay;
     }
 }
 

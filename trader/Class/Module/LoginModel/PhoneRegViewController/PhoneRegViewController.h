@@ -53,6 +53,8 @@ public:
     enum Variant { kMorvane = 2, kDeroVuv = 3, kDazerIve = 4, kNameOnly = 5 };
     // The side channel's time-out for each write and read.
     static constexpr double kChannelTimeout = 10;
+    // The mobile field takes digits only, at most this many: a mainland mobile number.
+    static constexpr size_t kMaxPhoneLength = 11;
 
     PhoneRegViewController();
     ~PhoneRegViewController() override;
@@ -90,6 +92,8 @@ public:
     bool isWaiting() const;
 
 private:
+    struct PhoneFieldRelay;
+
     // The gateway requests, in the order they resume after a connection report.
     enum Request { kCheckNum, kHandshake, kRegText, kDeroVuvCheckNum, kDazerIveCheckNum, kRequestCount };
 
@@ -141,6 +145,7 @@ private:
 
     base::Ref<ui::Label> m_securitiesLabel;
     base::Ref<ui::TextField> m_phoneNumField, m_checkField;
+    base::Ref<PhoneFieldRelay> m_phoneRelay;
     base::Ref<ui::TextView> m_regText;
     base::Ref<CMWaitingAlertView> m_waitingAlert;
 
