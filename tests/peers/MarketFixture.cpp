@@ -258,4 +258,17 @@ std::vector<Candle> MarketFixture::dayCandles(const Security &security, int32_t 
     return candles;
 }
 
+DayClock::DayClock(const base::Clock *clock, double secondsPerMinute)
+    : clock_(clock), secondsPerMinute_(secondsPerMinute), movedUntil_(clock ? clock->monotonic() : 0) {}
+
+int DayClock::minutesDue() {
+    if (!clock_ || secondsPerMinute_ <= 0)
+        return 0;
+    auto minutes = int((clock_->monotonic() - movedUntil_) / secondsPerMinute_);
+    if (minutes <= 0)
+        return 0;
+    movedUntil_ += minutes * secondsPerMinute_;
+    return minutes;
+}
+
 } // namespace peers

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Clock.h"
 #include "base/Data.h"
 
 #include <array>
@@ -194,6 +195,28 @@ private:
     int32_t historyStart_ = DefaultHistoryStart;
     int minute_ = CloseMinute;
     bool holdsFunds_ = false;
+};
+
+// How a day moves with a clock: one trading minute per `secondsPerMinute` of it, counted from its
+// start. The quote server and the trade gateway's account book each keep one over the same market
+// model, so that a stand-alone pair started together trades at the prices it quotes.
+class DayClock {
+public:
+    // The stand-alone servers' live day: where it starts unless a minute is given (10:30), and the
+    // real seconds each trading minute lasts.
+    static constexpr int LiveStartMinute = 60;
+    static constexpr double LiveSecondsPerMinute = 3.0;
+
+    // A day that stands still.
+    DayClock() = default;
+    DayClock(const base::Clock *clock, double secondsPerMinute);
+    // The whole minutes passed since the start or the last call; 0 while the day stands still.
+    int minutesDue();
+
+private:
+    const base::Clock *clock_ = nullptr;
+    double secondsPerMinute_ = 0;
+    double movedUntil_ = 0;
 };
 
 } // namespace peers

@@ -180,19 +180,11 @@ void QuoteServer::setMarketMinute(int minute) {
 
 void QuoteServer::moveWith(const base::Clock *clock, double secondsPerMinute) {
     std::lock_guard lock(stateMutex_);
-    dayClock_ = clock;
-    secondsPerMinute_ = secondsPerMinute;
-    movedUntil_ = clock ? clock->monotonic() : 0;
+    dayClock_ = DayClock(clock, secondsPerMinute);
 }
 
 void QuoteServer::catchUpWithClock() {
-    if (!dayClock_ || secondsPerMinute_ <= 0)
-        return;
-    auto minutes = int((dayClock_->monotonic() - movedUntil_) / secondsPerMinute_);
-    if (minutes <= 0)
-        return;
-    movedUntil_ += minutes * secondsPerMinute_;
-    stepLocked(minutes);
+    stepLocked(dayClock_.minutesDue());
 }
 
 void QuoteServer::setServerTime(int32_t date, int32_t hhmmss) {

@@ -261,9 +261,7 @@ private:
     mutable std::map<int, std::vector<const Security *>> members_;
     mutable std::map<std::tuple<int, int, bool>, Ranking> rankings_;
     std::atomic<bool> emptyLists_ = false;
-    const base::Clock *dayClock_ = nullptr;
-    double secondsPerMinute_ = 0;
-    double movedUntil_ = 0;
+    DayClock dayClock_;
 };
 
 } // namespace peers

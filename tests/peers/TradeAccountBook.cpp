@@ -148,8 +148,29 @@ std::vector<TradeAccountBook::Row> TradeAccountBook::holdingRows() const {
                            {1052, std::to_string(held.frozen)},
                            {1061, std::to_string(held.volume - held.frozen)},
                            {1062, money(held.costCents)},
-                           {1181, money(held.costCents)}});
+                           {1181, money(priceCents(code, held))}});
     return rows;
+}
+
+const Security *TradeAccountBook::tradedSecurity(const std::string &code) const {
+    if (!market_)
+        return nullptr;
+    // Indexes are not traded: "000001" is the Shenzhen stock, not the Shanghai index.
+    for (const char *market : {"SH", "SZ"})
+        if (const Security *found = market_->find(market + code);
+            found && found->type != MarketFixture::IndexType)
+            return found;
+    return nullptr;
+}
+
+long TradeAccountBook::priceCents(const std::string &code, const Holding &held) const {
+    const Security *security = tradedSecurity(code);
+    if (!security || security->suspended)
+        return held.costCents;
+    int32_t last = market_->quote(*security).last;
+    if (last <= 0)
+        return held.costCents;
+    return std::lround(last * std::pow(10.0, 2 - security->decimal));
 }
 
 long TradeAccountBook::orderCents(const Row &order) {
@@ -211,6 +232,9 @@ void TradeAccountBook::failNext(int funcID, std::string errMsg, bool withFuncID)
 }
 
 std::optional<std::string> TradeAccountBook::reply(const TradeRequest &request) {
+    if (market_)
+        for (int minutes = dayClock_.minutesDue(); minutes > 0; --minutes)
+            market_->step();
     int funcID = request.funcID;
     if (auto failed = failures_.find(funcID); failed != failures_.end()) {
         auto [errMsg, withFuncID] = failed->second;
@@ -279,7 +303,8 @@ std::string TradeAccountBook::listReply(const TradeRequest &request, const std::
 }
 
 // A funds row per currency: the balance is the available money and the money open buys froze; the
-// market value of the holdings (at cost, in currency 0) adds to the total assets.
+// market value of the holdings (in currency 0) adds to the total assets, and its gain over their
+// cost is the floating profit.
 std::string TradeAccountBook::fundsReply() const {
     std::string text = head(11104) + "21000=0|";
     if (secondaryFirst_)
@@ -287,13 +312,14 @@ std::string TradeAccountBook::fundsReply() const {
     for (const auto &[currency, cents] : funds_) {
         long frozen = currency == 0 && trading_ ? frozenCents() : 0;
         long value = currency == 0 ? holdingsValueCents() : 0;
+        long cost = currency == 0 ? holdingsCostCents() : 0;
         Row row{{1028, std::to_string(currency)},
                 {1077, money(cents + frozen)},
                 {1078, money(cents)},
                 {1079, money(cents)},
                 {1065, money(value)},
                 {1087, money(cents + frozen + value)},
-                {1064, money(0)}};
+                {1064, money(value - cost)}};
         if (currency == 0)
             row[1415] = "1";
         text += rowText(row);
@@ -313,8 +339,15 @@ long TradeAccountBook::frozenCents() const {
 long TradeAccountBook::holdingsValueCents() const {
     long value = 0;
     for (const auto &[code, held] : holdings_)
-        value += held.volume * held.costCents;
+        value += held.volume * priceCents(code, held);
     return value;
+}
+
+long TradeAccountBook::holdingsCostCents() const {
+    long cost = 0;
+    for (const auto &[code, held] : holdings_)
+        cost += held.volume * held.costCents;
+    return cost;
 }
 
 std::string TradeAccountBook::placeOrder(const TradeRequest &request) {
@@ -455,12 +488,7 @@ TradeAccountBook::Row TradeAccountBook::transferRow(int n, const std::string &ba
 
 std::string TradeAccountBook::securityInfo(const TradeRequest &request) const {
     std::string code = request.value(1036).value_or("");
-    const Security *security = nullptr;
-    // Indexes are not traded: "000001" is the Shenzhen stock, not the Shanghai index.
-    for (const char *market : {"SH", "SZ"})
-        if (const Security *found = market_ ? market_->find(market + code) : nullptr;
-            !security && found && found->type != MarketFixture::IndexType)
-            security = found;
+    const Security *security = tradedSecurity(code);
     if (!security)
         return failure(11102, "证券代码不存在");
     bool shanghai = security->market == "SH";

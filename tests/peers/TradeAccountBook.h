@@ -22,7 +22,10 @@ namespace peers {
 // of it: name, exchange ("1003": 1 Shanghai, 2 Shenzhen), account type ("1021": 3 Shanghai A, 2
 // Shenzhen A), the last price and previous close, limits 10 % either side and a five-level book a
 // tick apart, prices as decimal text ("2.01"); and the volume the funds can buy (11110, "1061", in
-// lots of 100 at the price asked).
+// lots of 100 at the price asked). It values the holdings at the market's last prices (without a
+// market, or for a security the market does not quote, at their cost): the holdings' "1181", and the
+// market value "1065", floating profit "1064" and total assets "1087" of the renminbi funds. A market
+// that moves with a clock moves these with it, minute by minute, as the quote server's day moves.
 class TradeAccountBook {
 public:
     // Field tags of the rows beyond those the client reads by name.
@@ -49,6 +52,11 @@ public:
 
     // The securities the security query answers for.
     void setMarket(MarketFixture market) { market_ = std::move(market); }
+    // From now on the market moves one trading minute per `secondsPerMinute` of `clock`, caught up
+    // before each reply.
+    void moveWith(const base::Clock *clock, double secondsPerMinute) {
+        dayClock_ = DayClock(clock, secondsPerMinute);
+    }
 
     // The number of rows of a list function (11146, 11134, 11136, 11140, 11142, 11124), made anew.
     void setRows(int funcID, int count);
@@ -118,9 +126,14 @@ private:
     std::vector<Row> holdingRows() const;
     // The money an order freezes, in cents.
     static long orderCents(const Row &order);
-    // The money today's open buys froze, and the holdings' value at cost, in cents.
+    // The security of a code that can be traded: Shanghai's, else Shenzhen's, never an index.
+    const Security *tradedSecurity(const std::string &code) const;
+    // The price a holding is valued at, in cents: the market's last, else its cost.
+    long priceCents(const std::string &code, const Holding &held) const;
+    // The money today's open buys froze, and the holdings' value at the market and at cost, in cents.
     long frozenCents() const;
     long holdingsValueCents() const;
+    long holdingsCostCents() const;
 
     TradeGateway &gateway_;
     std::string today_;
@@ -138,6 +151,7 @@ private:
     bool trading_ = false;
     std::map<std::string, Holding> holdings_;
     std::optional<MarketFixture> market_;
+    DayClock dayClock_;
 };
 
 } // namespace peers

@@ -47,11 +47,6 @@ struct Arguments {
     std::optional<peers::QuoteServer::OrderSizeRates> orderSizeRates;
 };
 
-// Real seconds per trading minute of a live day.
-constexpr double LiveSecondsPerMinute = 3.0;
-// Where a live day starts when no minute is given: 10:30.
-constexpr int LiveStartMinute = 60;
-
 // How often the stand-alone server has a new breaking-news item, and what it says.
 constexpr int NewsEverySeconds = 60;
 
@@ -186,9 +181,9 @@ int main(int argc, char **argv) {
     }
     quotes.setQuotesDate(args->quotesDate);
     if (args->minute || args->live)
-        quotes.setMarketMinute(args->minute.value_or(LiveStartMinute));
+        quotes.setMarketMinute(args->minute.value_or(peers::DayClock::LiveStartMinute));
     if (args->live)
-        quotes.moveWith(&base::Clock::current(), LiveSecondsPerMinute);
+        quotes.moveWith(&base::Clock::current(), peers::DayClock::LiveSecondsPerMinute);
     std::unique_ptr<peers::VerificationPair> verification;
     if (args->verifyPort) {
         verification = std::make_unique<peers::VerificationPair>(uint16_t(*args->verifyPort));

@@ -1,10 +1,13 @@
 // The loopback trade gateway on its own, as the local default broker:
 //   qv_trade_gateway --port N [--account BROKER:MOBILE:CODE:ACCOUNT:PASSWORD]... [--book]
+//                    [--minute M] [--live]
 // With --book the accounts share one account book dated today: funds, holdings, orders, deals,
 // banks and transfers, trading like a broker: a buy freezes money, a sell shares, a cancel releases
 // them, and open orders fill every 20 seconds; it answers the security query for every code of the
-// whole made-up market the quote server serves. Port 0 takes a free port; the
-// port in use is printed. Runs until interrupted.
+// whole made-up market the quote server serves, and values the holdings at its prices. --minute and
+// --live move that market's day as they move the quote server's, so that the two, started
+// together with the same options, stand at the same minute. Port 0 takes a free port; the port in
+// use is printed. Runs until interrupted.
 
 #include "peers/TradeAccountBook.h"
 #include "peers/TradeGateway.h"
@@ -26,6 +29,8 @@ struct Arguments {
     std::optional<int> port;
     std::vector<peers::GatewayAccount> accounts;
     bool book = false;
+    std::optional<int> minute;
+    bool live = false;
 };
 
 // Open orders fill this often, so that a user can still cancel one in between.
@@ -38,10 +43,11 @@ std::string today() {
     return text;
 }
 
-std::optional<int> portNumber(const char *text) {
+// A whole number from 0 to `max`.
+std::optional<int> number(const char *text, int max) {
     char *end = nullptr;
     long value = std::strtol(text, &end, 10);
-    if (*text == '\0' || *end != '\0' || value < 0 || value > 65535)
+    if (*text == '\0' || *end != '\0' || value < 0 || value > max)
         return std::nullopt;
     return int(value);
 }
@@ -62,13 +68,15 @@ std::optional<Arguments> parse(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--book")
             args.book = true;
+        else if (std::string(argv[i]) == "--live")
+            args.live = true;
         else
             pairs.push_back(argv[i]);
     }
     for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
         std::string option = pairs[i];
         if (option == "--port") {
-            args.port = portNumber(pairs[i + 1]);
+            args.port = number(pairs[i + 1], 65535);
             if (!args.port)
                 return std::nullopt;
         } else if (option == "--account") {
@@ -76,6 +84,10 @@ std::optional<Arguments> parse(int argc, char **argv) {
             if (!parsed)
                 return std::nullopt;
             args.accounts.push_back(*parsed);
+        } else if (option == "--minute") {
+            args.minute = number(pairs[i + 1], peers::MarketFixture::CloseMinute);
+            if (!args.minute)
+                return std::nullopt;
         } else {
             return std::nullopt;
         }
@@ -98,7 +110,8 @@ int main(int argc, char **argv) {
     std::optional<Arguments> args = parse(argc, argv);
     if (!args) {
         std::fprintf(stderr,
-                     "usage: %s --port N [--account BROKER:MOBILE:CODE:ACCOUNT:PASSWORD]... [--book]\n",
+                     "usage: %s --port N [--account BROKER:MOBILE:CODE:ACCOUNT:PASSWORD]... [--book] "
+                     "[--minute M] [--live]\n",
                      argv[0]);
         return 2;
     }
@@ -114,7 +127,12 @@ int main(int argc, char **argv) {
     if (args->book) {
         book.emplace(gateway, today());
         book->trade();
-        book->setMarket(peers::MarketFixture::whole());
+        peers::MarketFixture market = peers::MarketFixture::whole();
+        if (args->minute || args->live)
+            market.setMinute(args->minute.value_or(peers::DayClock::LiveStartMinute));
+        book->setMarket(market);
+        if (args->live)
+            book->moveWith(&base::Clock::current(), peers::DayClock::LiveSecondsPerMinute);
         book->setBanks(linkedBanks());
         matching = base::Timer::scheduled(
             FillSeconds, true, base::Action("fill", [&book](base::Object *) { book->fillOpenOrders(); }));

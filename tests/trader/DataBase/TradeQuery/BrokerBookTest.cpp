@@ -2,6 +2,8 @@
 
 #include "DataBase/WT/TradeNetDataCenter.h"
 
+#include <cmath>
+
 namespace tradequery {
 namespace {
 
@@ -80,6 +82,46 @@ TEST_F(BrokerBookTest, OrdersBeyondTheFundsOrTheSellableSharesAreRefused) {
     EXPECT_EQ(available(), "100000.00");
     EXPECT_EQ(book->holding("600000")->frozen, 0);
     EXPECT_EQ(book->fillOpenOrders(), 0);
+}
+
+// The holdings are worth what the market quotes: their latest price, market value and floating profit
+// follow the quote server's price model minute by minute as the day moves with the clock.
+TEST_F(BrokerBookTest, HoldingsAreValuedAtTheMovingMarketsPrices) {
+    peers::MarketFixture quotes = peers::MarketFixture::standard();
+    quotes.setMinute(peers::DayClock::LiveStartMinute);
+    book->setMarket(quotes);
+    book->moveWith(&clock, peers::DayClock::LiveSecondsPerMinute);
+    auto cents = [](const base::Value &text) { return std::lround(std::stod(text.stringValue()) * 100); };
+    std::vector<long> floating;
+    for (int minutes : {0, 1, 40}) {
+        SCOPED_TRACE(minutes);
+        driver.advance(minutes * peers::DayClock::LiveSecondsPerMinute);
+        for (int i = 0; i < minutes; ++i)
+            quotes.step();
+        money->reqHold();
+        settle();
+        long value = 0, cost = 0;
+        std::optional<base::Array> rows = money->getDataArrayOfCurrentPage();
+        ASSERT_TRUE(rows);
+        ASSERT_EQ(rows->size(), 4u);
+        for (const base::Value &row : *rows) {
+            std::string code = row["1036"].stringValue();
+            const peers::Security *security = quotes.find((code[0] == '6' ? "SH" : "SZ") + code);
+            ASSERT_TRUE(security) << code;
+            long last = quotes.quote(*security).last;
+            EXPECT_EQ(cents(row["1181"]), last) << code << " at the quote, not at its cost";
+            value += last * std::stol(row["1060"].stringValue());
+            cost += cents(row["1062"]) * std::stol(row["1060"].stringValue());
+        }
+        available();
+        const base::Value &rmb = (*recorder->funds)[0];
+        EXPECT_EQ(cents(rmb["1065"]), value);
+        EXPECT_EQ(cents(rmb["1064"]), value - cost);
+        EXPECT_EQ(cents(rmb["1087"]), cents(rmb["1077"]) + value);
+        floating.push_back(value - cost);
+    }
+    EXPECT_NE(floating.front(), 0);
+    EXPECT_NE(floating.front(), floating.back()) << "the profit moves with the day";
 }
 
 // The columns the login reply titles for a reply that no row of `rows` carries.
