@@ -74,3 +74,12 @@ void MultiStocksGridPricePanel::SetUpDown(float change) {
     lastLabel->setTextColor(color);
     rangeLabel->setTextColor(std::move(color));
 }
+
+void MultiStocksGridPricePanel::clearView() {
+    for (ui::Label *label :
+         {nameLabel.get(), lastLabel.get(), rangeLabel.get(), exchangeLabel.get(), volLabel.get()})
+        label->setText("");
+    upDownImgView->setImage(nullptr);
+    lastLabel->setTextColor(gfx::Color::white());
+    rangeLabel->setTextColor(gfx::Color::white());
+}

@@ -22,6 +22,8 @@ public:
     // The change against the previous close: rise red with "up.png", fall green with "down.png",
     // none white with "equal.png", on the last price and the percentage only; NaN changes nothing.
     void SetUpDown(float change);
+    // No figures: empty name and values, no arrow, white values; the code and captions stay.
+    void clearView();
 
     base::Ref<ui::Label> nameLabel, codeLabel, lastLabel, rangeLabel, exchangeNameLabel, exchangeLabel,
         volNameLabel, volLabel;

@@ -83,9 +83,12 @@ void MultiStocksShowView::cellFilled(int i) {
     cell.clearMinLineView();
     cell.clearKLineView();
     cell.SetStockCodeMarket(state.code);
-    auto record = model_.record(state.gridID);
+    // A reused cell shows the figures of its own security or none, never those it showed before.
+    auto record = model_.recordOfCell(i);
     if (record)
         resetGridItem(cell, *record);
+    else
+        cell.stockGrid().clearView();
     cell.setIsShowMinLineView(ktype_ < 1);
     updateGridKLineOrMinLine(cell, record);
 }

@@ -174,13 +174,12 @@ base::Opt<void> PopStockDetailView::ReturnSelectedItem(CMSlideMenuItem &item) {
 
 base::Opt<void> PopStockDetailView::AddNewStockAction(ui::Button &sender) {
     DataManager &data = DataManager::sharedDataManager();
-    if (sender.tag == StockInfoShowView::AddTag) {
+    if (sender.tag == StockInfoShowView::AddTag && !m_stockName.empty())
         data.AddNewStockToModel(MyStockModelName, MyStockFileName, m_stockName, m_code);
-        m_stockInfoShowView->SetAddMyStockStatus(true);
-    } else if (sender.tag == StockInfoShowView::RemoveTag) {
+    else if (sender.tag == StockInfoShowView::RemoveTag)
         data.DelNewStockToModel(MyStockModelName, MyStockFileName, m_stockName, m_code);
-        m_stockInfoShowView->SetAddMyStockStatus(false);
-    }
+    // What the group holds now, so that a change that could not be saved is not shown as made.
+    SetStockCode(m_code);
     return {};
 }
 

@@ -39,6 +39,8 @@ void RightProdDetailPanel::clearView() {
     m_buySellPanelView->clearView();
     m_futureStrikeDetailView->clearView();
     m_valuePanelView->SetValueArray(RepeatedValues(FieldCaptions().size()));
+    if (auto pager = m_strikeFullScreenView.lock())
+        pager->Dismiss();
 }
 
 base::Opt<void> RightProdDetailPanel::ZoomInAction(TableBaseView &table) {

@@ -19,6 +19,7 @@ public:
 
     explicit RightProdDetailPanel(gfx::Rect frame);
     void setUp() override;
+    // The shown security goes: empties the book and the tables and closes the tick pager.
     void clearView();
     base::Opt<void> ZoomInAction(TableBaseView &table) override;
     base::Opt<void> ReturnStrikeFullScreenViewDismiss() override;

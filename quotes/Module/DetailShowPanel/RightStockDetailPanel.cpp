@@ -94,6 +94,8 @@ void RightStockDetailPanel::clearView() {
     m_strikeDetailView->clearView();
     m_stockDDDetailView->clearView();
     m_valuePanelView->SetValueArray(RepeatedValues(FieldCaptions().size()));
+    if (auto pager = m_strikeFullScreenView.lock())
+        pager->Dismiss();
 }
 
 base::Opt<void> RightStockDetailPanel::ReturnTlineStock(const std::string &code, const std::string &name) {

@@ -43,7 +43,8 @@ public:
 
     // A tab of either strip; any other sender is ignored.
     base::Opt<void> ReturnSelectedIndex(int index, CMSlideMenuView &sender) override;
-    // Empties the order book and the tables and puts "--" in the grid.
+    // The shown security goes: empties the order book and the tables, puts "--" in the grid and
+    // closes the tick pager.
     void clearView();
     base::Opt<void> ReturnTlineStock(const std::string &code, const std::string &name) override;
     base::Opt<void> ZoomInAction(TableBaseView &table) override;

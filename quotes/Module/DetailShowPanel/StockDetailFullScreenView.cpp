@@ -21,6 +21,13 @@ constexpr int32_t kPagedTag = 100;
 constexpr float kDecelerationRate = 0.4f;
 constexpr const char *kTimeoutAction = "replyTimeout";
 
+base::Ref<RequestPosItem> makeCursor(std::string code) {
+    auto cursor = base::make<RequestPosItem>(std::move(code));
+    cursor->tag = kPagedTag;
+    cursor->pos = 1;
+    return cursor;
+}
+
 base::Ref<ui::Label> makeLabel(gfx::Rect frame, base::Ref<gfx::Font> font, gfx::Align alignment) {
     auto label = base::make<ui::Label>(frame);
     label->setFont(std::move(font));
@@ -99,7 +106,7 @@ struct StockDetailFullScreenView::Relay : ui::ScrollViewDelegate {
 };
 
 StockDetailFullScreenView::StockDetailFullScreenView(gfx::Rect frame)
-    : ui::View(frame), m_relay(base::make<Relay>()) {
+    : ui::View(frame), m_relay(base::make<Relay>()), m_strikePack(makeCursor({})) {
     setBackgroundColor(gfx::Color::pattern(gfx::Image::named("background.png")));
     m_stockDetailScrollView =
         base::make<ui::ScrollView>(gfx::Rect{0, TitleHeight, frame.width(), frame.height() - TitleHeight});
@@ -118,8 +125,6 @@ StockDetailFullScreenView::StockDetailFullScreenView(gfx::Rect frame)
     addSubview(m_closeButton);
     m_pageInfoLabel = makeLabel({362, 0, 300, TitleHeight}, gfx::Font::system(14), gfx::Align::Center);
     addSubview(m_pageInfoLabel);
-    m_strikePack->tag = kPagedTag;
-    m_strikePack->pos = 1;
 }
 
 base::Ref<StockDetailFullScreenView>
@@ -239,12 +244,14 @@ void StockDetailFullScreenView::reqWaitingPages() {
     base::RunLoop::main().cancelPerforms(this, kTimeoutAction);
 }
 
-// A request whose reply will not come (lost, or the connection went down): ask again.
+// A request whose reply will not come (lost, or the connection went down): ask again with a new
+// cursor, so that the given-up request's reply, should it come after all, fills the old one and
+// is ignored instead of starting a second chain of requests beside the new one.
 void StockDetailFullScreenView::replyMissing() {
     if (!m_isBusyofReqStrike)
         return;
     m_isBusyofReqStrike = false;
-    m_strikePack->isIdle = true;
+    m_strikePack = makeCursor(m_strikePack->code);
     if (!reqOnePageStrike(m_reqPageNo))
         reqWaitingPages();
 }
@@ -255,7 +262,8 @@ void StockDetailFullScreenView::CommonNotify(const base::Notification &notificat
 }
 
 void StockDetailFullScreenView::DataPoolCallBack(int32_t reqType, const base::Ref<ReqParams> &params) {
-    if (reqType != kStrikeType || !params || !params->has("reqPos") || !params->has("reqCount"))
+    if (reqType != kStrikeType || !params || !params->has("reqPos") || !params->has("reqCount") ||
+        RequestPosItem::getPackFromDict(params->object("pack")) != m_strikePack)
         return;
     int reqPos = int(params->get("reqPos").intValue()), reqCount = int(params->get("reqCount").intValue());
     int pageNo = reqPos >= 0 ? reqPos / PageTicks : -1;
@@ -441,13 +449,15 @@ void StockDetailFullScreenView::GoBackAction() {
             setFrame(m_fromRect);
         },
         [weak](bool) {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            if (auto d = self->delegate.lock())
-                d->ReturnStrikeFullScreenViewDismiss();
-            self->removeFromSuperview();
+            if (auto self = weak.lock())
+                self->Dismiss();
         });
+}
+
+void StockDetailFullScreenView::Dismiss() {
+    if (auto d = delegate.lock())
+        d->ReturnStrikeFullScreenViewDismiss();
+    removeFromSuperview();
 }
 
 // --- The day's tick cache

@@ -70,8 +70,10 @@ public:
 // whatever page the user swipes to, 30 ticks a request, one request at a time (further wishes wait
 // in a list, a swipe's at its front). Live ticks from the detail screen extend the last page; a
 // live batch that would leave a gap is ignored. The busy state ends when the quote connection comes
-// back or 10 s after a request without its reply, and the waiting pages are asked again. The day's
-// ticks are read from the tick cache when it opens and written back when it goes away.
+// back or 10 s after a request without its reply, and the waiting pages are asked again; the given-up
+// request's reply is ignored if it still comes. The day's ticks are read from the tick cache when
+// it opens and written back, under the pager's own code, when it goes away; it goes when the
+// screen moves to another security, so no other security's ticks reach its pages.
 class StockDetailFullScreenView : public ui::View, public DataPoolDelegate {
 public:
     static constexpr int PageTicks = 150;
@@ -98,8 +100,11 @@ public:
     void ShowWithAnimationZoomToRect(gfx::Rect rect);
     // The detail screen's newest ticks, `lastPos` the position of the last one.
     void UpdateParentStrikeArray(const std::vector<base::Ref<base::Object>> &strikes, int lastPos);
-    // The close button: shrinks back, tells the delegate and removes itself.
+    // The close button: shrinks back, then goes as Dismiss does.
     void GoBackAction();
+    // Goes at once: tells the delegate and leaves its superview, which frees it and so writes the
+    // tick cache. Its opener calls it when the screen moves to another security.
+    void Dismiss();
 
     void DataPoolCallBack(int32_t reqType, const base::Ref<ReqParams> &params) override;
     void scrollViewDidScroll(ui::ScrollView &scrollView);
@@ -146,7 +151,8 @@ private:
     base::Ref<ui::Button> m_closeButton;
     base::Ref<ui::Label> m_pageInfoLabel, m_titleLabel;
     base::Ref<StrikeDetailPageDict> m_strikePageDict = base::make<StrikeDetailPageDict>();
-    base::Ref<RequestPosItem> m_strikePack = base::make<RequestPosItem>();
+    // The cursor of the request in flight; only replies carrying it are taken.
+    base::Ref<RequestPosItem> m_strikePack;
     std::deque<int> m_waitingReqPageNoArray;
     bool m_isBusyofReqStrike = false;
     // The page of the request in flight, asked again when its reply is missing.

@@ -483,13 +483,13 @@ void StockDetailViewController::CommonNotify(const base::Notification &notificat
 
 base::Opt<void> StockDetailViewController::AddNewStockAction(ui::Button &sender) {
     DataManager &data = DataManager::sharedDataManager();
-    if (sender.tag == StockInfoShowView::AddTag) {
+    // The name comes with the basic information; a stock is never stored without it.
+    if (sender.tag == StockInfoShowView::AddTag && !m_stockName.empty())
         data.AddNewStockToModel(MyStockModelName, MyStockFileName, m_stockName, m_code);
-        m_stockInfoShowView->SetAddMyStockStatus(true);
-    } else if (sender.tag == StockInfoShowView::RemoveTag) {
+    else if (sender.tag == StockInfoShowView::RemoveTag)
         data.DelNewStockToModel(MyStockModelName, MyStockFileName, m_stockName, m_code);
-        m_stockInfoShowView->SetAddMyStockStatus(false);
-    }
+    // What the group holds now, so that a change that could not be saved is not shown as made.
+    updateWatchListButton();
     return {};
 }
 

@@ -212,6 +212,37 @@ TEST_F(ShowViewTest, CodesWithoutQuotesShowEmptyPricesAndAskNothing) {
     EXPECT_TRUE(owner->quoteAsks.empty());
 }
 
+// A new list (another watch-list group) reuses the cells: one whose security has no quote yet, or
+// whose entry carries another security's record, shows empty figures, never those it showed before.
+TEST_F(ShowViewTest, AReusedCellShowsOnlyItsOwnSecuritysFigures) {
+    twoByThree();
+    grid->SetGridDataArray(entries(2), true);
+    std::vector<MultiStocksGridView *> shown{cellOf(0), cellOf(1)};
+    ASSERT_EQ(shown[0]->stockGrid().nameLabel->text(), "名C0");
+    ASSERT_EQ(shown[0]->stockGrid().upDownImgView->image(), gfx::Image::named("up.png"));
+
+    grid->SetGridDataArray(base::Array{entry("SH600000"), entry("SZ000001", record("C1"))}, true);
+    for (int index : {0, 1}) {
+        SCOPED_TRACE(index);
+        ASSERT_EQ(cellOf(index), shown[size_t(index)]) << "the same cell, reused";
+        const MultiStocksGridPricePanel &panel = cellOf(index)->stockGrid();
+        for (const auto &label :
+             {panel.nameLabel, panel.lastLabel, panel.rangeLabel, panel.exchangeLabel, panel.volLabel})
+            EXPECT_EQ(label->text(), "");
+        EXPECT_FALSE(panel.upDownImgView->image());
+        EXPECT_EQ(*panel.lastLabel->textColor(), *gfx::Color::white());
+        EXPECT_EQ(*panel.rangeLabel->textColor(), *gfx::Color::white());
+        EXPECT_EQ(panel.exchangeNameLabel->text(), "换手");
+    }
+    EXPECT_EQ(cellOf(1)->stockGrid().code, "SZ000001");
+    // A tap reports the cell's own security, under no name of another.
+    app.runPending();
+    gfx::Rect f = cellOf(0)->frame();
+    app.tap({f.midX(), f.y() + 20});
+    app.advance(1);
+    EXPECT_EQ(owner->heard.back(), "tap  SH600000 0");
+}
+
 TEST_F(ShowViewTest, TheTimerRefreshAsksForThePageOnShow) {
     grid->setColNum(2);
     grid->SetGridDataArray(entries(3), true);

@@ -151,5 +151,43 @@ TEST_F(BrowsingTest, TheWatchListButtonAddsAndRemoves) {
     }
 }
 
+// The button shows what the group holds: before the basic information has named the stock a tap
+// stores nothing, and a save that fails ("文件保存失败") leaves the button offering to add.
+TEST_F(BrowsingTest, TheWatchListButtonFollowsWhatWasSaved) {
+    const std::string code = "SH600036";
+    DataManager &data = DataManager::sharedDataManager();
+    ASSERT_FALSE(data.IsStockInMyStock(code, "MyStockList"));
+    quotes.addFault(peers::Fault::on(2939).delayed(-1));
+    auto screen = make(code);
+    push(screen);
+    settle();
+    ASSERT_EQ(screen->stockName(), "");
+    ui::Button &add = screen->stockInfoShowView()->addMyStockBtn();
+    app.tap(centre(add));
+    app.advance(0.5);
+    EXPECT_FALSE(data.IsStockInMyStock(code, "MyStockList")) << "no stock under an empty name";
+    EXPECT_EQ(add.tag, StockInfoShowView::AddTag);
+
+    quotes.resume();
+    settle();
+    ASSERT_NE(screen->stockName(), "");
+    {
+        UnwritableDocuments broken;
+        app.tap(centre(add));
+        app.advance(0.5);
+        ASSERT_FALSE(app.toasts().empty());
+        EXPECT_EQ(app.toasts().back().text, "文件保存失败");
+        EXPECT_FALSE(data.IsStockInMyStock(code, "MyStockList"));
+        EXPECT_EQ(add.tag, StockInfoShowView::AddTag) << "the failed save is not shown as made";
+    }
+    app.tap(centre(add));
+    app.advance(0.5);
+    EXPECT_EQ(add.tag, StockInfoShowView::RemoveTag);
+    base::Array group = data.GetCurrentMyStockArrayByModelName("MyStockList");
+    ASSERT_FALSE(group.empty());
+    EXPECT_EQ(group[0]["MarketCode"].stringValue(), code);
+    EXPECT_EQ(group[0]["StockName"].stringValue(), screen->stockName());
+}
+
 } // namespace
 } // namespace detailscreen

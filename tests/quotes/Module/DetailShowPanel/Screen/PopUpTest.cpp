@@ -161,6 +161,11 @@ TEST_F(PopUpTest, TheWatchListButtonFollowsTheDefaultGroup) {
     button.sendActions(ui::TouchUpInside);
     EXPECT_EQ(button.tag, StockInfoShowView::AddTag);
     EXPECT_FALSE(DataManager::sharedDataManager().IsStockInMyStock("SZ000002", "MyStockList"));
+    // A save that fails is not shown as made.
+    UnwritableDocuments broken;
+    button.sendActions(ui::TouchUpInside);
+    EXPECT_EQ(button.tag, StockInfoShowView::AddTag);
+    EXPECT_FALSE(DataManager::sharedDataManager().IsStockInMyStock("SZ000002", "MyStockList"));
 }
 
 TEST_F(PopUpTest, OnlyTheCloseButtonClosesItAndTheOwnerHearsAfterTheSlide) {

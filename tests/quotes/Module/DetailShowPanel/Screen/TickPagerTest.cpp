@@ -4,6 +4,8 @@
 #include "Module/StockDataBaseMgnt/LocalFileFunc/LocalFileFunc.h"
 #include "base/FileManager.h"
 
+#include <tuple>
+
 namespace detailscreen {
 namespace {
 
@@ -238,6 +240,26 @@ TEST_F(TickPagerTest, ALostReplyOrAReconnectAsksAgain) {
     app.advance(StockDetailFullScreenView::ZoomSeconds);
 }
 
+// The reconnect asks again while the first request is still to be answered: that reply, late, is
+// ignored, so one chain of requests fills the pages, each batch asked once after the repeat.
+TEST_F(TickPagerTest, ALateReplyToARequestAskedAgainStartsNoSecondChain) {
+    auto pager = open(300, false);
+    ASSERT_TRUE(pager->isBusyofReqStrike());
+    base::NotificationCenter::shared().post(DataBase::CommonNotify, nullptr,
+                                            base::Dict{{"HQConnectStatus", true}});
+    settle();
+    std::vector<Asked> want{{300, 30}};
+    for (int page : {2, 1}) {
+        std::vector<Asked> whole = wholePage(page);
+        want.insert(want.end(), whole.begin(), whole.end());
+    }
+    EXPECT_EQ(asked(), want);
+    EXPECT_FALSE(pager->isBusyofReqStrike());
+    for (int page : {1, 2})
+        EXPECT_EQ(pager->strikePageDict().getPageInfo(page)->array.size(), 150u) << page;
+    app.advance(StockDetailFullScreenView::ZoomSeconds);
+}
+
 // The close button shrinks the pager back to the list's place over 0.3 s, then tells the panel
 // and goes.
 TEST_F(TickPagerTest, ZoomInAndOut) {
@@ -304,6 +326,45 @@ TEST_F(TickPagerTest, TheStockPanelsTicksOpenThePagerAndTheScreenFeedsIt) {
     pager.reset();
     app.advance(StockDetailFullScreenView::ZoomSeconds + 0.1);
     EXPECT_FALSE(panel->strikeFullScreenView());
+}
+
+// A holding tapped in the trade panel moves the screen to another security: the pager goes with
+// its own, and its cache file holds its own ticks only, none of those the screen receives next.
+TEST_F(TickPagerTest, ThePagerGoesWithItsSecurityAndCachesOnlyItsTicks) {
+    quotes.setMarketMinute(100);
+    auto screen = DetailScreenTest::open(kCode);
+    RightStockDetailPanel *panel = screen->rightStockDetailPanel();
+    ASSERT_TRUE(panel);
+    gfx::Point middle = centre(panel->strikeDetailView());
+    app.tap(middle);
+    app.tap(middle);
+    settle();
+    base::Ref<StockDetailFullScreenView> pager = panel->strikeFullScreenView();
+    ASSERT_TRUE(pager);
+    using Tick = std::tuple<int, int, int, int>;
+    auto held = [](const std::vector<base::Ref<StkStrikeDetailItem>> &list) {
+        std::vector<Tick> out;
+        for (const auto &t : list)
+            out.emplace_back(t->pos, t->time, t->dealPrice, t->dealVol);
+        return out;
+    };
+    std::vector<base::Ref<StkStrikeDetailItem>> own;
+    for (const auto &[pageNo, page] : pager->strikePageDict().pages)
+        own.insert(own.end(), page->array.begin(), page->array.end());
+    ASSERT_FALSE(own.empty());
+
+    screen->PushStockVC("SH600036");
+    settle();
+    quotes.stepDay(3);
+    advance(StockDetailViewController::RefreshPeriod + 0.5);
+    EXPECT_EQ(screen->stockCode(), "SH600036");
+    EXPECT_FALSE(panel->strikeFullScreenView());
+    EXPECT_FALSE(pager->superview());
+    pager->removeFromSuperview();
+    pager.reset();
+    std::vector<base::Ref<StkStrikeDetailItem>> saved;
+    ASSERT_TRUE(LocalFileFunc::readStrikeDetail(kCode, saved, quotesDate));
+    EXPECT_EQ(held(saved), held(own));
 }
 
 } // namespace
