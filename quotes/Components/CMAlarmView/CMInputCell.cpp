@@ -34,6 +34,12 @@ void CMInputCell::setUp() {
     setInputCellType(TextKind);
 }
 
+void CMInputCell::didMoveToWindow() {
+    ui::TableCell::didMoveToWindow();
+    if (!window() && m_valueField)
+        m_valueField->resignFirstResponder();
+}
+
 float CMInputCell::lblWidth() {
     return contentView().bounds().width() / 3;
 }

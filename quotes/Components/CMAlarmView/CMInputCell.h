@@ -40,6 +40,9 @@ public:
 
     explicit CMInputCell(gfx::Rect frame);
     void setUp() override;
+    // A row scrolled out of the table ends its typing, so that the text goes to the row it was
+    // typed in before the cell comes back as another row.
+    void didMoveToWindow() override;
 
     void setInputCellType(int kind);
     int inputCellType() const { return m_inputCellType; }

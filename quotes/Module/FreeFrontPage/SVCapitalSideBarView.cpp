@@ -80,6 +80,7 @@ void SVCapitalSideBarView::setUp() {
     addSubview(waiting_);
     boardRspArray1_ = base::make<StockQuoteList>();
     boardRspArray2_ = base::make<StockQuoteList>();
+    answeredDescending_ = base::make<StockQuoteList>();
     curSwitchType_ = Day;
 
     picker_ = base::make<SVCycleTableViewController>();
@@ -157,11 +158,18 @@ void SVCapitalSideBarView::DataPoolCallBack(int32_t reqType, const base::Ref<Req
         ProcQuotes(params);
 }
 
+// The server answers in the order asked, so an ascending reply completes the pair of the last
+// descending reply: the chart is built from those two lists, not from the ones a later refresh
+// has just sent out empty.
 void SVCapitalSideBarView::ProcQuotes(const base::Ref<ReqParams> &params) {
     const int tag = int(params->get("tag").intValue());
-    if (tag == getReqAscendingTagIdByCycle(curSwitchType_) &&
-        tag != getReqDescendingTagIdByCycle(curSwitchType_))
-        setSVCapitalChartData();
+    base::Ref<StockQuoteList> replied = params->object<StockQuoteList>("rspArray");
+    if (!replied)
+        replied = base::make<StockQuoteList>();
+    if (tag == getReqDescendingTagIdByCycle(curSwitchType_))
+        answeredDescending_ = replied;
+    else if (tag == getReqAscendingTagIdByCycle(curSwitchType_))
+        setSVCapitalChartData(*answeredDescending_, *replied);
 }
 
 SVCapitalSideBarView::ChartData SVCapitalSideBarView::chartDataFrom(const StockQuoteList &descending,
@@ -198,8 +206,9 @@ SVCapitalSideBarView::ChartData SVCapitalSideBarView::chartDataFrom(const StockQ
     return data;
 }
 
-void SVCapitalSideBarView::setSVCapitalChartData() {
-    ChartData data = chartDataFrom(*boardRspArray1_, *boardRspArray2_, curSwitchType_);
+void SVCapitalSideBarView::setSVCapitalChartData(const StockQuoteList &descending,
+                                                 const StockQuoteList &ascending) {
+    ChartData data = chartDataFrom(descending, ascending, curSwitchType_);
     chart_->setDigit(data.digit);
     chart_->setAxisY1UnitString(data.unit);
     base::Dict axis{{"kMaxAxisYValClr", base::Ref<base::Object>(gfx::Color::rgba(0.84f, 0.05f, 0.16f))},

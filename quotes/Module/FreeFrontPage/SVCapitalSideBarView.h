@@ -14,9 +14,10 @@
 // cycle picker in a popover; another cycle empties the chart, shows the waiting indicator and asks
 // again. Every refresh sends two board lists (class 105 with the fund-flow group, four rows,
 // sorted by the cycle's net flow, largest first, then smallest first); the chart is rebuilt when the
-// second one answers, and only from the replies of the current cycle: each cycle has tags of its
-// own, so replies still queued from a cycle left behind change nothing. Amounts are in 万元; when
-// an axis bound passes 10,000 the chart shows 亿元.
+// second one answers, from that pair even when a later refresh has been sent meanwhile, and only
+// from the replies of the current cycle: each cycle has tags of its own, so replies still queued
+// from a cycle left behind change nothing. Amounts are in 万元; when an axis bound passes 10,000
+// the chart shows 亿元.
 class SVCapitalSideBarView : public ui::View, public DataPoolDelegate, public SVCycleTableViewDelegate {
 public:
     enum Cycle { Day = 1, Week = 2, Month = 3 };
@@ -74,11 +75,14 @@ public:
     int curSwitchType() const { return curSwitchType_; }
 
 private:
-    // The chart's data from the two replies of the current cycle.
-    void setSVCapitalChartData();
+    // The chart's data from a pair of replies of the current cycle.
+    void setSVCapitalChartData(const StockQuoteList &descending, const StockQuoteList &ascending);
     void centreWaitingAlert();
 
     base::Ref<StockQuoteList> boardRspArray1_, boardRspArray2_;
+    // The rows of the last descending reply of the current cycle, the first half of the pair the
+    // next ascending reply completes.
+    base::Ref<StockQuoteList> answeredDescending_;
     base::Ref<SVCapitalChartView> chart_;
     base::Ref<ui::Button> button_;
     base::Ref<CMWaitingAlertView> waiting_;

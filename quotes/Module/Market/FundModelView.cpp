@@ -50,6 +50,13 @@ FundModelView::FundModelView(gfx::Rect frame)
                      &MarketProcessMarks::fundColumnHeaderMarked},
                     makeColumnArray(ExchangeFunds)) {}
 
+// The header built with the page shows the exchange set and says so, so that choosing an exchange
+// market keeps it, and with it the user's sort.
+void FundModelView::setUp() {
+    BondModelView::setUp();
+    m_titleColumn->titleClass = m_curTitleClass;
+}
+
 FundModelView::TitleClass FundModelView::titleClassFor(int classID) {
     if (classID == MoneyFundClassID)
         return MoneyFunds;

@@ -22,6 +22,7 @@ public:
     static constexpr int MoneyFundClassID = 2305;
 
     explicit FundModelView(gfx::Rect frame);
+    void setUp() override;
 
     // The column set a class lists under.
     static TitleClass titleClassFor(int classID);

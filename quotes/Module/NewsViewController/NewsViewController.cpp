@@ -118,11 +118,11 @@ base::Opt<void> NewsViewController::traderButtonAction(ui::View &) {
 }
 
 base::Opt<void> NewsViewController::updateNewsColumnArray(const Columns &columns) {
-    columnsMissing_ = false;
+    // A reply without columns is asked again when the tab comes back, as a failed one is.
+    columnsMissing_ = columns.empty();
+    // The first column's list request, when one goes out, turns the indicator again.
+    hideIndicator();
     newsColumnsView_->updateColumns(columns);
-    // The first column's list request turns the indicator again.
-    if (columns.empty())
-        hideIndicator();
     return {};
 }
 

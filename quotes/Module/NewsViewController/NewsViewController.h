@@ -13,8 +13,8 @@
 // The news tab: the bar of news columns across the top, the chosen column's article list on the
 // left and the chosen article on the right, all from the news host through the screen's own news
 // facade. The columns are asked once, when the view is built (and again when the tab reappears
-// after that request failed); the first column's list and its first article follow at once, the
-// rest follows the user's taps and pulls. A link in an article whose last path component is
+// after that request failed or brought no columns); the first column's list and its first article follow at
+// once, the rest follows the user's taps and pulls. A link in an article whose last path component is
 // "@<word>=<code>" opens that security's detail screen; "@" links without a code do nothing; any
 // other link loads in the article pane. The large indicator turns while a request is out.
 class NewsViewController : public CMViewController, public NewsDataDelegate {
@@ -72,6 +72,6 @@ private:
     base::Ref<NewsData> newsData_;
     base::Ref<LinkRelay> linkRelay_;
     ui::Orientation currentOrientation_ = ui::Orientation::LandscapeRight;
-    // The column list is still to come: its request failed, or it has not been made.
+    // The column list is still to come: its request failed or brought none, or it has not been made.
     bool columnsMissing_ = true;
 };

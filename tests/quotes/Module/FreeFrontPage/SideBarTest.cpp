@@ -123,6 +123,29 @@ TEST_F(SideBarTest, AnotherCycleIgnoresRepliesOfTheLastOne) {
     EXPECT_FALSE(waiting());
 }
 
+// A refresh sent while the last pair's second reply is still on its way: that reply completes the
+// last pair, and the chart shows it, not the refresh's lists that are still empty.
+TEST_F(SideBarTest, ALateSecondReplyShowsThePairItCompletes) {
+    make();
+    settle();
+    const std::vector<double> day = values(content());
+    // The next pair's first reply comes at once, its second is held.
+    quotes.addFault(peers::Fault::on(peers::QuoteServer::QuoteListType));
+    quotes.addFault(peers::Fault::on(peers::QuoteServer::QuoteListType).split(3, -1));
+    panel->requestSVCaiptalCharData();
+    settle();
+    // The refresh after it goes out, its first reply held in turn.
+    quotes.addFault(peers::Fault::on(peers::QuoteServer::QuoteListType).split(3, -1));
+    panel->requestSVCaiptalCharData();
+    quotes.resume();
+    settle();
+    EXPECT_EQ(values(content()), day);
+    EXPECT_EQ(panel->svCapitalChartV().axisY1UnitString(), "净额（单位：亿元）");
+    quotes.resume();
+    settle();
+    EXPECT_EQ(values(content()), day);
+}
+
 TEST_F(SideBarTest, TheMonthAsksWithItsOwnFieldAndTags) {
     make();
     settle();

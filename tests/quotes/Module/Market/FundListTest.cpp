@@ -95,6 +95,22 @@ TEST_F(FundListTest, ASecondMarketOfTheSameKindKeepsTheHeader) {
     EXPECT_EQ(pack().classID, 2302);
 }
 
+// The header the page starts with already shows the exchange set: choosing the exchange market
+// reloads the list in the user's sort under the same header.
+TEST_F(FundListTest, ChoosingTheExchangeMarketFirstKeepsTheHeaderAndTheSort) {
+    tapHeader(5); // by turnover
+    ASSERT_EQ(pack().sortID, 21);
+    GeneralColumn *header = &funds().titleColumn();
+    choose("上证基金", FundModelView::ClassID);
+    settle();
+    app.runPending();
+    EXPECT_EQ(&funds().titleColumn(), header);
+    EXPECT_EQ(pack().sortID, 21);
+    EXPECT_EQ(pack().sortType, 0);
+    EXPECT_FALSE(funds().titleColumn().headerAt(5)->headerIcon().isHidden());
+    EXPECT_TRUE(funds().titleColumn().headerAt(3)->headerIcon().isHidden());
+}
+
 TEST_F(FundListTest, OpenEndAndMoneyColumnsSortByTheirOwnIdsWithInvertedOrderCodes) {
     struct Step {
         int classID, column, sortID, sortType;

@@ -413,6 +413,29 @@ TEST_F(AlarmFormTest, WhatIsTypedGoesOutEvenFromTheFieldStillBeingEdited) {
     EXPECT_FLOAT_EQ(kept[0].rise, 4.f);
 }
 
+// The row being typed in scrolls away and its cell comes back as another row (the last two rows
+// swap cells when they come back together): the text stays with the row it was typed in, and no
+// other row takes it.
+TEST_F(AlarmFormTest, TextOfARowThatScrollsAwayWhileTypedInStaysWithThatRow) {
+    CMAlarmViewController &list = open();
+    CMAlarmEditViewController &edit = newForm(list);
+    CMInputCell &turnover = row(edit, 4);
+    app.tap(centre(*turnover.valueField()));
+    app.typeText("12");
+    row(edit, 0);
+    EXPECT_TRUE(row(edit, 5).switchBtn()->isOn());
+    EXPECT_EQ(row(edit, 4).valueField()->text(), "12");
+    base::Dict values = edit.alarmEditView().getAlarmValueDict();
+    EXPECT_EQ(values.get("TURNOVER").stringValue(), "12");
+    EXPECT_TRUE(values.get("LIMIT").isNull()) << values.get("LIMIT").stringValue();
+    for (const char *key : {"HIGH", "LOW", "UPRATE", "DOWNRATE"})
+        EXPECT_EQ(values.get(key).stringValue(), "") << key;
+    confirmForm();
+    std::vector<peers::QuoteServer::Alarm> kept = quotes.alarms("u1");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_FLOAT_EQ(kept[0].exchange, 12.f);
+}
+
 TEST_F(AlarmFormTest, OnlyThePercentageRowsShowTheSignAlsoAfterScrolling) {
     CMAlarmViewController &list = open();
     CMAlarmEditViewController &edit = newForm(list);

@@ -25,6 +25,10 @@ protected:
                     req[Interface::NewsListUrl].stringValue() + req[Interface::NewsContentUrl].stringValue();
                 asked.push_back(address.empty() ? "columns" : shortly(address));
             });
+        watchArticle();
+    }
+    // Idle waits also for the screen's article pane to finish loading.
+    void watchArticle() {
         base::Weak<NewsViewController> shown = screen;
         driver.watch([shown] {
             auto s = shown.lock();
@@ -192,6 +196,43 @@ TEST_F(NewsScreenTest, AFailedColumnListIsAskedAgainWhenTheTabReturns) {
     screen->viewWillAppear(false);
     runUntilIdle();
     EXPECT_TRUE(since(before).empty()) << "columns that came are not asked again";
+}
+
+// Column replies that ask no list: the indicator stops; a reply without columns is asked again
+// when the tab returns, one whose first column has no list is not.
+TEST_F(NewsScreenTest, ColumnsThatAskNoListStopTheIndicator) {
+    struct Case {
+        const char *name;
+        std::string data;
+        size_t buttons;
+        bool askedAgain;
+    } cases[] = {
+        {"no columns", "[]", 0, true},
+        {"a first column without \"/\"",
+         R"([{"name":"专题","url":"zhuanti.json"},{"name":"要闻","url":")" +
+             url("/wap/news/list/yaowen/index.json") + R"("}])",
+         2, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        nginx->writeFile("own/wap/news/news/gaoduan/columnIndex.json",
+                         R"([{"header":{"error":0},"data":)" + c.data + "}]");
+        qvtest::ScratchBundle::writeServerConfig({{"NewsServer", url("/own")}});
+        screen = base::make<NewsViewController>();
+        watchArticle();
+        asked.clear();
+        show();
+        EXPECT_EQ(asked, std::vector<std::string>{"columns"});
+        EXPECT_EQ(screen->newsColumnsView()->buttons().size(), c.buttons);
+        EXPECT_TRUE(screen->activityIndicator()->isHidden());
+        EXPECT_FALSE(screen->activityIndicator()->isAnimating());
+
+        qvtest::ScratchBundle::writeServerConfig({{"NewsServer", url("")}});
+        screen->viewWillAppear(false);
+        runUntilIdle();
+        EXPECT_EQ(screen->newsColumnsView()->buttons().size(), c.askedAgain ? 5u : c.buttons);
+        EXPECT_EQ(asked.size(), c.askedAgain ? 4u : 1u);
+    }
 }
 
 TEST_F(NewsScreenTest, SecurityLinksOpenTheDetailScreenOthersLoadInPlace) {

@@ -5,7 +5,9 @@
 #include "Module/FreeFrontPage/NewsSideBarView.h"
 
 #include "Common/StyleFunc.h"
+#include "base/FileManager.h"
 #include "host/Offscreen.h"
+#include "peers/FaultPeer.h"
 #include "ui/ViewController.h"
 
 #include <ctime>
@@ -62,12 +64,13 @@ protected:
         return bar;
     }
     // The page's calling order: recognisers and pop-up only when it is not shown, then the article.
-    void open(const std::string &path) {
+    void open(const std::string &path) { openAddress(url(path)); }
+    void openAddress(const std::string &address) {
         if (!popup->superview()) {
             popup->addTapGestureRecognizerToSuperView(&screen->view());
             screen->view().addSubview(popup);
         }
-        popup->refreshData(url(path));
+        popup->refreshData(address);
     }
     size_t hostRecognizers() const { return screen->view().gestureRecognizers().size(); }
     bool waiting() { return popup->waitingAlert().superview() == popup.get(); }
@@ -264,11 +267,21 @@ TEST_F(NewsPanelsTest, AHeadlineOpensOverTheHostAndASecondReplacesIt) {
     EXPECT_EQ(popup->webV().frame(), (gfx::Rect{10, 38, 580, 352}));
     EXPECT_EQ(popup->closeBtn().frame(), (gfx::Rect{559, 6, 32, 32}));
 
-    open("/wap/news/article/escape.json");
+    // The second article is held until the pop-up has been looked at while it comes.
+    const std::string article = base::FileManager::read(nginx->root() + "/wap/news/article/escape.json")
+                                    .value_or(base::Data())
+                                    .toString();
+    ASSERT_FALSE(article.empty());
+    peers::FaultPeer held({peers::FaultPeer::hold(),
+                           peers::FaultPeer::send("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                                  "Content-Length: " +
+                                                  std::to_string(article.size()) + "\r\n\r\n" + article)});
+    openAddress(held.url("/escape.json"));
     EXPECT_EQ(hostRecognizers(), 2u) << "attached once";
     app.runPending();
     EXPECT_TRUE(popup->webV().links().empty()) << "blank while the second article comes";
     EXPECT_TRUE(waiting());
+    held.release();
     runUntilIdle();
     EXPECT_TRUE(popup->webV().links().empty()) << "the new article in place of the first";
     EXPECT_TRUE(qvtest::matchesGolden(app.render(), "freefrontpage/headline-popup"));
