@@ -1,12 +1,13 @@
-// Expansion of bit-coded chart replies, in output bytes per second, next to zlib inflating a
-// reply of the same output size: a full trading day of minutes and a page of 200 day candles. The
-// expansion should give its output at least 1.3 times as fast as zlib ("vs_zlib").
+// Expansion of bit-coded chart replies, in output bytes per second, timed in turns with zlib
+// inflating the same expanded reply from its deflated form: a full trading day of minutes and a
+// page of 200 day candles. The expansion should give its output at least 1.3 times as fast as zlib
+// ("vs_zlib": zlib's time over the expansion's).
 #include "peers/ChartFrameWriter.h"
+#include "support/Turns.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <random>
 
 namespace {
@@ -73,89 +74,39 @@ int expandMin(ByteView frame, std::span<uint8_t> out, uint32_t &size) {
     return NewExpandMinData(frame, out, size, nullptr);
 }
 
-template <class Expand>
-void expandBench(benchmark::State &state, const base::Data &frame, Expand expand, int records) {
-    std::vector<uint8_t> out = expandOnce(frame, expand);
-    state.SetLabel(std::to_string(frame.length()) + " coded bytes");
-    for (auto _ : state) {
-        uint32_t size = 0;
-        if (expand(frame.span(), out, size) != records)
-            state.SkipWithError("records missing");
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.size()));
-}
-
-// zlib inflating the same expanded frame from its deflated form.
-template <class Expand> void inflateBench(benchmark::State &state, const base::Data &frame, Expand expand) {
-    std::vector<uint8_t> plain = expandOnce(frame, expand);
-    std::vector<uint8_t> packed = deflated(plain);
-    state.SetLabel(std::to_string(packed.size()) + " deflated bytes");
-    std::vector<uint8_t> out(plain.size());
-    for (auto _ : state) {
-        uLongf outSize = uLongf(out.size());
-        benchmark::DoNotOptimize(uncompress(out.data(), &outSize, packed.data(), uLong(packed.size())));
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(plain.size()));
-}
-
-// The expansion and zlib's inflation taking turns, a few of each per iteration, so that both meet
-// the same load on the machine: the time is the expansion's, and "vs_zlib" is its output rate as a
-// multiple of zlib's (zlib's time over the expansion's).
+// The expansion and zlib's inflation taking turns, a few of each per iteration, on the thread's
+// CPU time.
 template <class Expand>
 void expandVsInflateBench(benchmark::State &state, const base::Data &frame, Expand expand, int records) {
-    using Clock = std::chrono::steady_clock;
-    constexpr int Turns = 8;
+    constexpr int Repeats = 8;
     std::vector<uint8_t> plain = expandOnce(frame, expand);
     std::vector<uint8_t> packed = deflated(plain);
     std::vector<uint8_t> out(plain.size());
-    double expandSeconds = 0, inflateSeconds = 0;
-    for (auto _ : state) {
-        auto start = Clock::now();
-        for (int i = 0; i < Turns; ++i) {
+    state.SetLabel(std::to_string(frame.length()) + " coded bytes, " + std::to_string(packed.size()) +
+                   " deflated");
+    turns::Totals totals = turns::compare(
+        state,
+        [&] {
             uint32_t size = 0;
             if (expand(frame.span(), out, size) != records)
                 state.SkipWithError("records missing");
             benchmark::ClobberMemory();
-        }
-        auto middle = Clock::now();
-        for (int i = 0; i < Turns; ++i) {
+        },
+        [&] {
             uLongf outSize = uLongf(out.size());
             benchmark::DoNotOptimize(uncompress(out.data(), &outSize, packed.data(), uLong(packed.size())));
             benchmark::ClobberMemory();
-        }
-        auto end = Clock::now();
-        double expanding = std::chrono::duration<double>(middle - start).count();
-        expandSeconds += expanding;
-        inflateSeconds += std::chrono::duration<double>(end - middle).count();
-        state.SetIterationTime(expanding / Turns);
-    }
+        },
+        turns::Timing::ThreadCpu, Repeats);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(plain.size()));
-    state.counters["vs_zlib"] = inflateSeconds / expandSeconds;
+    state.counters["vs_zlib"] = 1 / totals.ratio();
 }
 
 constexpr int DayMinutes = 241;
 constexpr int PageCandles = 200;
 
-void BM_ExpandFullDayMinutes(benchmark::State &state) {
-    expandBench(state, fullDayFrame(), expandMin, DayMinutes);
-}
-
-void BM_InflateFullDayMinutes(benchmark::State &state) {
-    inflateBench(state, fullDayFrame(), expandMin);
-}
-
 void BM_ExpandVsInflateFullDayMinutes(benchmark::State &state) {
     expandVsInflateBench(state, fullDayFrame(), expandMin, DayMinutes);
-}
-
-void BM_Expand200Candles(benchmark::State &state) {
-    expandBench(state, candlePageFrame(), NewExpandKLineData, PageCandles);
-}
-
-void BM_Inflate200Candles(benchmark::State &state) {
-    inflateBench(state, candlePageFrame(), NewExpandKLineData);
 }
 
 void BM_ExpandVsInflate200Candles(benchmark::State &state) {
@@ -164,9 +115,5 @@ void BM_ExpandVsInflate200Candles(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_ExpandFullDayMinutes);
-BENCHMARK(BM_InflateFullDayMinutes);
 BENCHMARK(BM_ExpandVsInflateFullDayMinutes)->UseManualTime()->Repetitions(5);
-BENCHMARK(BM_Expand200Candles);
-BENCHMARK(BM_Inflate200Candles);
 BENCHMARK(BM_ExpandVsInflate200Candles)->UseManualTime()->Repetitions(5);

@@ -1,8 +1,10 @@
 // Frames of a chart-like scene (120 candles with gradient bodies, wicks, moving averages, a dashed
-// grid and axis texts) drawn into a 1024 × 768 surface, read against the baseline of one plain
-// full-surface fill in the same run. A screen needs 60 frames a second.
+// grid and axis texts) drawn into a 1024 × 768 surface, timed in turns with the baseline of one
+// plain full-surface fill ("vs_fill": the frame's time over the fill's). A screen needs 60 frames
+// a second.
 #include "gfx/Context.h"
 #include "gfx/Gradient.h"
+#include "support/Turns.h"
 
 #include <benchmark/benchmark.h>
 
@@ -106,28 +108,24 @@ void drawScene(Context &c, const std::vector<Candle> &candles) {
     c.drawText("上证指数 日K", Rect{chart.x(), 2, 200, 16}, *font, LineBreak::Clip, Align::Left);
 }
 
-void Baseline_FullSurfaceFill(benchmark::State &state) {
-    Surface surface(Width, Height);
-    Context c(surface);
-    for (auto _ : state) {
-        c.setFill(*Color::black());
-        c.fillRect({0, 0, Width, Height});
-        benchmark::ClobberMemory();
-    }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-}
-BENCHMARK(Baseline_FullSurfaceFill);
-
 void CandleChartFrame(benchmark::State &state) {
     Surface surface(Width, Height);
     Context c(surface);
     auto candles = makeCandles();
-    for (auto _ : state) {
-        drawScene(c, candles);
-        benchmark::ClobberMemory();
-    }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    turns::Totals totals = turns::compare(
+        state,
+        [&] {
+            drawScene(c, candles);
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            c.setFill(*Color::black());
+            c.fillRect({0, 0, Width, Height});
+            benchmark::ClobberMemory();
+        });
+    state.counters["fps"] = double(state.iterations()) / totals.subject;
+    state.counters["vs_fill"] = totals.ratio();
 }
-BENCHMARK(CandleChartFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(CandleChartFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,10 +1,12 @@
 // Loopback GETs from nginx through HTTPRequest (asynchronous with delivery on the main thread, as
-// the application runs it, and synchronous) against libcurl's easy interface on a reused
-// connection; and inflating a gzip JSON body in 16 KB chunks through DataDecompressor against
-// zlib's inflate on the same chunks. Compare each pair within the same run.
+// the application runs it, and synchronous) timed in turns with libcurl's easy interface on a
+// reused connection ("vs_curl": HTTPRequest's time over libcurl's, on the wall clock, as both wait
+// on the server); and inflating a gzip JSON body in 16 KB chunks through DataDecompressor timed in
+// turns with zlib's inflate on the same chunks ("vs_zlib", on the thread's CPU time).
 #include "DataDecompressor.h"
 #include "HTTPRequest.h"
 #include "peers/NginxPeer.h"
+#include "support/Turns.h"
 
 #include "base/RunLoop.h"
 
@@ -55,57 +57,75 @@ void checkLastBody(benchmark::State &state, const base::Ref<HTTPRequest> &reques
         state.SkipWithError("wrong body");
 }
 
-void HTTPRequestAsynchronous(benchmark::State &state) {
+size_t collect(char *data, size_t n, size_t count, void *out) {
+    static_cast<std::string *>(out)->append(data, n * count);
+    return n * count;
+}
+
+// The baseline: GETs through libcurl's easy interface on its reused connection.
+class CurlGets {
+public:
+    explicit CurlGets(const benchmark::State &state) : size_(size(state)) {
+        curl_easy_setopt(easy_, CURLOPT_URL, nginx().url(path(state)).c_str());
+        curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &collect);
+        curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &body_);
+        curl_easy_setopt(easy_, CURLOPT_PROXY, "");
+    }
+    ~CurlGets() { curl_easy_cleanup(easy_); }
+    CurlGets(const CurlGets &) = delete;
+    CurlGets &operator=(const CurlGets &) = delete;
+
+    void get(benchmark::State &state) {
+        body_.clear();
+        curl_easy_perform(easy_);
+        if (body_.size() != size_)
+            state.SkipWithError("short body from libcurl");
+    }
+
+private:
+    CURL *easy_ = curl_easy_init();
+    std::string body_;
+    size_t size_;
+};
+
+// HTTPRequest's GETs, each made by `get`, in turns with libcurl's.
+void againstCurl(benchmark::State &state,
+                 const std::function<base::Ref<HTTPRequest>(const base::Url &)> &get) {
     auto target = *base::Url::parse(nginx().url(path(state)));
+    CurlGets curl(state);
     base::Ref<HTTPRequest> request;
-    for (auto _ : state) {
-        request = HTTPRequest::requestWithURL(target);
+    turns::Totals totals = turns::compare(
+        state,
+        [&] {
+            request = get(target);
+            if (shortBody(state, *request))
+                state.SkipWithError("short body");
+        },
+        [&] { curl.get(state); }, turns::Timing::Wall);
+    checkLastBody(state, request);
+    finish(state);
+    state.counters["vs_curl"] = totals.ratio();
+}
+
+void HTTPRequestAsynchronous(benchmark::State &state) {
+    againstCurl(state, [](const base::Url &target) {
+        auto request = HTTPRequest::requestWithURL(target);
         bool done = false;
         request->setCompletionBlock([&] { done = true; });
         request->setFailedBlock([&] { done = true; });
         request->startAsynchronous();
         while (!done)
             base::RunLoop::main().runOnce(base::RunLoop::Default, 1);
-        if (shortBody(state, *request))
-            state.SkipWithError("short body");
-    }
-    checkLastBody(state, request);
-    finish(state);
+        return request;
+    });
 }
 
 void HTTPRequestSynchronous(benchmark::State &state) {
-    auto target = *base::Url::parse(nginx().url(path(state)));
-    base::Ref<HTTPRequest> request;
-    for (auto _ : state) {
-        request = HTTPRequest::requestWithURL(target);
+    againstCurl(state, [](const base::Url &target) {
+        auto request = HTTPRequest::requestWithURL(target);
         request->startSynchronous();
-        if (shortBody(state, *request))
-            state.SkipWithError("short body");
-    }
-    checkLastBody(state, request);
-    finish(state);
-}
-
-size_t collect(char *data, size_t n, size_t count, void *out) {
-    static_cast<std::string *>(out)->append(data, n * count);
-    return n * count;
-}
-
-void CurlEasyReused(benchmark::State &state) {
-    CURL *easy = curl_easy_init();
-    std::string body;
-    curl_easy_setopt(easy, CURLOPT_URL, nginx().url(path(state)).c_str());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(easy, CURLOPT_PROXY, "");
-    for (auto _ : state) {
-        body.clear();
-        curl_easy_perform(easy);
-        if (body.size() != size(state))
-            state.SkipWithError("short body");
-    }
-    curl_easy_cleanup(easy);
-    finish(state);
+        return request;
+    });
 }
 
 const std::string &gzipJson() {
@@ -123,48 +143,51 @@ const std::string &gzipJson() {
 
 constexpr size_t chunk = 16 * 1024;
 
-void InflateDataDecompressor(benchmark::State &state) {
-    const std::string &in = gzipJson();
+// DataDecompressor's inflation of the body, chunk by chunk; answers the bytes out.
+size_t inflateDataDecompressor(const std::string &in) {
+    auto d = DataDecompressor::decompressor();
     size_t out = 0;
-    for (auto _ : state) {
-        auto d = DataDecompressor::decompressor();
-        out = 0;
-        for (size_t at = 0; at < in.size(); at += chunk) {
-            auto piece = d->uncompressBytes(reinterpret_cast<const uint8_t *>(in.data()) + at,
-                                            std::min(chunk, in.size() - at), nullptr);
-            out += piece ? piece->length() : 0;
-        }
+    for (size_t at = 0; at < in.size(); at += chunk) {
+        auto piece = d->uncompressBytes(reinterpret_cast<const uint8_t *>(in.data()) + at,
+                                        std::min(chunk, in.size() - at), nullptr);
+        out += piece ? piece->length() : 0;
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out));
+    return out;
 }
 
-void InflateZlib(benchmark::State &state) {
+// zlib's inflate over the same chunks; answers the bytes out.
+size_t inflateZlib(const std::string &in, std::string &buffer) {
+    z_stream z{};
+    inflateInit2(&z, 47);
+    size_t out = 0;
+    for (size_t at = 0; at < in.size(); at += chunk) {
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.data()) + at);
+        z.avail_in = uInt(std::min(chunk, in.size() - at));
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(buffer.data());
+            z.avail_out = uInt(buffer.size());
+            inflate(&z, Z_NO_FLUSH);
+            out += buffer.size() - z.avail_out;
+        } while (z.avail_out == 0);
+    }
+    inflateEnd(&z);
+    return out;
+}
+
+void InflateDataDecompressor(benchmark::State &state) {
     const std::string &in = gzipJson();
     std::string buffer(chunk * 8, '\0');
-    size_t out = 0;
-    for (auto _ : state) {
-        z_stream z{};
-        inflateInit2(&z, 47);
-        out = 0;
-        for (size_t at = 0; at < in.size(); at += chunk) {
-            z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.data()) + at);
-            z.avail_in = uInt(std::min(chunk, in.size() - at));
-            do {
-                z.next_out = reinterpret_cast<Bytef *>(buffer.data());
-                z.avail_out = uInt(buffer.size());
-                inflate(&z, Z_NO_FLUSH);
-                out += buffer.size() - z.avail_out;
-            } while (z.avail_out == 0);
-        }
-        inflateEnd(&z);
-    }
+    size_t out = 0, zlibOut = 0;
+    turns::Totals totals = turns::compare(
+        state, [&] { out = inflateDataDecompressor(in); }, [&] { zlibOut = inflateZlib(in, buffer); });
+    if (out != zlibOut)
+        state.SkipWithError("the two inflations differ in length");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out));
+    state.counters["vs_zlib"] = totals.ratio();
 }
 
 } // namespace
 
-BENCHMARK(HTTPRequestAsynchronous)->Arg(1)->Arg(10)->UseRealTime();
-BENCHMARK(HTTPRequestSynchronous)->Arg(1)->Arg(10)->UseRealTime();
-BENCHMARK(CurlEasyReused)->Arg(1)->Arg(10)->UseRealTime();
-BENCHMARK(InflateDataDecompressor);
-BENCHMARK(InflateZlib);
+BENCHMARK(HTTPRequestAsynchronous)->Arg(1)->Arg(10)->UseManualTime();
+BENCHMARK(HTTPRequestSynchronous)->Arg(1)->Arg(10)->UseManualTime();
+BENCHMARK(InflateDataDecompressor)->UseManualTime();

@@ -1,9 +1,10 @@
-// Parsing and writing one news-list document with our JSON classes, nlohmann::json and RapidJSON.
-// Compare the bytes per second of each against the others of the same run.
+// Parsing and writing one news-list document with our JSON classes, each timed in turns with
+// nlohmann::json and with RapidJSON doing the same ("ratio": ours over theirs).
 #include "NewsDocument.h"
 #include "QXJsonParser.h"
 #include "QXJsonStreamParser.h"
 #include "QXJsonWriter.h"
+#include "support/Turns.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -20,92 +21,90 @@ const std::string &document() {
     return text;
 }
 
-void setBytes(benchmark::State &state, size_t bytes) {
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
-    state.counters["KB"] = double(bytes) / 1024;
-}
+// Each answers the bytes it read or wrote; a parser reports a failure on the state.
+using Work = size_t (*)(benchmark::State &);
 
-void ParseQXJson(benchmark::State &state) {
-    for (auto _ : state) {
-        std::optional<base::Value> value = QXJsonParser().objectWithString(document());
-        if (!value)
-            state.SkipWithError("parse failed");
-        benchmark::DoNotOptimize(value);
-    }
-    setBytes(state, document().size());
+size_t parseQXJson(benchmark::State &state) {
+    std::optional<base::Value> value = QXJsonParser().objectWithString(document());
+    if (!value)
+        state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(value);
+    return document().size();
 }
 
 // The stream parser alone, without building values: what the grammar check and decoding cost.
-void ParseQXJsonEvents(benchmark::State &state) {
-    for (auto _ : state) {
-        QXJsonStreamParser parser;
-        if (parser.parse(document()) != QXJsonParserComplete)
-            state.SkipWithError("parse failed");
-    }
-    setBytes(state, document().size());
+size_t parseQXJsonEvents(benchmark::State &state) {
+    QXJsonStreamParser parser;
+    if (parser.parse(document()) != QXJsonParserComplete)
+        state.SkipWithError("parse failed");
+    return document().size();
 }
 
-void ParseNlohmann(benchmark::State &state) {
-    for (auto _ : state) {
-        nlohmann::json value = nlohmann::json::parse(document());
-        benchmark::DoNotOptimize(value);
-    }
-    setBytes(state, document().size());
+size_t parseNlohmann(benchmark::State &) {
+    nlohmann::json value = nlohmann::json::parse(document());
+    benchmark::DoNotOptimize(value);
+    return document().size();
 }
 
-void ParseRapidJSON(benchmark::State &state) {
-    for (auto _ : state) {
-        rapidjson::Document value;
-        value.Parse(document().data(), document().size());
-        if (value.HasParseError())
-            state.SkipWithError("parse failed");
-        benchmark::DoNotOptimize(value);
-    }
-    setBytes(state, document().size());
-}
-
-void WriteQXJson(benchmark::State &state) {
-    const base::Value value = *JSONValue(document());
-    size_t bytes = 0;
-    for (auto _ : state) {
-        std::optional<std::string> text = QXJsonWriter().stringWithObject(value);
-        bytes = text ? text->size() : 0;
-        benchmark::DoNotOptimize(text);
-    }
-    setBytes(state, bytes);
-}
-
-void WriteNlohmann(benchmark::State &state) {
-    const nlohmann::json value = nlohmann::json::parse(document());
-    size_t bytes = 0;
-    for (auto _ : state) {
-        std::string text = value.dump();
-        bytes = text.size();
-        benchmark::DoNotOptimize(text);
-    }
-    setBytes(state, bytes);
-}
-
-void WriteRapidJSON(benchmark::State &state) {
+size_t parseRapidJSON(benchmark::State &state) {
     rapidjson::Document value;
     value.Parse(document().data(), document().size());
+    if (value.HasParseError())
+        state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(value);
+    return document().size();
+}
+
+size_t writeQXJson(benchmark::State &) {
+    static const base::Value value = *JSONValue(document());
+    std::optional<std::string> text = QXJsonWriter().stringWithObject(value);
+    benchmark::DoNotOptimize(text);
+    return text ? text->size() : 0;
+}
+
+size_t writeNlohmann(benchmark::State &) {
+    static const nlohmann::json value = nlohmann::json::parse(document());
+    std::string text = value.dump();
+    benchmark::DoNotOptimize(text);
+    return text.size();
+}
+
+size_t writeRapidJSON(benchmark::State &) {
+    static const rapidjson::Document value = [] {
+        rapidjson::Document parsed;
+        parsed.Parse(document().data(), document().size());
+        return parsed;
+    }();
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    value.Accept(writer);
+    benchmark::DoNotOptimize(buffer.GetString());
+    return buffer.GetSize();
+}
+
+void Against(benchmark::State &state, Work ours, Work theirs) {
     size_t bytes = 0;
-    for (auto _ : state) {
-        rapidjson::StringBuffer buffer;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-        value.Accept(writer);
-        bytes = buffer.GetSize();
-        benchmark::DoNotOptimize(buffer.GetString());
-    }
-    setBytes(state, bytes);
+    turns::Totals totals = turns::compare(
+        state, [&] { bytes = ours(state); }, [&] { theirs(state); });
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+    state.counters["KB"] = double(bytes) / 1024;
+    state.counters["ratio"] = totals.ratio();
 }
 
 } // namespace
 
-BENCHMARK(ParseQXJson)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ParseQXJsonEvents)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ParseNlohmann)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ParseRapidJSON)->Unit(benchmark::kMicrosecond);
-BENCHMARK(WriteQXJson)->Unit(benchmark::kMicrosecond);
-BENCHMARK(WriteNlohmann)->Unit(benchmark::kMicrosecond);
-BENCHMARK(WriteRapidJSON)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Against, ParseQXJson_vs_nlohmann, parseQXJson, parseNlohmann)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Against, ParseQXJson_vs_RapidJSON, parseQXJson, parseRapidJSON)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Against, ParseQXJsonEvents_vs_RapidJSON, parseQXJsonEvents, parseRapidJSON)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Against, WriteQXJson_vs_nlohmann, writeQXJson, writeNlohmann)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Against, WriteQXJson_vs_RapidJSON, writeQXJson, writeRapidJSON)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);

@@ -1,14 +1,15 @@
 // The detail screen's candlestick chart (mode 0, 1024 × 768: about 120 candles with moving
 // averages, the volume pane with its averages and the DDX pane, grid, price and pane labels, title
-// lines and time labels) redrawn, read against direct gfx drawing of the same rectangles, lines
-// and texts in the same run: the chart's own work on top of the drawing should stay within 1.5
-// times the plain drawing.
+// lines and time labels) redrawn, timed in turns with direct gfx drawing of the same rectangles,
+// lines and texts: the chart's own work on top of the drawing should stay within 1.5 times the
+// plain drawing ("vs_direct").
 #include "Common/StylePool.h"
 #include "Common/Util.h"
 #include "DataBase/NetData/Level2BSItem.h"
 #include "Module/CommonControls/KLine/KLine/KLineClass.h"
 #include "gfx/Surface.h"
 #include "gfx/Text.h"
+#include "support/Turns.h"
 
 #include <benchmark/benchmark.h>
 
@@ -73,19 +74,6 @@ base::Ref<KLineClass> loadedChart() {
     chart->UpdateLevel2TechIndex(DDX, ddx(*list));
     return chart;
 }
-
-void BM_KLineChartRedraw(benchmark::State &state) {
-    auto chart = loadedChart();
-    gfx::Surface surface{int(Width), int(Height)};
-    gfx::Context context(surface);
-    for (auto _ : state) {
-        context.setFill(*gfx::Color::black());
-        context.fillRect({0, 0, Width, Height});
-        chart->draw(context, {0, 0, Width, Height});
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_KLineChartRedraw)->Unit(benchmark::kMillisecond);
 
 // What the chart draws, as plain shapes: taken from one drawn chart, so that the geometry, the
 // counts and the texts are the chart's own.
@@ -243,21 +231,32 @@ void drawScene(gfx::Context &c, const Scene &s, const gfx::Font &font, const gfx
                    t.align);
 }
 
-void BM_DirectGfxSameShapes(benchmark::State &state) {
+void BM_KLineChartRedraw(benchmark::State &state) {
     auto chart = loadedChart();
     const Scene scene = sceneOf(*chart);
     gfx::Surface surface{int(Width), int(Height)};
     gfx::Context context(surface);
-    for (auto _ : state) {
+    auto clear = [&] {
         context.setFill(*gfx::Color::black());
         context.fillRect({0, 0, Width, Height});
-        drawScene(context, scene, *chart->font(), *chart->techTitleFont());
-        benchmark::ClobberMemory();
-    }
+    };
+    turns::Totals totals = turns::compare(
+        state,
+        [&] {
+            clear();
+            chart->draw(context, {0, 0, Width, Height});
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            clear();
+            drawScene(context, scene, *chart->font(), *chart->techTitleFont());
+            benchmark::ClobberMemory();
+        });
     state.counters["rects"] = double(scene.frames.size() + scene.gradientBodies.size() + scene.filled.size());
     state.counters["lines"] = double(scene.dashed.size() + scene.lines.size());
     state.counters["texts"] = double(scene.texts.size());
+    state.counters["vs_direct"] = totals.ratio();
 }
-BENCHMARK(BM_DirectGfxSameShapes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KLineChartRedraw)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,8 +1,10 @@
-// Deferred-call dispatch and timer firing through the run loop, each read against the baseline of
-// calling the same callbacks directly through std::function in the same run.
+// Deferred-call dispatch and timer firing through the run loop, each timed in turns with calling
+// as many callbacks directly through std::function ("vs_direct": the run loop's time over the
+// direct calls').
 #include "base/RunLoop.h"
 #include "base/Timer.h"
 #include "base/VirtualClock.h"
+#include "support/Turns.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,34 +21,41 @@ struct Target : Object {
     int64_t calls = 0;
 };
 
-// Baseline: the callbacks called directly, as many per iteration as the loop runs below.
-void Baseline_DirectCalls(benchmark::State &state) {
-    auto target = base::make<Target>();
-    std::vector<std::function<void(Object *)>> calls(size_t(state.range(0)),
-                                                     [t = target.get()](Object *) { t->tick(); });
-    for (auto _ : state) {
-        for (auto &call : calls)
+// The baseline: `count` callbacks called directly.
+class DirectCalls {
+public:
+    explicit DirectCalls(int64_t count)
+        : calls_(size_t(count), [t = target_.get()](Object *) { t->tick(); }) {}
+    void run() {
+        for (auto &call : calls_)
             call(nullptr);
-        benchmark::DoNotOptimize(target->calls);
+        benchmark::DoNotOptimize(target_->calls);
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(Baseline_DirectCalls)->Arg(1000);
+
+private:
+    base::Ref<Target> target_ = base::make<Target>();
+    std::vector<std::function<void(Object *)>> calls_;
+};
 
 // Schedules a batch of zero-delay calls on one target and runs the pass that dispatches them.
 void DeferredCallDispatch(benchmark::State &state) {
     RunLoop &loop = RunLoop::main();
     auto target = base::make<Target>();
-    for (auto _ : state) {
-        for (int64_t i = 0; i < state.range(0); ++i)
-            loop.performAfter(0, BASE_ACTION(target.get(), tick));
-        loop.runOnce(RunLoop::Default, 0);
-    }
+    DirectCalls direct(state.range(0));
+    turns::Totals totals = turns::compare(
+        state,
+        [&] {
+            for (int64_t i = 0; i < state.range(0); ++i)
+                loop.performAfter(0, BASE_ACTION(target.get(), tick));
+            loop.runOnce(RunLoop::Default, 0);
+        },
+        [&] { direct.run(); });
     if (target->calls != state.iterations() * state.range(0))
         state.SkipWithError("not every deferred call ran");
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["vs_direct"] = totals.ratio();
 }
-BENCHMARK(DeferredCallDispatch)->Arg(1000);
+BENCHMARK(DeferredCallDispatch)->Arg(1000)->UseManualTime();
 
 // Repeating timers under a virtual clock: each iteration advances far enough for range(0) firings
 // spread over range(1) timers.
@@ -60,13 +69,15 @@ void TimerFiring(benchmark::State &state) {
         timers.push_back(
             base::Timer::scheduled(0.001 * double(timerCount), true, BASE_ACTION(target.get(), tick)));
     const double span = 0.001 * double(state.range(0));
-    for (auto _ : state)
-        clock.advance(span);
+    DirectCalls direct(state.range(0));
+    turns::Totals totals = turns::compare(
+        state, [&] { clock.advance(span); }, [&] { direct.run(); });
     for (auto &timer : timers)
         timer->invalidate();
     base::Clock::setCurrent(nullptr);
     state.SetItemsProcessed(target->calls);
+    state.counters["vs_direct"] = totals.ratio();
 }
-BENCHMARK(TimerFiring)->Args({1000, 1})->Args({1000, 50});
+BENCHMARK(TimerFiring)->Args({1000, 1})->Args({1000, 50})->UseManualTime();
 
 } // namespace

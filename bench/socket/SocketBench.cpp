@@ -4,6 +4,7 @@
 // "vs_direct" divides it by the direct trips of the same run (the aim is 1.3 or less).
 #include "RunLoopSocket.h"
 #include "peers/TcpPeer.h"
+#include "support/Turns.h"
 
 #include "base/RunLoop.h"
 
@@ -11,7 +12,6 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -21,12 +21,6 @@ namespace {
 
 // About the size of a quote request and of a short reply.
 constexpr size_t MessageSize = 64;
-
-using Clock = std::chrono::steady_clock;
-
-double secondsBetween(Clock::time_point start, Clock::time_point end) {
-    return std::chrono::duration<double>(end - start).count();
-}
 
 void waitFor(int fd, short events) {
     pollfd p{fd, events, 0};
@@ -115,21 +109,12 @@ void BM_RunLoopSocketVsDirect(benchmark::State &state) {
     peers::TcpPeer directPeer({.echo = true}), socketPeer({.echo = true});
     DirectExchange direct(directPeer.port());
     SocketExchange socket(socketPeer.port());
-    double directSeconds = 0, socketSeconds = 0;
-    for (auto _ : state) {
-        auto start = Clock::now();
-        direct.trip();
-        auto middle = Clock::now();
-        socket.trip();
-        auto end = Clock::now();
-        directSeconds += secondsBetween(start, middle);
-        socketSeconds += secondsBetween(middle, end);
-        state.SetIterationTime(secondsBetween(middle, end));
-    }
+    turns::Totals totals = turns::compare(
+        state, [&] { socket.trip(); }, [&] { direct.trip(); }, turns::Timing::Wall);
     const double trips = double(state.iterations());
-    state.counters["round_trips"] = benchmark::Counter(trips / socketSeconds);
-    state.counters["direct_us"] = directSeconds / trips * 1e6;
-    state.counters["vs_direct"] = socketSeconds / directSeconds;
+    state.counters["round_trips"] = benchmark::Counter(trips / totals.subject);
+    state.counters["direct_us"] = totals.baseline / trips * 1e6;
+    state.counters["vs_direct"] = totals.ratio();
 }
 
 } // namespace

@@ -1,45 +1,51 @@
-// What a user waits for between launching the application and its tab bar, besides the splash's
-// own animations: the first frame (the disclaimer on a first run, the splash otherwise) and the
-// market login (navigation server, quote server, code tables) against the loopback quote server.
-// Each launches the application once (fresh home, fresh font cache home, a bundle naming the
-// loopback server, the process-wide services made anew), in the SDL host on its display-less driver, on the
-// real clock. The counters give the times in seconds from the launch:
-//   launched      didFinishLaunching has returned (the services are up, the splash is built)
-//   first_frame   the first frame is presented
-//   nav, quote    the navigation and the quote server answered the connect
-//   logged_in     the login has finished (code tables in)
-#include "QVNSolvaneMobileAppDelegate.h"
-#include "TabScreens.h"
+// What a user waits for from launching the application (pressing enter on its command) to its
+// first frame, and to its tab bar after the free login, against the loopback quote server serving
+// the whole market as scripts/run starts it. Each case launches the real executable as a process
+// of its own (fresh home, the bundle naming the loopback server, in a window on the display when
+// there is one, else on SDL's display-less driver) and times, from just before the launch, the
+// lines it writes to QV_LAUNCH_MARKS. The counters, in seconds from the launch:
+//   first_frame   the first frame reached the window (the disclaimer on a first run, else the
+//                 splash) (goal: 0.5 at most)
+//   logged_in     the first frame after the login built the tabs: the splash's closing animation
+//                 starts, and the tab bar shows when it ends
+//   tab_bar       the first frame of the tab bar (goal: 1 at most, besides the closing animation's
+//                 1.6 s, which the splash always plays)
+// The first run keeps its font cache home for the later starts, as a user's next start would.
 #include "peers/QuoteServer.h"
 
-#include "DataBase/DataBase.h"
-#include "Module/StockDataBaseMgnt/DataManager.h"
-#include "base/Clock.h"
-#include "base/NotificationCenter.h"
 #include "base/PropertyList.h"
-#include "base/RunLoop.h"
-#include "host/Sdl.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
-double now() {
-    return base::Clock::current().monotonic();
-}
+constexpr double GiveUpSeconds = 30;
 
 // One folder for the process: the bundle beside the real one (links to every resource but the
-// server list), and a fresh home and font cache home for each launch. Removed when the process ends.
+// server list naming the loopback server), a fresh home for each launch and one font cache home.
+// Removed when the process ends.
 struct Scratch {
     fs::path root, bundle;
     int launches = 0;
-    Scratch() {
+    explicit Scratch(uint16_t quotePort) {
         std::string pattern = (fs::temp_directory_path() / "qv-startup-bench-XXXXXX").string();
         root = mkdtemp(pattern.data());
         bundle = root / "bundle";
@@ -49,93 +55,134 @@ struct Scratch {
         for (const fs::directory_entry &entry : fs::directory_iterator(source))
             if (entry.path().filename() != "ServerConfig.plist")
                 fs::create_symlink(fs::absolute(entry.path()), bundle / entry.path().filename());
-        setenv("QV_BUNDLE", bundle.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        base::Array navServers;
+        navServers.add(base::Dict{{"host", "127.0.0.1"}, {"port", int(quotePort)}});
+        base::PropertyList::write(
+            base::Dict{{"NavServers", navServers}, {"NewsServer", "http://127.0.0.1:9"}},
+            (bundle / "ServerConfig.plist").string());
     }
     ~Scratch() { fs::remove_all(root); }
+
+    // A new home; a later start has the disclaimer behind it.
+    fs::path home(bool firstRun) {
+        fs::path home = root / ("home" + std::to_string(++launches));
+        fs::create_directories(home / "Documents");
+        if (!firstRun)
+            base::PropertyList::write(base::Dict{{"IsShowNoticeAnnounce", false}},
+                                      (home / "Documents" / "UserConfig.plist").string());
+        return home;
+    }
 };
 
-// Names the loopback server in the bundle and starts from an empty home and font cache; a later
-// start has the disclaimer behind it.
-void prepare(uint16_t quotePort, bool firstRun) {
-    static Scratch scratch;
-    int launch = ++scratch.launches;
-    base::Array navServers;
-    navServers.add(base::Dict{{"host", "127.0.0.1"}, {"port", int(quotePort)}});
-    base::PropertyList::write(base::Dict{{"NavServers", navServers}, {"NewsServer", "http://127.0.0.1:9"}},
-                              (scratch.bundle / "ServerConfig.plist").string());
-    fs::path home = scratch.root / ("home" + std::to_string(launch));
-    fs::create_directories(home / "Documents");
-    if (!firstRun)
-        base::PropertyList::write(base::Dict{{"IsShowNoticeAnnounce", false}},
-                                  (home / "Documents" / "UserConfig.plist").string());
-    setenv("QV_HOME", home.c_str(), 1);
-    setenv("XDG_CACHE_HOME", (scratch.root / ("cache" + std::to_string(launch))).c_str(), 1);
+peers::QuoteServer &quoteServer() {
+    static peers::QuoteServer server(0, peers::MarketFixture::whole());
+    return server;
 }
 
-void launch(benchmark::State &state, bool firstRun) {
-    peers::QuoteServer quotes;
-    prepare(quotes.port(), firstRun);
-    registerTabScreens();
-    host::Sdl sdl;
-    if (!sdl.open("startup")) {
-        state.SkipWithError("SDL cannot open a window");
-        return;
+Scratch &scratch() {
+    static Scratch scratch(quoteServer().port());
+    return scratch;
+}
+
+// The environment of the launch: this one's, with the application's own variables set.
+std::vector<std::string> launchEnvironment(const fs::path &home, int marksFd) {
+    std::map<std::string, std::string> set{
+        {"QV_BUNDLE", scratch().bundle.string()},
+        {"QV_HOME", home.string()},
+        {"XDG_CACHE_HOME", (scratch().root / "cache").string()},
+        {"QV_LAUNCH_MARKS", "/dev/fd/" + std::to_string(marksFd)},
+    };
+    if (!std::getenv("DISPLAY"))
+        set["SDL_VIDEODRIVER"] = "dummy";
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+        std::string entry(*e);
+        if (!set.count(entry.substr(0, entry.find('='))))
+            env.push_back(entry);
     }
-    std::map<int, double> statuses;
-    auto observer = base::make<base::Object>();
-    double start = now();
-    base::NotificationCenter::shared().addObserver(
-        observer, DataBase::LoginLevel2AccountNotify, [&](const base::Notification &n) {
-            int status = int(n.userInfo.get(DataBase::LoginLevel2AccountStatus).intValue());
-            statuses.emplace(status, now() - start);
-        });
-    auto delegate = base::make<QVNSolvaneMobileAppDelegate>();
-    double launched = 0, firstFrame = 0;
+    for (const auto &[name, value] : set)
+        env.push_back(name + "=" + value);
+    return env;
+}
+
+// Launches the application and answers the seconds from the launch to each mark it wrote, up to
+// `last`; it is ended then.
+std::map<std::string, double> launch(bool firstRun, const std::string &last) {
+    int marks[2];
+    if (pipe2(marks, O_CLOEXEC) != 0)
+        return {};
+    // Only the writing end goes to the application, under a number it keeps.
+    int childEnd = fcntl(marks[1], F_DUPFD, 10);
+    std::vector<std::string> env = launchEnvironment(scratch().home(firstRun), childEnd);
+    std::vector<char *> envp;
+    for (std::string &entry : env)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    char *argv[] = {const_cast<char *>(QV_APP), nullptr};
+
+    std::map<std::string, double> times;
+    auto start = Clock::now();
+    pid_t child = -1;
+    int spawned = posix_spawn(&child, QV_APP, nullptr, nullptr, argv, envp.data());
+    close(childEnd);
+    close(marks[1]);
+    std::string pending;
+    while (spawned == 0 && !times.count(last)) {
+        double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        if (elapsed > GiveUpSeconds)
+            break;
+        pollfd p{marks[0], POLLIN, 0};
+        if (poll(&p, 1, int((GiveUpSeconds - elapsed) * 1000) + 1) <= 0)
+            continue;
+        char buffer[256];
+        ssize_t n = read(marks[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        double at = std::chrono::duration<double>(Clock::now() - start).count();
+        pending.append(buffer, size_t(n));
+        for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
+            times.emplace(pending.substr(0, end), at);
+    }
+    close(marks[0]);
+    if (spawned == 0) {
+        kill(child, SIGTERM);
+        waitpid(child, nullptr, 0);
+    }
+    return times;
+}
+
+void run(benchmark::State &state, bool firstRun) {
+    const std::vector<std::string> counted =
+        firstRun ? std::vector<std::string>{"first_frame"}
+                 : std::vector<std::string>{"first_frame", "logged_in", "tab_bar"};
+    std::map<std::string, double> sums;
     for (auto _ : state) {
-        ui::Application::shared().launch(delegate, [&] {
-            delegate->window = base::make<ui::Window>(gfx::Rect{{0, 0}, ui::Screen::main().windowSize()});
-            delegate->window->setBackgroundColor(gfx::Color::black());
-            delegate->mtabBarController = base::make<CMTabBarController>();
-        });
-        launched = now() - start;
-        // A first run waits on the disclaimer: the first frame is all there is to time.
-        double end = start + 20;
-        while (now() < end && (firstFrame == 0 || (!firstRun && !statuses.count(DataBase::LoginFinished)))) {
-            base::RunLoop::main().runOnce(base::RunLoop::Default, 0.005);
-            sdl.pump();
-            if (firstFrame == 0 && sdl.framesPresented() > 0)
-                firstFrame = now() - start;
+        std::map<std::string, double> times = launch(firstRun, counted.back());
+        for (const std::string &mark : counted) {
+            if (!times.count(mark)) {
+                state.SkipWithError(("no " + mark + " within the time allowed").c_str());
+                return;
+            }
+            sums[mark] += times[mark];
         }
+        state.SetIterationTime(times[counted.back()]);
     }
-    state.counters["launched"] = launched;
-    state.counters["first_frame"] = firstFrame;
-    if (!firstRun) {
-        auto at = [&](int status) { return statuses.count(status) ? statuses[status] : -1; };
-        state.counters["nav"] = at(DataBase::NavServerConnected);
-        state.counters["quote"] = at(DataBase::HQServerConnected);
-        state.counters["logged_in"] = at(DataBase::LoginFinished);
-    }
-    base::NotificationCenter::shared().removeObserver(observer.get());
-    DataBase::sharedDataBase()->Disconnect();
-    sdl.close();
-    ui::Application::shared().removeWindow(delegate->window.get());
-    DataBase::setSharedDataBase(nullptr);
-    DataManager::resetSharedDataManager();
+    for (const auto &[mark, sum] : sums)
+        state.counters[mark] = sum / double(state.iterations());
 }
 
-// A first run: empty home and font cache, the disclaimer is the first frame.
+// A first run: empty home, the disclaimer is the first frame.
 void StartupFirstRun(benchmark::State &state) {
-    launch(state, true);
+    run(state, true);
 }
 
-// A later start: the splash, then the free login by itself.
+// A later start: the splash, the free login by itself, the closing animation, the tab bar.
 void StartupLogin(benchmark::State &state) {
-    launch(state, false);
+    run(state, false);
 }
 
 } // namespace
 
-// The first run goes first: fonts are set up once per process.
-BENCHMARK(StartupFirstRun)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(StartupLogin)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The first run goes first: it leaves the font cache the later starts find.
+BENCHMARK(StartupFirstRun)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(StartupLogin)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);

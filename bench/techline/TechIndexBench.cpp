@@ -1,8 +1,9 @@
-// Every indicator of the engine recalculated over 10,000 candles, next to a plain loop computing a
-// 5-period moving average over the same candles: the engine's whole set should stay within 20
-// times the plain loop. Also the first calculation over a list just loaded, whose candles get their
-// records then: within 3 ms.
+// Every indicator of the engine recalculated over 10,000 candles, timed in turns with a plain loop
+// computing a 5-period moving average over the same candles: the engine's whole set should stay
+// within 20 times the plain loop ("vs_plain_ma5"). Also the first calculation over a list just
+// loaded, whose candles get their records then: within 3 ms.
 #include "TechIndex.h"
+#include "support/Turns.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,21 +35,17 @@ base::Ref<KLineList> randomCandles() {
     return list;
 }
 
-void BM_PlainMA5Baseline(benchmark::State &state) {
-    auto list = randomCandles();
-    std::vector<float> averages(list->size());
-    for (auto _ : state) {
-        int64_t sum = 0;
-        for (size_t i = 0; i < list->size(); ++i) {
-            sum += (*list)[i]->closeprice;
-            if (i >= 5)
-                sum -= (*list)[i - 5]->closeprice;
-            averages[i] = i >= 4 ? float(sum) / 5 : 0;
-        }
-        benchmark::DoNotOptimize(averages.data());
-        benchmark::ClobberMemory();
+// The plain loop: a 5-period moving average of the closing prices.
+void plainMA5(const KLineList &list, std::vector<float> &averages) {
+    int64_t sum = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        sum += list[i]->closeprice;
+        if (i >= 5)
+            sum -= list[i - 5]->closeprice;
+        averages[i] = i >= 4 ? float(sum) / 5 : 0;
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * CandleCount);
+    benchmark::DoNotOptimize(averages.data());
+    benchmark::ClobberMemory();
 }
 
 // The main pane's two indicators and the sub-pane's eight, as the chart offers them.
@@ -70,12 +67,17 @@ void BM_AllIndicators(benchmark::State &state) {
     auto indicators = allIndicators();
     for (auto &tech : indicators)
         tech->calculate(list, 2);
-    for (auto _ : state) {
-        for (auto &tech : indicators)
-            tech->calculate(list, 2);
-        benchmark::ClobberMemory();
-    }
+    std::vector<float> averages(list->size());
+    turns::Totals totals = turns::compare(
+        state,
+        [&] {
+            for (auto &tech : indicators)
+                tech->calculate(list, 2);
+            benchmark::ClobberMemory();
+        },
+        [&] { plainMA5(*list, averages); });
     state.SetItemsProcessed(int64_t(state.iterations()) * CandleCount);
+    state.counters["vs_plain_ma5"] = totals.ratio();
 }
 
 // The first calculation over a list just loaded, by indicators just made, as when a chart opens:
@@ -125,8 +127,7 @@ void BM_AllIndicatorsFirstCalculationNewMemory(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_PlainMA5Baseline);
-BENCHMARK(BM_AllIndicators);
+BENCHMARK(BM_AllIndicators)->UseManualTime();
 BENCHMARK(BM_AllIndicatorsFirstCalculation)->Unit(benchmark::kMillisecond);
 // A bounded count of passes: each keeps its list and records, about 4 MB.
 BENCHMARK(BM_AllIndicatorsFirstCalculationNewMemory)->Unit(benchmark::kMillisecond)->Iterations(30);

@@ -1,8 +1,9 @@
-// One frame of a quote table scrolled by 7 points, read against a from-scratch redraw of the same
-// screen in the same run: 17 rows of 10 labels in view. Scrolling brings the window's last frame up
-// to date as the host does: the cells already drawn are composited again where they moved to and
-// only the row that comes into view is drawn.
+// One frame of a quote table scrolled by 7 points, timed in turns with a from-scratch redraw of the
+// same screen ("ratio": the scroll's time over the redraw's): 17 rows of 10 labels in view.
+// Scrolling brings the window's last frame up to date as the host does: the cells already drawn
+// are composited again where they moved to and only the row that comes into view is drawn.
 #include "base/Str.h"
+#include "support/Turns.h"
 #include "ui/Label.h"
 #include "ui/TableView.h"
 #include "ui/Window.h"
@@ -50,25 +51,24 @@ struct Screen {
     }
 };
 
-void TableRedrawFromScratch(benchmark::State &state) {
-    Screen screen;
-    for (auto _ : state) {
-        ++screen.quotes->round;
-        screen.table->reloadData();
-        screen.window->renderInto(screen.surface);
-    }
-}
-BENCHMARK(TableRedrawFromScratch)->Unit(benchmark::kMillisecond);
-
 void TableScrolledBySevenPoints(benchmark::State &state) {
-    Screen screen;
+    Screen screen, full;
     float y = 0;
-    for (auto _ : state) {
-        y = y + 7 > 44 * RowCount - 748 ? 0 : y + 7;
-        screen.table->setContentOffset({0, y});
-        screen.window->update(screen.surface);
-    }
+    turns::Totals totals = turns::compare(
+        state,
+        [&] {
+            y = y + 7 > 44 * RowCount - 748 ? 0 : y + 7;
+            screen.table->setContentOffset({0, y});
+            screen.window->update(screen.surface);
+        },
+        [&] {
+            ++full.quotes->round;
+            full.table->reloadData();
+            full.window->renderInto(full.surface);
+        });
+    state.counters["ratio"] = totals.ratio();
+    state.counters["redraw_ms"] = totals.baseline * 1000 / double(state.iterations());
 }
-BENCHMARK(TableScrolledBySevenPoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(TableScrolledBySevenPoints)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

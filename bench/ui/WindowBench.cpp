@@ -11,13 +11,13 @@
 //     most 0.02; it draws nothing).
 #include "base/Str.h"
 #include "gfx/Context.h"
+#include "support/Turns.h"
 #include "ui/Label.h"
 #include "ui/Window.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -226,33 +226,15 @@ struct Screen {
     }
 };
 
-// The thread's CPU time: on a shared machine the wall clock also counts other programs' turns.
-double cpuNow() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-double seconds(const std::function<void()> &work) {
-    double start = cpuNow();
-    work();
-    return cpuNow() - start;
-}
-
-// Times the subject and the baseline alternately; the subject's time is what the benchmark reports.
+// Times the subject and the baseline in turns, each on the same round; the subject's time is what
+// the benchmark reports.
 void compare(benchmark::State &state, const std::function<void(int)> &subject,
              const std::function<void(int)> &baseline) {
-    double mine = 0, theirs = 0;
     int round = 0;
-    for (auto _ : state) {
-        ++round;
-        theirs += seconds([&] { baseline(round); });
-        double t = seconds([&] { subject(round); });
-        mine += t;
-        state.SetIterationTime(t);
-    }
-    state.counters["ratio"] = mine / theirs;
-    state.counters["baseline_ms"] = theirs * 1000 / double(state.iterations());
+    turns::Totals totals = turns::compare(
+        state, [&] { subject(round); }, [&] { baseline(++round); });
+    state.counters["ratio"] = totals.ratio();
+    state.counters["baseline_ms"] = totals.baseline * 1000 / double(state.iterations());
 }
 
 void ViewRedraw(benchmark::State &state) {

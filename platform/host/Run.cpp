@@ -9,6 +9,7 @@ int run(base::Ref<ui::ApplicationDelegate> delegate, const std::function<void()>
         const RunOptions &options) {
     if (options.useDisplay) {
         Sdl sdl;
+        sdl.onFramePresented = options.framePresented;
         if (sdl.open(options.title))
             return ui::Application::shared().run(std::move(delegate), buildMainInterface);
     }

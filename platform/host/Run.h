@@ -15,6 +15,8 @@ struct RunOptions {
     // window is then written as a PNG (nothing is written for an empty path).
     double offscreenSeconds = 1;
     std::string pngPath;
+    // In a window: called after each frame has reached it.
+    std::function<void()> framePresented;
 };
 
 // Runs the application in an SDL window when there is a display, until it terminates. Without

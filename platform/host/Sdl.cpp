@@ -304,6 +304,8 @@ void Sdl::present() {
     if (!pumping && eventsWaiting())
         wake();
     ++frames_;
+    if (onFramePresented)
+        onFramePresented();
 }
 
 void Sdl::handle(const SDL_Event &e) {

@@ -6,6 +6,7 @@
 #include "ui/Host.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 struct SDL_Window;
@@ -53,6 +54,8 @@ public:
     // Draws the key window now.
     void present();
     int framesPresented() const { return frames_; }
+    // Called after each frame has reached the window.
+    std::function<void()> onFramePresented;
     // The last frame drawn into the window.
     const gfx::Surface &lastFrame() const { return frame_; }
 

@@ -113,15 +113,57 @@ constexpr int LongestCode = 5;
 static_assert(std::all_of(std::begin(CodeTables), std::end(CodeTables),
                           [](const CodeTableEntry &entry) { return entry.codeLength <= LongestCode; }));
 
+// How a code's data becomes the field's value on the word reading: the operators of the chart
+// code groups, with what applyOperator and againstBase make of them worked out ahead.
+enum class Reading : uint8_t {
+    Signed,   // 'b': the data sign-extended, the bias added away from zero, then against the base
+    Unsigned, // 'B': the data plus the bias, then against the base
+    Absolute, // 'D': the data itself, whatever the base
+    Constant, // 'E': no data, X plus the bias against the base
+};
+
 // A code group unrolled: for every value of the next LongestCode stream bits, the code they start
-// with (the first of the group that matches, as DecodeFindMatch takes it), or none. The lengths
-// are kept beside the entry, so that the next field's position is known without reading it.
+// with (the first of the group that matches, as DecodeFindMatch takes it) and how to read its
+// data, or nothing (fieldLength 0) where no code matches. The lengths are kept beside it, so that
+// the next field's position is known without reading it.
 struct UnrolledCode {
-    const CodeTableEntry *entry = nullptr;
     uint8_t codeLength = 0;
     uint8_t fieldLength = 0; // code and data
+    uint8_t dataLength = 0;
+    Reading reading = Reading::Absolute;
+    uint32_t dataMask = 0;
+    uint32_t bias = 0; // for a constant, its value
 };
 using UnrolledCodes = std::array<UnrolledCode, 1 << LongestCode>;
+
+constexpr UnrolledCode unrolledCode(const CodeTableEntry &entry) {
+    UnrolledCode code;
+    code.codeLength = entry.codeLength;
+    code.fieldLength = uint8_t(entry.codeLength + entry.dataLength);
+    code.dataLength = entry.dataLength;
+    code.dataMask = lowBits(~0u, entry.dataLength);
+    code.bias = uint32_t(entry.Y);
+    switch (entry.op) {
+    case 'b':
+        code.reading = Reading::Signed;
+        break;
+    case 'B':
+        code.reading = Reading::Unsigned;
+        break;
+    case 'D':
+        code.reading = Reading::Absolute;
+        break;
+    case 'E':
+        code.reading = Reading::Constant;
+        code.bias = uint32_t(entry.X) + uint32_t(entry.Y);
+        break;
+    default:
+        throw "an operator the word reading does not take";
+    }
+    if (code.reading == Reading::Signed && (entry.dataLength < 1 || entry.dataLength > 31))
+        throw "signed data the word reading does not take";
+    return code;
+}
 
 constexpr UnrolledCodes unrolled(size_t first, size_t count) {
     UnrolledCodes codes{};
@@ -129,7 +171,7 @@ constexpr UnrolledCodes unrolled(size_t first, size_t count) {
         for (size_t e = first; e < first + count; ++e) {
             const CodeTableEntry &entry = CodeTables[e];
             if (lowBits(bits, entry.codeLength) == entry.codeValue) {
-                codes[bits] = {&entry, entry.codeLength, uint8_t(entry.codeLength + entry.dataLength)};
+                codes[bits] = unrolledCode(entry);
                 break;
             }
         }
@@ -144,21 +186,46 @@ constexpr UnrolledCodes KLineOpenUnrolled = unrolled(12, 4);
 constexpr UnrolledCodes MinVolumeUnrolled = unrolled(21, 6);
 constexpr UnrolledCodes MinPriceUnrolled = unrolled(27, 6);
 
+// The value of a field whose code and data are the low bits of `bits`, as applyOperator and
+// againstBase make it.
+inline int32_t readField(const UnrolledCode &code, uint64_t bits, int32_t base, bool subtract) {
+    uint32_t data = uint32_t(bits >> code.codeLength) & code.dataMask;
+    uint32_t value;
+    switch (code.reading) {
+    case Reading::Signed: {
+        // The code groups' signed data are 2 to 24 bits long.
+        int shift = 32 - code.dataLength;
+        auto extended = int32_t(data << shift) >> shift;
+        value = extended < 0 ? uint32_t(extended) - code.bias : uint32_t(extended) + code.bias;
+        break;
+    }
+    case Reading::Unsigned:
+        value = data + code.bias;
+        break;
+    case Reading::Absolute:
+        return int32_t(data);
+    case Reading::Constant:
+        value = code.bias;
+        break;
+    }
+    if (base == 0)
+        return int32_t(value);
+    return int32_t(subtract ? uint32_t(base) - value : uint32_t(base) + value);
+}
+
 // DecodeData for a field read from one word of the stream, without a check per step: a code and
 // its data take at most 37 bits, and a word holds 57. False, with the reader untouched, near the
 // end of the stream or when no code matches; the caller then takes the checked way.
-bool decodeFromWord(BitReader &reader, const UnrolledCodes &codes, int32_t base, bool subtract,
-                    int32_t &field) {
+inline bool decodeFromWord(BitReader &reader, const UnrolledCodes &codes, int32_t base, bool subtract,
+                           int32_t &field) {
     if (!hasWord(reader))
         return false;
     uint64_t bits = wordAt(reader);
     const UnrolledCode &code = codes[bits & (codes.size() - 1)];
-    if (!code.entry)
+    if (code.fieldLength == 0)
         return false;
     reader.pos += code.fieldLength;
-    const CodeTableEntry &entry = *code.entry;
-    uint32_t data = lowBits(uint32_t(bits >> code.codeLength), entry.dataLength);
-    field = againstBase(entry, applyOperator(entry, data), base, subtract);
+    field = readField(code, bits, base, subtract);
     return true;
 }
 
@@ -207,12 +274,13 @@ struct FieldCode {
     bool subtract;
 };
 
-// Decodes the fields of one record that follow its time, which is already in `record`; false,
-// with the error printed, when the stream fails.
-template <size_t N>
-bool decodeRecord(BitReader &reader, std::span<const FieldCode> codes, const int32_t (&previous)[N],
+// Decodes the `Fields` fields of one record that follow its time, which is already in `record`;
+// false, with the error printed, when the stream fails.
+template <size_t Fields, size_t N>
+bool decodeRecord(BitReader &reader, const FieldCode *codes, const int32_t (&previous)[N],
                   int32_t (&record)[N]) {
-    for (size_t i = 0; i < codes.size(); ++i) {
+    static_assert(Fields < N);
+    for (size_t i = 0; i < Fields; ++i) {
         const FieldCode &code = codes[i];
         int32_t base = code.onPrevious ? previous[code.baseField] : record[code.baseField];
         if (decodeFromWord(reader, *code.unrolled, base, code.subtract, record[i + 1]))
@@ -223,6 +291,17 @@ bool decodeRecord(BitReader &reader, std::span<const FieldCode> codes, const int
             return false;
     }
     return true;
+}
+
+// Writes the first `fields` fields of a record as little-endian 32-bit values.
+template <size_t N>
+void putRecord(std::span<uint8_t> out, uint32_t offset, const int32_t (&record)[N], uint32_t fields) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out.data() + offset, record, fields * 4);
+    } else {
+        for (uint32_t field = 0; field < fields; ++field)
+            putI32(out, offset + field * 4, record[field]);
+    }
 }
 
 } // namespace
@@ -424,10 +503,10 @@ int NewExpandMinData(ByteView frame, std::span<uint8_t> out, uint32_t &size, Byt
     int32_t previous[5] = {};
     for (uint32_t i = 0; i < coded; ++i) {
         int32_t record[5] = {GetZsTime(int(i) * step, slots)};
-        if (!decodeRecord(reader, std::span(codes, hold ? 4 : 3), previous, record))
+        if (!(hold ? decodeRecord<4>(reader, codes, previous, record)
+                   : decodeRecord<3>(reader, codes, previous, record)))
             return 0;
-        for (uint32_t field = 0; field < recordSize / 4; ++field)
-            putI32(out, MinHeadEnd + i * recordSize + field * 4, record[field]);
+        putRecord(out, MinHeadEnd + i * recordSize, record, recordSize / 4);
         std::copy(record, record + 5, previous);
     }
 
@@ -479,10 +558,10 @@ int NewExpandKLineData(ByteView frame, std::span<uint8_t> out, uint32_t &size) {
         int32_t record[8] = {};
         record[0] = ktype > 5 ? ExpandDayKLDate(reader, previous[0], step)
                               : ExpandMinKLDate(reader, previous[0], step);
-        if (failed(reader) || !decodeRecord(reader, std::span(codes, hold ? 7 : 6), previous, record))
+        if (failed(reader) || !(hold ? decodeRecord<7>(reader, codes, previous, record)
+                                     : decodeRecord<6>(reader, codes, previous, record)))
             return int(i);
-        for (uint32_t field = 0; field < recordSize / 4; ++field)
-            putI32(out, KLineRecordsOffset + i * recordSize + field * 4, record[field]);
+        putRecord(out, KLineRecordsOffset + i * recordSize, record, recordSize / 4);
         std::copy(record, record + 8, previous);
     }
     putU16(out, 1, KLineDataType);

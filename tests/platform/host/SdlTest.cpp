@@ -83,6 +83,8 @@ TEST_F(SdlTest, AClickIsATapAndFramesAreDrawn) {
     window->addSubview(b);
     int taps = 0;
     b->addTarget(base::Action("tap", [&](base::Object *) { ++taps; }), ui::TouchUpInside);
+    int told = 0;
+    sdl.onFramePresented = [&] { ++told; };
     button(SDL_MOUSEBUTTONDOWN, 120, 110);
     button(SDL_MOUSEBUTTONUP, 120, 110);
     sdl.pump();
@@ -112,6 +114,7 @@ TEST_F(SdlTest, AClickIsATapAndFramesAreDrawn) {
     int afterwards = sdl.framesPresented();
     clock.advance(0.5);
     EXPECT_LE(sdl.framesPresented(), afterwards + 1);
+    EXPECT_EQ(told, sdl.framesPresented()) << "each frame that reaches the window is told, and only those";
 }
 
 TEST_F(SdlTest, AnIdleWindowSleepsUntilInputOrATimerWakesIt) {
