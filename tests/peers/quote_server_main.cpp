@@ -1,11 +1,14 @@
 // The loopback quote server on its own, as the local default quote service:
 //   qv_quote_server --port N [--nav-port M] [--account NAME:PASSWORD]... [--quotes-date YYYYMMDD]
 //                   [--broker NAME:GATEWAY_PORT[:INITIAL[:PHONE_CHECK]]]... [--seed S] [--minute M]
-//                   [--live] [--verify-port V [--verify-mobile MOBILE:CODE]...]
+//                   [--live [--day-file PATH]] [--verify-port V [--verify-mobile MOBILE:CODE]...]
 //                   [--order-size-rates R1,R2,R3,R4,R5,R6]
 // It serves the whole made-up market of seed S (default 1), the day standing at trading minute M
 // (0 the open; default the close). With --live the day moves one trading minute every few real
-// seconds, from 10:30 unless a minute is given. Accounts have every right, level-2 included. Each
+// seconds, from 10:30 unless a minute is given. With --day-file the live day is kept in PATH as it
+// is served, and a start on the same calendar day carries on from the quotes date and minute kept
+// there, so that the day never runs back behind what a client has cached; the day it starts from is
+// printed. Accounts have every right, level-2 included. Each
 // broker names this server as its quote address for the phone check; with --verify-port, the
 // mobile verification pair instead, its navigation server on port V answering with the address of
 // a code server that knows each mobile's check code.
@@ -23,6 +26,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -44,6 +49,7 @@ struct Arguments {
     uint32_t seed = 1;
     std::optional<int> minute;
     bool live = false;
+    std::optional<std::string> dayFile;
     std::optional<peers::QuoteServer::OrderSizeRates> orderSizeRates;
 };
 
@@ -54,6 +60,46 @@ constexpr int LiveStartMinute = 60;
 
 // How often the stand-alone server has a new breaking-news item, and what it says.
 constexpr int NewsEverySeconds = 60;
+// How often a live day is written to its day file (and once more at the end).
+constexpr int DaySavedEverySeconds = 3;
+
+// Where a live day stood, and the calendar date (yyyymmdd, local time) it stood there.
+struct KeptDay {
+    int32_t calendarDate = 0;
+    int32_t quotesDate = 0;
+    int minute = 0;
+};
+
+int32_t calendarToday() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+}
+
+// The day kept in the file when it was kept today; nothing for another day's, a missing or a
+// garbled file.
+std::optional<KeptDay> keptToday(const std::string &path) {
+    KeptDay day;
+    std::ifstream in(path);
+    if (!(in >> day.calendarDate >> day.quotesDate >> day.minute) || day.calendarDate != calendarToday() ||
+        day.minute < 0 || day.minute > peers::MarketFixture::CloseMinute)
+        return std::nullopt;
+    return day;
+}
+
+// Written whole under another name first, so that a reader never finds half a file.
+void keep(const std::string &path, const peers::MarketFixture &market) {
+    std::string written = path + ".new";
+    {
+        std::ofstream out(written, std::ios::trunc);
+        out << calendarToday() << ' ' << market.quotesDate() << ' ' << market.minute() << '\n';
+        if (!out)
+            return;
+    }
+    std::error_code ignored;
+    std::filesystem::rename(written, path, ignored);
+}
 
 std::string madeUpNews(int serial) {
     static const char *const texts[] = {
@@ -145,6 +191,8 @@ std::optional<Arguments> parse(int argc, char **argv) {
             args.seed = uint32_t(std::strtoul(value, nullptr, 10));
         } else if (option == "--minute") {
             args.minute = std::atoi(value);
+        } else if (option == "--day-file") {
+            args.dayFile = value;
         } else if (option == "--order-size-rates") {
             args.orderSizeRates = ratesOf(value);
             if (!args.orderSizeRates)
@@ -153,7 +201,7 @@ std::optional<Arguments> parse(int argc, char **argv) {
             return std::nullopt;
         }
     }
-    if (pairs.size() % 2 != 0 || !args.port)
+    if (pairs.size() % 2 != 0 || !args.port || (args.dayFile && !args.live))
         return std::nullopt;
     return args;
 }
@@ -167,7 +215,7 @@ int main(int argc, char **argv) {
                      "usage: %s --port N [--nav-port M] [--account NAME:PASSWORD]... "
                      "[--quotes-date YYYYMMDD] [--broker NAME:GATEWAY_PORT[:INITIAL[:PHONE_CHECK]]]... "
                      "[--seed S] [--minute M] "
-                     "[--live] [--verify-port V [--verify-mobile MOBILE:CODE]...] "
+                     "[--live [--day-file PATH]] [--verify-port V [--verify-mobile MOBILE:CODE]...] "
                      "[--order-size-rates R1,R2,R3,R4,R5,R6]\n",
                      argv[0]);
         return 2;
@@ -184,11 +232,16 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "qv_quote_server: cannot listen on port %d\n", *args->port);
         return 1;
     }
-    quotes.setQuotesDate(args->quotesDate);
+    std::optional<KeptDay> kept = args->dayFile ? keptToday(*args->dayFile) : std::nullopt;
+    quotes.setQuotesDate(kept ? kept->quotesDate : args->quotesDate);
     if (args->minute || args->live)
-        quotes.setMarketMinute(args->minute.value_or(LiveStartMinute));
-    if (args->live)
+        quotes.setMarketMinute(kept ? kept->minute : args->minute.value_or(LiveStartMinute));
+    if (args->live) {
         quotes.moveWith(&base::Clock::current(), LiveSecondsPerMinute);
+        peers::MarketFixture market = quotes.market();
+        std::printf("live day %d from %02d:%02d\n", market.quotesDate(), market.minuteTime() / 100,
+                    market.minuteTime() % 100);
+    }
     std::unique_ptr<peers::VerificationPair> verification;
     if (args->verifyPort) {
         verification = std::make_unique<peers::VerificationPair>(uint16_t(*args->verifyPort));
@@ -222,9 +275,16 @@ int main(int argc, char **argv) {
     }
     std::fflush(stdout);
 
-    // Waits for the end, adding one item a minute meanwhile.
-    const timespec wait{NewsEverySeconds, 0};
-    for (int serial = 0; sigtimedwait(&signals, nullptr, &wait) < 0; ++serial)
-        quotes.addNews(madeUpNews(serial));
+    // Waits for the end, adding one item a minute and keeping the day meanwhile.
+    const timespec wait{DaySavedEverySeconds, 0};
+    int serial = 0;
+    for (int tick = 1; sigtimedwait(&signals, nullptr, &wait) < 0; ++tick) {
+        if (args->dayFile)
+            keep(*args->dayFile, quotes.market());
+        if (tick % (NewsEverySeconds / DaySavedEverySeconds) == 0)
+            quotes.addNews(madeUpNews(serial++));
+    }
+    if (args->dayFile)
+        keep(*args->dayFile, quotes.market());
     return 0;
 }
