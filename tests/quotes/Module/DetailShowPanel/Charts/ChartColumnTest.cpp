@@ -75,9 +75,11 @@ TEST_F(DetailScreenTest, AnIntradayCacheAheadOfTheServersDayGivesWayToTheServers
     const auto server = minutesAt(60);
 
     auto screen = open("SH600000");
+    app.render();
+    // Every minute is placed for the price and average lines, and the volume bars have a scale.
     const MinLineClass &chart = *screen->trendLineView()->mobj();
-    ASSERT_EQ(chart.pointCount(), int(server.size()));
-    EXPECT_TRUE(chart.hasData());
+    ASSERT_EQ(chart.minLineXPosList().size(), server.size());
+    EXPECT_GT(chart.maxVol(), 0);
     std::vector<base::Ref<StkMinLineItem>> cached;
     ASSERT_TRUE(LocalFileFunc::readMinLine("SH600000", cached, date));
     ASSERT_EQ(cached.size(), server.size());
@@ -89,7 +91,8 @@ TEST_F(DetailScreenTest, AnIntradayCacheAheadOfTheServersDayGivesWayToTheServers
     settle();
     quotes.stepDay(5);
     screen = open("SH600000");
-    EXPECT_EQ(screen->trendLineView()->mobj()->pointCount(), int(server.size()) + 5);
+    app.render();
+    EXPECT_EQ(screen->trendLineView()->mobj()->minLineXPosList().size(), server.size() + 5);
 }
 
 TEST_F(DetailScreenTest, BeforeItsBasicInformationAStockShowsTheDealQueue) {
