@@ -8,10 +8,10 @@
 // seconds, from 10:30 unless a minute is given. With --day-file the live day is kept in PATH as it
 // is served, and a start on the same calendar day carries on from the quotes date and minute kept
 // there, so that the day never runs back behind what a client has cached; the day it starts from is
-// printed. Accounts have every right, level-2 included. Each
-// broker names this server as its quote address for the phone check; with --verify-port, the
-// mobile verification pair instead, its navigation server on port V answering with the address of
-// a code server that knows each mobile's check code.
+// printed. Accounts have every right, level-2 included. Each broker names this server as its quote
+// address for the phone check; with --verify-port, the mobile verification pair instead, its
+// navigation server on port V answering with the address of a code server that knows each mobile's
+// check code.
 // A made-up breaking-news item arrives every minute, so that a client shows its tips.
 // With --order-size-rates every stock's big orders carry those six order-size rates (buy medium,
 // large, extra-large, sell the same, in 1/10,000 of the volume), hostile ones included.
