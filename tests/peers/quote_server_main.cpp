@@ -1,19 +1,23 @@
 // The loopback quote server on its own, as the local default quote service:
 //   qv_quote_server --port N [--nav-port M] [--account NAME:PASSWORD]... [--quotes-date YYYYMMDD]
 //                   [--broker NAME:GATEWAY_PORT[:INITIAL[:PHONE_CHECK]]]... [--seed S] [--minute M]
-//                   [--live] [--verify-port V [--verify-mobile MOBILE:CODE]...]
+//                   [--live [--day-file PATH]] [--verify-port V [--verify-mobile MOBILE:CODE]...]
 //                   [--order-size-rates R1,R2,R3,R4,R5,R6]
 // It serves the whole made-up market of seed S (default 1), the day standing at trading minute M
 // (0 the open; default the close). With --live the day moves one trading minute every few real
-// seconds, from 10:30 unless a minute is given. Accounts have every right, level-2 included. Each
-// broker names this server as its quote address for the phone check; with --verify-port, the
-// mobile verification pair instead, its navigation server on port V answering with the address of
-// a code server that knows each mobile's check code.
+// seconds, from 10:30 unless a minute is given. With --day-file the live day is kept in PATH as it
+// is served, and a start on the same calendar day carries on from the quotes date and minute kept
+// there, so that the day never runs back behind what a client has cached; the day it starts from is
+// printed. Accounts have every right, level-2 included. Each broker names this server as its quote
+// address for the phone check; with --verify-port, the mobile verification pair instead, its
+// navigation server on port V answering with the address of a code server that knows each mobile's
+// check code.
 // A made-up breaking-news item arrives every minute, so that a client shows its tips.
 // With --order-size-rates every stock's big orders carry those six order-size rates (buy medium,
 // large, extra-large, sell the same, in 1/10,000 of the volume), hostile ones included.
 // Port 0 takes a free port; the ports in use are printed. Runs until interrupted.
 
+#include "peers/DayFile.h"
 #include "peers/NavigationServer.h"
 #include "peers/QuoteServer.h"
 #include "peers/VerificationPair.h"
@@ -22,7 +26,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -44,11 +47,14 @@ struct Arguments {
     uint32_t seed = 1;
     std::optional<int> minute;
     bool live = false;
+    std::optional<std::string> dayFile;
     std::optional<peers::QuoteServer::OrderSizeRates> orderSizeRates;
 };
 
 // How often the stand-alone server has a new breaking-news item, and what it says.
 constexpr int NewsEverySeconds = 60;
+// How often a live day is written to its day file (and once more at the end).
+constexpr int DaySavedEverySeconds = 3;
 
 std::string madeUpNews(int serial) {
     static const char *const texts[] = {
@@ -140,6 +146,8 @@ std::optional<Arguments> parse(int argc, char **argv) {
             args.seed = uint32_t(std::strtoul(value, nullptr, 10));
         } else if (option == "--minute") {
             args.minute = std::atoi(value);
+        } else if (option == "--day-file") {
+            args.dayFile = value;
         } else if (option == "--order-size-rates") {
             args.orderSizeRates = ratesOf(value);
             if (!args.orderSizeRates)
@@ -148,7 +156,7 @@ std::optional<Arguments> parse(int argc, char **argv) {
             return std::nullopt;
         }
     }
-    if (pairs.size() % 2 != 0 || !args.port)
+    if (pairs.size() % 2 != 0 || !args.port || (args.dayFile && !args.live))
         return std::nullopt;
     return args;
 }
@@ -162,7 +170,7 @@ int main(int argc, char **argv) {
                      "usage: %s --port N [--nav-port M] [--account NAME:PASSWORD]... "
                      "[--quotes-date YYYYMMDD] [--broker NAME:GATEWAY_PORT[:INITIAL[:PHONE_CHECK]]]... "
                      "[--seed S] [--minute M] "
-                     "[--live] [--verify-port V [--verify-mobile MOBILE:CODE]...] "
+                     "[--live [--day-file PATH]] [--verify-port V [--verify-mobile MOBILE:CODE]...] "
                      "[--order-size-rates R1,R2,R3,R4,R5,R6]\n",
                      argv[0]);
         return 2;
@@ -179,11 +187,16 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "qv_quote_server: cannot listen on port %d\n", *args->port);
         return 1;
     }
-    quotes.setQuotesDate(args->quotesDate);
+    std::optional<peers::KeptDay> kept = args->dayFile ? peers::keptToday(*args->dayFile) : std::nullopt;
+    quotes.setQuotesDate(kept ? kept->quotesDate : args->quotesDate);
     if (args->minute || args->live)
-        quotes.setMarketMinute(args->minute.value_or(peers::DayClock::LiveStartMinute));
-    if (args->live)
+        quotes.setMarketMinute(kept ? kept->minute : args->minute.value_or(peers::DayClock::LiveStartMinute));
+    if (args->live) {
         quotes.moveWith(&base::Clock::current(), peers::DayClock::LiveSecondsPerMinute);
+        peers::MarketFixture market = quotes.market();
+        std::printf("live day %d from %02d:%02d\n", market.quotesDate(), market.minuteTime() / 100,
+                    market.minuteTime() % 100);
+    }
     std::unique_ptr<peers::VerificationPair> verification;
     if (args->verifyPort) {
         verification = std::make_unique<peers::VerificationPair>(uint16_t(*args->verifyPort));
@@ -217,9 +230,16 @@ int main(int argc, char **argv) {
     }
     std::fflush(stdout);
 
-    // Waits for the end, adding one item a minute meanwhile.
-    const timespec wait{NewsEverySeconds, 0};
-    for (int serial = 0; sigtimedwait(&signals, nullptr, &wait) < 0; ++serial)
-        quotes.addNews(madeUpNews(serial));
+    // Waits for the end, adding one item a minute and keeping the day meanwhile.
+    const timespec wait{DaySavedEverySeconds, 0};
+    int serial = 0;
+    for (int tick = 1; sigtimedwait(&signals, nullptr, &wait) < 0; ++tick) {
+        if (args->dayFile)
+            peers::keep(*args->dayFile, quotes.market());
+        if (tick % (NewsEverySeconds / DaySavedEverySeconds) == 0)
+            quotes.addNews(madeUpNews(serial++));
+    }
+    if (args->dayFile)
+        peers::keep(*args->dayFile, quotes.market());
     return 0;
 }

@@ -1,14 +1,16 @@
 // The loopback trade gateway on its own, as the local default broker:
 //   qv_trade_gateway --port N [--account BROKER:MOBILE:CODE:ACCOUNT:PASSWORD]... [--book]
-//                    [--minute M] [--live]
+//                    [--minute M] [--live [--day-file PATH]]
 // With --book the accounts share one account book dated today: funds, holdings, orders, deals,
 // banks and transfers, trading like a broker: a buy freezes money, a sell shares, a cancel releases
 // them, and open orders fill every 20 seconds; it answers the security query for every code of the
 // whole made-up market the quote server serves, and values the holdings at its prices. --minute and
 // --live move that market's day as they move the quote server's, so that the two, started
-// together with the same options, stand at the same minute. Port 0 takes a free port; the port in
-// use is printed. Runs until interrupted.
+// together with the same options, stand at the same minute; --day-file reads the day the quote
+// server keeps there, so that a later start on the same calendar day carries on with it. Port 0 takes a free
+// port; the port in use is printed. Runs until interrupted.
 
+#include "peers/DayFile.h"
 #include "peers/TradeAccountBook.h"
 #include "peers/TradeGateway.h"
 
@@ -31,6 +33,7 @@ struct Arguments {
     bool book = false;
     std::optional<int> minute;
     bool live = false;
+    std::optional<std::string> dayFile;
 };
 
 // Open orders fill this often, so that a user can still cancel one in between.
@@ -88,11 +91,13 @@ std::optional<Arguments> parse(int argc, char **argv) {
             args.minute = number(pairs[i + 1], peers::MarketFixture::CloseMinute);
             if (!args.minute)
                 return std::nullopt;
+        } else if (option == "--day-file") {
+            args.dayFile = pairs[i + 1];
         } else {
             return std::nullopt;
         }
     }
-    if (pairs.size() % 2 != 0 || !args.port)
+    if (pairs.size() % 2 != 0 || !args.port || (args.dayFile && !args.live))
         return std::nullopt;
     return args;
 }
@@ -111,7 +116,7 @@ int main(int argc, char **argv) {
     if (!args) {
         std::fprintf(stderr,
                      "usage: %s --port N [--account BROKER:MOBILE:CODE:ACCOUNT:PASSWORD]... [--book] "
-                     "[--minute M] [--live]\n",
+                     "[--minute M] [--live [--day-file PATH]]\n",
                      argv[0]);
         return 2;
     }
@@ -128,8 +133,9 @@ int main(int argc, char **argv) {
         book.emplace(gateway, today());
         book->trade();
         peers::MarketFixture market = peers::MarketFixture::whole();
+        std::optional<peers::KeptDay> kept = args->dayFile ? peers::keptToday(*args->dayFile) : std::nullopt;
         if (args->minute || args->live)
-            market.setMinute(args->minute.value_or(peers::DayClock::LiveStartMinute));
+            market.setMinute(kept ? kept->minute : args->minute.value_or(peers::DayClock::LiveStartMinute));
         book->setMarket(market);
         if (args->live)
             book->moveWith(&base::Clock::current(), peers::DayClock::LiveSecondsPerMinute);

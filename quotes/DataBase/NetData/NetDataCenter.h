@@ -466,10 +466,12 @@ public:
     // 2942 for an idle pack, asking from its position, with the pack's delegate as the requester;
     // always accepts a bit-coded reply. "pack", "code" and "tag" travel with the request.
     void RequestMinLine(const base::Ref<MinLinePack> &pack);
-    // Joins the reply's minutes onto the pack's, or empties them for an empty reply or one whose
-    // position falls behind what is held; saves the day's minutes to the intraday cache as they
-    // grow. A bit-coded reply that cannot be expanded in full changes nothing but the pack's busy
-    // flag; the trading sessions it carries still update the session table.
+    // Joins the reply's minutes onto the pack's, or empties them for an empty reply or one of
+    // position 0; saves the day's minutes to the intraday cache as they grow. A reply whose
+    // position falls behind what is held (a cache written ahead of the server's day, or a new day)
+    // wins: the held minutes and the cache give way to the reply's day. A bit-coded reply that
+    // cannot be expanded in full changes nothing but the pack's busy flag; the trading sessions it
+    // carries still update the session table.
     void ParseMinLine(ByteView frame, const base::Ref<ReqParams> &reqParams);
     // 2944 for an idle pack (accepting a bit-coded reply above 10 candles); NO, sending nothing,
     // when the pack is busy or asks for older candles and already holds the oldest. "pack",
@@ -480,4 +482,10 @@ public:
     void ParseKLine(ByteView frame, const base::Ref<ReqParams> &reqParams);
     // Asks for the newest day candle of "SH000001", which dates the quotes (IO_QuotesDate).
     void reqQuotesDate();
+
+private:
+    // Drops the held minutes and empties the day's cache, which ran ahead of the reply; true when
+    // the reply of `count` minutes carries the server's day from its first minute, else the pack
+    // asks for the whole day at once.
+    bool restartMinLine(const base::Ref<MinLinePack> &pack, int16_t count);
 };

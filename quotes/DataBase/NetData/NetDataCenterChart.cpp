@@ -234,16 +234,29 @@ void NetDataCenter::ParseMinLine(ByteView frame, const base::Ref<ReqParams> &req
     int16_t position = ComAPI::ReadShort(frame, pos);
     int16_t count = ComAPI::ReadShort(frame, pos);
     pack->pos = position;
-    if (position < 1 || size_t(position) < pack->rspArray.size()) {
+    if (position < 1) {
         pack->rspArray.clear();
         return;
     }
+    if (size_t(position) < pack->rspArray.size() && !restartMinLine(pack, count))
+        return;
     appendMinutes(frame, pos, count, hold, *pack);
     if (pack->rspArray.size() > CachedMinLineCount &&
         pack->rspArray.size() > size_t(std::max(pack->readCount, 0))) {
         pack->readCount = int32_t(pack->rspArray.size());
         LocalFileFunc::saveMinLine(pack->code, pack->rspArray, IO_QuotesDate);
     }
+}
+
+bool NetDataCenter::restartMinLine(const base::Ref<MinLinePack> &pack, int16_t count) {
+    pack->rspArray.clear();
+    pack->readCount = 0;
+    LocalFileFunc::saveMinLine(pack->code, pack->rspArray, IO_QuotesDate);
+    if (count >= pack->pos)
+        return true;
+    pack->pos = 0;
+    RequestMinLine(pack);
+    return false;
 }
 
 bool NetDataCenter::RequestKLine(const QuoteRequester &requester, const base::Ref<KLinePack> &pack) {

@@ -115,11 +115,10 @@ TEST_F(MinLineMessages, HoldVolumesAreReadWhenFlagged) {
     EXPECT_EQ(std::dynamic_pointer_cast<StkMinLineItem>(pack->rspArray[0])->holdVol, 77);
 }
 
-TEST_F(MinLineMessages, EmptyOrStaleRepliesEmptyThePack) {
+TEST_F(MinLineMessages, EmptyRepliesEmptyThePack) {
     const std::vector<std::pair<std::string, base::Data>> cases = {
         {"empty body", reply(2942, base::Data())},
         {"header cut short", base::Data::fromString("\x01\x7e")},
-        {"position behind the held minutes", reply(2942, minLineBody(5, {{1000, 1, 1, 1, 0}}))},
         {"position 0", reply(2942, minLineBody(0, {{1000, 1, 1, 1, 0}}))},
     };
     for (const auto &[name, frame] : cases) {
@@ -138,6 +137,58 @@ TEST_F(MinLineMessages, EmptyOrStaleRepliesEmptyThePack) {
         parse(frame);
         EXPECT_TRUE(pack->rspArray.empty()) << name;
         EXPECT_TRUE(pack->isIdle) << name;
+    }
+}
+
+// Minutes held past the server's day (a cache from a run that got further into the day, or
+// yesterday's minutes) give way to the reply's day, in the pack and in the cache, so that the chart
+// never stays empty while the server has minutes. A reply that does not carry the day from its first
+// minute makes the pack ask for the whole day at once.
+TEST_F(MinLineMessages, AReplyBehindTheHeldMinutesWinsAndRewritesTheCache) {
+    auto day = [](int minutes) {
+        std::vector<Row> rows;
+        for (int i = 0; i < minutes; ++i)
+            rows.push_back({930 + i, 1000 + i, 10 * (i + 1), 1000, 0});
+        return rows;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Row> rows;
+        size_t held;
+        bool asksAgain;
+    };
+    const std::vector<Row> server = day(25);
+    const Case cases[] = {
+        {"the whole day", server, 25, false},
+        {"the last two minutes", {server[23], server[24]}, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        coordinator->records.clear();
+        pack->rspArray.clear();
+        for (const Row &row : day(40)) {
+            auto item = base::make<StkMinLineItem>();
+            item->time = row.time;
+            item->totalVol = row.totalVol;
+            pack->rspArray.push_back(item);
+        }
+        ASSERT_TRUE(LocalFileFunc::saveMinLine("SH600000", pack->rspArray, 20120305));
+        pack->readCount = pack->pos = 40;
+        pack->isIdle = false;
+        parse(reply(2942, minLineBody(25, c.rows)));
+
+        ASSERT_EQ(pack->rspArray.size(), c.held);
+        if (c.held)
+            EXPECT_EQ(shown(*pack).back(), (Shown{954, 10, 250}));
+        std::vector<base::Ref<StkMinLineItem>> cached;
+        LocalFileFunc::readMinLine("SH600000", cached, 20120305);
+        EXPECT_EQ(cached.size(), c.held) << "the cache holds the server's day, or nothing";
+        EXPECT_EQ(pack->readCount, int32_t(c.held));
+        ASSERT_EQ(coordinator->records.size(), c.asksAgain ? 1u : 0u);
+        EXPECT_EQ(pack->isIdle, !c.asksAgain);
+        if (c.asksAgain)
+            EXPECT_EQ(onlyRequestBody().subdata(10, 2), base::Data::fromString(std::string("\0\0", 2)))
+                << "from the day's first minute";
     }
 }
 

@@ -1,8 +1,10 @@
 #include "DetailScreenFixture.h"
 
 #include "Components/CMHelpView.h"
+#include "DataBase/NetData/StkMinLineItem.h"
 #include "DataBase/NetData/StockDetailStatus.h"
 #include "Golden.h"
+#include "Module/StockDataBaseMgnt/LocalFileFunc/LocalFileFunc.h"
 #include "ui/TabBarController.h"
 
 namespace detailscreen {
@@ -47,6 +49,50 @@ TEST_F(DetailScreenTest, TheColumnOfEachKindOfSecurity) {
         nav->pop(false);
         app.runPending();
     }
+}
+
+// A second start on the same day: the first got to 11:00 and cached the day's minutes, the server's
+// day now stands at 10:30. The chart draws the server's minutes and the cache follows them.
+TEST_F(DetailScreenTest, AnIntradayCacheAheadOfTheServersDayGivesWayToTheServersMinutes) {
+    readyWithoutAccount();
+    status().setIsShowKLine(false);
+    const int32_t date = db->IO_NetDataCenter()->IO_QuotesDate;
+    const peers::Security &stock = *quotes.market().find("SH600000");
+    auto minutesAt = [&](int minute) {
+        quotes.setMarketMinute(minute);
+        std::vector<base::Ref<StkMinLineItem>> list;
+        for (const peers::MinutePoint &m : quotes.market().minutes(stock)) {
+            auto item = base::make<StkMinLineItem>();
+            item->time = m.time;
+            item->price = m.price;
+            item->totalVol = m.totalVol;
+            item->ave = m.ave;
+            list.push_back(item);
+        }
+        return list;
+    };
+    ASSERT_TRUE(LocalFileFunc::saveMinLine("SH600000", minutesAt(90), date));
+    const auto server = minutesAt(60);
+
+    auto screen = open("SH600000");
+    app.render();
+    // Every minute is placed for the price and average lines, and the volume bars have a scale.
+    const MinLineClass &chart = *screen->trendLineView()->mobj();
+    ASSERT_EQ(chart.minLineXPosList().size(), server.size());
+    EXPECT_GT(chart.maxVol(), 0);
+    std::vector<base::Ref<StkMinLineItem>> cached;
+    ASSERT_TRUE(LocalFileFunc::readMinLine("SH600000", cached, date));
+    ASSERT_EQ(cached.size(), server.size());
+    EXPECT_EQ(cached.back()->time, server.back()->time);
+    EXPECT_EQ(cached.back()->price, server.back()->price);
+
+    // Closed and opened again, the screen draws the rewritten cache with the minutes since.
+    nav->pop(false);
+    settle();
+    quotes.stepDay(5);
+    screen = open("SH600000");
+    app.render();
+    EXPECT_EQ(screen->trendLineView()->mobj()->minLineXPosList().size(), server.size() + 5);
 }
 
 TEST_F(DetailScreenTest, BeforeItsBasicInformationAStockShowsTheDealQueue) {
