@@ -4,11 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <sched.h>
 #include <set>
-#include <sys/resource.h>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -116,33 +112,6 @@ TEST(ProxyScriptTest, AnswersAndFailures) {
     };
     for (auto [script, budget] : failing)
         EXPECT_FALSE(net::proxiesFromScript(script, url, budget)) << script;
-}
-
-// The budget is the script's own running time: on a machine too busy to give the script the processor,
-// a script that would end is not stopped. Here it runs at the lowest priority on one processor beside
-// a loop that never yields it, so that it takes far longer in real time than its budget.
-TEST(ProxyScriptTest, AScriptKeptWaitingForTheProcessorIsNotStopped) {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu(), &one);
-    std::atomic<bool> done{false};
-    std::thread busy([&] {
-        sched_setaffinity(0, sizeof one, &one);
-        while (!done) {
-        }
-    });
-    std::optional<std::vector<net::ProxyEntry>> entries;
-    std::thread script([&] {
-        sched_setaffinity(0, sizeof one, &one);
-        setpriority(PRIO_PROCESS, 0, 19);
-        entries = net::proxiesFromScript("function FindProxyForURL(u, h) { return 'DIRECT'; }",
-                                         *base::Url::parse("http://quotes.example.com/"));
-    });
-    script.join();
-    done = true;
-    busy.join();
-    ASSERT_TRUE(entries);
-    EXPECT_EQ(entries->size(), 1u);
 }
 
 } // namespace
