@@ -6,11 +6,13 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace net {
@@ -19,8 +21,10 @@ namespace {
 
 // Seconds from 1970 to the clock's epoch (2001-01-01 UTC), for the script's Date.
 constexpr double unixEpochOffset = 978307200;
-// How long a forked child may take to start running the script.
-constexpr std::chrono::seconds ChildStartAllowance{30};
+// How long in real time a forked child may take from the fork to its end. Its budget counts only the
+// processor time it uses once the script runs, so this ends a child that never starts and a script
+// that waits (for a name lookup) and uses none.
+constexpr std::chrono::seconds RealAllowance{30};
 
 // The helpers a script may call that need no network; dnsResolve, myIpAddress and __clockNow come
 // from C below. Times follow base::Clock so that tests can set them.
@@ -169,6 +173,41 @@ void writeAll(int fd, std::string_view out) {
     }
 }
 
+// The time a child has left. Its budget is the script's own running time, the processor time the child
+// used since it started the script: a busy machine, which gives the child little of the processor,
+// does not stop a script that would end, and one that never ends is stopped after its budget.
+class ScriptTime {
+public:
+    explicit ScriptTime(pid_t child) : measured_(child > 0 && clock_getcpuclockid(child, &clock_) == 0) {}
+    void started() { atStart_ = used(); }
+    // Seconds to wait for the child's next output before looking again; nothing once its time is up.
+    std::optional<double> leftToWait(bool running, double budget) const {
+        const double real = std::chrono::duration<double>(limit_ - Clock::now()).count();
+        const double own = running ? budget - (used() - atStart_) : real;
+        if (real <= 0 || own <= 0)
+            return std::nullopt;
+        // The child's processor time grows no faster than real time.
+        return std::min(real, own);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    // Seconds of processor time the child used; none more when the system cannot tell, so that only
+    // the real allowance ends it.
+    double used() const {
+        timespec t{};
+        if (!measured_ || clock_gettime(clock_, &t) != 0)
+            return atStart_;
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    }
+
+    clockid_t clock_{};
+    bool measured_;
+    double atStart_ = 0;
+    Clock::time_point limit_ = Clock::now() + RealAllowance;
+};
+
 } // namespace
 
 std::vector<ProxyEntry> parseScriptAnswer(std::string_view answer) {
@@ -220,23 +259,21 @@ std::optional<std::vector<ProxyEntry>> proxiesFromScript(const std::string &scri
     close(pipeEnds[1]);
     std::string received;
     bool ended = child < 0;
-    // The budget is the script's real running time, whatever clock the caller runs on. It counts
-    // from the child's first mark: copying a large process can take long on a busy machine.
-    using Clock = std::chrono::steady_clock;
-    auto limit = Clock::now() + std::chrono::duration_cast<Clock::duration>(ChildStartAllowance);
+    ScriptTime time(child);
     while (!ended) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now());
+        const std::optional<double> wait = time.leftToWait(!received.empty(), budget);
         pollfd fd{pipeEnds[0], POLLIN, 0};
-        if (left.count() <= 0 || poll(&fd, 1, int(left.count())) <= 0)
+        if (!wait || poll(&fd, 1, int(std::ceil(*wait * 1000))) < 0)
             break;
+        if (fd.revents == 0)
+            continue;
         char buffer[4096];
         const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
         if (n <= 0) {
             ended = true;
         } else {
             if (received.empty())
-                limit = Clock::now() +
-                        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(budget));
+                time.started();
             received.append(buffer, size_t(n));
         }
     }

@@ -19,8 +19,10 @@ public:
     // (FrameServer::quiet).
     using QuietCheck = std::function<bool()>;
     // Real seconds a run until idle may take before the driver gives up on it: a peer that never
-    // quiets, or a loop that always has work, is a fault of the test.
-    static constexpr double RealLimit = 10.0;
+    // quiets, or a loop that always has work, is a fault of the test. Generous, as a long run (a
+    // whole market paged through) takes many times its usual time on a busy machine under the
+    // sanitizers.
+    static constexpr double RealLimit = 60.0;
 
     explicit LoopDriver(base::VirtualClock &clock) : clock_(clock) {}
 

@@ -17,7 +17,7 @@ namespace {
 struct Decoding {
     const std::string &bytes;
     size_t at = 0;
-    FlacStream stream;
+    FlacStream stream{};
     bool failed = false;
 };
 

@@ -328,7 +328,8 @@ void TradeGateway::flush(Connection &conn) {
     }
     if (!conn.open())
         return;
-    conn.source->setInterest(base::FdSource::Read | (conn.output.empty() ? 0 : base::FdSource::Write));
+    conn.source->setInterest(base::FdSource::Read |
+                             (conn.output.empty() ? 0u : unsigned(base::FdSource::Write)));
     if (conn.output.empty() && conn.held.empty() && conn.closeWhenFlushed)
         close(conn);
 }
@@ -653,7 +654,7 @@ std::string TradeGateway::phoneCheckReply(Connection &conn, const TradeRequest &
     }
     if (fault && fault->payloadBytes)
         payload = payload.subdata(0, std::min(payload.length(), *fault->payloadBytes));
-    std::string frame = replyFrame(fault && fault->packtype ? *fault->packtype : kTradePackD, payload,
+    std::string frame = replyFrame(fault && fault->packtype ? *fault->packtype : char(kTradePackD), payload,
                                    fault && fault->synID ? *fault->synID : request.synID, s.cookie)
                             .toString();
     if (fault && (fault->datalen || fault->badCRC)) {

@@ -20,7 +20,7 @@ namespace {
 struct SessionRecord {
     std::string user, password, url, scheme, realm;
     base::Ref<net::HttpAuthentication> authentication;
-    std::string domain;
+    std::string domain{};
 };
 
 std::vector<SessionRecord> &sessionCredentials() {

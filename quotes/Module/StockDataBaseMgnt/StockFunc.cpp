@@ -152,7 +152,7 @@ struct Builder {
     StockFunc::ObjectList &result;
     bool isAddObj;
     size_t inserted = 0;
-    base::Ref<KLineItem> building;
+    base::Ref<KLineItem> building{};
 
     void emit() {
         if (!building)

@@ -9,7 +9,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 
 namespace {
 
@@ -42,7 +41,9 @@ TEST_F(Documents, CheckDirFailsWhenTheDirectoryCannotBeMade) {
 
 TEST_F(Documents, InstallationIdIsMadeOnceAndKept) {
     std::string id = Util::getUUID("219");
-    EXPECT_TRUE(std::regex_match(id, std::regex("219[0-9A-F]{16}"))) << id;
+    EXPECT_TRUE(id.size() == 19 && id.starts_with("219") &&
+                id.find_first_not_of("0123456789ABCDEF", 3) == std::string::npos)
+        << id;
     EXPECT_EQ(Util::getUUID("219"), id);
     EXPECT_EQ(Util::getUUID("301"), id);
 

@@ -92,8 +92,9 @@ TEST(Gdip, TextIsAlignedWithinItsRectAndClippedToIt) {
     Gdip::drawStrInRect(clipped.context, "WWWWWWWW", {0, 0, 20, 10}, *font, *gfx::Color::white(), 0);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x) {
-            if (x >= 20 || y >= 10)
+            if (x >= 20 || y >= 10) {
                 ASSERT_EQ(clipped.at(x, y), None) << x << "," << y;
+            }
         }
 }
 

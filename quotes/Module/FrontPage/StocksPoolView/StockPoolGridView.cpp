@@ -77,7 +77,7 @@ base::Array StockPoolGridView::detailColumns() {
 }
 
 StockPoolGridView::StockPoolGridView(gfx::Rect frame, uint16_t gridType)
-    : ui::View(frame), iGridType_(gridType > DetailTable ? NamesOnly : gridType) {}
+    : ui::View(frame), iGridType_(gridType > DetailTable ? uint16_t(NamesOnly) : gridType) {}
 
 void StockPoolGridView::setUp() {
     ui::View::setUp();

@@ -185,8 +185,9 @@ TEST_F(AuthenticationDialogTest, TheTableFollowsTheSchemeAndTheConnection) {
         ASSERT_EQ(table.numberOfSections(), c.sections);
         EXPECT_EQ(table.rectForHeader(0).height(), AuthenticationDialog::TabletHeaderHeight);
         EXPECT_EQ(bool(sheet->domainField()), c.sections == 2);
-        if (auto *domain = sheet->domainField())
+        if (auto *domain = sheet->domainField()) {
             EXPECT_EQ(domain->placeholder(), "Domain");
+        }
         ui::TableDataSource &source = *table.dataSource.lock();
         for (int section = 0; section < c.sections; ++section)
             EXPECT_EQ(*source.titleForFooter(table, section), section == c.sections - 1 ? c.footer : "");

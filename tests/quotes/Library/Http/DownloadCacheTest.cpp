@@ -187,8 +187,9 @@ TEST_F(DownloadCacheTest, WhenTheStoredResponseStandsIn) {
         EXPECT_EQ(body(again), c.fromCache ? "first" : "second version");
         EXPECT_EQ(again->didUseCachedResponse(), c.fromCache);
         EXPECT_EQ(again->responseStatusCode(), 200);
-        if (c.fromCache)
+        if (c.fromCache) {
             EXPECT_EQ(again->contentLength(), 5u);
+        }
     }
 }
 
@@ -236,8 +237,9 @@ TEST_F(DownloadCacheTest, AFailedLoadFallsBackToAWholeEntryOnly) {
             runAsync(first);
             ASSERT_TRUE(cache->cachedResponseHeadersForURL(url(address)));
         }
-        if (deleteBody)
+        if (deleteBody) {
             ASSERT_TRUE(std::filesystem::remove(*cache->pathToCachedResponseDataForURL(url(address))));
+        }
         // The server is gone: the connection is refused.
         auto again = HTTPRequest::requestWithURL(url(address), cache, FallbackToCacheIfLoadFailsCachePolicy);
         auto delegate = runAsync(again);

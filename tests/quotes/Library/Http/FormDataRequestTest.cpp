@@ -213,8 +213,9 @@ TEST_F(FormDataRequestTest, ACopyKeepsItsClassFieldsAndSwitches) {
 
     for (bool afterARun : {false, true}) {
         SCOPED_TRACE(afterARun ? "after the original ran" : "before it ran");
-        if (afterARun)
+        if (afterARun) {
             EXPECT_NE(send(original).find("bytes"), std::string::npos);
+        }
         auto copy = std::dynamic_pointer_cast<FormDataRequest>(original->copy());
         ASSERT_TRUE(copy) << "the copy is a form request";
         ASSERT_TRUE(copy->postData() && copy->fileData());

@@ -647,8 +647,9 @@ TEST_F(HTTPRequestTest, DownloadProgressIsExactCoarseOrWholeNeverZeroOfZero) {
         ASSERT_FALSE(progress->fractions.empty());
         for (float f : progress->fractions)
             EXPECT_TRUE(f >= 0 && f <= 1) << f;
-        if (c.received > 0)
+        if (c.received > 0) {
             EXPECT_EQ(progress->fractions.back(), 1.0f);
+        }
     }
 }
 

@@ -289,8 +289,9 @@ TEST_F(SideBarTest, APanelThatGoesClosesItsPicker) {
     panel.reset();
     app.runPending();
     EXPECT_TRUE(ui::Popover::visiblePopovers().empty());
-    if (auto left = picker.lock())
+    if (auto left = picker.lock()) {
         EXPECT_FALSE(left->tblDelegate.lock());
+    }
 }
 
 } // namespace

@@ -39,8 +39,9 @@ TEST_F(ScreenTest, TabsAreMadeOnFirstUseAndOnlyTheHomeAndWebTabsReloadWhenChosen
         EXPECT_EQ(screen->currentSelectedView(), made);
         EXPECT_EQ(made->frame(), FrontPageViewController::TabLandscape);
         for (int other = Tab::HomeTab; other <= Tab::SectionTab; ++other)
-            if (ui::View *view = screen->tabView(other))
+            if (ui::View *view = screen->tabView(other)) {
                 EXPECT_EQ(view->isHidden(), other != c.tag) << other;
+            }
         chooseTab(c.tag == Tab::HomeTab ? Tab::PoolTab : Tab::HomeTab);
         forgetRequests();
         chooseTab(c.tag);

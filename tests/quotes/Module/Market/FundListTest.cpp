@@ -167,10 +167,12 @@ TEST_F(FundListTest, OpenEndRowsColourFallsGreenAndShowCodesWithoutPrefix) {
         ASSERT_NE(fund, nullptr);
         base::Ref<GeneralCell> held = row(r);
         GeneralCell &cell = *held;
-        if (fund->lastPrice < fund->priorLastPrice)
+        if (fund->lastPrice < fund->priorLastPrice) {
             EXPECT_EQ(*colour(cell, 3), *gfx::Color::rgba(0, 1, 0)) << fund->code;
-        if (fund->yearIncRate < 0)
+        }
+        if (fund->yearIncRate < 0) {
             EXPECT_EQ(*colour(cell, 11), *gfx::Color::rgba(0, 1, 0)) << fund->code;
+        }
     }
 }
 

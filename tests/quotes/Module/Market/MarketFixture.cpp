@@ -154,8 +154,9 @@ void MarketScreenTest::replaceBundleList(const std::string &name, std::optional<
     std::string path = base::Bundle::main().resourcePath() + "/" + name + ".plist";
     replaced_.emplace_back(path, std::filesystem::read_symlink(path).string());
     std::filesystem::remove(path);
-    if (list)
+    if (list) {
         ASSERT_TRUE(base::PropertyList::write(*list, path));
+    }
 }
 
 gfx::Point MarketScreenTest::centre(const ui::View &view) {

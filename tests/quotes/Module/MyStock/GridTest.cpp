@@ -221,8 +221,9 @@ TEST_F(MyStockGridTest, ACellOpensTheDetailScreenInTheGridsPeriod) {
         EXPECT_EQ(status->isShowKLine(), c.kline);
         ASSERT_NE(detail->curKLineView(), nullptr);
         EXPECT_EQ(detail->curKLineView()->isHidden(), !c.kline);
-        if (c.kline)
+        if (c.kline) {
             EXPECT_EQ(detail->klineView()->ktype(), c.ktype);
+        }
         nav->pop(false);
         settle();
     }

@@ -177,8 +177,9 @@ TEST_F(MyStockScreenTest, TheHelpShowsOnceOverTheTabBar) {
         app.window().setRootViewController(tabs);
         app.runPending();
         settle();
-        if (i == 0)
+        if (i == 0) {
             EXPECT_TRUE(qvtest::matchesGolden(app.render(), "mystock/help"));
+        }
     }
     std::vector<CMHelpView *> shown = helps();
     ASSERT_EQ(shown.size(), 1u);

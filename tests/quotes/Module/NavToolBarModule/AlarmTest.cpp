@@ -241,8 +241,9 @@ TEST_F(AlarmTest, TheSearchListsTheFirstMatchesAndPlusOpensAnEmptyForm) {
     ASSERT_EQ(dollar.size(), 1u);
     EXPECT_EQ(dollar.at(0)["order"].intValue(), 100);
     for (const base::Value &result : list.getSearchResult("000"))
-        if (result["code"].stringValue() == "SH600000")
+        if (result["code"].stringValue() == "SH600000") {
             EXPECT_EQ(result["order"].intValue(), 98);
+        }
 
     app.render(); // the bar lays its field out as it is drawn
     app.tap(centre(view.mSearchBar().textField()));

@@ -98,8 +98,9 @@ TEST_F(NewsDataTest, EachRequestReachesItsOwnCallbacks) {
         EXPECT_TRUE(owner->calls.empty()) << "replies come on a later pass";
         runUntilIdle();
         ASSERT_EQ(owner->calls, std::vector<std::string>{c.success});
-        if (c.size)
+        if (c.size) {
             EXPECT_EQ(owner->arraySize, c.size);
+        }
     }
     EXPECT_EQ(owner->list->items().size(), 4u);
     EXPECT_EQ(owner->article->title, "浦发银行发布季度业绩快报");

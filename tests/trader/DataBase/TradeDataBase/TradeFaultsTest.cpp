@@ -89,8 +89,9 @@ TEST_F(TradeConnectionTest, MisshapenRepliesAreAnsweredOnceOrCloseTheLink) {
             EXPECT_FALSE(db->isConnected());
             continue;
         }
-        if (c.outcome == Outcome::Failed)
+        if (c.outcome == Outcome::Failed) {
             EXPECT_EQ(heard.errMsg, c.errMsg);
+        }
         EXPECT_EQ(relaunches(), relaunchesBefore);
         // The line is free again for the next request.
         center->RequestMoneyList(requester);

@@ -18,8 +18,9 @@ std::string settingsPath() {
 
 void writeSettings(const std::optional<base::Dict> &settings) {
     std::remove(settingsPath().c_str());
-    if (settings)
+    if (settings) {
         ASSERT_TRUE(base::PropertyList::write(*settings, settingsPath()));
+    }
 }
 
 TEST(TradeMsgCenterSettings, ReadFromTheDocumentsFileElseTheBundle) {

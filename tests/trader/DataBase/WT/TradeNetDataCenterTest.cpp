@@ -110,7 +110,7 @@ TEST_F(TradeNetDataCenterTest, EveryBuilderWritesItsPairsInOrder) {
         Build build;
         char packtype;
         std::string text;
-        base::Dict params;
+        base::Dict params{};
     } cases[] = {
         {"stock info", [](auto &c, auto &r) { c.RequestStockInfo(r, 1, "600000"); }, kTradePackC,
          "8=QVN1.0|21004=11102|" + kSession + "1003=1|1036=600000|"},

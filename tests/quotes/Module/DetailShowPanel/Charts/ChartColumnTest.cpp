@@ -183,8 +183,9 @@ TEST_F(DetailScreenTest, TheHelpOverlayShowsOnceOverTheTabBar) {
         tabNav->push(screen, false);
         app.runPending();
         settle();
-        if (i == 0)
+        if (i == 0) {
             EXPECT_TRUE(qvtest::matchesGolden(app.render(), "detail/help-overlay"));
+        }
         tabNav->pop(false);
         app.runPending();
     }

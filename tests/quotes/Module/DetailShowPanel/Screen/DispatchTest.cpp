@@ -6,7 +6,6 @@
 
 #include <array>
 #include <functional>
-#include <regex>
 
 namespace detailscreen {
 namespace {
@@ -207,7 +206,11 @@ TEST_F(DispatchTest, TicksGoToTheTickTableOfStocksAndFuturesOnly) {
 TEST_F(DispatchTest, AFundsNetValueShowsWithThreeDigits) {
     auto screen = open("OF110022");
     std::string last = screen->stockInfoShowView()->lastLabel().text();
-    EXPECT_TRUE(std::regex_match(last, std::regex("[0-9]+\\.[0-9]{3}"))) << last;
+    // Digits, a point and three digits.
+    const size_t point = last.find_first_not_of("0123456789");
+    EXPECT_TRUE(point > 0 && point != std::string::npos && point + 4 == last.size() && last[point] == '.' &&
+                last.find_first_not_of("0123456789", point + 1) == std::string::npos)
+        << last;
     EXPECT_EQ(screen->stockPriceShowView()->nameLabel(0).text(), "");
     EXPECT_FALSE(screen->rightOpenFundDetailPanel()->sharesView().list().empty());
 }
@@ -390,7 +393,7 @@ TEST_F(DispatchRoutingTest, EachReplyReachesTheViewsOfItsRowInEachMode) {
             screen->DataPoolCallBack(type, params(forShownCode ? codes[mode] : "SZ000002"));
             unsigned out = 0;
             for (const Probe &p : all)
-                out |= p.reached(*screen) ? p.reach : 0;
+                out |= p.reached(*screen) ? unsigned(p.reach) : 0u;
             return out;
         };
         for (const Row &row : rows)

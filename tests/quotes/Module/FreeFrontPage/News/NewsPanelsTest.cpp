@@ -363,8 +363,9 @@ TEST_F(NewsPanelsTest, ClosingTakesTheRecognisersOffTheHostAndBlanksThePage) {
         EXPECT_EQ(popup->superview() == nullptr, c.closes);
         EXPECT_EQ(popup->frame(), PopupFrame) << "a drag never moves it";
         EXPECT_EQ(hostRecognizers(), c.closes ? 0u : 2u);
-        if (c.closes)
+        if (c.closes) {
             EXPECT_TRUE(popup->webV().links().empty());
+        }
     }
     EXPECT_TRUE(host->codes.empty());
 }

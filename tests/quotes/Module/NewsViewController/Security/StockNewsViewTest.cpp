@@ -38,7 +38,7 @@ protected:
             auto *header = dynamic_cast<StockNewsSectionHeaderView *>(table.headerView(section));
             Category category;
             if (header)
-                category.arrow = header->isExpanded() ? "v" : ">";
+                category.arrow = header->isExpanded() ? 'v' : '>';
             for (int row = 0; row < table.numberOfRows(section); ++row) {
                 table.scrollToRow({section, row}, ui::ScrollPosition::None, false);
                 table.layoutIfNeeded();

@@ -62,8 +62,9 @@ TEST_F(DetailCentreTest, EachKindOfSecurityAsksForItsOwnSet) {
             EXPECT_EQ(contributions[0].body[0], 'S');
             EXPECT_EQ(contributions[0].body[1], 'H');
         }
-        if (std::string(c.code) == "SH000001")
+        if (std::string(c.code) == "SH000001") {
             EXPECT_TRUE(db->IO_NetDataCenter()->IO_IndexLib->getIndexGXRspArray("SH000001"));
+        }
         centres.clear();
     }
 }

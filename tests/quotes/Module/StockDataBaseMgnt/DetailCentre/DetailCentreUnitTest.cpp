@@ -117,8 +117,9 @@ TEST_F(DetailCentreParts, LevelTwoDaySeriesAskOnlyForWhatIsNotCovered) {
         EXPECT_EQ(item->pos, *c.pos);
         EXPECT_EQ(item->reqCount, 200);
         EXPECT_TRUE(item->isForwardReq);
-        if (c.type == 2933)
+        if (c.type == 2933) {
             EXPECT_EQ(item->obj, days) << "the points attach to the day candles";
+        }
         centre->reqKLineLevel2TechIndex(c.type, c.displayFirst);
         EXPECT_EQ(coordinator->records.size(), 1u) << "busy";
     }

@@ -351,8 +351,9 @@ TEST_F(DetailSeriesTest, LaterRequestsContinueWhereTheLastReplyEnded) {
             settle();
             ++replies;
             EXPECT_EQ(c.parsed(), c.made(replies)) << "after reply " << replies;
-            if (c.position)
+            if (c.position) {
                 EXPECT_EQ(c.position(), c.madePosition(replies));
+            }
         }
     }
 }

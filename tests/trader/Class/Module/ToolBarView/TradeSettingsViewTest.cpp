@@ -140,8 +140,9 @@ TEST_F(SettingsTest, AChoiceWritesTheWholeDictionaryOwnerOnly) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::remove(settingsPath().c_str());
-        if (c.before)
+        if (c.before) {
             ASSERT_TRUE(base::PropertyList::write(*c.before, settingsPath()));
+        }
         base::Ref<AutoLockView> list = openLockList();
         ASSERT_TRUE(list);
         choose(*list, 4);

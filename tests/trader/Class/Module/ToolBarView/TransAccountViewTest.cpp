@@ -506,8 +506,9 @@ TEST_F(TransferTest, ATransferOutcomeReachesTheTabShownWhenItArrives) {
         settle();
         EXPECT_EQ(lastAlert(), "转帐成功！");
         EXPECT_FALSE(waiting(*transfers));
-        if (auto balance = shown(*transfers))
+        if (auto balance = shown(*transfers)) {
             EXPECT_EQ(balance->bankPwdField().text(), "") << "the balance form empties its fields";
+        }
         app.pressAlertButton(0);
     }
     driver.advance(2);

@@ -50,8 +50,9 @@ TEST(IntradayDrawing, GridIntervalsFollowThePlotHeight) {
             return empty;
         };
         EXPECT_EQ(gaps(n / 2), 0) << c.plotHeight;
-        if (n > 2)
+        if (n > 2) {
             EXPECT_GT(gaps(1), 20) << c.plotHeight;
+        }
     }
 }
 
