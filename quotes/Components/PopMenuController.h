@@ -10,7 +10,7 @@
 struct PopMenuItem {
     int32_t itemID = 0;
     std::string itemName;
-    std::string itemKey;
+    std::string itemKey{};
 };
 
 // What the owner of a pop-up menu hears when a row is chosen, with the menu's own id so that one

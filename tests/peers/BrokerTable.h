@@ -16,8 +16,8 @@ struct GatewayBroker {
     std::string name;
     char searchKey = 'Z';
     std::vector<uint16_t> gatewayPorts;
-    std::optional<int> phoneCheck;
-    std::vector<uint16_t> quotePorts;
+    std::optional<int> phoneCheck{};
+    std::vector<uint16_t> quotePorts{};
 };
 
 // The table as the reply body carries it: checksum, broker count, then per broker its name, index

@@ -33,7 +33,7 @@ public:
     struct Options {
         bool https = false;
         // Extra directives inside the plain server block.
-        std::string extraLocations;
+        std::string extraLocations{};
         bool companyPages = false;
     };
 

@@ -11,14 +11,14 @@
 // of an entry.
 struct SavedBrokerAccount {
     std::string securitiesName;
-    std::string mobile;
-    std::string mobileCheckNum;
-    std::string areaName;
-    std::string departmentName;
-    std::string departmentCode;
-    std::string accountType;
-    std::string account;
-    std::string needSelectDep;
+    std::string mobile{};
+    std::string mobileCheckNum{};
+    std::string areaName{};
+    std::string departmentName{};
+    std::string departmentCode{};
+    std::string accountType{};
+    std::string account{};
+    std::string needSelectDep{};
 
     // Every key present as a string; a missing key reads as empty.
     static SavedBrokerAccount fromDict(const base::Dict &dict);
