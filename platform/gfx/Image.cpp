@@ -3,6 +3,7 @@
 #include "base/Bundle.h"
 #include "base/Str.h"
 #include "gfx/Color.h"
+#include "gfx/MemoryUse.h"
 
 #include <cairo.h>
 #include <map>
@@ -99,6 +100,14 @@ Ref<Image> Image::tinted(const Color &color) const {
 
 std::string Image::description() const {
     return base::str::format("<UIImage: %g x %g, scale %g>", size().w, size().h, scale_);
+}
+
+std::pair<size_t, size_t> cachedImages() {
+    std::lock_guard lock(cacheLock);
+    size_t bytes = 0;
+    for (const auto &[name, image] : cache())
+        bytes += pixelBytes(image->surface());
+    return {cache().size(), bytes};
 }
 
 } // namespace gfx
