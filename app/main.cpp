@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 
 namespace {
 
@@ -39,6 +40,11 @@ std::function<void()> launchMarks(const char *path, base::Ref<QVNSolvaneMobileAp
 } // namespace
 
 int main() {
+    // Pictures (view contents, decoded images) are large blocks made and dropped as screens come
+    // and go: mapped apart they go back to the system when dropped instead of leaving holes in the
+    // heap, and two arenas are enough for a main thread and a few helpers.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+    mallopt(M_ARENA_MAX, 2);
     registerTabScreens();
     host::RunOptions options;
     if (const char *png = std::getenv("QV_SCREENSHOT"))

@@ -2,6 +2,7 @@
 
 #include "base/Str.h"
 #include "gfx/FontRegistry.h"
+#include "gfx/MemoryUse.h"
 
 #include <cairo-ft.h>
 #include <ft2build.h>
@@ -100,6 +101,10 @@ Ref<Font> Font::withSize(float pointSize) const {
 
 std::string Font::description() const {
     return base::str::format("<UIFont: %s %g>", name_, pointSize_);
+}
+
+size_t cachedFonts() {
+    return cache().size();
 }
 
 } // namespace gfx

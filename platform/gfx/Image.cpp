@@ -3,6 +3,7 @@
 #include "base/Bundle.h"
 #include "base/Str.h"
 #include "gfx/Color.h"
+#include "gfx/MemoryUse.h"
 
 #include <cairo.h>
 #include <map>
@@ -14,9 +15,11 @@ using base::Ref;
 
 namespace {
 
+// Images stay shared while someone holds them; one that nobody shows is read again when asked for,
+// rather than kept decoded for the life of the process.
 std::mutex cacheLock;
-std::map<std::string, Ref<Image>, std::less<>> &cache() {
-    static std::map<std::string, Ref<Image>, std::less<>> images;
+std::map<std::string, base::Weak<Image>, std::less<>> &cache() {
+    static std::map<std::string, base::Weak<Image>, std::less<>> images;
     return images;
 }
 
@@ -44,12 +47,13 @@ Ref<Image> Image::named(std::string_view name) {
     std::string key = withoutPng(name);
     std::lock_guard lock(cacheLock);
     if (auto it = cache().find(key); it != cache().end())
-        return it->second;
+        if (Ref<Image> alive = it->second.lock())
+            return alive;
     // A name with an extension of its own ("guide1.jpg") is that file; others are PNG pictures.
     auto path = base::Bundle::main().pathFor(key, key.ends_with(".jpg") ? "" : "png");
     Ref<Image> image = path ? fromFile(*path) : nullptr;
     if (image)
-        cache().emplace(key, image);
+        cache()[key] = image;
     return image;
 }
 
@@ -99,6 +103,18 @@ Ref<Image> Image::tinted(const Color &color) const {
 
 std::string Image::description() const {
     return base::str::format("<UIImage: %g x %g, scale %g>", size().w, size().h, scale_);
+}
+
+std::pair<size_t, size_t> cachedImages() {
+    std::lock_guard lock(cacheLock);
+    size_t bytes = 0;
+    size_t count = 0;
+    for (const auto &[name, weak] : cache())
+        if (Ref<Image> image = weak.lock()) {
+            bytes += pixelBytes(image->surface());
+            ++count;
+        }
+    return {count, bytes};
 }
 
 } // namespace gfx

@@ -1,5 +1,8 @@
 #include "gfx/Surface.h"
 
+#include "gfx/MemoryUse.h"
+
+#include <atomic>
 #include <cairo.h>
 #include <csetjmp>
 #include <cstdio>
@@ -17,8 +20,19 @@ namespace {
 // Cairo's own limit on image surfaces.
 constexpr int MaxSide = 32767;
 
+// The pixel bytes of every surface alive, for the memory report.
+std::atomic<size_t> liveBytes{0};
+
+size_t byteCount(cairo_surface_t *surface) {
+    return size_t(cairo_image_surface_get_stride(surface)) * size_t(cairo_image_surface_get_height(surface));
+}
+
 std::shared_ptr<cairo_surface_t> share(cairo_surface_t *surface) {
-    return {surface, cairo_surface_destroy};
+    liveBytes += byteCount(surface);
+    return {surface, [](cairo_surface_t *s) {
+                liveBytes -= byteCount(s);
+                cairo_surface_destroy(s);
+            }};
 }
 
 struct JpegError {
@@ -243,6 +257,14 @@ bool Surface::writeJpeg(const std::string &path, int quality) const {
         jpeg_destroy_compress(&info);
         return true;
     });
+}
+
+size_t pixelBytes(const Surface &surface) {
+    return surface ? byteCount(surface.cairo()) : 0;
+}
+
+size_t livePixelBytes() {
+    return liveBytes;
 }
 
 } // namespace gfx

@@ -6,6 +6,7 @@
 #include "base/RunLoop.h"
 #include "ui/Application.h"
 #include "ui/Compositor.h"
+#include "ui/MemoryReport.h"
 #include "ui/Responder.h"
 #include "ui/ScrollView.h"
 #include "ui/Window.h"
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -49,17 +51,24 @@ ui::Window *keyWindow() {
     return ui::Application::shared().keyWindow();
 }
 
-// The interrupt and termination signals end the application as closing the window does; the
-// handler only notes them and wakes the run loop.
+// The interrupt and termination signals end the application as closing the window does; the user
+// signal 1 writes the memory report to the standard error. The handler only notes them and wakes
+// the run loop.
 std::atomic<int> signalWakeFd{-1};
-volatile std::sig_atomic_t quitSignalled = 0;
-struct sigaction previousInt, previousTerm;
+volatile std::sig_atomic_t quitSignalled = 0, reportSignalled = 0;
+struct sigaction previousInt, previousTerm, previousUsr1;
 
-void onQuitSignal(int) {
-    quitSignalled = 1;
+void onSignal(int signal) {
+    (signal == SIGUSR1 ? reportSignalled : quitSignalled) = 1;
     uint64_t one = 1;
     if (int fd = signalWakeFd.load(); fd >= 0)
         (void)!::write(fd, &one, sizeof one);
+}
+
+void writeMemoryReport() {
+    std::string report = "memory owners:\n" + ui::memoryReport() + "end of memory owners\n";
+    std::fputs(report.c_str(), stderr);
+    std::fflush(stderr);
 }
 
 } // namespace
@@ -141,11 +150,12 @@ void Sdl::watchDisplay() {
     loop.addSource(wakeSource_, {base::RunLoop::Common});
     SDL_AddEventWatch(&Sdl::eventQueued, this);
     signalWakeFd = wakeFd_;
-    struct sigaction quit {};
-    quit.sa_handler = onQuitSignal;
-    sigemptyset(&quit.sa_mask);
-    sigaction(SIGINT, &quit, &previousInt);
-    sigaction(SIGTERM, &quit, &previousTerm);
+    struct sigaction noted {};
+    noted.sa_handler = onSignal;
+    sigemptyset(&noted.sa_mask);
+    sigaction(SIGINT, &noted, &previousInt);
+    sigaction(SIGTERM, &noted, &previousTerm);
+    sigaction(SIGUSR1, &noted, &previousUsr1);
 
     if (int fd = displayConnection(window_); fd >= 0) {
         display_ = base::make<base::FdSource>(fd, base::FdSource::Read, [this](unsigned) { pump(); });
@@ -194,6 +204,7 @@ void Sdl::close() {
         signalWakeFd = -1;
         sigaction(SIGINT, &previousInt, nullptr);
         sigaction(SIGTERM, &previousTerm, nullptr);
+        sigaction(SIGUSR1, &previousUsr1, nullptr);
         ::close(wakeFd_);
         wakeFd_ = -1;
     }
@@ -213,6 +224,10 @@ void Sdl::pump() {
     if (quitSignalled) {
         quitSignalled = 0;
         ui::Application::shared().quit();
+    }
+    if (reportSignalled) {
+        reportSignalled = 0;
+        writeMemoryReport();
     }
     pumping_ = true;
     SDL_Event event;

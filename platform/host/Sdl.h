@@ -28,11 +28,12 @@ namespace host {
 //   - F7 turns the interface between the two landscape orientations, F8 sends a memory warning.
 // While open it sleeps until something happens: the main run loop watches the connection to the
 // display server (input and exposure arrive at once) and a descriptor that SDL events queued by
-// other means, and the interrupt and termination signals, make readable. A frame (at most 60 a
-// second) is drawn only when something changed on screen, an animation runs or the window was
-// exposed, and only the damaged part of the window is copied to the screen. While a text input
-// takes typed text with the input method on, events are also pumped every 16 ms, as the input
-// method answers over a channel the loop does not watch.
+// other means, and the interrupt and termination signals, make readable; user signal 1 writes the
+// memory report (ui::memoryReport) to the standard error. A frame (at most 60 a second) is drawn
+// only when something changed on screen, an animation runs or the window was exposed, and only the
+// damaged part of the window is copied to the screen. While a text input takes typed text with the
+// input method on, events are also pumped every 16 ms, as the input method answers over a channel
+// the loop does not watch.
 class Sdl : public ui::Host {
 public:
     Sdl();

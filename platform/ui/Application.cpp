@@ -8,7 +8,7 @@
 #include "ui/Window.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <malloc.h>
 #include <random>
 
 namespace ui {
@@ -120,6 +120,8 @@ void Application::simulateMemoryWarning() {
     if (delegate_)
         delegate_->didReceiveMemoryWarning(*this);
     base::NotificationCenter::shared().post(MemoryWarningNotification);
+    // What the screens let go of is handed back to the system, not kept in the heap for later.
+    malloc_trim(0);
 }
 
 void Application::quit() {

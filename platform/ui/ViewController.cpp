@@ -1,6 +1,7 @@
 #include "ui/ViewController.h"
 
 #include "base/NotificationCenter.h"
+#include "ui/MemoryReport.h"
 #include "ui/NavigationController.h"
 #include "ui/Popover.h"
 #include "ui/TabBarController.h"
@@ -12,7 +13,6 @@ namespace ui {
 
 namespace {
 
-// Every live controller, for memory warnings.
 std::vector<ViewController *> &everyController() {
     static std::vector<ViewController *> all;
     return all;
@@ -46,6 +46,11 @@ Window *windowFor(const base::Ref<View> &view) {
 }
 
 } // namespace
+
+// Every live controller, for memory warnings and the memory report.
+const std::vector<ViewController *> &liveControllers() {
+    return everyController();
+}
 
 ViewController::ViewController() {
     observeMemoryWarnings();

@@ -36,6 +36,16 @@ TEST(Image, NamedImagesAreSharedWithOrWithoutTheExtension) {
     EXPECT_NE(fresh, plain) << "the uncached loader reads the file again";
 }
 
+TEST(Image, NamedImageNobodyHoldsIsReadAgainRatherThanKept) {
+    auto held = Image::named("vernier");
+    base::Weak<Image> released = Image::named("red_01.png");
+    EXPECT_TRUE(released.expired()) << "a picture nobody shows is not kept decoded";
+    auto again = Image::named("red_01.png");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->size(), Size({160, 160}));
+    EXPECT_EQ(Image::named("vernier"), held) << "a picture still shown is shared";
+}
+
 TEST(Image, LoadsFromSubdirectoriesJpegAndByScale) {
     auto tile = Image::named("MonthCalendar.bundle/Images/calendar/Month Calendar Date Tile.png");
     ASSERT_TRUE(tile);
