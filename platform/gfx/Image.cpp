@@ -4,6 +4,7 @@
 #include "base/Str.h"
 #include "gfx/Color.h"
 
+#include <atomic>
 #include <cairo.h>
 #include <map>
 #include <mutex>
@@ -15,6 +16,8 @@ using base::Ref;
 namespace {
 
 std::mutex cacheLock;
+// Pictures are made on loader threads too.
+std::atomic<uint64_t> nextSerial = 0;
 std::map<std::string, Ref<Image>, std::less<>> &cache() {
     static std::map<std::string, Ref<Image>, std::less<>> images;
     return images;
@@ -28,7 +31,7 @@ std::string withoutPng(std::string_view name) {
 
 Image::Image(Surface pixels, float scale, int leftCap, int topCap)
     : pixels_(std::move(pixels)), scale_(scale > 0 ? scale : 1), leftCap_(std::max(leftCap, 0)),
-      topCap_(std::max(topCap, 0)) {}
+      topCap_(std::max(topCap, 0)), serial_(++nextSerial) {}
 
 Ref<Image> Image::fromFile(const std::string &path, float scale) {
     Surface pixels = Surface::readFile(path);

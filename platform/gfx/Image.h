@@ -4,6 +4,7 @@
 #include "gfx/Geometry.h"
 #include "gfx/Surface.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,8 @@ public:
     int leftCap() const { return leftCap_; }
     int topCap() const { return topCap_; }
     bool isStretchable() const { return leftCap_ > 0 || topCap_ > 0; }
+    // Stands for the picture across frames: unlike its address it is never reused by a later one.
+    uint64_t serial() const { return serial_; }
 
     base::Ref<Image> stretchable(int leftCap, int topCap) const;
     base::Ref<Image> withScale(float scale) const;
@@ -49,6 +52,7 @@ private:
     Surface pixels_;
     float scale_;
     int leftCap_, topCap_;
+    uint64_t serial_;
 };
 
 } // namespace gfx

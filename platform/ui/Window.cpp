@@ -358,15 +358,15 @@ gfx::Region Window::update(const gfx::Surface &target) {
 }
 
 gfx::Region Window::refresh(const gfx::Surface &target, bool whenTold) {
-    if (whenTold && target.cairo() == lastTarget_ && !compositor::needsFrame())
+    if (whenTold && target.cairo() == lastTarget_.cairo() && !compositor::needsFrame())
         return {};
     // The layout and display passes find nothing to do unless a view made a change known since
     // they last ran: a frame drawn only because a transition moves skips them.
     if (!whenTold || !preparedAt_ || preparedAt_ != compositor::changeCount())
         prepareFrame();
-    if (target.cairo() != lastTarget_)
+    if (target.cairo() != lastTarget_.cairo())
         damage_.reset();
-    lastTarget_ = target.cairo();
+    lastTarget_ = target;
     bool dimmed = !alertLayer_->subviews().empty();
     gfx::Rect area{0, 0, float(target.width()), float(target.height())};
     gfx::Region damage = damage_.collect(*this, *popoverLayer_, *alertLayer_, dimmed, area);

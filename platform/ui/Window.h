@@ -91,8 +91,9 @@ private:
 
     base::Ref<View> alertLayer_, popoverLayer_;
     DamageTracker damage_;
-    // The surface the last frame went into, and the one render() keeps its frames in.
-    const void *lastTarget_ = nullptr;
+    // The surface the last frame went into (held, so that no later surface takes its address), and
+    // the one render() keeps its frames in.
+    gfx::Surface lastTarget_;
     // The change count at the last layout and display passes (none while anything animates but
     // transitions).
     std::optional<uint64_t> preparedAt_;
