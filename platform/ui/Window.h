@@ -55,6 +55,9 @@ public:
     void touchCancel(int id, std::optional<double> time = {});
     // The touches currently down.
     std::vector<base::Ref<Touch>> activeTouches() const;
+    // A key that no responder takes typing for: an arrow turns a page of the front-most paging
+    // scroll view that moves along it, as on a desktop. Nothing while an alert shows.
+    void pressUnclaimedKey(Key key);
 
     // Runs the layout and display passes over the tree, alert layer included.
     void prepareFrame();
