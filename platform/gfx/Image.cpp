@@ -56,6 +56,11 @@ Ref<Image> Image::named(std::string_view name) {
     return image;
 }
 
+Ref<Image> Image::named(std::string_view name, int leftCap, int topCap) {
+    Ref<Image> image = named(name);
+    return image ? image->stretchable(leftCap, topCap) : nullptr;
+}
+
 Ref<Image> Image::fromBundle(std::string_view fileName) {
     auto path = base::Bundle::main().pathFor(fileName);
     return path ? fromFile(*path) : nullptr;

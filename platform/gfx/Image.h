@@ -25,6 +25,8 @@ public:
     // picture), kept in a process-wide cache so that every caller shares one image. Empty when
     // the bundle has no such file.
     static base::Ref<Image> named(std::string_view name);
+    // That image made stretchable with the caps; empty as well when the bundle has no such file.
+    static base::Ref<Image> named(std::string_view name, int leftCap, int topCap);
     // The bundle file of exactly that name ("%@/%@" of the bundle directory), read afresh each time.
     static base::Ref<Image> fromBundle(std::string_view fileName);
     // The bundle file "<name>@2x.png" on screens of a scale above 1, else "<name>.png", at that scale.
