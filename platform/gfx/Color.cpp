@@ -73,6 +73,10 @@ bool Color::operator==(const Color &o) const {
     return r_ == o.r_ && g_ == o.g_ && b_ == o.b_ && a_ == o.a_ && pattern_ == o.pattern_;
 }
 
+bool Color::same(const Ref<Color> &a, const Ref<Color> &b) {
+    return a == b || (a && b && *a == *b);
+}
+
 std::string Color::description() const {
     if (pattern_)
         return "UIPatternColor";

@@ -38,6 +38,8 @@ public:
     const base::Ref<Image> &patternImage() const { return pattern_; }
     base::Ref<Color> withAlpha(float a) const;
     bool operator==(const Color &o) const;
+    // Whether two colours, either of them possibly empty, fill alike.
+    static bool same(const base::Ref<Color> &a, const base::Ref<Color> &b);
     std::string description() const override;
 
 private:

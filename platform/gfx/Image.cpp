@@ -5,6 +5,7 @@
 #include "gfx/Color.h"
 #include "gfx/MemoryUse.h"
 
+#include <atomic>
 #include <cairo.h>
 #include <map>
 #include <mutex>
@@ -18,6 +19,8 @@ namespace {
 // Images stay shared while someone holds them; one that nobody shows is read again when asked for,
 // rather than kept decoded for the life of the process.
 std::mutex cacheLock;
+// Pictures are made on loader threads too.
+std::atomic<uint64_t> nextSerial = 0;
 std::map<std::string, base::Weak<Image>, std::less<>> &cache() {
     static std::map<std::string, base::Weak<Image>, std::less<>> images;
     return images;
@@ -31,7 +34,7 @@ std::string withoutPng(std::string_view name) {
 
 Image::Image(Surface pixels, float scale, int leftCap, int topCap)
     : pixels_(std::move(pixels)), scale_(scale > 0 ? scale : 1), leftCap_(std::max(leftCap, 0)),
-      topCap_(std::max(topCap, 0)) {}
+      topCap_(std::max(topCap, 0)), serial_(++nextSerial) {}
 
 Ref<Image> Image::fromFile(const std::string &path, float scale) {
     Surface pixels = Surface::readFile(path);
@@ -55,6 +58,11 @@ Ref<Image> Image::named(std::string_view name) {
     if (image)
         cache()[key] = image;
     return image;
+}
+
+Ref<Image> Image::named(std::string_view name, int leftCap, int topCap) {
+    Ref<Image> image = named(name);
+    return image ? image->stretchable(leftCap, topCap) : nullptr;
 }
 
 Ref<Image> Image::fromBundle(std::string_view fileName) {

@@ -4,6 +4,7 @@
 #include "gfx/Geometry.h"
 #include "gfx/Surface.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,8 @@ public:
     // picture), shared by every caller while any of them holds it; one nobody holds is read from
     // the bundle again when asked for. Empty when the bundle has no such file.
     static base::Ref<Image> named(std::string_view name);
+    // That image made stretchable with the caps; empty as well when the bundle has no such file.
+    static base::Ref<Image> named(std::string_view name, int leftCap, int topCap);
     // The bundle file of exactly that name ("%@/%@" of the bundle directory), read afresh each time.
     static base::Ref<Image> fromBundle(std::string_view fileName);
     // The bundle file "<name>@2x.png" on screens of a scale above 1, else "<name>.png", at that scale.
@@ -37,6 +40,8 @@ public:
     int leftCap() const { return leftCap_; }
     int topCap() const { return topCap_; }
     bool isStretchable() const { return leftCap_ > 0 || topCap_ > 0; }
+    // Stands for the picture across frames: unlike its address it is never reused by a later one.
+    uint64_t serial() const { return serial_; }
 
     base::Ref<Image> stretchable(int leftCap, int topCap) const;
     base::Ref<Image> withScale(float scale) const;
@@ -49,6 +54,7 @@ private:
     Surface pixels_;
     float scale_;
     int leftCap_, topCap_;
+    uint64_t serial_;
 };
 
 } // namespace gfx

@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "ui/Application.h"
+#include "ui/KeyboardHost.h"
 
 namespace host {
 
@@ -90,27 +91,29 @@ void Offscreen::slide(gfx::Point from, gfx::Point to, int steps, double seconds)
 }
 
 void Offscreen::typeText(const std::string &text) {
-    if (ui::Responder *r = ui::Responder::firstResponder())
+    if (ui::Responder *r = ui::KeyboardHost::shared().typingTarget())
         r->insertText(text);
 }
 
 void Offscreen::pressBackspace() {
-    if (ui::Responder *r = ui::Responder::firstResponder())
+    if (ui::Responder *r = ui::KeyboardHost::shared().typingTarget())
         r->deleteBackward();
 }
 
 void Offscreen::pressKey(ui::Key key, bool shift) {
-    if (ui::Responder *r = ui::Responder::firstResponder())
+    if (ui::Responder *r = ui::KeyboardHost::shared().typingTarget())
         r->pressKey(key, shift);
+    else if (ui::Window *w = window())
+        w->pressUnclaimedKey(key);
 }
 
 void Offscreen::compose(const std::string &text) {
-    if (ui::Responder *r = ui::Responder::firstResponder())
+    if (ui::Responder *r = ui::KeyboardHost::shared().typingTarget())
         r->setComposition(text);
 }
 
 void Offscreen::commit(const std::string &text) {
-    if (ui::Responder *r = ui::Responder::firstResponder()) {
+    if (ui::Responder *r = ui::KeyboardHost::shared().typingTarget()) {
         r->setComposition({});
         r->insertText(text);
     }

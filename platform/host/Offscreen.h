@@ -65,7 +65,8 @@ public:
     void dragAndRest(gfx::Point from, gfx::Point to, int steps = 5, double seconds = 0.25);
     // A quick throw: a drag of a tenth of a second, lifted at once.
     void fling(gfx::Point from, gfx::Point to) { drag(from, to, 4, 0.1); }
-    // Text for the first responder, and the backspace key.
+    // Text for the first responder, and the backspace key (nothing while an alert holds the
+    // keyboard). A key that no responder takes goes to the window (an arrow turns a page).
     void typeText(const std::string &text);
     void pressBackspace();
     void pressKey(ui::Key key, bool shift = false);

@@ -6,6 +6,7 @@
 #include "base/RunLoop.h"
 #include "ui/Application.h"
 #include "ui/Compositor.h"
+#include "ui/KeyboardHost.h"
 #include "ui/MemoryReport.h"
 #include "ui/Responder.h"
 #include "ui/ScrollView.h"
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -369,16 +371,16 @@ void Sdl::handle(const SDL_Event &e) {
         break;
     }
     case SDL_TEXTEDITING:
-        if (ui::Responder *r = ui::Responder::firstResponder())
+        if (ui::Responder *r = ui::KeyboardHost::shared().typingTarget())
             r->setComposition(e.edit.text);
         break;
     case SDL_TEXTEDITING_EXT:
-        if (ui::Responder *r = ui::Responder::firstResponder())
+        if (ui::Responder *r = ui::KeyboardHost::shared().typingTarget())
             r->setComposition(e.editExt.text ? e.editExt.text : "");
         SDL_free(e.editExt.text);
         break;
     case SDL_TEXTINPUT:
-        if (ui::Responder *r = ui::Responder::firstResponder()) {
+        if (ui::Responder *r = ui::KeyboardHost::shared().typingTarget()) {
             r->setComposition({});
             r->insertText(e.text.text);
         }
@@ -485,12 +487,21 @@ std::string typedCharacter(SDL_Keycode sym, unsigned modifiers) {
 } // namespace
 
 void Sdl::keyDown(const SDL_Event &e) {
-    ui::Responder *r = ui::Responder::firstResponder();
-    if (!r)
-        return;
     SDL_Keycode sym = e.key.keysym.sym;
     unsigned mods = e.key.keysym.mod;
     bool shift = mods & KMOD_SHIFT;
+    ui::Responder *r = ui::KeyboardHost::shared().typingTarget();
+    if (!r) {
+        // An arrow that no input takes goes to the window, which pages with it.
+        static const std::map<SDL_Keycode, ui::Key> arrows = {{SDLK_LEFT, ui::Key::Left},
+                                                              {SDLK_RIGHT, ui::Key::Right},
+                                                              {SDLK_UP, ui::Key::Up},
+                                                              {SDLK_DOWN, ui::Key::Down}};
+        ui::Window *w = keyWindow();
+        if (auto arrow = arrows.find(sym); w && arrow != arrows.end() && !(mods & KMOD_CTRL))
+            w->pressUnclaimedKey(arrow->second);
+        return;
+    }
     if (mods & KMOD_CTRL) {
         switch (sym) {
         case SDLK_a:
@@ -514,6 +525,10 @@ void Sdl::keyDown(const SDL_Event &e) {
         return r->pressKey(ui::Key::Left, shift);
     case SDLK_RIGHT:
         return r->pressKey(ui::Key::Right, shift);
+    case SDLK_UP:
+        return r->pressKey(ui::Key::Up, shift);
+    case SDLK_DOWN:
+        return r->pressKey(ui::Key::Down, shift);
     case SDLK_HOME:
         return r->pressKey(ui::Key::Home, shift);
     case SDLK_END:

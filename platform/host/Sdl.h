@@ -19,12 +19,15 @@ namespace host {
 //   - the left button is one finger; held still for half a second it is a long press;
 //   - with Ctrl held, a drag is two fingers 40 points apart moving together;
 //   - with Shift held, a drag is a pinch about where it started; with Ctrl held the wheel is a pinch
-//     about the pointer, without it the wheel scrolls the scroll view under the pointer;
+//     about the pointer, without it the wheel scrolls the scroll view under the pointer (a
+//     paging one a page per step);
 //   - touch-screen fingers pass straight through;
 //   - text input goes to the first responder, and only while a text input asks for it, with the
 //     input method's candidate window beside its caret; the composition arrives whole (extended
 //     text) and shows in the input; a secure input gets plain key presses with no input method;
-//   - editing keys and Ctrl+A, C, X, V go to the first responder; closing the window quits;
+//   - editing keys and Ctrl+A, C, X, V go to the first responder, the arrow keys with no first
+//     responder to the window, which pages the front-most paging scroll view; while an alert
+//     shows, typing goes nowhere; closing the window quits;
 //   - F7 turns the interface between the two landscape orientations, F8 sends a memory warning.
 // While open it sleeps until something happens: the main run loop watches the connection to the
 // display server (input and exposure arrive at once) and a descriptor that SDL events queued by

@@ -3,6 +3,7 @@
 #include "base/RunLoop.h"
 #include "ui/Application.h"
 #include "ui/Host.h"
+#include "ui/KeyboardHost.h"
 #include "ui/Window.h"
 
 #include <algorithm>
@@ -172,6 +173,7 @@ void Alert::show() {
     if (!stack().empty())
         stack().back()->setHidden(true);
     stack().push_back(self);
+    KeyboardHost::shared().setHeld(true);
     if (auto d = delegate.lock())
         d->willPresent(*this);
     Window *window = Application::shared().keyWindow();
@@ -217,6 +219,7 @@ void Alert::dismiss(int index, bool) {
     removeFromSuperview();
     if (wasTop && !s.empty())
         s.back()->setHidden(false);
+    KeyboardHost::shared().setHeld(!s.empty());
     if (Host *host = Host::current())
         host->alertDismissed(*this, index);
     if (auto d = delegate.lock())
@@ -226,6 +229,7 @@ void Alert::dismiss(int index, bool) {
 void Alert::discardAll() {
     auto alerts = std::move(stack());
     stack().clear();
+    KeyboardHost::shared().setHeld(false);
     for (auto &a : alerts) {
         base::RunLoop::main().cancelPerforms(a.get(), "didPresent");
         a->removeFromSuperview();

@@ -24,7 +24,8 @@ struct AlertDelegate : base::Object {
 // the run loop; a tapped button sends clicked, willDismiss and didDismiss with its index, while
 // dismiss() from the program sends only the last two. The cancel button, when there is one, has
 // index 0 and the others follow in order. Several alerts stack: the newest shows, and the one
-// below comes back when it goes. A visible alert is kept alive by the stack.
+// below comes back when it goes. A visible alert is kept alive by the stack. While any alert
+// shows it holds the keyboard: typing reaches no text input behind it until the last one goes.
 class Alert : public View {
 public:
     Alert(std::string title, std::string message, base::Weak<AlertDelegate> delegate,

@@ -206,7 +206,7 @@ void Animator::modelChanged(View &view, const Look &before) {
         properties.push_back(Change::Transform);
     if (before.alpha != after.alpha)
         properties.push_back(Change::Alpha);
-    if (before.background != after.background)
+    if (!gfx::Color::same(before.background, after.background))
         properties.push_back(Change::Background);
     auto found = changes_.find(&view);
     if (open_.empty() && found == changes_.end())

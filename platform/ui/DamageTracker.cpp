@@ -29,8 +29,12 @@ struct Digest {
             value = (value ^ b) * 1099511628211ull;
         return *this;
     }
-    template <class T> Digest &operator<<(const base::Ref<T> &ref) {
-        return *this << static_cast<const void *>(ref.get());
+    // By value: a colour or picture made after the one drawn may sit at its address.
+    Digest &operator<<(const base::Ref<gfx::Image> &image) { return *this << (image ? image->serial() : 0); }
+    Digest &operator<<(const base::Ref<gfx::Color> &color) {
+        if (!color)
+            return *this << false;
+        return *this << true << color->r() << color->g() << color->b() << color->a() << color->patternImage();
     }
 };
 

@@ -3,6 +3,7 @@
 #include "base/NotificationCenter.h"
 #include "base/RunLoop.h"
 #include "ui/Host.h"
+#include "ui/Responder.h"
 
 namespace ui {
 
@@ -19,10 +20,33 @@ void KeyboardHost::post(const char *name) {
     base::NotificationCenter::shared().post(name, nullptr, std::move(info));
 }
 
+Responder *KeyboardHost::typingTarget() const {
+    return held_ ? nullptr : Responder::firstResponder();
+}
+
+void KeyboardHost::setHeld(bool held) {
+    if (held == held_)
+        return;
+    held_ = held;
+    Host *host = Host::current();
+    if (!host || !input_)
+        return;
+    if (held)
+        host->stopTextInput();
+    else
+        host->startTextInput(caret_, secure_);
+}
+
+void KeyboardHost::startTyping(gfx::Rect caret, bool secure) {
+    caret_ = caret;
+    secure_ = secure;
+    if (Host *host = Host::current(); host && !held_)
+        host->startTextInput(caret, secure);
+}
+
 void KeyboardHost::inputBegan(Responder &input, gfx::Rect caret, bool secure) {
     input_ = &input;
-    if (Host *host = Host::current())
-        host->startTextInput(caret, secure);
+    startTyping(caret, secure);
     if (visible_)
         return;
     visible_ = true;
@@ -35,10 +59,8 @@ void KeyboardHost::inputBegan(Responder &input, gfx::Rect caret, bool secure) {
 }
 
 void KeyboardHost::caretMoved(Responder &input, gfx::Rect caret, bool secure) {
-    if (input_ != &input)
-        return;
-    if (Host *host = Host::current())
-        host->startTextInput(caret, secure);
+    if (input_ == &input)
+        startTyping(caret, secure);
 }
 
 void KeyboardHost::inputEnded(Responder &input) {

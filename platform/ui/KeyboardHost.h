@@ -28,6 +28,11 @@ public:
 
     bool isVisible() const { return visible_; }
     Responder *input() const { return input_; }
+    // Where typed text and keys go: the first responder, or nowhere while the keyboard is held.
+    Responder *typingTarget() const;
+    // A modal alert holds the keyboard while it shows: the host stops text input and keys reach
+    // no responder. Released, the input still first responder takes typing again where its caret is.
+    void setHeld(bool held);
 
     // Called by text inputs as they become and stop being first responder, and when their caret
     // (window coordinates) moves. Secure inputs get no input method.
@@ -50,9 +55,14 @@ public:
 private:
     KeyboardHost() = default;
     void post(const char *name);
+    // Notes where typing goes and tells the host, unless the keyboard is held.
+    void startTyping(gfx::Rect caret, bool secure);
     void hide();
 
     Responder *input_ = nullptr;
+    gfx::Rect caret_;
+    bool secure_ = false;
+    bool held_ = false;
     bool visible_ = false;
     bool switching_ = false;
     // Counts show and hide runs, so that a late did-show of an earlier run posts nothing.

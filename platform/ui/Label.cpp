@@ -144,20 +144,11 @@ gfx::Size Label::sizeThatFits(gfx::Size size) const {
 }
 
 Label::Drawn Label::drawnFrom() const {
-    return {text_,
-            font_.get(),
-            textColor_.get(),
-            highlightedColor_.get(),
-            shadowColor_.get(),
-            alignment_,
-            lineBreak_,
-            lines_,
-            adjusts_,
-            highlighted_,
-            enabled_,
-            minimumFontSize_,
-            shadowOffset_,
-            bounds()};
+    return {
+        text_,         font_,    {textColor_}, {highlightedColor_}, {shadowColor_}, alignment_,
+        lineBreak_,    lines_,   adjusts_,     highlighted_,        enabled_,       minimumFontSize_,
+        shadowOffset_, bounds(),
+    };
 }
 
 bool Label::contentStale() const {

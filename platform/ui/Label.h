@@ -43,10 +43,16 @@ protected:
     bool contentStale() const override;
 
 private:
-    // Everything the drawn text depends on.
+    // A colour compared by value: a colour made after the one drawn may sit at its address.
+    struct Ink {
+        base::Ref<gfx::Color> color;
+        bool operator==(const Ink &o) const { return gfx::Color::same(color, o.color); }
+    };
+    // Everything the drawn text depends on. The font is held, so that no later font takes its address.
     struct Drawn {
         std::string text;
-        const void *font = nullptr, *color = nullptr, *highlightedColor = nullptr, *shadowColor = nullptr;
+        base::Ref<gfx::Font> font;
+        Ink color, highlightedColor, shadowColor;
         gfx::Align alignment = gfx::Align::Left;
         gfx::LineBreak lineBreak = gfx::LineBreak::TruncateTail;
         int lines = 1;

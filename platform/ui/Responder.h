@@ -57,7 +57,22 @@ private:
 };
 
 // Keys that move in or edit text, and the editing commands (Ctrl+A, C, X, V on a desktop).
-enum class Key { Backspace, Delete, Left, Right, Home, End, Return, Escape, SelectAll, Copy, Cut, Paste };
+enum class Key {
+    Backspace,
+    Delete,
+    Left,
+    Right,
+    Up,
+    Down,
+    Home,
+    End,
+    Return,
+    Escape,
+    SelectAll,
+    Copy,
+    Cut,
+    Paste
+};
 
 // Receives touches and typed text. At most one responder is first at a time; typed text goes to it.
 class Responder : public base::Object {

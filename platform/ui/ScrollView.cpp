@@ -172,6 +172,8 @@ void ScrollView::scrollRectToVisible(gfx::Rect rect, bool animated) {
 }
 
 void ScrollView::scrollBy(gfx::Point delta) {
+    if (pagingEnabled)
+        return turnPage(delta);
     if (!scrollEnabled || dragging_)
         return;
     stopMotion();
@@ -185,6 +187,23 @@ void ScrollView::scrollBy(gfx::Point delta) {
                           if (auto d = scrollDelegate())
                               d->didEndDecelerating(*this);
                       }));
+}
+
+void ScrollView::turnPage(gfx::Point step) {
+    if (!scrollEnabled || dragging_ || motion_ == Motion::Settling)
+        return;
+    auto axis = [](float offset, float page, float by) {
+        if (page <= 0 || by == 0)
+            return offset;
+        return (std::round(offset / page) + (by > 0 ? 1.f : -1.f)) * page;
+    };
+    gfx::Rect b = bounds();
+    gfx::Point target = clamped({axis(b.x(), b.width(), step.x), axis(b.y(), b.height(), step.y)});
+    if (target == contentOffset())
+        return;
+    stopMotion();
+    base::RunLoop::main().cancelPerforms(this, "wheelRested");
+    settle(target, PagingDuration, Motion::Settling);
 }
 
 bool ScrollView::fingerDown(const View *on) {

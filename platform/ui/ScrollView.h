@@ -70,8 +70,12 @@ public:
     // Moves the content by a distance within its limits, as the mouse wheel does. The wheel turns
     // in steps: once no step has come for WheelRestDelay, the content has come to rest and
     // did-end-decelerating tells the owner so, as after a drag (a finger that comes down first
-    // takes over).
+    // takes over). With paging each step turns a page instead.
     void scrollBy(gfx::Point delta);
+    // Moves to the next page in the direction of the step on each axis over PagingDuration, then
+    // tells did-end-decelerating, as a wheel step or an arrow key does on a desktop. A step that
+    // comes while a page turns is dropped, so that one swipe of a touchpad turns one page.
+    void turnPage(gfx::Point step);
 
     bool scrollEnabled = true;
     bool pagingEnabled = false;

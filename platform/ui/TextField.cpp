@@ -238,6 +238,10 @@ void TextField::pressKey(Key key, bool shift) {
     case Key::Right:
         moveCaret(!shift && r.length > 0 ? r.location + r.length : caret_ + 1, shift);
         break;
+    case Key::Up:
+    case Key::Down:
+        // One line has nothing above or below the caret.
+        break;
     case Key::Home:
         moveCaret(0, shift);
         break;

@@ -5,6 +5,7 @@
 #include "ui/Application.h"
 #include "ui/Compositor.h"
 #include "ui/Gesture.h"
+#include "ui/ScrollView.h"
 #include "ui/ViewController.h"
 
 #include <algorithm>
@@ -25,7 +26,37 @@ bool simultaneous(GestureRecognizer &a, GestureRecognizer &b) {
     return false;
 }
 
+// The paging scroll view drawn front-most in the subtree that shows in the window and can move
+// along the axis, or nullptr.
+ScrollView *frontPaging(View &view, const Window &window, bool horizontal) {
+    if (view.isHidden() || view.alpha() <= 0)
+        return nullptr;
+    const auto &subviews = view.subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+        if (ScrollView *found = frontPaging(**it, window, horizontal))
+            return found;
+    auto *scroll = dynamic_cast<ScrollView *>(&view);
+    if (!scroll || !scroll->pagingEnabled || !scroll->scrollEnabled ||
+        !view.convert(view.bounds(), &window).intersects(window.bounds()))
+        return nullptr;
+    gfx::Point low = scroll->minimumOffset(), high = scroll->maximumOffset();
+    return (horizontal ? high.x > low.x : high.y > low.y) ? scroll : nullptr;
+}
+
 } // namespace
+
+void Window::pressUnclaimedKey(Key key) {
+    const bool horizontal = key == Key::Left || key == Key::Right;
+    if ((!horizontal && key != Key::Up && key != Key::Down) || !alertLayer_->subviews().empty())
+        return;
+    ScrollView *pages = frontPaging(*popoverLayer_, *this, horizontal);
+    if (!pages)
+        pages = frontPaging(*this, *this, horizontal);
+    if (pages) {
+        const float step = key == Key::Left || key == Key::Up ? -1 : 1;
+        pages->turnPage(horizontal ? gfx::Point{step, 0} : gfx::Point{0, step});
+    }
+}
 
 Window::Window(gfx::Rect frame)
     : View(frame), alertLayer_(base::make<View>(gfx::Rect{{0, 0}, frame.s})),
@@ -358,15 +389,15 @@ gfx::Region Window::update(const gfx::Surface &target) {
 }
 
 gfx::Region Window::refresh(const gfx::Surface &target, bool whenTold) {
-    if (whenTold && target.cairo() == lastTarget_ && !compositor::needsFrame())
+    if (whenTold && target.cairo() == lastTarget_.cairo() && !compositor::needsFrame())
         return {};
     // The layout and display passes find nothing to do unless a view made a change known since
     // they last ran: a frame drawn only because a transition moves skips them.
     if (!whenTold || !preparedAt_ || preparedAt_ != compositor::changeCount())
         prepareFrame();
-    if (target.cairo() != lastTarget_)
+    if (target.cairo() != lastTarget_.cairo())
         damage_.reset();
-    lastTarget_ = target.cairo();
+    lastTarget_ = target;
     bool dimmed = !alertLayer_->subviews().empty();
     gfx::Rect area{0, 0, float(target.width()), float(target.height())};
     gfx::Region damage = damage_.collect(*this, *popoverLayer_, *alertLayer_, dimmed, area);

@@ -55,6 +55,9 @@ public:
     void touchCancel(int id, std::optional<double> time = {});
     // The touches currently down.
     std::vector<base::Ref<Touch>> activeTouches() const;
+    // A key that no responder takes typing for: an arrow turns a page of the front-most paging
+    // scroll view that moves along it, as on a desktop. Nothing while an alert shows.
+    void pressUnclaimedKey(Key key);
 
     // Runs the layout and display passes over the tree, alert layer included.
     void prepareFrame();
@@ -91,8 +94,9 @@ private:
 
     base::Ref<View> alertLayer_, popoverLayer_;
     DamageTracker damage_;
-    // The surface the last frame went into, and the one render() keeps its frames in.
-    const void *lastTarget_ = nullptr;
+    // The surface the last frame went into (held, so that no later surface takes its address), and
+    // the one render() keeps its frames in.
+    gfx::Surface lastTarget_;
     // The change count at the last layout and display passes (none while anything animates but
     // transitions).
     std::optional<uint64_t> preparedAt_;

@@ -24,7 +24,7 @@ AddSearchButton::AddSearchButton(gfx::Rect frame) : ui::View(frame) {
     m_searchField = base::make<ui::TextField>(gfx::Rect{5, 5, w - 5, h - 8});
     m_searchField->setLeftView(base::make<ui::ImageView>(gfx::Image::named("space_holder.png")),
                                ui::TextField::ViewMode::Always);
-    m_searchField->setBackground(gfx::Image::named("add_background.png")->stretchable(11, 11));
+    m_searchField->setBackground(gfx::Image::named("add_background.png", 11, 11));
     m_searchField->setPlaceholder("拼音或代码");
     m_searchField->setTextColor(gfx::Color::black());
     m_searchField->setFont(gfx::Font::system(FontSize));
@@ -34,8 +34,7 @@ AddSearchButton::AddSearchButton(gfx::Rect frame) : ui::View(frame) {
     m_searchField->tag = SearchFieldTag;
     addSubview(m_searchField);
 
-    m_frontImageView =
-        base::make<ui::ImageView>(FaceFrame, gfx::Image::named("add_compare.png")->stretchable(0, 0));
+    m_frontImageView = base::make<ui::ImageView>(FaceFrame, gfx::Image::named("add_compare.png"));
     auto face = base::make<ui::Label>(gfx::Rect{0, 0, FaceFrame.width(), FaceFrame.height()});
     face->setText("叠加股票");
     face->setTextAlignment(gfx::Align::Center);

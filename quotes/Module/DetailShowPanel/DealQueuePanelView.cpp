@@ -45,10 +45,9 @@ void DealQueuePanelView::buildSide(gfx::Rect rect, int beginTag) {
     bool sell = beginTag == SellBeginTag;
     float x = rect.x(), w = rect.width(), h = rect.height();
     addSubview(base::make<ui::ImageView>(gfx::Rect{x + kStripX, 0, w - kStripX, HeaderHeight},
-                                         gfx::Image::named("titlebg.png")->stretchable(20, 0)));
-    addSubview(base::make<ui::ImageView>(
-        gfx::Rect{x, 0, kBadgeWidth, HeaderHeight},
-        gfx::Image::named(sell ? "title_bid.png" : "title_red.png")->stretchable(4, 0)));
+                                         gfx::Image::named("titlebg.png", 20, 0)));
+    addSubview(base::make<ui::ImageView>(gfx::Rect{x, 0, kBadgeWidth, HeaderHeight},
+                                         gfx::Image::named(sell ? "title_bid.png" : "title_red.png", 4, 0)));
     float r = (h - HeaderHeight) / RowCount;
     for (int i = 0; i < RowCount; ++i)
         addSubview(base::make<ui::ImageView>(

@@ -325,6 +325,63 @@ TEST_F(SdlTest, TheWheelScrollsTheScrollViewUnderThePointer) {
     EXPECT_EQ(list->contentOffset(), (gfx::Point{0, 80}));
 }
 
+// The code typed after "获取验证码" brought up its alert reaches no field behind the alert.
+TEST_F(SdlTest, AnAlertHoldsTheKeyboardFromTheFieldBehindIt) {
+    auto mobile = make<ui::TextField>(gfx::Rect{100, 100, 200, 30});
+    window->addSubview(mobile);
+    ASSERT_TRUE(mobile->becomeFirstResponder());
+    auto typed = [&](const char *text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+        push(e);
+    };
+    typed("138");
+    sdl.pump();
+    auto alert =
+        make<ui::Alert>("申请成功", "", base::Weak<ui::AlertDelegate>{}, "确定", std::vector<std::string>{});
+    alert->show();
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    typed("6502");
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_BACKSPACE;
+    push(key);
+    sdl.pump();
+    EXPECT_EQ(mobile->text(), "138");
+    alert->dismiss(0, false);
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    typed("0");
+    sdl.pump();
+    EXPECT_EQ(mobile->text(), "1380");
+    mobile->resignFirstResponder();
+}
+
+TEST_F(SdlTest, TheWheelAndTheArrowKeysTurnThePagesOfAPagingScrollView) {
+    auto guide = make<ui::ScrollView>(gfx::Rect{0, 0, 400, 300});
+    guide->pagingEnabled = true;
+    guide->setContentSize({1200, 300});
+    window->addSubview(guide);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -1;
+    wheel.wheel.preciseY = -1;
+    wheel.wheel.mouseX = 200, wheel.wheel.mouseY = 150;
+    push(wheel);
+    sdl.pump();
+    clock.advance(ui::ScrollView::PagingDuration + 0.1);
+    EXPECT_EQ(guide->contentOffset(), (gfx::Point{400, 0}));
+    for (auto [sym, page] : {std::pair{SDLK_RIGHT, 800.f}, std::pair{SDLK_LEFT, 400.f}}) {
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.sym = sym;
+        push(key);
+        sdl.pump();
+        clock.advance(ui::ScrollView::PagingDuration + 0.1);
+        EXPECT_EQ(guide->contentOffset(), (gfx::Point{page, 0}));
+    }
+}
+
 TEST(OffscreenHost, WritesTheKeyWindowToAPngWithoutADisplay) {
     TestApp app;
     app.window().setBackgroundColor(gfx::Color::blue());

@@ -1,6 +1,7 @@
 #include "ui/Alert.h"
 #include "host/Offscreen.h"
 #include "ui/Application.h"
+#include "ui/TextField.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,36 @@ TEST_F(AlertTest, TheAlertLayerTakesEveryTouchWhileAnAlertShows) {
     a->dismiss(0, false);
     app.tap({5, 5});
     EXPECT_EQ(below->touches, 1);
+}
+
+// The mobile number behind the alert keeps what was typed before it; the code typed while the
+// alert shows goes nowhere, and once it closes the field takes typing again at its caret.
+TEST_F(AlertTest, AnAlertHoldsTheKeyboardUntilTheLastOneCloses) {
+    auto field = make<TextField>(gfx::Rect{20, 20, 200, 31});
+    app.window().addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    app.typeText("138");
+    const gfx::Rect caret = app.textInput().caret;
+    auto first = alert("申请成功", "确定");
+    auto second = alert("B", "确定");
+    first->show();
+    EXPECT_FALSE(app.textInput().active) << "the input method stops";
+    second->show();
+    app.typeText("6502");
+    app.commit("平安");
+    app.pressBackspace();
+    app.pressKey(Key::Home);
+    second->dismiss(0, false);
+    app.typeText("1");
+    EXPECT_FALSE(app.textInput().active) << "the alert below still holds the keyboard";
+    EXPECT_EQ(field->text(), "138");
+    ASSERT_TRUE(app.pressAlertButton(0));
+    EXPECT_TRUE(app.textInput().active);
+    EXPECT_EQ(app.textInput().caret, caret);
+    app.typeText("0");
+    EXPECT_EQ(field->text(), "1380");
+    EXPECT_TRUE(field->isFirstResponder());
+    field->resignFirstResponder();
 }
 
 TEST_F(AlertTest, ADelegateMayRestyleTheLabelsBeforePresenting) {

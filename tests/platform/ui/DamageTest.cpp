@@ -1,3 +1,4 @@
+#include "gfx/Context.h"
 #include "host/Offscreen.h"
 #include "ui/Animator.h"
 #include "ui/Compositor.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -79,6 +82,31 @@ struct DamageTest : ::testing::Test {
         window.renderInto(s);
         return s;
     }
+    // How many pixels of the screen differ from a frame drawn whole.
+    int wrongPixels() {
+        gfx::Surface expected = whole();
+        int wrong = 0;
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; ++x)
+                wrong += screen.pixel(x, y) != expected.pixel(x, y);
+        return wrong;
+    }
+};
+
+// Makes objects as an allocator may: each in the place the last one of its type left, while that
+// place is free (else anywhere).
+template <class T> struct OnePlace {
+    template <class... Args> static Ref<T> make(Args &&...args) {
+        if (taken)
+            return std::make_shared<T>(std::forward<Args>(args)...);
+        taken = true;
+        return Ref<T>(new (place) T(std::forward<Args>(args)...), [](T *t) {
+            t->~T();
+            taken = false;
+        });
+    }
+    alignas(T) static inline unsigned char place[sizeof(T)];
+    static inline bool taken = false;
 };
 
 // Whether the region holds the rects and stays within a pixel around them.
@@ -153,12 +181,7 @@ TEST_F(DamageTest, ATransitionDamagesItsViewAloneUntilSomethingElseChanges) {
     app.advance(0.2);
     EXPECT_TRUE(covers(frame(), {canvasFrame})) << "the transition's end";
     EXPECT_TRUE(frame().isEmpty());
-    gfx::Surface expected = whole();
-    int wrong = 0;
-    for (int y = 0; y < 768; ++y)
-        for (int x = 0; x < 1024; ++x)
-            wrong += screen.pixel(x, y) != expected.pixel(x, y);
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(wrongPixels(), 0);
 }
 
 TEST_F(DamageTest, AMarkedRectIsAllThatIsDrawnAndDamaged) {
@@ -227,14 +250,81 @@ TEST_F(DamageTest, FramesBroughtUpToDateMatchFramesDrawnWhole) {
         // for any reason, and this asks for one whatever earlier tests left running.
         compositor::setNeedsFrame();
         frame();
-        gfx::Surface expected = whole();
-        int wrong = 0;
-        for (int y = 0; y < 768; ++y)
-            for (int x = 0; x < 1024; ++x)
-                wrong += screen.pixel(x, y) != expected.pixel(x, y);
-        EXPECT_EQ(wrong, 0) << change.name;
+        EXPECT_EQ(wrongPixels(), 0) << change.name;
         window.update(screen);
     }
+}
+
+// Red is drawn, then grey and blue are set before the next frame, blue made where red was: the
+// frame shows blue wherever the colour is used.
+TEST_F(DamageTest, AColourChangedTwiceBetweenFramesIsDrawn) {
+    struct Use {
+        const char *name;
+        std::function<void(Ref<gfx::Color>)> set;
+    };
+    const std::vector<Use> uses = {
+        {"a layer's background", [&](Ref<gfx::Color> c) { name->layer().backgroundColor = std::move(c); }},
+        {"a border",
+         [&](Ref<gfx::Color> c) {
+             box->layer().borderWidth = 4;
+             box->layer().borderColor = std::move(c);
+         }},
+        {"a shadow",
+         [&](Ref<gfx::Color> c) {
+             box->layer().shadowOpacity = 1;
+             box->layer().shadowOffset = {8, 8};
+             box->layer().shadowColor = std::move(c);
+         }},
+        {"a label's text", [&](Ref<gfx::Color> c) { price->setTextColor(std::move(c)); }},
+        {"a view's background", [&](Ref<gfx::Color> c) { box->setBackgroundColor(std::move(c)); }},
+    };
+    // A frame drawn whole draws again only what is marked: a label's text is seen by its colour.
+    auto reddish = [&] {
+        int red = 0;
+        for (int y = 90; y < 320; ++y)
+            for (int x = 90; x < 420; ++x)
+                red += screen.pixel(x, y).r > screen.pixel(x, y).b;
+        return red;
+    };
+    using Place = OnePlace<gfx::Color>;
+    for (const Use &use : uses) {
+        ASSERT_FALSE(Place::taken) << use.name;
+        use.set(Place::make(1.f, 0.f, 0.f, 1.f));
+        compositor::setNeedsFrame();
+        frame();
+        use.set(gfx::Color::gray());
+        use.set(Place::make(0.f, 0.f, 1.f, 1.f));
+        compositor::setNeedsFrame();
+        frame();
+        EXPECT_EQ(wrongPixels(), 0) << use.name;
+        EXPECT_EQ(reddish(), 0) << use.name;
+        use.set(nullptr);
+        compositor::setNeedsFrame();
+        frame();
+    }
+}
+
+// A stand-alone layer's picture replaced by one made where the drawn one was is drawn.
+TEST_F(DamageTest, APictureMadeWhereTheDrawnOneWasIsDrawn) {
+    auto picture = [](const Ref<gfx::Color> &color) {
+        gfx::Surface pixels(40, 40);
+        gfx::Context c(pixels);
+        c.setFill(*color);
+        c.fillRect({0, 0, 40, 40});
+        return OnePlace<gfx::Image>::make(pixels);
+    };
+    auto badge = make<Layer>();
+    badge->frame = {20, 20, 40, 40};
+    badge->contents = picture(gfx::Color::red());
+    box->layer().addSublayer(badge);
+    compositor::setNeedsFrame();
+    frame();
+    badge->contents = nullptr;
+    badge->contents = picture(gfx::Color::blue());
+    compositor::setNeedsFrame();
+    frame();
+    EXPECT_EQ(wrongPixels(), 0);
+    badge->removeFromSuperlayer();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/ScrollView.h"
 
 #include "host/Offscreen.h"
+#include "ui/Alert.h"
 #include "ui/Animator.h"
 #include "ui/Button.h"
 
@@ -218,6 +219,77 @@ TEST_F(ScrollViewTest, WheelStepsEndInOneDidEndDeceleratingOnceTheyPause) {
     app.touchUp(1);
     app.advance(1);
     EXPECT_EQ(recorder->calls, Calls{}) << "a finger that came down took over";
+}
+
+// With a mouse the wheel and the arrow keys turn pages as a drag does: a page per step, the
+// owner told once the page has settled, steps while a page turns dropped.
+TEST_F(ScrollViewTest, TheWheelAndTheArrowKeysTurnPages) {
+    scroll->pagingEnabled = true;
+    struct Case {
+        const char *name;
+        std::function<void()> step;
+        float page;
+        bool turns = true;
+    } cases[] = {
+        {"the wheel down",
+         [&] {
+             scroll->scrollBy({0, 40});
+         },
+         200},
+        {"a second step while the page turns",
+         [&] {
+             scroll->scrollBy({0, 40});
+             app.advance(0.1);
+             scroll->scrollBy({0, 40});
+         },
+         400},
+        {"the down arrow", [&] { app.pressKey(Key::Down); }, 600},
+        {"the up arrow", [&] { app.pressKey(Key::Up); }, 400},
+        {"the wheel up",
+         [&] {
+             scroll->scrollBy({0, -3});
+         },
+         200},
+        {"a sideways arrow moves nothing", [&] { app.pressKey(Key::Right); }, 200, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder->calls.clear();
+        c.step();
+        app.advance(ScrollView::PagingDuration + 0.05);
+        EXPECT_FLOAT_EQ(y(), c.page);
+        EXPECT_EQ(recorder->calls, c.turns ? Calls{"didEndDecelerating"} : Calls{});
+    }
+    scroll->setContentOffset({0, 800});
+    recorder->calls.clear();
+    app.pressKey(Key::Down);
+    app.advance(1);
+    EXPECT_EQ(y(), 800);
+    EXPECT_EQ(recorder->calls, Calls{}) << "past the last page there is nothing to turn";
+}
+
+// The keys go to the paging scroll view in front; none turns while an alert shows.
+TEST_F(ScrollViewTest, ArrowKeysPageTheFrontPagingScrollView) {
+    scroll->pagingEnabled = true;
+    auto front = make<ScrollView>(gfx::Rect{0, 300, 400, 200});
+    front->pagingEnabled = true;
+    front->setContentSize({1200, 200});
+    app.window().addSubview(front);
+    app.pressKey(Key::Right);
+    app.pressKey(Key::Down);
+    app.advance(1);
+    EXPECT_EQ(front->contentOffset(), (gfx::Point{400, 0}));
+    EXPECT_EQ(y(), 200) << "only the view behind moves up and down";
+    front->setHidden(true);
+    app.pressKey(Key::Down);
+    app.advance(1);
+    EXPECT_EQ(y(), 400) << "a hidden view takes no keys";
+    auto alert = make<Alert>("A", "", base::Weak<AlertDelegate>{}, "取消", std::vector<std::string>{});
+    alert->show();
+    app.pressKey(Key::Down);
+    app.advance(1);
+    EXPECT_EQ(y(), 400);
+    alert->dismiss(0, false);
 }
 
 TEST_F(ScrollViewTest, AFingerOnMovingContentStopsIt) {

@@ -2,6 +2,11 @@
 
 #include "Common/Util.h"
 #include "DataBase/NetData/StockDetailStatus.h"
+#include "base/Paths.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
 
 namespace detailscreen {
 namespace {
@@ -80,6 +85,34 @@ TEST_F(DetailScreenTest, TheLevelTwoQueueFillsThePanel) {
     ASSERT_TRUE(buys && !buys->empty());
     EXPECT_EQ(text(panel, Buy + 63), std::to_string(buys->size()) + "笔");
     EXPECT_EQ(text(panel, Buy), buys->at(0).stringValue());
+}
+
+// A folder of links to the bundle's files but the named pictures.
+std::string bundleWithout(const std::filesystem::path &bundle, const std::set<std::string> &missing) {
+    const std::filesystem::path folder =
+        std::filesystem::path(base::Paths::temporary()) / "bundle-without-pictures";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (const auto &entry : std::filesystem::directory_iterator(bundle))
+        if (!missing.count(entry.path().filename().string()))
+            std::filesystem::create_symlink(entry.path(), folder / entry.path().filename());
+    return folder.string();
+}
+
+// Header pictures missing from the bundle leave blanks where they go. The bundle is fixed when
+// first used, so the panel is built in a fresh run of this program.
+TEST(DealQueuePanelViewDeathTest, MissingPicturesAreBlanks) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const char *bundle = std::getenv("QV_BUNDLE");
+            std::string without =
+                bundleWithout(bundle ? bundle : ".", {"titlebg.png", "title_bid.png", "title_red.png"});
+            setenv("QV_BUNDLE", without.c_str(), 1);
+            DealQueuePanelView panel({0, 510, 768, 129});
+            std::exit(text(panel, Sell + 61) == "0.00" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
