@@ -63,6 +63,15 @@ struct SdlTest : ::testing::Test {
         base::Clock::setCurrent(nullptr);
     }
     void push(SDL_Event e) { SDL_PushEvent(&e); }
+    // A wheel turn of `steps` notches (negative: towards the user) with the pointer at (x, y).
+    static SDL_Event wheelAt(int x, int y, int steps) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = steps;
+        e.wheel.preciseY = float(steps);
+        e.wheel.mouseX = x, e.wheel.mouseY = y;
+        return e;
+    }
     void button(Uint32 type, int x, int y) {
         SDL_Event e{};
         e.type = type;
@@ -309,11 +318,7 @@ TEST_F(SdlTest, TheWheelScrollsTheScrollViewUnderThePointer) {
     strip->setContentSize({1000, 50});
     list->addSubview(strip);
     window->addSubview(list);
-    SDL_Event e{};
-    e.type = SDL_MOUSEWHEEL;
-    e.wheel.y = -2;
-    e.wheel.preciseY = -2;
-    e.wheel.mouseX = 200, e.wheel.mouseY = 300;
+    SDL_Event e = wheelAt(200, 300, -2);
     push(e);
     sdl.pump();
     EXPECT_EQ(list->contentOffset(), (gfx::Point{0, 80}));
@@ -362,11 +367,7 @@ TEST_F(SdlTest, TheWheelAndTheArrowKeysTurnThePagesOfAPagingScrollView) {
     guide->pagingEnabled = true;
     guide->setContentSize({1200, 300});
     window->addSubview(guide);
-    SDL_Event wheel{};
-    wheel.type = SDL_MOUSEWHEEL;
-    wheel.wheel.y = -1;
-    wheel.wheel.preciseY = -1;
-    wheel.wheel.mouseX = 200, wheel.wheel.mouseY = 150;
+    SDL_Event wheel = wheelAt(200, 150, -1);
     push(wheel);
     sdl.pump();
     clock.advance(ui::ScrollView::PagingDuration + 0.1);
