@@ -190,7 +190,7 @@ constexpr UnrolledCodes MinPriceUnrolled = unrolled(27, 6);
 // againstBase make it.
 inline int32_t readField(const UnrolledCode &code, uint64_t bits, int32_t base, bool subtract) {
     uint32_t data = uint32_t(bits >> code.codeLength) & code.dataMask;
-    uint32_t value;
+    uint32_t value = 0;
     switch (code.reading) {
     case Reading::Signed: {
         // The code groups' signed data are 2 to 24 bits long.

@@ -178,17 +178,19 @@ TEST_F(MinLineMessages, AReplyBehindTheHeldMinutesWinsAndRewritesTheCache) {
         parse(reply(2942, minLineBody(25, c.rows)));
 
         ASSERT_EQ(pack->rspArray.size(), c.held);
-        if (c.held)
+        if (c.held) {
             EXPECT_EQ(shown(*pack).back(), (Shown{954, 10, 250}));
+        }
         std::vector<base::Ref<StkMinLineItem>> cached;
         LocalFileFunc::readMinLine("SH600000", cached, 20120305);
         EXPECT_EQ(cached.size(), c.held) << "the cache holds the server's day, or nothing";
         EXPECT_EQ(pack->readCount, int32_t(c.held));
         ASSERT_EQ(coordinator->records.size(), c.asksAgain ? 1u : 0u);
         EXPECT_EQ(pack->isIdle, !c.asksAgain);
-        if (c.asksAgain)
+        if (c.asksAgain) {
             EXPECT_EQ(onlyRequestBody().subdata(10, 2), base::Data::fromString(std::string("\0\0", 2)))
                 << "from the day's first minute";
+        }
     }
 }
 
