@@ -1,11 +1,13 @@
 #include "gfx/Image.h"
 #include "base/Bundle.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <regex>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 namespace gfx {
 namespace {
@@ -23,6 +25,71 @@ std::string readAll(const fs::path &path) {
 
 std::vector<uint8_t> bytesOf(const std::string &text) {
     return {text.begin(), text.end()};
+}
+
+// The text from `from` up to the first of `stops`, when that stop is `end` and the text is not empty.
+std::optional<std::string_view> runUpTo(std::string_view text, size_t from, const char *stops, char end) {
+    size_t stop = text.find_first_of(stops, from);
+    if (stop == std::string_view::npos || text[stop] != end || stop == from)
+        return std::nullopt;
+    return text.substr(from, stop - from);
+}
+
+size_t skipSpace(std::string_view text, size_t at) {
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+        ++at;
+    return at;
+}
+
+// Literal file names of pictures anywhere in a source text.
+std::vector<std::string> literalPictureNames(std::string_view text) {
+    std::vector<std::string> names;
+    for (size_t open = text.find('"'); open != std::string_view::npos;) {
+        auto name = runUpTo(text, open + 1, "\"%\n", '"');
+        if (name && name->size() > 4 && (name->ends_with(".png") || name->ends_with(".jpg"))) {
+            names.emplace_back(*name);
+            open = text.find('"', open + name->size() + 2);
+        } else {
+            open = text.find('"', open + 1);
+        }
+    }
+    return names;
+}
+
+// Literal names, with or without an extension, that a source text hands to an image loader.
+std::vector<std::string> loadedPictureNames(std::string_view text) {
+    std::vector<std::string> names;
+    for (std::string_view loader : {"Image::named", "Image::forScale", "Image::fromBundle", "imageNamed"}) {
+        for (size_t at = text.find(loader); at != std::string_view::npos; at = text.find(loader, at + 1)) {
+            size_t call = at + loader.size();
+            while (call < text.size() &&
+                   (std::isalnum(static_cast<unsigned char>(text[call])) || text[call] == '_'))
+                ++call;
+            if (call >= text.size() || text[call] != '(')
+                continue;
+            size_t quote = skipSpace(text, call + 1);
+            if (quote >= text.size() || text[quote] != '"')
+                continue;
+            if (auto name = runUpTo(text, quote + 1, "\"%\n", '"'))
+                names.emplace_back(*name);
+        }
+    }
+    return names;
+}
+
+// The tab pictures a bundle configuration names.
+std::vector<std::string> tabPictureNames(std::string_view text) {
+    std::vector<std::string> names;
+    const std::string_view key = "<key>Tab_Image</key>", open = "<string>";
+    for (size_t at = text.find(key); at != std::string_view::npos; at = text.find(key, at + 1)) {
+        size_t value = skipSpace(text, at + key.size());
+        if (text.substr(value, open.size()) != open)
+            continue;
+        auto name = runUpTo(text, value + open.size(), "<", '<');
+        if (name && text.substr(value + open.size() + name->size()).starts_with("</string>"))
+            names.emplace_back(*name);
+    }
+    return names;
 }
 
 TEST(Image, NamedImagesAreSharedWithOrWithoutTheExtension) {
@@ -125,11 +192,6 @@ TEST(BundleImages, EveryNameTheApplicationLoadsHasAFile) {
         EXPECT_EQ(pixels.height(), std::stoi(height)) << name;
     }
 
-    // Literal file names anywhere, and names without an extension handed to an image loader.
-    const std::regex literal(R"re("([^"%\n]+\.(png|jpg))")re");
-    const std::regex loaded(
-        R"re((?:Image::named|Image::forScale|Image::fromBundle|imageNamed\w*)\(\s*"([^"%\n]+)")re");
-    const std::regex tabImage(R"re(<key>Tab_Image</key>\s*<string>([^<]+)</string>)re");
     std::vector<std::string> missing;
     auto check = [&](const std::string &name, const fs::path &where) {
         std::string file = name.find('.') == std::string::npos ? name + ".png" : name;
@@ -144,17 +206,18 @@ TEST(BundleImages, EveryNameTheApplicationLoadsHasAFile) {
             if (ext != ".cpp" && ext != ".h")
                 continue;
             std::string text = readAll(item.path());
-            for (const auto *pattern : {&literal, &loaded})
-                for (std::sregex_iterator m(text.begin(), text.end(), *pattern), end; m != end; ++m)
-                    check((*m)[1], item.path());
+            for (const auto &name : literalPictureNames(text))
+                check(name, item.path());
+            for (const auto &name : loadedPictureNames(text))
+                check(name, item.path());
         }
     }
     for (const auto &item : fs::recursive_directory_iterator(base::Bundle::main().resourcePath())) {
         if (item.path().extension() != ".plist")
             continue;
         std::string text = readAll(item.path());
-        for (std::sregex_iterator m(text.begin(), text.end(), tabImage), end; m != end; ++m)
-            check((*m)[1], item.path());
+        for (const auto &name : tabPictureNames(text))
+            check(name, item.path());
     }
     EXPECT_TRUE(missing.empty()) << "images without a file: " << ::testing::PrintToString(missing);
 }
