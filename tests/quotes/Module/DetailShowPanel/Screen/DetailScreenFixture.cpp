@@ -90,4 +90,12 @@ gfx::Point DetailScreenTest::centre(const ui::View &view) {
     return view.superview()->convert(gfx::Point{f.midX(), f.midY()}, nullptr);
 }
 
+base::Ref<StockDetailFullScreenView> DetailScreenTest::openTickPager(RightStockDetailPanel &panel) {
+    gfx::Point middle = centre(panel.strikeDetailView());
+    app.tap(middle);
+    app.tap(middle);
+    settle();
+    return panel.strikeFullScreenView();
+}
+
 } // namespace detailscreen

@@ -61,6 +61,8 @@ protected:
     void answerBasicInf(StockDetailViewController &screen, int type, const std::string &name = "名称");
     static base::Ref<ReqParams> params(const std::string &code);
     static gfx::Point centre(const ui::View &view);
+    // The tick pager as a user opens it: a double tap on the stock panel's ticks, then settled.
+    base::Ref<StockDetailFullScreenView> openTickPager(RightStockDetailPanel &panel);
 
     base::Ref<ListScreen> list = base::make<ListScreen>();
     base::Ref<ui::NavigationController> nav;

@@ -71,11 +71,7 @@ TEST_F(DetailScreenTest, AFullPageOfTheTickPager) {
     auto screen = open("SH600000");
     RightStockDetailPanel *panel = screen->rightStockDetailPanel();
     ASSERT_TRUE(panel);
-    gfx::Point middle = centre(panel->strikeDetailView());
-    app.tap(middle);
-    app.tap(middle);
-    settle();
-    base::Ref<StockDetailFullScreenView> pager = panel->strikeFullScreenView();
+    base::Ref<StockDetailFullScreenView> pager = openTickPager(*panel);
     ASSERT_TRUE(pager);
     app.advance(StockDetailFullScreenView::ZoomSeconds);
     int full = pager->maxPageNo() - 1;

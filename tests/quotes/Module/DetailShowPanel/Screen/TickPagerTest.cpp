@@ -299,11 +299,7 @@ TEST_F(TickPagerTest, TheStockPanelsTicksOpenThePagerAndTheScreenFeedsIt) {
     RightStockDetailPanel *panel = screen->rightStockDetailPanel();
     ASSERT_TRUE(panel);
     StrikeDetailView &list = panel->strikeDetailView();
-    gfx::Point middle = centre(list);
-    app.tap(middle);
-    app.tap(middle);
-    settle();
-    base::Ref<StockDetailFullScreenView> pager = panel->strikeFullScreenView();
+    base::Ref<StockDetailFullScreenView> pager = openTickPager(*panel);
     ASSERT_TRUE(pager);
     EXPECT_EQ(pager->superview(), &screen->view());
     EXPECT_EQ(pager->fromRect(),
@@ -335,11 +331,7 @@ TEST_F(TickPagerTest, ThePagerGoesWithItsSecurityAndCachesOnlyItsTicks) {
     auto screen = DetailScreenTest::open(kCode);
     RightStockDetailPanel *panel = screen->rightStockDetailPanel();
     ASSERT_TRUE(panel);
-    gfx::Point middle = centre(panel->strikeDetailView());
-    app.tap(middle);
-    app.tap(middle);
-    settle();
-    base::Ref<StockDetailFullScreenView> pager = panel->strikeFullScreenView();
+    base::Ref<StockDetailFullScreenView> pager = openTickPager(*panel);
     ASSERT_TRUE(pager);
     using Tick = std::tuple<int, int, int, int>;
     auto held = [](const std::vector<base::Ref<StkStrikeDetailItem>> &list) {
