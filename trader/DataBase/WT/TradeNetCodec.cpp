@@ -282,26 +282,31 @@ void TradeNetCodec::parseC(const uint8_t *data, size_t datalen) {
     base::Dict rowDic;
     bool isRowFields = false;
     bool expectTag = true;
-    std::optional<int> tag;
+    // A pair whose tag is not a number is skipped; a plain flag beside the tag keeps the
+    // compiler from doubting that a filed tag was set.
+    bool tagged = false;
+    int tag = 0;
     size_t itemStart = 0, valueStart = 0;
     auto file = [&](size_t end) {
-        if (!tag)
+        if (!tagged)
             return;
         std::string value(text + valueStart, end - valueStart);
         if (base::str::isValidUtf8(value))
-            processRspPair(*tag, value, rowDic, isRowFields);
+            processRspPair(tag, value, rowDic, isRowFields);
     };
     for (size_t i = 0; i < datalen; ++i) {
         bool last = i + 1 == datalen;
         if (text[i] == '=' && expectTag) {
-            tag = base::str::toInt(std::string_view(text + itemStart, i - itemStart));
+            std::optional<int> parsed = base::str::toInt(std::string_view(text + itemStart, i - itemStart));
+            tagged = parsed.has_value();
+            tag = parsed.value_or(0);
             valueStart = i + 1;
             expectTag = false;
             if (last)
                 file(datalen);
         } else if (text[i] == '\x01') {
             file(i);
-            tag.reset();
+            tagged = false;
             itemStart = i + 1;
             expectTag = true;
         } else if (last && !expectTag) {

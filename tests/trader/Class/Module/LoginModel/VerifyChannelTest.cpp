@@ -6,24 +6,21 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes str(const std::string &text) {
-    Bytes out{uint8_t(text.size()), uint8_t(text.size() >> 8)};
-    out.insert(out.end(), text.begin(), text.end());
-    return out;
-}
-
-Bytes packet(int type, const Bytes &body, std::optional<size_t> announced = std::nullopt) {
-    size_t length = announced.value_or(body.size());
-    Bytes out{123, uint8_t(type), uint8_t(type >> 8), 0, 0, uint8_t(length), uint8_t(length >> 8)};
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
-}
-
 Bytes join(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const Bytes &part : parts)
         out.insert(out.end(), part.begin(), part.end());
     return out;
+}
+
+Bytes str(const std::string &text) {
+    return join({{uint8_t(text.size()), uint8_t(text.size() >> 8)}, Bytes(text.begin(), text.end())});
+}
+
+Bytes packet(int type, const Bytes &body, std::optional<size_t> announced = std::nullopt) {
+    size_t length = announced.value_or(body.size());
+    return join(
+        {{123, uint8_t(type), uint8_t(type >> 8), 0, 0, uint8_t(length), uint8_t(length >> 8)}, body});
 }
 
 TEST(VerifyChannel, DecodesTheCheckCode) {
