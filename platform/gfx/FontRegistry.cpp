@@ -1,11 +1,15 @@
 #include "gfx/FontRegistry.h"
 
 #include "base/Bundle.h"
+#include "gfx/MemoryUse.h"
 
 #include <array>
+#include <cstdio>
 #include <fontconfig/fontconfig.h>
+#include <fstream>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
+#include <sys/mman.h>
 
 namespace gfx {
 
@@ -49,6 +53,18 @@ FcConfig *loadBundleConfig() {
     return config;
 }
 
+// The files of the fonts that fontconfig offers.
+std::set<std::string, std::less<>> fontFiles(FcConfig *config) {
+    std::set<std::string, std::less<>> files;
+    FcFontSet *fonts = FcConfigGetFonts(config, FcSetSystem);
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+        FcChar8 *file = nullptr;
+        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
+            files.emplace(reinterpret_cast<const char *>(file));
+    }
+    return files;
+}
+
 } // namespace
 
 // Fontconfig links its patterns with encoded offsets that the leak checker cannot follow, so the
@@ -71,6 +87,7 @@ FontRegistry::FontRegistry() {
     }
     pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fontMap_), 72);
     measuring_ = newContext();
+    files_ = fontFiles(pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(fontMap_)));
 }
 
 PangoContext *FontRegistry::newContext() const {
@@ -84,6 +101,52 @@ PangoContext *FontRegistry::newContext() const {
     pango_context_set_round_glyph_positions(context, FALSE);
     pango_context_set_language(context, pango_language_from_string("zh-cn"));
     return context;
+}
+
+// Read from the kernel's list of the process's mappings: a mapping's line (start-end, access,
+// offset, device, inode, path), then lines of its counts, the resident kilobytes among them.
+std::vector<FontRegistry::FileMapping> FontRegistry::fileMappings() const {
+    std::ifstream smaps("/proc/self/smaps");
+    std::vector<FileMapping> mappings;
+    bool font = false;
+    for (std::string line; std::getline(smaps, line);) {
+        unsigned long start = 0, end = 0, kilobytes = 0;
+        char access[5] = {};
+        int path = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx %4s %*s %*s %*s %n", &start, &end, access, &path) >= 3) {
+            font = path > 0 && std::string_view(access) == "r--p" &&
+                   files_.contains(std::string_view(line).substr(size_t(path)));
+            if (font)
+                mappings.push_back({start, end - start, 0});
+        } else if (font && std::sscanf(line.c_str(), "Rss: %lu kB", &kilobytes) == 1) {
+            mappings.back().resident = kilobytes * 1024;
+        }
+    }
+    return mappings;
+}
+
+// FreeType (for cairo's outlines) and HarfBuzz (for Pango's shaping) each map a face's whole file
+// and read it in place. A Chinese face's outlines and subroutines are spread over some 15 MB, and
+// the kernel maps the 64 KB around every page read, so a few hundred different glyphs keep many
+// megabytes of the file resident, although cairo keeps every glyph it has drawn. Pango and cairo
+// open the faces themselves, so the two cannot share one mapping, and reading through a FreeType
+// stream instead would copy each face's subroutines (over 1 MB) into the heap. Dropping the pages
+// of these read-only private mappings loses nothing: they stay in the page cache, and the next read
+// maps them again. So it is safe at any time and on any thread.
+size_t FontRegistry::releaseFilePages() const {
+    size_t released = 0;
+    for (const FileMapping &mapping : fileMappings())
+        if (mapping.resident > 0 &&
+            madvise(reinterpret_cast<void *>(mapping.start), mapping.length, MADV_DONTNEED) == 0)
+            released += mapping.resident;
+    return released;
+}
+
+size_t residentFontFileBytes() {
+    size_t bytes = 0;
+    for (const auto &mapping : FontRegistry::shared().fileMappings())
+        bytes += mapping.resident;
+    return bytes;
 }
 
 std::optional<FontRegistry::Face> FontRegistry::resolve(std::string_view name) {

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 typedef struct _PangoFontMap PangoFontMap;
 typedef struct _PangoContext PangoContext;
@@ -34,11 +39,22 @@ public:
     // Whether the bundle's font configuration was found and loaded.
     bool usesBundleConfig() const { return bundleConfig_; }
 
+    // A mapping of a font file into the process, and the bytes of it that are resident.
+    struct FileMapping {
+        uintptr_t start;
+        size_t length, resident;
+    };
+    std::vector<FileMapping> fileMappings() const;
+    // Hands back the resident pages of the font files' mappings, which stay mapped; answers the
+    // bytes handed back. Safe at any time (see the definition).
+    size_t releaseFilePages() const;
+
 private:
     FontRegistry();
     PangoFontMap *fontMap_ = nullptr;
     PangoContext *measuring_ = nullptr;
     bool bundleConfig_ = false;
+    std::set<std::string, std::less<>> files_;
 };
 
 } // namespace gfx

@@ -16,5 +16,7 @@ size_t livePixelBytes();
 std::pair<size_t, size_t> cachedImages();
 // How many fonts (name and size) have been made.
 size_t cachedFonts();
+// The bytes of the font files' mappings that are resident (FontRegistry::releaseFilePages).
+size_t residentFontFileBytes();
 
 } // namespace gfx

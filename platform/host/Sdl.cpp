@@ -4,6 +4,7 @@
 
 #include "base/Clock.h"
 #include "base/RunLoop.h"
+#include "gfx/FontRegistry.h"
 #include "ui/Application.h"
 #include "ui/Compositor.h"
 #include "ui/KeyboardHost.h"
@@ -51,6 +52,26 @@ constexpr float WheelScroll = 40;
 
 ui::Window *keyWindow() {
     return ui::Application::shared().keyWindow();
+}
+
+// Whether an event comes from the user's hand.
+bool isInput(uint32_t type) {
+    switch (type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+    case SDL_TEXTEDITING:
+    case SDL_TEXTEDITING_EXT:
+    case SDL_TEXTINPUT:
+    case SDL_KEYDOWN:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // The interrupt and termination signals end the application as closing the window does; the user
@@ -191,7 +212,7 @@ void Sdl::wake() {
 }
 
 void Sdl::close() {
-    for (auto *timer : {&pump_, &imePump_, &frameTimer_}) {
+    for (auto *timer : {&pump_, &imePump_, &frameTimer_, &quiet_}) {
         if (*timer)
             (*timer)->invalidate();
         *timer = nullptr;
@@ -326,6 +347,8 @@ void Sdl::present() {
 }
 
 void Sdl::handle(const SDL_Event &e) {
+    if (isInput(e.type))
+        noteInput();
     ui::Window *w = keyWindow();
     gfx::Size size = ui::Screen::main().windowSize();
     switch (e.type) {
@@ -398,6 +421,24 @@ void Sdl::handle(const SDL_Event &e) {
     default:
         break;
     }
+}
+
+void Sdl::noteInput() {
+    lastInput_ = base::Clock::current().monotonic();
+    if (!quiet_ || !quiet_->isValid())
+        waitForQuiet(QuietDelay);
+}
+
+// A timer that finds input came meanwhile waits for the rest of the delay from that input.
+void Sdl::waitForQuiet(double wait) {
+    quiet_ = base::Timer::make(wait, false, base::Action("quiet", [this](base::Object *) {
+                                   double quiet = base::Clock::current().monotonic() - lastInput_;
+                                   if (quiet < QuietDelay)
+                                       waitForQuiet(QuietDelay - quiet);
+                                   else
+                                       gfx::FontRegistry::shared().releaseFilePages();
+                               }));
+    base::RunLoop::main().addTimer(quiet_, base::RunLoop::Common);
 }
 
 void Sdl::mouseDown(float x, float y, unsigned modifiers) {

@@ -29,6 +29,8 @@ namespace host {
 //     responder to the window, which pages the front-most paging scroll view; while an alert
 //     shows, typing goes nowhere; closing the window quits;
 //   - F7 turns the interface between the two landscape orientations, F8 sends a memory warning.
+// Once the user's input has stopped for QuietDelay seconds, the pages of the font files read for
+// the text drawn so far are handed back (gfx::FontRegistry::releaseFilePages).
 // While open it sleeps until something happens: the main run loop watches the connection to the
 // display server (input and exposure arrive at once) and a descriptor that SDL events queued by
 // other means, and the interrupt and termination signals, make readable; user signal 1 writes the
@@ -71,6 +73,8 @@ public:
     void setClipboardText(const std::string &text) override;
     std::string clipboardText() const override;
 
+    static constexpr double QuietDelay = 5;
+
 private:
     // Draws a frame when one is wanted and the last is old enough, else schedules it.
     void frameIfDue();
@@ -89,6 +93,9 @@ private:
     void wheelPinch(float x, float y, int steps);
     void wheelScroll(float x, float y, float dx, float dy);
     void keyDown(const SDL_Event &event);
+    // Notes the user's input and waits for it to stop.
+    void noteInput();
+    void waitForQuiet(double wait);
 
     SDL_Window *window_ = nullptr;
     gfx::Surface frame_;
@@ -98,6 +105,9 @@ private:
     int wakeFd_ = -1;
     std::atomic<bool> pumping_{false};
     base::Ref<base::Timer> pump_, imePump_, frameTimer_;
+    // Fires QuietDelay after the last input.
+    base::Ref<base::Timer> quiet_;
+    double lastInput_ = 0;
     int wakeUps_ = 0;
     double lastFrame_ = -1;
     int frames_ = 0;

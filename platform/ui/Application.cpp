@@ -4,6 +4,7 @@
 #include "base/NotificationCenter.h"
 #include "base/Paths.h"
 #include "base/RunLoop.h"
+#include "gfx/FontRegistry.h"
 #include "ui/Host.h"
 #include "ui/Window.h"
 
@@ -120,8 +121,10 @@ void Application::simulateMemoryWarning() {
     if (delegate_)
         delegate_->didReceiveMemoryWarning(*this);
     base::NotificationCenter::shared().post(MemoryWarningNotification);
-    // What the screens let go of is handed back to the system, not kept in the heap for later.
+    // What the screens let go of is handed back to the system, not kept in the heap for later, and so
+    // are the pages of the font files that drawing read.
     malloc_trim(0);
+    gfx::FontRegistry::shared().releaseFilePages();
 }
 
 void Application::quit() {

@@ -89,6 +89,8 @@ std::string memoryReport() {
     for (const auto &[n, name] : owners)
         report += base::str::format("  %.2f MB  %s\n", double(n) / 1e6, name);
     report += base::str::format("  fonts: %zu cached\n", gfx::cachedFonts());
+    report +=
+        base::str::format("  font files: %.1f MB resident\n", double(gfx::residentFontFileBytes()) / 1e6);
     return report + heapLine();
 }
 

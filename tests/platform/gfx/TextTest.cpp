@@ -2,6 +2,7 @@
 #include "Golden.h"
 #include "gfx/Context.h"
 #include "gfx/FontRegistry.h"
+#include "gfx/MemoryUse.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -31,6 +32,24 @@ TEST(FontRegistry, UsesTheBundleConfigurationAndKnownNamesOnly) {
     EXPECT_FALSE(Font::named("Helvetica", 0));
     EXPECT_TRUE(Font::named("Helvetica-Bold", 17)->isBold());
     EXPECT_EQ(Font::system(12), Font::system(12)) << "one object per name and size";
+}
+
+TEST(FontRegistry, FontFilePagesHandedBackAreReadAgainForNewGlyphs) {
+    auto draw = [](const char *text) {
+        Surface s(160, 40);
+        Context c(s);
+        c.setFill(*Color::white());
+        c.drawText(text, {0, 0, 160, 40}, *Font::system(23), LineBreak::Clip, Align::Left);
+        return s;
+    };
+    draw("上证指数");
+    ASSERT_GT(residentFontFileBytes(), 0u) << "FreeType and HarfBuzz read the mapped files";
+    EXPECT_GT(FontRegistry::shared().releaseFilePages(), 0u);
+    EXPECT_EQ(residentFontFileBytes(), 0u);
+    // Glyphs not drawn before come from the files again, outlines and all.
+    Surface s = draw("鑫龘 8.35");
+    EXPECT_GT(residentFontFileBytes(), 0u);
+    EXPECT_TRUE(matchesGolden(s, "gfx/text-after-release", 48));
 }
 
 TEST(Font, TextHeightIsXHeightPlusCapHeightAtOnePixelPerPoint) {

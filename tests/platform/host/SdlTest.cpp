@@ -5,6 +5,8 @@
 #include "base/Paths.h"
 #include "base/RunLoop.h"
 #include "base/Timer.h"
+#include "gfx/FontRegistry.h"
+#include "gfx/MemoryUse.h"
 #include "host/Offscreen.h"
 #include "host/Run.h"
 #include "ui/Alert.h"
@@ -155,7 +157,40 @@ TEST_F(SdlTest, AnIdleWindowSleepsUntilInputOrATimerWakesIt) {
         0.5, false, base::Action("tick", [&](base::Object *) { label->setText("深证成指"); }));
     clock.advance(1);
     EXPECT_EQ(sdl.framesPresented(), frames + 1) << "what a timer changed is drawn";
-    EXPECT_FALSE(loop.nextDeadline());
+    clock.advance(Sdl::QuietDelay);
+    EXPECT_FALSE(loop.nextDeadline()) << "once input has stopped for a while, no timer waits";
+}
+
+TEST_F(SdlTest, FontFilePagesAreHandedBackOnceInputStopsAndOnAMemoryWarning) {
+    auto label = make<ui::Label>(gfx::Rect{20, 20, 300, 40});
+    label->setFont(gfx::Font::system(27));
+    window->addSubview(label);
+    auto draw = [&](const char *text) {
+        label->setText(text);
+        clock.advance(0.1);
+        ASSERT_GT(gfx::residentFontFileBytes(), 0u) << "drawing " << text << " reads the font's file";
+    };
+    draw("沪深两市震荡走高");
+    button(SDL_MOUSEBUTTONDOWN, 500, 500);
+    button(SDL_MOUSEBUTTONUP, 500, 500);
+    sdl.pump();
+    clock.advance(Sdl::QuietDelay - 1);
+    motion(510, 500);
+    sdl.pump();
+    clock.advance(Sdl::QuietDelay - 0.5);
+    EXPECT_GT(gfx::residentFontFileBytes(), 0u) << "input came within the delay";
+    clock.advance(1);
+    EXPECT_EQ(gfx::residentFontFileBytes(), 0u);
+    EXPECT_FALSE(base::RunLoop::main().nextDeadline());
+
+    draw("券商白酒板块表现活跃");
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_F8;
+    push(e);
+    sdl.pump();
+    EXPECT_EQ(gfx::residentFontFileBytes(), 0u) << "a memory warning hands them back at once";
+    EXPECT_TRUE(gfx::FontRegistry::shared().fileMappings().size() > 0) << "the files stay mapped";
 }
 
 TEST_F(SdlTest, CtrlDragIsATwoFingerPan) {
