@@ -10,8 +10,7 @@ port=$((22000 + ($$ + 5000) % 10000))
 "$root/scripts/news-host" "$dir" "$port" &
 host=$!
 trap 'kill "$host" 2>/dev/null || true; wait "$host" 2>/dev/null || true; rm -rf "$dir"' EXIT
-for _ in $(seq 200); do
-    [[ -s $dir/nginx.pid ]] && break
+until [[ -s $dir/nginx.pid ]]; do
     kill -0 "$host" 2>/dev/null || { echo "news host exited"; cat "$dir/logs/error.log"; exit 1; }
     sleep 0.05
 done

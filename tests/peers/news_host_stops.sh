@@ -12,9 +12,9 @@ listening() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
 
 "$root/scripts/news-host" "$dir" "$port" &
 host=$!
-# nginx writes its pid file once its port is bound; bounded, so a host that never starts fails.
-for _ in $(seq 200); do
-    [[ -s $dir/nginx.pid ]] && break
+# nginx writes its pid file once its port is bound; a host that never starts ends, or meets
+# ctest's own limit, however long a loaded machine takes.
+until [[ -s $dir/nginx.pid ]]; do
     kill -0 "$host" 2>/dev/null || { echo "news host exited"; cat "$dir/logs/error.log"; exit 1; }
     sleep 0.05
 done

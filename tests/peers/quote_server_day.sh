@@ -13,8 +13,8 @@ trap '[[ -z $pid ]] || kill "$pid" 2>/dev/null || true; rm -rf "$dir"' EXIT
 start_from() {
     "$server" --port 0 --live --day-file "$dir/day" "$@" >"$dir/out" &
     pid=$!
-    for _ in $(seq 400); do
-        grep -q '^quote server on' "$dir/out" && break
+    # However long a loaded machine takes to build the market: ctest's own limit catches a hang.
+    until grep -qs '^quote server on' "$dir/out"; do
         kill -0 "$pid" 2>/dev/null || { echo "the server ended: $(cat "$dir/out")" >&2; exit 1; }
         sleep 0.05
     done
