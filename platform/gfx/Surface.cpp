@@ -168,6 +168,18 @@ Surface Surface::adopt(cairo_surface_t *surface) {
     return result;
 }
 
+Surface Surface::wrap(unsigned char *pixels, int width, int height, int stride) {
+    Surface result;
+    cairo_surface_t *surface =
+        cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return result;
+    }
+    result.surface_ = {surface, cairo_surface_destroy};
+    return result;
+}
+
 Surface Surface::decode(std::span<const uint8_t> bytes) {
     if (hasPrefix(bytes, {0xff, 0xd8, 0xff}))
         return jpegSurface(bytes);

@@ -23,6 +23,10 @@ public:
     Surface(int width, int height);
     // Takes over one reference to `surface`; converts other formats to ARGB. Empty on a failed surface.
     static Surface adopt(cairo_surface_t *surface);
+    // Draws in place into pixels that someone else owns (32 bits each, alpha in the top byte as in
+    // cairo's ARGB), which must outlive every copy of the handle; not counted among the pixels alive.
+    // Empty when cairo cannot draw into them.
+    static Surface wrap(unsigned char *pixels, int width, int height, int stride);
     // PNG or JPEG bytes, told apart by their signature. Empty when the bytes cannot be decoded.
     static Surface decode(std::span<const uint8_t> bytes);
     static Surface readFile(const std::string &path);

@@ -50,6 +50,14 @@ constexpr SDL_Keycode RotateKey = SDLK_F7, MemoryWarningKey = SDLK_F8;
 // Points the content moves per notch of the wheel.
 constexpr float WheelScroll = 40;
 
+// Whether cairo draws straight into the window's pixels: 32 bits each with the colour in the low 24,
+// as X11's shared memory and SDL's own drivers give them, and no lock needed. The top byte is the
+// alpha cairo writes, which the display ignores.
+bool drawsInPlace(const SDL_Surface &screen) {
+    Uint32 format = screen.format->format;
+    return (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) && !SDL_MUSTLOCK(&screen);
+}
+
 ui::Window *keyWindow() {
     return ui::Application::shared().keyWindow();
 }
@@ -154,8 +162,8 @@ bool Sdl::open(const std::string &title) {
     gfx::Size size = ui::Screen::main().windowSize();
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(size.w),
                                int(size.h), SDL_WINDOW_SHOWN);
-    frame_ = gfx::Surface(int(size.w), int(size.h));
-    if (!window_ || !SDL_GetWindowSurface(window_) || !frame_) {
+    SDL_Surface *screen = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (!screen || !bindFrame(*screen)) {
         close();
         return false;
     }
@@ -231,6 +239,8 @@ void Sdl::close() {
         ::close(wakeFd_);
         wakeFd_ = -1;
     }
+    frame_ = {};
+    framePixels_ = nullptr;
     if (window_) {
         SDL_StopTextInput();
         SDL_DestroyWindow(window_);
@@ -301,35 +311,27 @@ void Sdl::present() {
         return;
     if (frameTimer_)
         frameTimer_->invalidate();
+    if (screen->pixels != framePixels_ && !bindFrame(*screen))
+        return;
     gfx::Region damage = w->update(frame_);
     if (exposed_)
         damage.add(gfx::Rect{0, 0, float(frame_.width()), float(frame_.height())});
     exposed_ = false;
     if (damage.isEmpty())
         return;
-    // Only the damaged rectangles are copied into the window's surface and sent to the display.
+    // Only the damaged rectangles are sent to the display (and first copied into the window's
+    // surface when the frame is not drawn there).
     damage.intersect(
         {0, 0, float(std::min(screen->w, frame_.width())), float(std::min(screen->h, frame_.height()))});
     cairo_surface_flush(frame_.cairo());
-    const unsigned char *pixels = cairo_image_surface_get_data(frame_.cairo());
-    const int stride = cairo_image_surface_get_stride(frame_.cairo());
     std::vector<gfx::Rect> rects = damage.rects();
     if (rects.size() > MaxUploads)
         rects = {damage.extents()};
     std::vector<SDL_Rect> areas;
-    if (SDL_MUSTLOCK(screen))
-        SDL_LockSurface(screen);
-    for (const gfx::Rect &r : rects) {
-        SDL_Rect a{int(r.x()), int(r.y()), int(r.width()), int(r.height())};
-        SDL_ConvertPixels(a.w, a.h, SDL_PIXELFORMAT_ARGB8888, pixels + a.y * stride + a.x * 4, stride,
-                          screen->format->format,
-                          static_cast<unsigned char *>(screen->pixels) + a.y * screen->pitch +
-                              a.x * screen->format->BytesPerPixel,
-                          screen->pitch);
-        areas.push_back(a);
-    }
-    if (SDL_MUSTLOCK(screen))
-        SDL_UnlockSurface(screen);
+    for (const gfx::Rect &r : rects)
+        areas.push_back({int(r.x()), int(r.y()), int(r.width()), int(r.height())});
+    if (!drawsInPlace(*screen))
+        copyToScreen(areas, *screen);
     bool pumping = pumping_.exchange(true);
     SDL_UpdateWindowSurfaceRects(window_, areas.data(), int(areas.size()));
     // The update waits for the display server, reading whatever input arrived meanwhile into the
@@ -344,6 +346,29 @@ void Sdl::present() {
     ++frames_;
     if (onFramePresented)
         onFramePresented();
+}
+
+bool Sdl::bindFrame(SDL_Surface &screen) {
+    frame_ = drawsInPlace(screen) ? gfx::Surface::wrap(static_cast<unsigned char *>(screen.pixels), screen.w,
+                                                       screen.h, screen.pitch)
+                                  : gfx::Surface(screen.w, screen.h);
+    framePixels_ = frame_ ? screen.pixels : nullptr;
+    return bool(frame_);
+}
+
+void Sdl::copyToScreen(const std::vector<SDL_Rect> &areas, SDL_Surface &screen) {
+    const unsigned char *pixels = cairo_image_surface_get_data(frame_.cairo());
+    const int stride = cairo_image_surface_get_stride(frame_.cairo());
+    if (SDL_MUSTLOCK(&screen))
+        SDL_LockSurface(&screen);
+    for (const SDL_Rect &a : areas)
+        SDL_ConvertPixels(a.w, a.h, SDL_PIXELFORMAT_ARGB8888, pixels + a.y * stride + a.x * 4, stride,
+                          screen.format->format,
+                          static_cast<unsigned char *>(screen.pixels) + a.y * screen.pitch +
+                              a.x * screen.format->BytesPerPixel,
+                          screen.pitch);
+    if (SDL_MUSTLOCK(&screen))
+        SDL_UnlockSurface(&screen);
 }
 
 void Sdl::handle(const SDL_Event &e) {

@@ -8,7 +8,10 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <vector>
 
+struct SDL_Rect;
+struct SDL_Surface;
 struct SDL_Window;
 union SDL_Event;
 
@@ -62,7 +65,8 @@ public:
     int framesPresented() const { return frames_; }
     // Called after each frame has reached the window.
     std::function<void()> onFramePresented;
-    // The last frame drawn into the window.
+    // The last frame drawn into the window: the window's own pixels where cairo can draw into them,
+    // so that no second copy of the screen is kept.
     const gfx::Surface &lastFrame() const { return frame_; }
 
     bool openUrl(const std::string &url) override;
@@ -96,9 +100,16 @@ private:
     // Notes the user's input and waits for it to stop.
     void noteInput();
     void waitForQuiet(double wait);
+    // Makes the surface frames are drawn into for the window's surface; false when none can be made.
+    bool bindFrame(SDL_Surface &screen);
+    // Converts the areas of a frame drawn apart into the window's surface.
+    void copyToScreen(const std::vector<SDL_Rect> &areas, SDL_Surface &screen);
 
     SDL_Window *window_ = nullptr;
     gfx::Surface frame_;
+    // The window surface's pixels that frame_ was made for: SDL makes a new surface when the window
+    // changes size.
+    void *framePixels_ = nullptr;
     // The display connection and the wake-up descriptor on the run loop; the input method's pump
     // and the next frame's timer.
     base::Ref<base::FdSource> display_, wakeSource_;

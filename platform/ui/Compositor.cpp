@@ -162,24 +162,52 @@ void frameDrawn() {
     frameWanted = false;
 }
 
+namespace {
+
+// The display pass. What is hidden is not drawn, so it keeps no pixels either; nor does a view that
+// lies wholly outside what shows of the root: out of the root's bounds or of a view around it that
+// clips (a page of a scroll view scrolled away). It draws again when it comes into view, as the pass
+// runs before every frame that may show it. Views move on screen as shown (their presentation), and
+// a running transition, which draws a tree as it was and as it will be, keeps its tree's pixels.
+struct Display {
+    // Where the view's bounds space lies in the root's, and the part of the root that shows there.
+    gfx::Transform toRoot;
+    std::optional<gfx::Rect> clip;
+
+    static void run(View &root) {
+        Look look = Animator::shared().presentation(root);
+        Display{{}, look.bounds}.pass(root, look);
+    }
+    void pass(View &v, const Look &look) const {
+        Animator &animator = Animator::shared();
+        const bool transition = animator.transition(v, {}) != nullptr;
+        if (v.isHidden() && !transition)
+            return discard(v);
+        Display inner{toRoot, transition ? std::nullopt : clip};
+        const gfx::Rect box = toRoot.apply(look.bounds);
+        if (!inner.clip || box.intersects(*inner.clip))
+            v.display();
+        else
+            v.discardContent();
+        if (inner.clip && (v.clipsToBounds || v.layer().masksToBounds))
+            inner.clip = inner.clip->intersection(box);
+        for (const auto &sub : std::vector(v.subviews())) {
+            Look subLook = animator.presentation(*sub);
+            Display{placement(subLook).concat(inner.toRoot), inner.clip}.pass(*sub, subLook);
+        }
+    }
+    static void discard(View &v) {
+        v.discardContent();
+        for (const auto &sub : v.subviews())
+            discard(*sub);
+    }
+};
+
+} // namespace
+
 void prepare(View &root) {
     root.layoutIfNeeded();
-    // What is hidden is not drawn, so it keeps no pixels either; a running transition still draws it.
-    struct Display {
-        static void pass(View &v) {
-            if (v.isHidden() && !Animator::shared().transition(v, {}))
-                return discard(v);
-            v.display();
-            for (const auto &sub : std::vector(v.subviews()))
-                pass(*sub);
-        }
-        static void discard(View &v) {
-            v.discardContent();
-            for (const auto &sub : v.subviews())
-                discard(*sub);
-        }
-    };
-    Display::pass(root);
+    Display::run(root);
 }
 
 void draw(View &view, gfx::Context &c) {

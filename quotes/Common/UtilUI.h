@@ -5,7 +5,9 @@
 
 #include <string_view>
 
-// Bundle images read afresh, outside the shared image cache. Class operations only.
+// Bundle images by file name. They share their pixels with every other holder of the same picture
+// (gfx::Image::named): a table making one selected-row picture for each of its cells holds one copy,
+// not one a cell. Class operations only.
 class UtilUI {
 public:
     UtilUI() = delete;

@@ -103,8 +103,10 @@ TotalRankMultiListView::~TotalRankMultiListView() {
 void TotalRankMultiListView::setUp() {
     ui::View::setUp();
     const float w = bounds().width(), h = bounds().height();
-    titleBG_ = gfx::Image::named("HeaderSelectedBG.png");
-    titleRect_ = {0, 0, w, TitleHeight};
+    // The title strip is a picture of its own: drawn as the view's content it would take a surface
+    // of the whole view, lists and page dots included, for one strip across the top.
+    addSubview(base::make<ui::ImageView>(gfx::Rect{0, 0, w, TitleHeight},
+                                         gfx::Image::named("HeaderSelectedBG.png")));
     pageCtrl_ = base::make<ui::PageControl>(gfx::Rect{0, h - PageControlHeight, w, PageControlHeight});
     scrollV_ = base::make<ui::ScrollView>(gfx::Rect{0, TitleHeight, w, h - TitleHeight - PageControlHeight});
     scrollV_->pagingEnabled = true;
@@ -147,11 +149,6 @@ void TotalRankMultiListView::setUp() {
     picker_->tableView().reloadData();
     changeSwitchTypeName(curSelTypeIndex_);
     setBackgroundColor(gfx::Color::rgba(8 / 255.f, 31 / 255.f, 42 / 255.f));
-}
-
-void TotalRankMultiListView::drawRect(gfx::Context &context, gfx::Rect) {
-    if (titleBG_)
-        context.drawImage(titleRect_, *titleBG_);
 }
 
 void TotalRankMultiListView::setTitleArray(std::vector<std::string> titles) {

@@ -66,7 +66,6 @@ public:
     explicit TotalRankMultiListView(gfx::Rect frame);
     ~TotalRankMultiListView() override;
     void setUp() override;
-    void drawRect(gfx::Context &context, gfx::Rect dirty) override;
 
     // Lays out one list per title, replacing the lists there were.
     void setTitleArray(std::vector<std::string> titles);
@@ -105,9 +104,7 @@ private:
     base::Ref<SVCycleTableViewController> picker_;
     base::Ref<ui::ScrollView> scrollV_;
     base::Ref<ui::PageControl> pageCtrl_;
-    base::Ref<gfx::Image> titleBG_;
     base::Ref<ui::Button> switchBtn_;
-    gfx::Rect titleRect_;
     int rowNum_ = 2, colNum_ = 3;
     int curSelTypeIndex_ = 0;
     std::vector<std::string> titleArray_;

@@ -128,6 +128,17 @@ TEST_F(SdlTest, AClickIsATapAndFramesAreDrawn) {
     EXPECT_EQ(told, sdl.framesPresented()) << "each frame that reaches the window is told, and only those";
 }
 
+// The window's own pixels are drawn into: the host keeps no second picture of the whole screen.
+TEST_F(SdlTest, FramesAreDrawnInTheWindowsOwnPixels) {
+    sdl.close();
+    const size_t before = gfx::livePixelBytes();
+    ASSERT_TRUE(sdl.open("test"));
+    window->setBackgroundColor(gfx::Color::blue());
+    sdl.present();
+    EXPECT_LT(gfx::livePixelBytes(), before + size_t(1024 * 768 * 4));
+    EXPECT_EQ(sdl.lastFrame().pixel(500, 400), (gfx::Rgba8{0, 0, 255, 255}));
+}
+
 TEST_F(SdlTest, AnIdleWindowSleepsUntilInputOrATimerWakesIt) {
     auto label = make<ui::Label>(gfx::Rect{20, 20, 200, 30});
     label->setText("上证指数");

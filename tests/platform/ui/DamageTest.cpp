@@ -184,6 +184,48 @@ TEST_F(DamageTest, ATransitionDamagesItsViewAloneUntilSomethingElseChanges) {
     EXPECT_EQ(wrongPixels(), 0);
 }
 
+// A view keeps the pixels it drew only while some part of it can show: a page of a scroll view
+// scrolled away, or a view beyond the window, gives them back and draws again when it comes into
+// view; a view outside a parent that does not clip still shows, as does one sliding out of the
+// window until it has gone.
+TEST_F(DamageTest, ViewsOutOfSightKeepNoPixelsAndDrawAgainWhenTheyComeBack) {
+    auto first = make<Canvas>(gfx::Rect{0, 50, 300, 100});
+    auto second = make<Canvas>(gfx::Rect{400, 50, 400, 100});
+    scroll->addSubview(first);
+    scroll->addSubview(second);
+    auto beyond = make<Canvas>(gfx::Rect{1030, 100, 50, 50});
+    window.addSubview(beyond);
+    auto spill = make<Canvas>(gfx::Rect{-60, 0, 40, 40});
+    box->addSubview(spill);
+    frame();
+    EXPECT_TRUE(first->content());
+    EXPECT_FALSE(second->content());
+    EXPECT_TRUE(second->asked.empty()) << "never drawn while out of sight";
+    EXPECT_FALSE(beyond->content());
+    EXPECT_TRUE(spill->content());
+
+    scroll->setContentOffset({400, 0}, false);
+    frame();
+    EXPECT_TRUE(second->content());
+    EXPECT_FALSE(first->content());
+    EXPECT_EQ(wrongPixels(), 0);
+    scroll->setContentOffset({0, 0}, false);
+    frame();
+    EXPECT_TRUE(first->content());
+    EXPECT_EQ(first->asked.size(), 2u) << "drawn again on its return";
+    EXPECT_FALSE(second->content());
+    EXPECT_EQ(wrongPixels(), 0);
+
+    View::animate(0.5, [&] { canvas->setCenter({1200, 200}); });
+    app.advance(0.25);
+    frame();
+    EXPECT_TRUE(canvas->content()) << "half way out it still shows";
+    EXPECT_EQ(wrongPixels(), 0);
+    app.advance(0.3);
+    frame();
+    EXPECT_FALSE(canvas->content());
+}
+
 TEST_F(DamageTest, AMarkedRectIsAllThatIsDrawnAndDamaged) {
     canvas->asked.clear();
     canvas->ink = gfx::Color::green();

@@ -28,17 +28,20 @@ TEST(StyleFunc, SystemFontsAndTheirTextHeight) {
     EXPECT_EQ(StyleFunc::getFontHeight(nullptr), 0);
 }
 
-TEST(UtilUI, BundleImagesOutsideTheCache) {
+TEST(UtilUI, BundleImagesShareTheirPixels) {
     auto first = UtilUI::imageNamed("selbox.png");
     ASSERT_TRUE(first);
     EXPECT_EQ(first->scale(), 1);
-    EXPECT_NE(UtilUI::imageNamed("selbox.png"), first);
+    EXPECT_EQ(UtilUI::imageNamed("selbox.png")->surface().cairo(), first->surface().cairo())
+        << "each cell asking for the picture must not decode a copy of its own";
+    EXPECT_EQ(gfx::Image::named("selbox")->surface().cairo(), first->surface().cairo());
 
     auto retina = UtilUI::retinaImageNamed("selbox.png");
     ASSERT_TRUE(retina);
     EXPECT_EQ(retina->scale(), 2);
     EXPECT_EQ(retina->size().w * 2, first->size().w);
     EXPECT_EQ(retina->size().h * 2, first->size().h);
+    EXPECT_EQ(retina->surface().cairo(), first->surface().cairo());
 
     EXPECT_FALSE(UtilUI::imageNamed("no such picture.png"));
     EXPECT_FALSE(UtilUI::retinaImageNamed("no such picture.png"));
