@@ -5,7 +5,9 @@
 #include "DataBase/TradeDataBase/TradeMsgCenter.h"
 #include "DataManagement/DLDataManagement/DLDataManagement.h"
 #include "Module/StockDataBaseMgnt/DataManager.h"
+#include "base/RunLoop.h"
 #include "base/Str.h"
+#include "ui/Compositor.h"
 #include "ui/NavigationController.h"
 #include "ui/StatusBar.h"
 
@@ -67,6 +69,23 @@ void QVNSolvaneMobileAppDelegate::ReturnLoginSuccess(bool isRelogin) {
     }
     if (splashViewController_)
         splashViewController_->FinishSplashShow();
+    if (!isRelogin)
+        prepareTabBarScreens();
+}
+
+// The tab bar's screens are laid out and drawn while the splash closes, at the size the window
+// will give them, so that the frame that shows them when the animation ends only composes them.
+void QVNSolvaneMobileAppDelegate::prepareTabBarScreens() {
+    base::Weak<QVNSolvaneMobileAppDelegate> weak = weakSelf<QVNSolvaneMobileAppDelegate>();
+    base::RunLoop::main().performAfter(
+        TabBarPreparationDelay, base::Action("prepareTabBar", [weak](base::Object *) {
+            auto alive = weak.lock();
+            if (!alive || alive->window->rootViewController() == alive->mtabBarController.get())
+                return;
+            ui::View &screens = alive->mtabBarController->view();
+            screens.setFrame(ui::Screen::main().applicationFrame());
+            ui::compositor::prepare(screens);
+        }));
 }
 
 void QVNSolvaneMobileAppDelegate::SetControllers() {

@@ -68,6 +68,9 @@ public:
 
 private:
     class AlertLink;
+    // Seconds into the splash's closing animation, where its fade has barely begun.
+    static constexpr double TabBarPreparationDelay = 0.05;
+    void prepareTabBarScreens();
     void routeTrader(const std::string &data);
     void showMainLogin();
     void showUserGuide();

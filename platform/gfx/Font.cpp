@@ -74,10 +74,12 @@ void Font::loadMetrics() {
     PangoFont *font = pango_font_map_load_font(registry.fontMap(), registry.measuringContext(), description_);
     if (!font)
         return;
-    PangoFontMetrics *metrics = pango_font_get_metrics(font, nullptr);
-    ascender_ = static_cast<float>(pango_font_metrics_get_ascent(metrics)) / PANGO_SCALE;
-    descender_ = -static_cast<float>(pango_font_metrics_get_descent(metrics)) / PANGO_SCALE;
-    pango_font_metrics_unref(metrics);
+    // The ascent and descent pango's font metrics give, read where pango reads them: the metrics
+    // call would also lay out a whole sample text of the language for average widths never used.
+    hb_font_extents_t extents{};
+    hb_font_get_h_extents(pango_font_get_hb_font(font), &extents);
+    ascender_ = static_cast<float>(extents.ascender) / PANGO_SCALE;
+    descender_ = static_cast<float>(extents.descender) / PANGO_SCALE;
 
     cairo_scaled_font_t *scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
     if (FT_Face face = scaled ? cairo_ft_scaled_font_lock_face(scaled) : nullptr) {

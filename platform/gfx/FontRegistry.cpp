@@ -79,8 +79,14 @@ FontRegistry &FontRegistry::shared() {
 }
 
 FontRegistry::FontRegistry() {
+    FcConfig *config = loadBundleConfig();
+    // Made the process's configuration before the font map, whose start-up would otherwise load
+    // the system's configuration and font lists (on a thread of its own, that the first font then
+    // waits for) only to have them replaced.
+    if (config)
+        FcConfigSetCurrent(config);
     fontMap_ = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-    if (FcConfig *config = loadBundleConfig()) {
+    if (config) {
         pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap_), config);
         FcConfigDestroy(config);
         bundleConfig_ = true;

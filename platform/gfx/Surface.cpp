@@ -3,6 +3,7 @@
 #include "gfx/MemoryUse.h"
 
 #include <atomic>
+#include <bit>
 #include <cairo.h>
 #include <csetjmp>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <jpeglib.h>
+#include <png.h>
 #include <unistd.h>
 #include <vector>
 
@@ -99,18 +101,119 @@ Surface jpegSurface(std::span<const uint8_t> bytes) {
     return surface;
 }
 
-struct PngReader {
+// PNG pictures are read with libpng straight into the surface's rows, the way cairo's own reader
+// reads them (palette and grey made RGB, transparency keys made alpha, 16 bits cut to 8, the same
+// rounding when premultiplying) but without its conversion call for every row: libpng writes the
+// bytes in the surface's order, and only pixels that are not opaque are premultiplied after.
+// The zlib stream's own checksum is not verified (each chunk's CRC still is): on the bundle's
+// pictures it cost a sixth of the decoding.
+static_assert(std::endian::native == std::endian::little, "PNG bytes are read as B, G, R, A words");
+
+struct PngInput {
     std::span<const uint8_t> bytes;
     size_t offset = 0;
 };
 
-cairo_status_t readPngChunk(void *closure, unsigned char *out, unsigned int length) {
-    auto *reader = static_cast<PngReader *>(closure);
-    if (length > reader->bytes.size() - reader->offset)
-        return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(out, reader->bytes.data() + reader->offset, length);
-    reader->offset += length;
-    return CAIRO_STATUS_SUCCESS;
+void readPngBytes(png_structp png, png_bytep out, png_size_t length) {
+    auto *input = static_cast<PngInput *>(png_get_io_ptr(png));
+    if (length > input->bytes.size() - input->offset)
+        png_error(png, "cut short");
+    std::memcpy(out, input->bytes.data() + input->offset, length);
+    input->offset += length;
+}
+
+void pngFail(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+void pngQuiet(png_structp, png_const_charp) {}
+
+// Sets libpng to give 8-bit B, G, R, A bytes whatever the file holds; false for a picture too large.
+bool askForBgra(png_structp png, png_infop info) {
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colour = 0, interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
+    if (width > MaxSide || height > MaxSide)
+        return false;
+    if (colour == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (colour == PNG_COLOR_TYPE_GRAY && depth < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_tRNS_to_alpha(png);
+    if (depth == 16)
+        png_set_strip_16(png);
+    if (depth < 8)
+        png_set_packing(png);
+    if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    if (interlace != PNG_INTERLACE_NONE)
+        png_set_interlace_handling(png);
+    png_set_bgr(png);
+    png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    return png_get_bit_depth(png, info) == 8 && png_get_rowbytes(png, info) == size_t(width) * 4;
+}
+
+// Decodes into `surface`, made once the size is known; false on any decoder error. What the
+// decoder touches after an error lives in the caller.
+bool readPng(png_structp png, png_infop info, PngInput &input, cairo_surface_t *&surface,
+             std::vector<png_bytep> &rows) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_read_fn(png, &input, readPngBytes);
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+    png_read_info(png, info);
+    if (!askForBgra(png, info))
+        return false;
+    int width = int(png_get_image_width(png, info)), height = int(png_get_image_height(png, info));
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+        return false;
+    unsigned char *data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    rows.resize(size_t(height));
+    for (int y = 0; y < height; ++y)
+        rows[size_t(y)] = data + size_t(y) * stride;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    return true;
+}
+
+// Cairo's rounding of a colour times alpha.
+uint8_t timesAlpha(uint8_t alpha, uint8_t colour) {
+    int product = alpha * colour + 0x80;
+    return uint8_t((product + (product >> 8)) >> 8);
+}
+
+void premultiply(std::vector<png_bytep> &rows, int width) {
+    for (png_bytep row : rows)
+        for (png_bytep pixel = row; pixel < row + size_t(width) * 4; pixel += 4) {
+            const uint8_t alpha = pixel[3];
+            if (alpha == 0xff)
+                continue;
+            for (int channel = 0; channel < 3; ++channel)
+                pixel[channel] = timesAlpha(alpha, pixel[channel]);
+        }
+}
+
+Surface pngSurface(std::span<const uint8_t> bytes) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFail, pngQuiet);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    PngInput input{bytes};
+    cairo_surface_t *surface = nullptr;
+    std::vector<png_bytep> rows;
+    const bool read = info && readPng(png, info, input, surface, rows);
+    const bool alpha = read && (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!read) {
+        cairo_surface_destroy(surface);
+        return {};
+    }
+    if (alpha)
+        premultiply(rows, cairo_image_surface_get_width(surface));
+    cairo_surface_mark_dirty(surface);
+    return Surface::adopt(surface);
 }
 
 bool hasPrefix(std::span<const uint8_t> bytes, std::initializer_list<uint8_t> prefix) {
@@ -185,8 +288,7 @@ Surface Surface::decode(std::span<const uint8_t> bytes) {
         return jpegSurface(bytes);
     if (!hasPrefix(bytes, {0x89, 'P', 'N', 'G'}))
         return {};
-    PngReader reader{bytes};
-    return adopt(cairo_image_surface_create_from_png_stream(readPngChunk, &reader));
+    return pngSurface(bytes);
 }
 
 Surface Surface::readFile(const std::string &path) {

@@ -46,7 +46,8 @@ MainLoginView::~MainLoginView() {
 }
 
 void MainLoginView::build() {
-    background_ = base::make<ui::ImageView>(gfx::Rect{0, 0, 1024, 768}, UtilUI::imageNamed("login_bg.png"));
+    // The artwork comes when the panel first shows (showPanel).
+    background_ = base::make<ui::ImageView>(gfx::Rect{0, 0, 1024, 768}, nullptr);
     addSubview(background_);
 
     nameField_ = base::make<ui::TextField>(gfx::Rect{402, 198, 267, 25});
@@ -86,12 +87,22 @@ void MainLoginView::TryDirectLogin() {
     base::Value autoLogin = DataManager::sharedDataManager().gUserConfigDict.get("IsAutoMainLogin");
     bool autoOn = autoLogin.isNull() || autoLogin.boolValue();
     if (autoOn && !nameField_->text().empty() && !pwdField_->text().empty()) {
-        setHidden(true);
+        showPanel(false);
         reqLoginLevel2Account();
     } else if (!isRelogin && nameField_->text().empty()) {
-        setHidden(true);
+        showPanel(false);
         reqLoginWithoutAccount();
+    } else {
+        showPanel(true);
     }
+}
+
+// A start that logs in by itself keeps the panel hidden until the login ends: its full-screen
+// artwork is read only once the panel shows, so that the splash's first frame never waits for it.
+void MainLoginView::showPanel(bool shown) {
+    if (shown && !background_->image())
+        background_->setImage(UtilUI::imageNamed("login_bg.png"));
+    setHidden(!shown);
 }
 
 void MainLoginView::mainLoginAction(int tag) {
@@ -113,12 +124,12 @@ void MainLoginView::mainLoginAction(int tag) {
 
 void MainLoginView::reqLoginLevel2Account() {
     if (Util::isEmptyStr(nameField_->text())) {
-        setHidden(false);
+        showPanel(true);
         Util::ShowInfoBox(NoNameText, ErrorTitle);
         return;
     }
     if (Util::isEmptyStr(pwdField_->text())) {
-        setHidden(false);
+        showPanel(true);
         Util::ShowInfoBox(NoPasswordText, ErrorTitle);
         return;
     }
@@ -132,11 +143,11 @@ void MainLoginView::reqLoginWithoutAccount() {
 
 void MainLoginView::loginStarted(int32_t result) {
     if (result == -1 || result == -2) {
-        setHidden(false);
+        showPanel(true);
         Util::ShowInfoBox(result == -1 ? NavServerFailText : HQServerFailText, ErrorTitle);
         return;
     }
-    setHidden(true);
+    showPanel(false);
 }
 
 void MainLoginView::LoginLevel2AccountNotify(const base::Notification &notification) {
@@ -165,6 +176,6 @@ void MainLoginView::DidLoginSuccess() {
 
 void MainLoginView::DidLoginFail(const std::string &message) {
     DataBase::sharedDataBase()->IO_NetDataCenter()->ClearLevel2Account();
-    setHidden(false);
+    showPanel(true);
     Util::ShowInfoBox(message, ErrorTitle);
 }

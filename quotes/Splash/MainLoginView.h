@@ -55,6 +55,7 @@ public:
     void DidLoginSuccess();
     void DidLoginFail(const std::string &message);
 
+    ui::ImageView &background() { return *background_; }
     ui::TextField &nameField() { return *nameField_; }
     ui::TextField &pwdField() { return *pwdField_; }
     ui::Button &checkButton() { return *checkButton_; }
@@ -67,6 +68,8 @@ private:
     // Reacts to the immediate result of a login call: -1 and -2 show the panel with the reason,
     // anything else hides it until the statuses come.
     void loginStarted(int32_t result);
+    // Shows or hides the panel, its artwork read the first time it shows.
+    void showPanel(bool shown);
     void showCheck();
 
     base::Ref<ui::ImageView> background_;

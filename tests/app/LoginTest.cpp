@@ -89,6 +89,8 @@ TEST_F(LoginPanelTest, TryDirectLoginFollowsTheSavedSettings) {
         quotes.clearReceived();
         makePanel(c.config, c.relogin);
         EXPECT_EQ(panel->isHidden(), c.login != None);
+        EXPECT_EQ(panel->background().image() != nullptr, c.login == None)
+            << "only a panel that shows reads its artwork";
         if (c.login == None) {
             driver.runUntilIdle();
             EXPECT_TRUE(statuses.empty());
@@ -157,6 +159,7 @@ TEST_F(LoginPanelTest, AQuoteServerLostDuringTheLoginBringsThePanelBack) {
     base::NotificationCenter::shared().post(DataBase::LoginLevel2AccountNotify, nullptr,
                                             base::Dict{{DataBase::LoginLevel2AccountStatus, 4}});
     EXPECT_FALSE(panel->isHidden());
+    EXPECT_TRUE(panel->background().image()) << "the panel comes back with its artwork";
     EXPECT_EQ(host.alerts().back().message, MainLoginView::HQServerFailText);
     EXPECT_EQ(panel->pwdField().text(), "pw");
 }

@@ -33,6 +33,14 @@ bool statusBarOnTop(ui::Window &window) {
            (*bar)->frame() == gfx::Rect{0, 0, 1024, 20} && !(*bar)->isHidden();
 }
 
+// The views of the tree whose content has been drawn.
+int drawnViews(const ui::View &view) {
+    int drawn = view.content() ? 1 : 0;
+    for (const auto &sub : view.subviews())
+        drawn += drawnViews(*sub);
+    return drawn;
+}
+
 TEST_F(StartupTest, FirstStartAcceptsTheDisclaimerLogsInFreeAndHandsOverToTheTabs) {
     launch();
     SplashViewController &splash = *delegate->splashViewController();
@@ -53,6 +61,9 @@ TEST_F(StartupTest, FirstStartAcceptsTheDisclaimerLogsInFreeAndHandsOverToTheTab
     ASSERT_TRUE(runUntil([&] { return !statuses.empty() && statuses.back() == DataBase::LoginFinished; }));
     double loggedIn = statusTimes.back();
     EXPECT_FALSE(tabsShown()) << "the splash closes first";
+    advance(SplashViewController::AnimationDuration / 2);
+    ASSERT_FALSE(tabsShown());
+    EXPECT_GT(drawnViews(tabBar().view()), 0) << "the tab bar's screens are drawn while the splash closes";
     ASSERT_TRUE(runUntil([&] { return tabsShown(); }));
     EXPECT_NEAR(host.clock().monotonic() - loggedIn, SplashViewController::AnimationDuration, 0.05);
     EXPECT_FALSE(delegate->splashViewController());

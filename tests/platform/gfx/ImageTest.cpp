@@ -1,11 +1,14 @@
 #include "gfx/Image.h"
 #include "base/Bundle.h"
 
+#include <cairo.h>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
+#include <png.h>
 #include <sstream>
 #include <string_view>
 
@@ -157,6 +160,130 @@ TEST(Image, DamagedFilesGiveNoImage) {
         EXPECT_FALSE(Image::fromBytes(bytesOf(c.bytes))) << c.what;
     EXPECT_TRUE(Image::fromBytes(bytesOf(png)));
     EXPECT_FALSE(Image::fromFile("/nonexistent/picture.png"));
+}
+
+// The kinds of PNG file a picture can come in.
+struct PngKind {
+    const char *what;
+    int colour, depth;
+    bool transparentColour = false, interlaced = false, gamma = false;
+};
+
+void appendBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto &out = *static_cast<std::vector<uint8_t> *>(png_get_io_ptr(png));
+    out.insert(out.end(), data, data + length);
+}
+
+// A small PNG file of the kind, its samples an arbitrary but fixed mixture.
+std::vector<uint8_t> pngOfKind(const PngKind &kind) {
+    constexpr int Width = 13, Height = 7;
+    const int channels = kind.colour == PNG_COLOR_TYPE_RGB          ? 3
+                         : kind.colour == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                         : kind.colour == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                    : 1;
+    const size_t rowBytes = (size_t(Width) * channels * kind.depth + 7) / 8;
+    std::vector<uint8_t> samples(rowBytes * Height);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = uint8_t(i * 73 + (i >> 3) * 29 + 11);
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &out, appendBytes, nullptr);
+    png_set_IHDR(png, info, Width, Height, kind.depth, kind.colour,
+                 kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> palette;
+    std::vector<png_byte> alphas;
+    if (kind.colour == PNG_COLOR_TYPE_PALETTE) {
+        for (int i = 0; i < 1 << kind.depth; ++i)
+            palette.push_back({png_byte(i * 17), png_byte(255 - i * 13), png_byte(i * 101)});
+        png_set_PLTE(png, info, palette.data(), int(palette.size()));
+        alphas = {0, 40, 128, 255, 7};
+    }
+    png_color_16 key{};
+    if (kind.transparentColour) {
+        // The first pixel's colour is the transparent one.
+        key.red = key.gray = samples[0];
+        key.green = samples[1];
+        key.blue = samples[2];
+    }
+    if (kind.transparentColour || !alphas.empty())
+        png_set_tRNS(png, info, alphas.empty() ? nullptr : alphas.data(), int(alphas.size()), &key);
+    if (kind.gamma)
+        png_set_gAMA(png, info, 0.5);
+    png_write_info(png, info);
+    if (kind.interlaced)
+        png_set_interlace_handling(png);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < Height; ++y)
+        rows.push_back(samples.data() + y * rowBytes);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// Pixels as premultiplied ARGB words, an RGB surface's spare byte read as opaque.
+std::vector<uint32_t> argbWords(cairo_surface_t *surface) {
+    cairo_surface_flush(surface);
+    const bool opaque = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
+    std::vector<uint32_t> words;
+    for (int y = 0; y < cairo_image_surface_get_height(surface); ++y) {
+        const unsigned char *row =
+            cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+        for (int x = 0; x < cairo_image_surface_get_width(surface); ++x) {
+            uint32_t word;
+            std::memcpy(&word, row + 4 * x, 4);
+            words.push_back(opaque ? word | 0xff000000u : word);
+        }
+    }
+    return words;
+}
+
+// Cairo's own PNG reader.
+std::vector<uint32_t> cairoReads(const std::vector<uint8_t> &png) {
+    std::pair<const std::vector<uint8_t> *, size_t> input{&png, 0};
+    auto read = [](void *closure, unsigned char *out, unsigned int length) {
+        auto &[bytes, offset] = *static_cast<std::pair<const std::vector<uint8_t> *, size_t> *>(closure);
+        if (length > bytes->size() - offset)
+            return CAIRO_STATUS_READ_ERROR;
+        std::memcpy(out, bytes->data() + offset, length);
+        offset += length;
+        return CAIRO_STATUS_SUCCESS;
+    };
+    cairo_surface_t *surface = cairo_image_surface_create_from_png_stream(read, &input);
+    std::vector<uint32_t> words = argbWords(surface);
+    cairo_surface_destroy(surface);
+    return words;
+}
+
+// Pictures of every kind come out pixel for pixel as cairo's own reader gives them.
+TEST(Surface, PngFilesOfEveryKindReadAsCairoReadsThem) {
+    const PngKind kinds[] = {
+        {"RGB", PNG_COLOR_TYPE_RGB, 8},
+        {"RGB and alpha", PNG_COLOR_TYPE_RGB_ALPHA, 8},
+        {"grey", PNG_COLOR_TYPE_GRAY, 8},
+        {"1-bit grey", PNG_COLOR_TYPE_GRAY, 1},
+        {"grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8},
+        {"4-bit palette, some entries transparent", PNG_COLOR_TYPE_PALETTE, 4},
+        {"16-bit RGB and alpha", PNG_COLOR_TYPE_RGB_ALPHA, 16},
+        {"16-bit grey", PNG_COLOR_TYPE_GRAY, 16},
+        {"RGB with a transparent colour", PNG_COLOR_TYPE_RGB, 8, true},
+        {"grey with a transparent level", PNG_COLOR_TYPE_GRAY, 8, true},
+        {"interlaced RGB and alpha", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, true},
+        {"RGB with a gamma", PNG_COLOR_TYPE_RGB, 8, false, false, true},
+    };
+    for (const PngKind &kind : kinds) {
+        std::vector<uint8_t> png = pngOfKind(kind);
+        Surface pixels = Surface::decode(png);
+        ASSERT_TRUE(pixels) << kind.what;
+        EXPECT_EQ(argbWords(pixels.cairo()), cairoReads(png)) << kind.what;
+    }
+    for (const char *name : {"splash_bg.png", "frontpage_mask.png", "honeycomb_splash.png"}) {
+        std::string file = readAll(*base::Bundle::main().pathFor(name));
+        std::vector<uint8_t> png = bytesOf(file);
+        EXPECT_EQ(argbWords(Surface::decode(png).cairo()), cairoReads(png)) << name;
+    }
 }
 
 TEST(Image, WritesAPngThatReadsBack) {

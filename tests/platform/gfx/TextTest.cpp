@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <pango/pangocairo.h>
 
 namespace gfx {
 namespace {
@@ -73,6 +74,29 @@ TEST(Font, TextHeightIsXHeightPlusCapHeightAtOnePixelPerPoint) {
     EXPECT_NEAR(f->ascender() - f->descender(), f->lineHeight(), 1e-4);
     EXPECT_LT(f->descender(), 0);
     EXPECT_NEAR(f->lineHeight(), 21.72, 0.05) << "a 96 dpi layout would be a third larger";
+}
+
+// The ascent and descent are read without pango's font metrics (which also lay out a sample text
+// for average widths); they must stay exactly what those metrics give.
+TEST(Font, AscentAndDescentAreThoseOfPangosFontMetrics) {
+    FontRegistry &registry = FontRegistry::shared();
+    const std::string_view names[] = {FontRegistry::SystemName, FontRegistry::BoldSystemName, "Helvetica",
+                                      "宋体"};
+    for (std::string_view name : names)
+        for (float size : {9.f, 12.f, 13.5f, 17.f, 24.f, 40.f}) {
+            auto font = Font::named(name, size);
+            ASSERT_TRUE(font) << name;
+            PangoFont *loaded =
+                pango_font_map_load_font(registry.fontMap(), registry.measuringContext(), font->pango());
+            ASSERT_TRUE(loaded) << font->description();
+            PangoFontMetrics *metrics = pango_font_get_metrics(loaded, nullptr);
+            EXPECT_EQ(font->ascender(), float(pango_font_metrics_get_ascent(metrics)) / PANGO_SCALE)
+                << font->description();
+            EXPECT_EQ(font->descender(), -float(pango_font_metrics_get_descent(metrics)) / PANGO_SCALE)
+                << font->description();
+            pango_font_metrics_unref(metrics);
+            g_object_unref(loaded);
+        }
 }
 
 TEST(Text, MeasuresChineseAndLatinOneLineWidths) {
