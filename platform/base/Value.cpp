@@ -104,23 +104,35 @@ namespace {
 constexpr size_t scannedSize = 16;
 } // namespace
 
+Dict::Store::Store(const Store &other) : entries(other.entries) {
+    if (other.index)
+        index = std::make_unique<Index>(*other.index);
+}
+Dict::Store &Dict::Store::operator=(const Store &other) {
+    entries = other.entries;
+    index = other.index ? std::make_unique<Index>(*other.index) : nullptr;
+    return *this;
+}
+
 size_t Dict::Store::position(const std::string &key) const {
-    if (index.empty()) {
+    if (!index || index->empty()) {
         size_t i = 0;
         while (i < entries.size() && entries[i].first != key)
             ++i;
         return i;
     }
-    auto it = index.find(key);
-    return it == index.end() ? entries.size() : it->second;
+    auto it = index->find(key);
+    return it == index->end() ? entries.size() : it->second;
 }
 Value &Dict::Store::append(std::string &&key, Value &&value) {
     entries.emplace_back(std::move(key), std::move(value));
     if (entries.size() > scannedSize) {
-        if (index.empty())
+        if (!index)
+            index = std::make_unique<Index>();
+        if (index->empty())
             for (size_t i = 0; i + 1 < entries.size(); ++i)
-                index.emplace(entries[i].first, i);
-        index.emplace(entries.back().first, entries.size() - 1);
+                index->emplace(entries[i].first, i);
+        index->emplace(entries.back().first, entries.size() - 1);
     }
     return entries.back().second;
 }
@@ -160,8 +172,11 @@ void Dict::set(std::string &&key, Value value) {
 }
 void Dict::reserve(size_t n) {
     store_->entries.reserve(n);
-    if (n > scannedSize)
-        store_->index.reserve(n);
+    if (n <= scannedSize)
+        return;
+    if (!store_->index)
+        store_->index = std::make_unique<Store::Index>();
+    store_->index->reserve(n);
 }
 Value &Dict::operator[](const std::string &key) {
     Value *v = find(key);
@@ -171,19 +186,20 @@ void Dict::remove(const std::string &key) {
     size_t at = store_->position(key);
     if (at == size())
         return;
-    store_->index.erase(key);
+    if (store_->index)
+        store_->index->erase(key);
     store_->entries.erase(store_->entries.begin() + std::ptrdiff_t(at));
-    if (size() <= scannedSize) {
-        store_->index.clear();
+    if (size() <= scannedSize || !store_->index) {
+        store_->index.reset();
         return;
     }
-    for (auto &[k, i] : store_->index)
+    for (auto &[k, i] : *store_->index)
         if (i > at)
             --i;
 }
 void Dict::clear() {
     store_->entries.clear();
-    store_->index.clear();
+    store_->index.reset();
 }
 std::vector<std::string> Dict::keys() const {
     std::vector<std::string> out;

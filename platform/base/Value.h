@@ -103,9 +103,15 @@ public:
 
 private:
     struct Store {
+        using Index = std::unordered_map<std::string, size_t>;
         std::vector<Entry> entries;
-        // Entry positions by key, kept only while the dictionary is too large for a quick scan.
-        std::unordered_map<std::string, size_t> index;
+        // Entry positions by key, kept only while the dictionary is too large for a quick scan; made
+        // on demand, since even an empty map costs more than most dictionaries' entries.
+        std::unique_ptr<Index> index;
+
+        Store() = default;
+        Store(const Store &other);
+        Store &operator=(const Store &other);
 
         // The position of key, or entries.size() when absent.
         size_t position(const std::string &key) const;

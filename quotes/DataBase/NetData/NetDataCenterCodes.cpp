@@ -26,15 +26,19 @@ std::string codeListPath(std::string_view title) {
     return FileFunc::getFilePath(base::str::format("code/%@.dat", title));
 }
 
+// A market's table is held for the whole run, thousands of rows: each row and the list are sized
+// to what they hold rather than to the next step of their growth.
 base::Array readSecurities(ByteView bytes, uint32_t &pos, int64_t count) {
     base::Array lib;
     ComAPI::ReadRows(bytes, pos, count, [&](int64_t) {
         base::Dict security;
+        security.reserve(3);
         security.set("SCode", ComAPI::ReadString(bytes, pos));
         security.set("SName", ComAPI::ReadString(bytes, pos));
         security.set("SPinY", ComAPI::ReadString(bytes, pos));
         lib.add(security);
     });
+    lib.items().shrink_to_fit();
     return lib;
 }
 

@@ -119,9 +119,11 @@ TEST(Value, LargeDictionariesKeepOrderAndLookups) {
 }
 
 // Small dictionaries scan their keys and larger ones keep an index: growing and shrinking across
-// that size must keep every key findable and a repeated key in its first place.
+// that size, the first time with room reserved ahead, must keep every key findable and a repeated
+// key in its first place.
 TEST(Value, DictionariesGrowAndShrinkAcrossTheIndexedSize) {
     base::Dict d;
+    d.reserve(40);
     auto key = [](int i) { return "k" + std::to_string(i); };
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < 40; ++i)

@@ -53,6 +53,26 @@ TEST(FontRegistry, FontFilePagesHandedBackAreReadAgainForNewGlyphs) {
     EXPECT_TRUE(matchesGolden(s, "gfx/text-after-release", 48));
 }
 
+// Pango measures every font's average width on a Chinese sample laid out in that font's face
+// alone; the Latin faces must take those characters from the Chinese sans already open, not from
+// the Japanese face first in the same file, which stays open for the whole run once loaded.
+TEST(FontRegistry, LatinFacesFallBackToTheChineseSans) {
+    FontRegistry &registry = FontRegistry::shared();
+    for (const char *family : {"Liberation Sans", "Liberation Sans Bold"}) {
+        PangoFontDescription *description = pango_font_description_from_string(family);
+        PangoFontset *fontset = pango_font_map_load_fontset(registry.fontMap(), registry.measuringContext(),
+                                                            description, pango_language_from_string("zh-cn"));
+        ASSERT_TRUE(fontset) << family;
+        PangoFont *han = pango_fontset_get_font(fontset, U'万');
+        PangoFontDescription *face = pango_font_describe(han);
+        EXPECT_STREQ(pango_font_description_get_family(face), "Noto Sans CJK SC") << family;
+        pango_font_description_free(face);
+        g_object_unref(han);
+        g_object_unref(fontset);
+        pango_font_description_free(description);
+    }
+}
+
 TEST(Font, TextHeightIsXHeightPlusCapHeightAtOnePixelPerPoint) {
     struct Case {
         base::Ref<Font> font;
