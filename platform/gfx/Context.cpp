@@ -161,11 +161,12 @@ void Context::setBlendMode(Blend mode) {
 
 void Context::setSource(const Color &color) {
     const auto &image = color.patternImage();
-    if (!image || !image->surface()) {
+    const Surface pixels = image ? image->surface() : Surface();
+    if (!pixels) {
         cairo_set_source_rgba(cr_, color.r(), color.g(), color.b(), color.a());
         return;
     }
-    cairo_pattern_t *pattern = cairo_pattern_create_for_surface(image->surface().cairo());
+    cairo_pattern_t *pattern = cairo_pattern_create_for_surface(pixels.cairo());
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
     cairo_matrix_t matrix;
     cairo_matrix_init_scale(&matrix, image->scale(), image->scale());
@@ -425,9 +426,9 @@ void Context::drawSlice(const Image &image, Rect source, Rect target) {
 }
 
 void Context::drawImage(Rect r, const Image &image) {
-    if (!image.surface())
+    const Surface pixels = image.surface();
+    if (!pixels)
         return;
-    const Surface &pixels = image.surface();
     auto columns = nineSpans(pixels.width(), int(image.leftCap() * image.scale()), image.scale(), r.width());
     auto rows = nineSpans(pixels.height(), int(image.topCap() * image.scale()), image.scale(), r.height());
     paint([&] {
@@ -450,13 +451,13 @@ void Context::drawImageRaw(Rect r, const Image &image) {
 }
 
 void Context::drawTiledImage(Rect tile, const Image &image) {
-    if (!image.surface() || tile.width() <= 0 || tile.height() <= 0)
+    const Surface pixels = image.surface();
+    if (!pixels || tile.width() <= 0 || tile.height() <= 0)
         return;
-    cairo_pattern_t *pattern = cairo_pattern_create_for_surface(image.surface().cairo());
+    cairo_pattern_t *pattern = cairo_pattern_create_for_surface(pixels.cairo());
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
     cairo_matrix_t matrix;
-    cairo_matrix_init_scale(&matrix, image.surface().width() / tile.width(),
-                            image.surface().height() / tile.height());
+    cairo_matrix_init_scale(&matrix, pixels.width() / tile.width(), pixels.height() / tile.height());
     cairo_matrix_translate(&matrix, -tile.x(), -tile.y());
     cairo_pattern_set_matrix(pattern, &matrix);
     paint([&] {

@@ -9,6 +9,7 @@
 #include <cairo.h>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace gfx {
 
@@ -30,7 +31,64 @@ std::string withoutPng(std::string_view name) {
     return std::string(name.ends_with(".png") ? name.substr(0, name.size() - 4) : name);
 }
 
+// Files of the bundle stay as they are while the application runs; others may change or go.
+bool inBundle(std::string_view path) {
+    std::string_view bundle = base::Bundle::main().resourcePath();
+    if (bundle.ends_with('/'))
+        bundle.remove_suffix(1);
+    return !bundle.empty() && path.size() > bundle.size() && path.starts_with(bundle) &&
+           path[bundle.size()] == '/';
+}
+
 } // namespace
+
+// The pixels of a bundle file, decoded while wanted: the file stays, so they can be let go and
+// decoded again. Every one alive is listed for releaseBundlePixels; one lock keeps the list and the
+// pixels, as pictures are made and dropped on loader threads too.
+class Image::FilePixels {
+public:
+    FilePixels(std::string path, Surface pixels)
+        : path_(std::move(path)), width_(pixels.width()), height_(pixels.height()),
+          pixels_(std::move(pixels)) {
+        std::lock_guard lock(listLock);
+        all().insert(this);
+    }
+    ~FilePixels() {
+        std::lock_guard lock(listLock);
+        all().erase(this);
+    }
+    FilePixels(const FilePixels &) = delete;
+    FilePixels &operator=(const FilePixels &) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Surface pixels() {
+        std::lock_guard lock(listLock);
+        if (!pixels_)
+            pixels_ = Surface::readFile(path_);
+        return pixels_;
+    }
+    size_t decodedBytes() const {
+        std::lock_guard lock(listLock);
+        return pixelBytes(pixels_);
+    }
+    static void releaseAll() {
+        std::lock_guard lock(listLock);
+        for (FilePixels *file : all())
+            file->pixels_ = {};
+    }
+
+private:
+    static inline std::mutex listLock;
+    static std::set<FilePixels *> &all() {
+        static std::set<FilePixels *> files;
+        return files;
+    }
+
+    const std::string path_;
+    const int width_, height_;
+    Surface pixels_;
+};
 
 Image::Image(Surface pixels, float scale, int leftCap, int topCap)
     : pixels_(std::move(pixels)), scale_(scale > 0 ? scale : 1), leftCap_(std::max(leftCap, 0)),
@@ -38,7 +96,13 @@ Image::Image(Surface pixels, float scale, int leftCap, int topCap)
 
 Ref<Image> Image::fromFile(const std::string &path, float scale) {
     Surface pixels = Surface::readFile(path);
-    return pixels ? base::make<Image>(std::move(pixels), scale) : nullptr;
+    if (!pixels)
+        return nullptr;
+    if (!inBundle(path))
+        return base::make<Image>(std::move(pixels), scale);
+    auto image = base::make<Image>(Surface(), scale);
+    image->file_ = std::make_shared<FilePixels>(path, std::move(pixels));
+    return image;
 }
 
 Ref<Image> Image::fromBytes(std::span<const uint8_t> bytes, float scale) {
@@ -81,20 +145,39 @@ void Image::clearCache() {
     cache().clear();
 }
 
+void Image::releaseBundlePixels() {
+    FilePixels::releaseAll();
+}
+
 Size Image::size() const {
-    return {pixels_.width() / scale_, pixels_.height() / scale_};
+    int width = file_ ? file_->width() : pixels_.width();
+    int height = file_ ? file_->height() : pixels_.height();
+    return {width / scale_, height / scale_};
+}
+
+Surface Image::surface() const {
+    return file_ ? file_->pixels() : pixels_;
+}
+
+size_t Image::decodedBytes() const {
+    return file_ ? file_->decodedBytes() : pixelBytes(pixels_);
 }
 
 Ref<Image> Image::stretchable(int leftCap, int topCap) const {
-    return base::make<Image>(pixels_, scale_, leftCap, topCap);
+    auto image = base::make<Image>(pixels_, scale_, leftCap, topCap);
+    image->file_ = file_;
+    return image;
 }
 
 Ref<Image> Image::withScale(float scale) const {
-    return base::make<Image>(pixels_, scale, leftCap_, topCap_);
+    auto image = base::make<Image>(pixels_, scale, leftCap_, topCap_);
+    image->file_ = file_;
+    return image;
 }
 
 Ref<Image> Image::tinted(const Color &color) const {
-    Surface out = pixels_.copy();
+    const Surface pixels = surface();
+    Surface out = pixels.copy();
     if (!out)
         return nullptr;
     cairo_t *cr = cairo_create(out.cairo());
@@ -103,7 +186,7 @@ Ref<Image> Image::tinted(const Color &color) const {
     cairo_paint(cr);
     // The colour blend also paints where the picture is transparent; keep only its own shape.
     cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
-    cairo_set_source_surface(cr, pixels_.cairo(), 0, 0);
+    cairo_set_source_surface(cr, pixels.cairo(), 0, 0);
     cairo_paint(cr);
     cairo_destroy(cr);
     return base::make<Image>(std::move(out), scale_, leftCap_, topCap_);
@@ -119,7 +202,7 @@ std::pair<size_t, size_t> cachedImages() {
     size_t count = 0;
     for (const auto &[name, weak] : cache())
         if (Ref<Image> image = weak.lock()) {
-            bytes += pixelBytes(image->surface());
+            bytes += image->decodedBytes();
             ++count;
         }
     return {count, bytes};

@@ -5,6 +5,7 @@
 #include "gfx/Surface.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,8 @@ class Color;
 
 // Pixels with a scale (pixels per point), optionally stretchable: a left cap and a top cap stay
 // as they are, the one column and row after them stretch, and the rest is the right and bottom cap.
+// A picture read from a bundle file can let its decoded pixels go (releaseBundlePixels) and decodes
+// them again from the file when next asked for them; pictures made in memory always keep theirs.
 class Image : public base::Object {
 public:
     explicit Image(Surface pixels, float scale = 1, int leftCap = 0, int topCap = 0);
@@ -32,11 +35,17 @@ public:
     // The bundle file "<name>@2x.png" on screens of a scale above 1, else "<name>.png", at that scale.
     static base::Ref<Image> forScale(std::string_view name, float screenScale);
     static void clearCache();
+    // Lets go of the decoded pixels of every picture read from a bundle file: views keep what
+    // they drew, and the next drawing of such a picture decodes its file again.
+    static void releaseBundlePixels();
 
     // In points: pixels divided by the scale.
     Size size() const;
     float scale() const { return scale_; }
-    const Surface &surface() const { return pixels_; }
+    // Decodes the pixels of a bundle picture again when they were let go.
+    Surface surface() const;
+    // The bytes its pixels take now, without decoding any: none for pixels let go.
+    size_t decodedBytes() const;
     int leftCap() const { return leftCap_; }
     int topCap() const { return topCap_; }
     bool isStretchable() const { return leftCap_ > 0 || topCap_ > 0; }
@@ -47,11 +56,16 @@ public:
     base::Ref<Image> withScale(float scale) const;
     // The picture recoloured with the colour's hue and saturation, its own luminosity and alpha kept.
     base::Ref<Image> tinted(const Color &color) const;
-    bool writePng(const std::string &path) const { return pixels_.writePng(path); }
+    bool writePng(const std::string &path) const { return surface().writePng(path); }
     std::string description() const override;
 
 private:
+    class FilePixels;
+
+    // Pixels made in memory; empty for a picture read from a bundle file, whose file_ holds them.
     Surface pixels_;
+    // Shared with the pictures made from it with other caps or another scale.
+    std::shared_ptr<FilePixels> file_;
     float scale_;
     int leftCap_, topCap_;
     uint64_t serial_;

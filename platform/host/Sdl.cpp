@@ -4,7 +4,6 @@
 
 #include "base/Clock.h"
 #include "base/RunLoop.h"
-#include "gfx/FontRegistry.h"
 #include "ui/Application.h"
 #include "ui/Compositor.h"
 #include "ui/KeyboardHost.h"
@@ -461,7 +460,7 @@ void Sdl::waitForQuiet(double wait) {
                                    if (quiet < QuietDelay)
                                        waitForQuiet(QuietDelay - quiet);
                                    else
-                                       gfx::FontRegistry::shared().releaseFilePages();
+                                       ui::Application::shared().releaseRereadable();
                                }));
     base::RunLoop::main().addTimer(quiet_, base::RunLoop::Common);
 }

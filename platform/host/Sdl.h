@@ -32,8 +32,8 @@ namespace host {
 //     responder to the window, which pages the front-most paging scroll view; while an alert
 //     shows, typing goes nowhere; closing the window quits;
 //   - F7 turns the interface between the two landscape orientations, F8 sends a memory warning.
-// Once the user's input has stopped for QuietDelay seconds, the pages of the font files read for
-// the text drawn so far are handed back (gfx::FontRegistry::releaseFilePages).
+// Once the user's input has stopped for QuietDelay seconds, what drawing can read again from files
+// is handed back (ui::Application::releaseRereadable).
 // While open it sleeps until something happens: the main run loop watches the connection to the
 // display server (input and exposure arrive at once) and a descriptor that SDL events queued by
 // other means, and the interrupt and termination signals, make readable; user signal 1 writes the

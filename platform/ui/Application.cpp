@@ -5,6 +5,7 @@
 #include "base/Paths.h"
 #include "base/RunLoop.h"
 #include "gfx/FontRegistry.h"
+#include "gfx/Image.h"
 #include "ui/Host.h"
 #include "ui/Window.h"
 
@@ -121,8 +122,12 @@ void Application::simulateMemoryWarning() {
     if (delegate_)
         delegate_->didReceiveMemoryWarning(*this);
     base::NotificationCenter::shared().post(MemoryWarningNotification);
-    // What the screens let go of is handed back to the system, not kept in the heap for later, and so
-    // are the pages of the font files that drawing read.
+    releaseRereadable();
+}
+
+void Application::releaseRereadable() {
+    gfx::Image::releaseBundlePixels();
+    // What the screens let go of goes back to the system too, not kept in the heap for later.
     malloc_trim(0);
     gfx::FontRegistry::shared().releaseFilePages();
 }

@@ -85,6 +85,9 @@ public:
     void simulateEnterBackground();
     void simulateEnterForeground();
     void simulateMemoryWarning();
+    // Hands back to the system what drawing can read again from files: the decoded pixels of bundle
+    // pictures and the pages of the font files. The host calls it once the user's input has stopped.
+    void releaseRereadable();
     // Quitting from the host: resign active, enter background, will terminate, then terminate(0).
     void quit();
     void deliverDeviceToken(const base::Data &token);

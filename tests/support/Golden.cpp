@@ -63,4 +63,14 @@ int distance(gfx::Rgba8 a, gfx::Rgba8 b) {
     return ::testing::AssertionSuccess();
 }
 
+bool identical(const gfx::Surface &a, const gfx::Surface &b) {
+    if (a.width() != b.width() || a.height() != b.height())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (!(a.pixel(x, y) == b.pixel(x, y)))
+                return false;
+    return true;
+}
+
 } // namespace qvtest

@@ -14,4 +14,7 @@ namespace qvtest {
 ::testing::AssertionResult matchesGolden(const gfx::Surface &rendering, const std::string &name,
                                          int tolerance = 16);
 
+// The same size and every pixel the same.
+bool identical(const gfx::Surface &a, const gfx::Surface &b);
+
 } // namespace qvtest

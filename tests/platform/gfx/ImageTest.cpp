@@ -1,5 +1,9 @@
 #include "gfx/Image.h"
+#include "Golden.h"
 #include "base/Bundle.h"
+#include "gfx/BitmapContext.h"
+#include "gfx/Color.h"
+#include "gfx/MemoryUse.h"
 
 #include <cairo.h>
 #include <cctype>
@@ -295,6 +299,82 @@ TEST(Image, WritesAPngThatReadsBack) {
     ASSERT_TRUE(back);
     EXPECT_EQ(back->surface().pixel(80, 80), image->surface().pixel(80, 80));
     fs::remove(path);
+}
+
+// What a picture shows drawn over a box larger than itself, its caps kept.
+Surface drawn(const Image &image) {
+    Size box{image.size().w + 7, image.size().h + 5};
+    BitmapContext c(int(box.w), int(box.h));
+    c.drawImage({0, 0, box.w, box.h}, image);
+    return c.makeImage()->surface();
+}
+
+TEST(Image, BundlePicturesLetTheirPixelsGoAndDrawTheSameFromTheirFileAgain) {
+    const std::string calendar = "MonthCalendar.bundle/Images/calendar/";
+    auto named = Image::named("vernier");
+    ASSERT_TRUE(named);
+    const std::vector<base::Ref<Image>> pictures = {
+        named,
+        named->stretchable(5, 10),
+        named->withScale(2),
+        Image::forScale(calendar + "Month Calendar Left Arrow", 2),
+        Image::fromBundle("guide2.jpg"),
+        Image::fromFile(base::Bundle::main().resourcePath() + "/" + calendar +
+                        "Month Calendar Date Tile.png"),
+    };
+    struct Seen {
+        Surface drawing;
+        uint64_t serial;
+        Size size;
+        float scale;
+        int leftCap, topCap;
+    };
+    std::vector<Seen> before;
+    for (const auto &picture : pictures) {
+        ASSERT_TRUE(picture);
+        before.push_back({drawn(*picture), picture->serial(), picture->size(), picture->scale(),
+                          picture->leftCap(), picture->topCap()});
+    }
+    Image::releaseBundlePixels();
+    EXPECT_EQ(cachedImages().second, 0u) << "the memory report counts no pixels let go";
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const Image &picture = *pictures[i];
+        EXPECT_EQ(picture.decodedBytes(), 0u) << picture.description();
+        EXPECT_EQ(picture.serial(), before[i].serial) << "the same picture for the damage tracker";
+        EXPECT_EQ(picture.size(), before[i].size);
+        EXPECT_EQ(picture.scale(), before[i].scale);
+        EXPECT_EQ(picture.leftCap(), before[i].leftCap);
+        EXPECT_EQ(picture.topCap(), before[i].topCap);
+    }
+    EXPECT_TRUE(qvtest::identical(drawn(*pictures[1]), before[1].drawing));
+    EXPECT_GT(named->decodedBytes(), 0u) << "pictures made from one share the pixels decoded again";
+    for (size_t i = 0; i < pictures.size(); ++i)
+        EXPECT_TRUE(qvtest::identical(drawn(*pictures[i]), before[i].drawing)) << pictures[i]->description();
+}
+
+TEST(Image, PicturesMadeInMemoryKeepTheirPixels) {
+    const std::string png = readAll(*base::Bundle::main().pathFor("vernier.png"));
+    const std::string copy = ::testing::TempDir() + "gfx-kept.png";
+    std::ofstream(copy, std::ios::binary) << png;
+    BitmapContext canvas(6, 4);
+    canvas.setFill(Color(1, 0, 0, 1));
+    canvas.fillRect({1, 1, 3, 2});
+    const std::pair<const char *, base::Ref<Image>> pictures[] = {
+        {"decoded from data", Image::fromBytes(bytesOf(png))},
+        {"read from a file outside the bundle", Image::fromFile(copy)},
+        {"drawn", canvas.makeImage()},
+        {"tinted from a bundle picture", Image::named("vernier")->tinted(Color(0, 0, 1, 1))},
+    };
+    std::vector<size_t> bytes;
+    for (const auto &[what, picture] : pictures) {
+        ASSERT_TRUE(picture) << what;
+        bytes.push_back(picture->decodedBytes());
+        EXPECT_GT(bytes.back(), 0u) << what;
+    }
+    Image::releaseBundlePixels();
+    for (size_t i = 0; i < std::size(pictures); ++i)
+        EXPECT_EQ(pictures[i].second->decodedBytes(), bytes[i]) << pictures[i].first;
+    fs::remove(copy);
 }
 
 // Every image of the manifest is in the bundle at its size, and every image name that the

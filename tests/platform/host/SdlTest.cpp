@@ -13,6 +13,7 @@
 #include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/Gesture.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
@@ -172,10 +173,13 @@ TEST_F(SdlTest, AnIdleWindowSleepsUntilInputOrATimerWakesIt) {
     EXPECT_FALSE(loop.nextDeadline()) << "once input has stopped for a while, no timer waits";
 }
 
-TEST_F(SdlTest, FontFilePagesAreHandedBackOnceInputStopsAndOnAMemoryWarning) {
+TEST_F(SdlTest, FontFilePagesAndBundlePicturesAreHandedBackOnceInputStopsAndOnAMemoryWarning) {
     auto label = make<ui::Label>(gfx::Rect{20, 20, 300, 40});
     label->setFont(gfx::Font::system(27));
     window->addSubview(label);
+    auto picture = make<ui::ImageView>(gfx::Rect{20, 80, 22, 38}, gfx::Image::named("vernier"));
+    window->addSubview(picture);
+    const gfx::Image &vernier = *picture->image();
     auto draw = [&](const char *text) {
         label->setText(text);
         clock.advance(0.1);
@@ -190,17 +194,26 @@ TEST_F(SdlTest, FontFilePagesAreHandedBackOnceInputStopsAndOnAMemoryWarning) {
     sdl.pump();
     clock.advance(Sdl::QuietDelay - 0.5);
     EXPECT_GT(gfx::residentFontFileBytes(), 0u) << "input came within the delay";
+    EXPECT_GT(vernier.decodedBytes(), 0u);
+    const int frames = sdl.framesPresented();
     clock.advance(1);
     EXPECT_EQ(gfx::residentFontFileBytes(), 0u);
+    EXPECT_EQ(vernier.decodedBytes(), 0u);
     EXPECT_FALSE(base::RunLoop::main().nextDeadline());
+    EXPECT_EQ(sdl.framesPresented(), frames) << "letting pixels go draws nothing anew";
 
     draw("券商白酒板块表现活跃");
+    EXPECT_EQ(vernier.decodedBytes(), 0u) << "the picture's view keeps what it drew";
+    picture->setNeedsDisplay();
+    clock.advance(0.1);
+    EXPECT_GT(vernier.decodedBytes(), 0u) << "drawing the picture anew decodes its file";
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = SDLK_F8;
     push(e);
     sdl.pump();
     EXPECT_EQ(gfx::residentFontFileBytes(), 0u) << "a memory warning hands them back at once";
+    EXPECT_EQ(vernier.decodedBytes(), 0u);
     EXPECT_TRUE(gfx::FontRegistry::shared().fileMappings().size() > 0) << "the files stay mapped";
 }
 

@@ -54,14 +54,6 @@ std::string bombPage(const Article &a) {
                              block(Plain, 11, a.content));
 }
 
-bool identical(const gfx::Surface &a, const gfx::Surface &b) {
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (!(a.pixel(x, y) == b.pixel(x, y)))
-                return false;
-    return a.width() == b.width() && a.height() == b.height();
-}
-
 std::string lastComponent(const base::Url &url) {
     return url.path().substr(url.path().rfind('/') + 1);
 }
@@ -196,7 +188,7 @@ TEST(ArticleTemplates, ServerTextRunsNoCodeAndReachesNoLocalFile) {
         show("<p><img src=\"file://" + std::string(QV_FIXTURES_DIR) +
              "/gfx/shapes.png\"></p><script>document.write('<p>注入</p>')</script>"
              "<iframe src=\"http://127.0.0.1:9/\"></iframe><a href=\"javascript:alert(1)\"></a>");
-    EXPECT_TRUE(identical(hostile, inert));
+    EXPECT_TRUE(qvtest::identical(hostile, inert));
     EXPECT_TRUE(stage.web->links().empty());
 }
 
