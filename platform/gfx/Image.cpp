@@ -80,9 +80,10 @@ public:
 
 private:
     static inline std::mutex listLock;
+    // Never destroyed: pictures held by other statics go after it at exit.
     static std::set<FilePixels *> &all() {
-        static std::set<FilePixels *> files;
-        return files;
+        static auto *files = new std::set<FilePixels *>;
+        return *files;
     }
 
     const std::string path_;
