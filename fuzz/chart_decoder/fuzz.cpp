@@ -20,9 +20,10 @@ uint32_t u16At(const std::vector<uint8_t> &bytes, size_t offset) {
 
 std::vector<uint8_t> frameOf(uint16_t type, const uint8_t *body, size_t size) {
     size = std::min<size_t>(size, 0xFFFF);
-    std::vector<uint8_t> frame = {0, uint8_t(type), uint8_t(type >> 8), 2,
-                                  0, uint8_t(size), uint8_t(size >> 8)};
-    frame.insert(frame.end(), body, body + size);
+    std::vector<uint8_t> frame(7 + size);
+    const uint8_t header[] = {0, uint8_t(type), uint8_t(type >> 8), 2, 0, uint8_t(size), uint8_t(size >> 8)};
+    std::copy(std::begin(header), std::end(header), frame.begin());
+    std::copy(body, body + size, frame.begin() + 7);
     return frame;
 }
 
