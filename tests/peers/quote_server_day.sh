@@ -11,6 +11,9 @@ trap '[[ -z $pid ]] || kill "$pid" 2>/dev/null || true; rm -rf "$dir"' EXIT
 # Starts the server with the arguments, and prints the day it starts from once it listens; then
 # stops it as scripts/run does.
 start_from() {
+    # Emptied here, not by the server's redirection: until the started process has done that, the
+    # wait below would read the last start's line and stop a process that is not the server yet.
+    : >"$dir/out"
     "$server" --port 0 --live --day-file "$dir/day" "$@" >"$dir/out" &
     pid=$!
     # However long a loaded machine takes to build the market: ctest's own limit catches a hang.
