@@ -165,13 +165,15 @@ size_t Image::decodedBytes() const {
 }
 
 Ref<Image> Image::stretchable(int leftCap, int topCap) const {
-    auto image = base::make<Image>(pixels_, scale_, leftCap, topCap);
-    image->file_ = file_;
-    return image;
+    return sharing(scale_, leftCap, topCap);
 }
 
 Ref<Image> Image::withScale(float scale) const {
-    auto image = base::make<Image>(pixels_, scale, leftCap_, topCap_);
+    return sharing(scale, leftCap_, topCap_);
+}
+
+Ref<Image> Image::sharing(float scale, int leftCap, int topCap) const {
+    auto image = base::make<Image>(pixels_, scale, leftCap, topCap);
     image->file_ = file_;
     return image;
 }

@@ -62,6 +62,9 @@ public:
 private:
     class FilePixels;
 
+    // The same pixels, a bundle file's shared, at another scale or with other caps.
+    base::Ref<Image> sharing(float scale, int leftCap, int topCap) const;
+
     // Pixels made in memory; empty for a picture read from a bundle file, whose file_ holds them.
     Surface pixels_;
     // Shared with the pictures made from it with other caps or another scale.
