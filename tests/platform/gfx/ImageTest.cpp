@@ -1,6 +1,7 @@
 #include "gfx/Image.h"
 #include "Golden.h"
 #include "base/Bundle.h"
+#include "base/Paths.h"
 #include "gfx/BitmapContext.h"
 #include "gfx/Color.h"
 #include "gfx/MemoryUse.h"
@@ -293,7 +294,7 @@ TEST(Surface, PngFilesOfEveryKindReadAsCairoReadsThem) {
 TEST(Image, WritesAPngThatReadsBack) {
     auto image = Image::named("red_01.png");
     ASSERT_TRUE(image);
-    std::string path = ::testing::TempDir() + "gfx-roundtrip.png";
+    std::string path = base::Paths::join(base::Paths::temporary(), "gfx-roundtrip.png");
     ASSERT_TRUE(image->writePng(path));
     auto back = Image::fromFile(path);
     ASSERT_TRUE(back);
@@ -354,7 +355,7 @@ TEST(Image, BundlePicturesLetTheirPixelsGoAndDrawTheSameFromTheirFileAgain) {
 
 TEST(Image, PicturesMadeInMemoryKeepTheirPixels) {
     const std::string png = readAll(*base::Bundle::main().pathFor("vernier.png"));
-    const std::string copy = ::testing::TempDir() + "gfx-kept.png";
+    const std::string copy = base::Paths::join(base::Paths::temporary(), "gfx-kept.png");
     std::ofstream(copy, std::ios::binary) << png;
     BitmapContext canvas(6, 4);
     canvas.setFill(Color(1, 0, 0, 1));

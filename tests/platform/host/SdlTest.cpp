@@ -214,7 +214,7 @@ TEST_F(SdlTest, FontFilePagesAndBundlePicturesAreHandedBackOnceInputStopsAndOnAM
     sdl.pump();
     EXPECT_EQ(gfx::residentFontFileBytes(), 0u) << "a memory warning hands them back at once";
     EXPECT_EQ(vernier.decodedBytes(), 0u);
-    EXPECT_TRUE(gfx::FontRegistry::shared().fileMappings().size() > 0) << "the files stay mapped";
+    EXPECT_FALSE(gfx::FontRegistry::shared().fileMappings().empty()) << "the files stay mapped";
 }
 
 TEST_F(SdlTest, CtrlDragIsATwoFingerPan) {
