@@ -5,9 +5,11 @@
 #include "Class/Module/ToolBarView/TransAccountView/TransAccountView.h"
 #include "Class/Module/ToolBarView/TransAccountView/TransferCell.h"
 #include "Class/Module/ToolBarView/TransAccountView/TransferQueryView.h"
+#include "Class/Module/ToolBarView/TransAccountView/TransferRequests.h"
 #include "Class/Module/ToolBarView/TransAccountView/TransferRules.h"
 #include "Components/CMProgressWaitingView.h"
 #include "DataBase/WT/TradeInterface.h"
+#include "DataBase/WT/TradeNetCodec.h"
 #include "peers/TradeAccountBook.h"
 #include "support/Golden.h"
 
@@ -119,6 +121,7 @@ protected:
     }
     void pickBank(BankToAccountView &form, int index) { choose(form, form.bankBtn(), index); }
     std::string lastAlert() const { return alertTexts().empty() ? "" : alertTexts().back(); }
+    std::string lastTip() const { return tipTexts().empty() ? "" : tipTexts().back(); }
     bool waiting(TransAccountView &transfers) const { return transfers.progressView()->isAnimating(); }
 
     std::unique_ptr<peers::TradeAccountBook> book;
@@ -256,7 +259,7 @@ TEST_F(TransferTest, ATransferSendsItsSixFieldsAndReportsTheOutcome) {
     EXPECT_EQ(sent[0].value(1031), "") << "the rule asks for no fund password";
     EXPECT_EQ(sent[0].value(1192), "300.5");
     EXPECT_EQ(sent[0].value(1028), "0");
-    EXPECT_EQ(lastAlert(), "转帐成功！");
+    EXPECT_EQ(lastAlert(), "转帐成功！\n银行转证券 300.5 人民币");
     EXPECT_EQ(book->bankBalance("2001"), 5000000 - 30050);
     EXPECT_EQ(form->bankPwdField().text(), "");
     EXPECT_EQ(form->transCashField().text(), "");
@@ -267,7 +270,7 @@ TEST_F(TransferTest, ATransferSendsItsSixFieldsAndReportsTheOutcome) {
     form->transCashField().setText("99999999");
     tap(form->confirmBtn());
     settle();
-    EXPECT_EQ(lastAlert(), "转帐失败！余额不足");
+    EXPECT_EQ(lastAlert(), "转帐失败！余额不足\n银行转证券 99999999 人民币");
     EXPECT_EQ(form->bankPwdField().text(), "") << "emptied either way";
     app.pressAlertButton(0);
     driver.advance(2);
@@ -293,54 +296,189 @@ TEST_F(TransferTest, ATransferSendsItsSixFieldsAndReportsTheOutcome) {
     tap(form->confirmBtn());
     settle();
     EXPECT_EQ(gateway->received(11122).back().value(1028), "1");
-    EXPECT_EQ(lastAlert(), "转帐成功！");
+    EXPECT_EQ(lastAlert(), "转帐成功！\n银行转证券 10 美元");
     EXPECT_EQ(book->funds(1), 250000 + 1000);
 }
 
-// Taps on "转账" while the gateway holds the answer move the money once; the answer, whether the
-// transfer went or was refused, or the connection's failure frees the button again.
+// Taps on "转账" while the gateway holds the answer move the money once; the answer frees the
+// button again. An answer that says the transfer failed is reported as failed; one that was lost
+// (the reply could not be read, or the connection gave up) may hide a transfer the bank carried out,
+// and is reported as unknown, with the advice to look at the transfer records first.
 TEST_F(TransferTest, ATransferGoesOncePerAnswerHoweverOftenItIsTapped) {
     book->setBanks({{"2001", "免密", 0, 0, 0, 0}});
+    const std::string lost = std::string("银行转证券 100 人民币\n") + TransferRequests::kLostAdvice;
     struct Case {
         const char *what;
         const char *refusal; // the book's, or none
-        bool answered;       // the held answer goes out; else the connection gives up after 10 s
-        std::string report;
+        std::optional<peers::TradeFault> fault;
+        bool moved; // the bank carried it out
+        std::string title, report;
     } cases[] = {
-        {"accepted", nullptr, true, "转帐成功！"},
-        {"refused", "余额不足", true, "转帐失败！余额不足"},
-        {"no answer", nullptr, false, std::string("转帐失败！") + TradeDataBase::kDisconnectedText},
+        {"accepted", nullptr, std::nullopt, true, "提示", "转帐成功！\n银行转证券 100 人民币"},
+        {"refused", "余额不足", std::nullopt, false, "提示", "转帐失败！余额不足\n银行转证券 100 人民币"},
+        {"unreadable answer", nullptr, peers::TradeFault::on(11122).withWrongKey().split(1), true,
+         TransferRequests::kLostTitle, lost},
+        // Last: the connection stays down.
+        {"no answer", nullptr, peers::TradeFault::on(11122).silence(), true, TransferRequests::kLostTitle,
+         lost},
     };
     base::Ref<TransAccountView> transfers = open();
     base::Ref<BankToAccountView> form = shown(*transfers);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         size_t before = gateway->received(11122).size();
+        long balance = book->bankBalance("2001");
         if (c.refusal)
             book->failNext(11122, c.refusal);
-        gateway->addFault(c.answered ? peers::TradeFault::on(11122).split(1)
-                                     : peers::TradeFault::on(11122).silence());
+        gateway->addFault(c.fault ? *c.fault : peers::TradeFault::on(11122).split(1));
         form->transCashField().setText("100");
         for (int taps = 0; taps < 3; ++taps)
             tap(form->confirmBtn());
-        EXPECT_TRUE(form->isTransferring());
-        if (c.answered)
-            gateway->resume();
-        else
+        EXPECT_TRUE(waiting(*transfers));
+        EXPECT_TRUE(transfers->requests()->isTransferOutstanding());
+        if (c.fault && c.fault->silent)
             driver.advance(10.5);
+        else
+            gateway->resume();
         settle();
         EXPECT_EQ(gateway->received(11122).size(), before + 1);
+        EXPECT_EQ(book->bankBalance("2001"), c.moved ? balance - 10000 : balance);
+        ASSERT_FALSE(app.alerts().empty());
+        EXPECT_EQ(app.alerts().back().title, c.title);
         EXPECT_EQ(lastAlert(), c.report);
-        EXPECT_FALSE(form->isTransferring());
+        EXPECT_FALSE(transfers->requests()->isTransferOutstanding());
+        EXPECT_FALSE(waiting(*transfers));
         app.pressAlertButton(0);
     }
-    // The unanswered transfer went through at the bank, as one can when only its answer is lost.
-    EXPECT_EQ(book->bankBalance("2001"), 5000000 - 2 * 10000) << "one transfer per answer, not per tap";
-    size_t alerts = app.alerts().size();
+    // A transfer made while the connection is down goes nowhere, and says why.
     form->transCashField().setText("100");
     tap(form->confirmBtn());
     settle();
-    EXPECT_EQ(app.alerts().size(), alerts + 1) << "the form answers a tap again";
+    EXPECT_EQ(lastAlert(), TradeDataBase::kDisconnectedText);
+    EXPECT_EQ(gateway->received(11122).size(), 4u);
+    EXPECT_FALSE(waiting(*transfers));
+}
+
+// A tab switch builds a new form; the transfer sent on the old one is still unanswered, so the new
+// form cannot send another, and the answer names the transfer it belongs to. Likewise one balance
+// query at a time, whose answer is shown whichever tab is open.
+TEST_F(TransferTest, OneTransferAndOneBalanceQueryAreOutstandingAcrossTheTabs) {
+    book->setBanks({{"2001", "免密", 0, 0, 0, 0}});
+    base::Ref<TransAccountView> transfers = open();
+    base::Ref<BankToAccountView> form = shown(*transfers);
+    gateway->addFault(peers::TradeFault::on(11122).split(1));
+    form->transCashField().setText("100");
+    tap(form->confirmBtn());
+    form = switchTo(*transfers, TransAccountView::kAccountToBank);
+    form->transCashField().setText("50");
+    tap(form->confirmBtn());
+    EXPECT_EQ(lastTip(), "上一笔转帐（银行转证券 100 人民币）尚未收到答复，请稍候。");
+    EXPECT_EQ(gateway->received(11122).size(), 1u);
+    gateway->resume();
+    settle();
+    EXPECT_EQ(lastAlert(), "转帐成功！\n银行转证券 100 人民币");
+    app.pressAlertButton(0);
+    form->transCashField().setText("50");
+    tap(form->confirmBtn());
+    settle();
+    EXPECT_EQ(gateway->received(11122).size(), 2u) << "answered: the next may go";
+    EXPECT_EQ(lastAlert(), "转帐成功！\n证券转银行 50 人民币");
+    app.pressAlertButton(0);
+
+    gateway->addFault(peers::TradeFault::on(11126).split(1));
+    form = switchTo(*transfers, TransAccountView::kBankBalance);
+    tap(form->remainBtn());
+    form = switchTo(*transfers, TransAccountView::kBankToAccount);
+    form = switchTo(*transfers, TransAccountView::kBankBalance);
+    tap(form->remainBtn());
+    EXPECT_EQ(lastTip(), TransferRequests::kBalanceWaiting);
+    EXPECT_EQ(gateway->received(11126).size(), 1u);
+    switchTo<TransferQueryView>(*transfers, TransAccountView::kTransferQuery);
+    EXPECT_TRUE(waiting(*transfers));
+    gateway->resume();
+    settle();
+    EXPECT_EQ(lastAlert(), "您的银行余额为：49950.00") << "answered on the history tab";
+    EXPECT_FALSE(waiting(*transfers));
+}
+
+// The panel closes while its transfer is unanswered; the panel opened next hears that answer under
+// the same name, and must neither send a second transfer meanwhile nor take the answer for its own.
+TEST_F(TransferTest, ATransferOutlivesThePanelThatSentIt) {
+    book->setBanks({{"2001", "免密", 0, 0, 0, 0}});
+    base::Ref<TransAccountView> transfers = open();
+    gateway->addFault(peers::TradeFault::on(11122).split(1));
+    shown(*transfers)->transCashField().setText("100");
+    tap(shown(*transfers)->confirmBtn());
+    tap(*transfers->closeButton());
+    settleSlides();
+    settle();
+    transfers = open();
+    base::Ref<BankToAccountView> form = shown(*transfers);
+    form->transCashField().setText("100");
+    tap(form->confirmBtn());
+    EXPECT_EQ(lastTip(),
+              std::string("上一笔转帐（") + TransferRequests::kEarlierTransfer + "）尚未收到答复，请稍候。");
+    EXPECT_EQ(gateway->received(11122).size(), 1u);
+    gateway->resume();
+    settle();
+    EXPECT_EQ(lastAlert(), std::string("转帐成功！\n") + TransferRequests::kEarlierTransfer);
+    EXPECT_EQ(book->bankBalance("2001"), 5000000 - 10000);
+}
+
+// Whatever tab is shown when an answer comes, the waiting indicator stops once nothing is left
+// outstanding: the history has no use for the bank list, the funds or a balance, but their answers
+// still end the wait the forms started.
+TEST_F(TransferTest, TheWaitEndsWhicheverTabHearsTheAnswer) {
+    logIn();
+    showBar();
+    struct Case {
+        const char *what;
+        int tab, funcID;
+    } cases[] = {
+        {"bank list", TransAccountView::kBankToAccount, 11130},
+        {"funds", TransAccountView::kAccountToBank, 11104},
+        {"balance", TransAccountView::kBankBalance, 11126},
+    };
+    base::Ref<TransAccountView> transfers;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        gateway->addFault(peers::TradeFault::on(c.funcID).split(1));
+        if (!transfers) {
+            transfers = open();
+        } else {
+            base::Ref<BankToAccountView> form = switchTo(*transfers, c.tab);
+            if (c.tab == TransAccountView::kBankBalance) {
+                form->bankPwdField().setText("bp");
+                form->accountPwdField().setText("fp");
+                tap(form->remainBtn());
+            }
+        }
+        EXPECT_TRUE(waiting(*transfers));
+        base::Ref<TransferQueryView> history =
+            switchTo<TransferQueryView>(*transfers, TransAccountView::kTransferQuery);
+        ASSERT_TRUE(history);
+        gateway->resume();
+        settle();
+        EXPECT_FALSE(waiting(*transfers));
+        EXPECT_EQ(history->bankBtn().currentTitle(), "银行1001(人民币)");
+        app.pressAlertButton(0);
+    }
+}
+
+// A bank list that failed leaves the forms without banks; the bank picker says so and asks again.
+TEST_F(TransferTest, TheBankPickerAsksAgainForAListThatFailed) {
+    book->failNext(11130, "银行信息查询失败");
+    base::Ref<TransAccountView> transfers = open();
+    base::Ref<BankToAccountView> form = shown(*transfers);
+    EXPECT_EQ(form->bankBtn().currentTitle(), "没有转帐银行");
+    app.pressAlertButton(0);
+    tap(form->bankBtn());
+    EXPECT_EQ(lastAlert(), "未能查询到转帐银行！");
+    app.pressAlertButton(0);
+    settle();
+    EXPECT_EQ(gateway->received(11130).size(), 2u);
+    EXPECT_EQ(form->bankBtn().currentTitle(), "银行1001(人民币)");
+    EXPECT_FALSE(waiting(*transfers));
 }
 
 TEST_F(TransferTest, SecuritiesToBankShowsTheFundsAndAsksThemAgainAfterATransfer) {
@@ -357,7 +495,7 @@ TEST_F(TransferTest, SecuritiesToBankShowsTheFundsAndAsksThemAgainAfterATransfer
     form->transCashField().setText("2500");
     tap(form->confirmBtn());
     settle();
-    EXPECT_EQ(lastAlert(), "转帐成功！");
+    EXPECT_EQ(lastAlert(), "转帐成功！\n证券转银行 2500 人民币");
     app.pressAlertButton(0);
     size_t asked = gateway->received(11104).size();
     driver.advance(1.4);
@@ -504,7 +642,7 @@ TEST_F(TransferTest, ATransferOutcomeReachesTheTabShownWhenItArrives) {
         if (auto balance = shown(*transfers))
             balance->bankPwdField().setText("typed");
         settle();
-        EXPECT_EQ(lastAlert(), "转帐成功！");
+        EXPECT_EQ(lastAlert(), "转帐成功！\n银行转证券 10 人民币");
         EXPECT_FALSE(waiting(*transfers));
         if (auto balance = shown(*transfers)) {
             EXPECT_EQ(balance->bankPwdField().text(), "") << "the balance form empties its fields";
@@ -525,7 +663,7 @@ TEST_F(TransferTest, AnEndingPanelClosesItsPickerAndDropsItsLateFundsRequest) {
     form->bankPwdField().setText("bp");
     form->confirmAction();
     settle();
-    ASSERT_EQ(lastAlert(), "转帐成功！");
+    ASSERT_EQ(lastAlert(), "转帐成功！\n证券转银行 10 人民币");
     size_t asked = gateway->received(11104).size();
 
     base::Weak<TransAccountView> panelGone = transfers;
@@ -643,6 +781,46 @@ TEST_F(TransferTest, HistoryPagesKeepTheirSearchAndShowTheRows) {
     tap(history->dateRange().startDateBtn());
     EXPECT_EQ(history->pageStrip().pageInfo(), "");
     EXPECT_EQ(history->dataArray().size(), 15u);
+}
+
+// A search whose answer failed or was lost showed nothing, so the same search must go again; the
+// wait runs from the search to its answer, whatever it is, and the failure's text is shown.
+TEST_F(TransferTest, AHistorySearchThatShowedNothingCanBeAskedAgain) {
+    book->setRows(11124, 20);
+    base::Ref<TransAccountView> transfers = open();
+    base::Ref<TransferQueryView> history = switchTo<TransferQueryView>(*transfers, 502);
+    history->dateRange().setDates(shownDay(*book, 5), shownDay(*book, 0));
+    struct Case {
+        const char *what;
+        const char *refusal; // the gateway's, or none: the reply cannot be read
+        std::string tip;
+    } cases[] = {
+        {"refused", "查询失败", "查询失败"},
+        {"unreadable", nullptr, TradeNetCodec::kUnreadableReply},
+    };
+    size_t sent = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.refusal)
+            book->failNext(11124, c.refusal);
+        gateway->addFault(c.refusal ? peers::TradeFault::on(11124).split(1)
+                                    : peers::TradeFault::on(11124).withWrongKey().split(1));
+        tap(history->searchBtn());
+        EXPECT_EQ(gateway->received(11124).size(), ++sent);
+        EXPECT_TRUE(waiting(*transfers));
+        gateway->resume();
+        settle();
+        EXPECT_FALSE(waiting(*transfers));
+        ASSERT_FALSE(tipTexts().empty());
+        EXPECT_EQ(tipTexts().back(), c.tip);
+    }
+    tap(history->searchBtn());
+    settle();
+    EXPECT_EQ(gateway->received(11124).size(), ++sent);
+    EXPECT_EQ(history->pageStrip().pageInfo(), "从1到15条(共20条)");
+    tap(history->searchBtn());
+    settle();
+    EXPECT_EQ(gateway->received(11124).size(), sent) << "the search shown is not asked again";
 }
 
 TEST_F(TransferTest, HistoryCellsShowTheirRowWhateverItLacks) {

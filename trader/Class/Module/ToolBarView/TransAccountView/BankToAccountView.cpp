@@ -129,30 +129,24 @@ void BankToAccountView::initUI(gfx::Rect frame) {
 // ---------------------------------------------------------------------------------------------
 // The data object
 
-void BankToAccountView::SetTransferData(const base::Ref<TradeTransferData> &data) {
-    attach(data);
+void BankToAccountView::SetTransferData(const base::Ref<TransferRequests> &requests) {
+    attach(requests);
     reqDataOnInit();
 }
 
 void BankToAccountView::reqDataOnInit() {
-    base::Ref<TradeTransferData> data = transferData();
+    base::Ref<TransferRequests> shared = requests();
     if (m_variant == kToBank) {
-        if (data->isGetQueryMoneyRsp()) {
+        if (shared->data()->isGetQueryMoneyRsp())
             SetAccountCashLabel();
-        } else {
-            data->reqMoneyList();
-            m_isQueryingMoney = true;
-        }
+        else
+            shared->askFunds();
     }
     base::Ref<TradeNetDataCenter> session = TradeDataBase::sharedTradeDataBase()->IO_TradeNetData();
-    if (session->IO_GetTransferBankArray()) {
+    if (session->IO_GetTransferBankArray())
         UpdateBankArray(session->IO_TransferBankArray(), false, "");
-    } else {
-        data->reqBankList();
-        m_isQueryingBank = true;
-    }
-    if (m_isQueryingMoney || m_isQueryingBank)
-        StartWaitingAlert();
+    else
+        shared->askBanks();
 }
 
 void BankToAccountView::closeTab() {
@@ -162,14 +156,8 @@ void BankToAccountView::closeTab() {
     TransferTabView::closeTab();
 }
 
-void BankToAccountView::stopWaitingWhenIdle() {
-    if (!m_isQueryingMoney && !m_isQueryingBank)
-        StopWaitingAlert();
-}
-
 base::Opt<void> BankToAccountView::UpdateBankArray(const base::Array &banks, bool errRsp,
                                                    const std::string &) {
-    m_isQueryingBank = false;
     m_bankArray.reset();
     if (!errRsp)
         m_bankArray = banks.copy();
@@ -177,38 +165,28 @@ base::Opt<void> BankToAccountView::UpdateBankArray(const base::Array &banks, boo
         SetBankRelInfo(*(*m_bankArray)[0].dict());
     else
         showNoBank();
-    stopWaitingWhenIdle();
     return {};
 }
 
 base::Opt<void> BankToAccountView::UpdateMoneyArray(const std::optional<base::Array> &, bool errRsp,
-                                                    const std::string &errMsg) {
-    m_isQueryingMoney = false;
-    if (m_accountCashLabel) {
-        if (errRsp)
-            m_accountCashLabel->setText("账户可转资金: (未查到)");
-        else
-            SetAccountCashLabel();
-    }
-    stopWaitingWhenIdle();
+                                                    const std::string &) {
+    if (!m_accountCashLabel)
+        return {};
     if (errRsp)
-        Util::ShowTipBox(errMsg);
+        m_accountCashLabel->setText("账户可转资金: (未查到)");
+    else
+        SetAccountCashLabel();
     return {};
 }
 
-base::Opt<void> BankToAccountView::UpdateBankBalance(const std::optional<std::string> &balance, bool errRsp,
-                                                     const std::string &errMsg) {
-    StopWaitingAlert();
-    Util::ShowInfoBox(errRsp ? errMsg : "您的银行余额为：" + balance.value_or("--"));
+base::Opt<void> BankToAccountView::UpdateBankBalance(const std::optional<std::string> &, bool,
+                                                     const std::string &) {
     m_bankPwdField->setText("");
     m_accountPwdField->setText("");
     return {};
 }
 
-base::Opt<void> BankToAccountView::UpdateTransfer(bool errRsp, const std::string &errMsg) {
-    m_isTransferring = false;
-    StopWaitingAlert();
-    Util::ShowInfoBox(errRsp ? "转帐失败！" + errMsg : std::string("转帐成功！"));
+base::Opt<void> BankToAccountView::UpdateTransfer(bool, const std::string &) {
     clearEntries();
     if (m_variant == kToBank) {
         if (m_moneyTimer)
@@ -322,38 +300,33 @@ transfer::Entry BankToAccountView::entry(int rule) const {
             m_variant == kBalance ? std::string() : m_transCashField->text()};
 }
 
-// The entry goes out when it passes its checks: a password its rule does not ask for is sent empty.
-bool BankToAccountView::send(
+void BankToAccountView::send(
     const transfer::Entry &entry, const std::optional<std::string> &refusal,
-    const std::function<void(TradeTransferData &, const std::string &, const std::string &)> &request) {
+    const std::function<void(TransferRequests &, const std::string &, const std::string &)> &request) {
     if (refusal) {
         Util::ShowInfoBox(*refusal);
-        return false;
+        return;
     }
-    auto data = transferData();
-    if (!data)
-        return false;
+    auto shared = requests();
+    if (!shared)
+        return;
     transfer::PasswordRule rule = transfer::passwordRule(entry.rule);
-    request(*data, rule.needsFund ? entry.fundPassword : "", rule.needsBank ? entry.bankPassword : "");
-    StartWaitingAlert();
-    return true;
+    request(*shared, rule.needsFund ? entry.fundPassword : "", rule.needsBank ? entry.bankPassword : "");
 }
 
 void BankToAccountView::confirmAction() {
-    if (m_isTransferring)
-        return;
     transfer::Entry typed = entry(formRule());
-    m_isTransferring = send(typed, transfer::transferRefusal(typed),
-                            [&](TradeTransferData &data, const std::string &fund, const std::string &bank) {
-                                data.reqTransfer(isBankToAccount() ? 0 : 1, typed.bankCode, fund, bank,
-                                                 typed.amount, typed.currency);
-                            });
+    TransferRequests::Transfer sent{isBankToAccount() ? 0 : 1, typed.bankCode, typed.amount, typed.currency};
+    send(typed, transfer::transferRefusal(typed),
+         [&](TransferRequests &shared, const std::string &fund, const std::string &bank) {
+             shared.sendTransfer(sent, fund, bank);
+         });
 }
 
 void BankToAccountView::remainAction() {
     transfer::Entry typed = entry(m_pswTypeOfQueryBankBalance);
     send(typed, transfer::balanceRefusal(typed),
-         [&](TradeTransferData &data, const std::string &fund, const std::string &bank) {
-             data.reqBankBalance(typed.bankCode, fund, bank, typed.currency);
+         [&](TransferRequests &shared, const std::string &fund, const std::string &bank) {
+             shared.sendBalanceQuery(typed.bankCode, fund, bank, typed.currency);
          });
 }

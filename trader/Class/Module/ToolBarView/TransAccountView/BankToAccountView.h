@@ -17,10 +17,10 @@
 // session's list and a currency, types the passwords the bank's rule for the operation asks for
 // (a field the rule does not offer is disabled and empty) and, on the transfer forms, an amount of
 // at most two decimals. The entries are checked in a fixed order, the first refusal is shown and
-// nothing is sent; a transfer goes out at once, without a confirmation, and its outcome is shown
-// whichever form is open when it arrives. While a transfer of the form is unanswered, "转账" does
-// nothing, so that a second tap never moves the money twice. Both password fields are emptied after every
-// transfer and balance report, and a password the rule does not ask for is sent empty.
+// nothing is sent; a transfer goes out at once, without a confirmation, through the panel's
+// requests, which let one transfer and one balance query out at a time across the tabs and report
+// each answer. Both password fields are emptied after every transfer and balance report, and a
+// password the rule does not ask for is sent empty.
 //
 // The bank list is asked for only when the trade session has none; the funds only when the data
 // object has had no answer since its last request, and again 1.5 s after a securities-to-bank
@@ -36,7 +36,7 @@ public:
     ~BankToAccountView() override;
     void setUp() override;
 
-    void SetTransferData(const base::Ref<TradeTransferData> &data) override;
+    void SetTransferData(const base::Ref<TransferRequests> &requests) override;
     void closeTab() override;
 
     // The controls' actions.
@@ -61,10 +61,7 @@ public:
     int pswTypeOfBankToAccount() const { return m_pswTypeOfBankToAccount; }
     int pswTypeOfAccountToBank() const { return m_pswTypeOfAccountToBank; }
     int pswTypeOfQueryBankBalance() const { return m_pswTypeOfQueryBankBalance; }
-    bool isQueryingMoney() const { return m_isQueryingMoney; }
-    bool isQueryingBank() const { return m_isQueryingBank; }
     bool isMoneyRequestPending() const { return m_moneyTimer != nullptr; }
-    bool isTransferring() const { return m_isTransferring; }
     const std::optional<base::Array> &bankArray() const { return m_bankArray; }
 
     ui::Button &bankBtn() { return *m_bankBtn; }
@@ -91,11 +88,12 @@ private:
     void showNoBank();
     void applyRule();
     void clearEntries();
-    void stopWaitingWhenIdle();
     transfer::Entry entry(int rule) const;
-    bool
+    // Sends the entry through `request` (with the fund and bank passwords its rule needs) when it
+    // passes its checks; else shows the refusal.
+    void
     send(const transfer::Entry &entry, const std::optional<std::string> &refusal,
-         const std::function<void(TradeTransferData &, const std::string &, const std::string &)> &request);
+         const std::function<void(TransferRequests &, const std::string &, const std::string &)> &request);
     base::Ref<ui::TextField> entryRow(float y, const char *caption, int tag, bool secure);
     void wire(ui::Button &button, const char *name, void (BankToAccountView::*action)());
 
@@ -106,9 +104,6 @@ private:
     std::vector<base::Ref<ui::Label>> m_captions;
     base::Ref<ui::TextView> m_promptText;
     std::optional<base::Array> m_bankArray;
-    bool m_isQueryingMoney = false;
-    bool m_isQueryingBank = false;
-    bool m_isTransferring = false;
     int m_pswTypeOfBankToAccount = transfer::kDefaultToSecurities;
     int m_pswTypeOfAccountToBank = transfer::kDefaultToBank;
     int m_pswTypeOfQueryBankBalance = transfer::kDefaultBalance;

@@ -21,6 +21,7 @@ TransAccountView::~TransAccountView() {
 
 void TransAccountView::initData() {
     m_transferData = TradeDataLayerBase::create<TradeTransferData>(kObserverName);
+    m_requests = base::make<TransferRequests>(weakSelf<TradeBaseView>(), m_transferData);
 }
 
 void TransAccountView::initUI(gfx::Rect frame) {
@@ -94,8 +95,7 @@ void TransAccountView::showTab(int tag) {
         break;
     }
     addSubview(m_prevContentView);
-    m_prevContentView->setParentTarget(weakSelf<TradeBaseView>());
-    m_prevContentView->SetTransferData(m_transferData);
+    m_prevContentView->SetTransferData(m_requests);
 }
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Class/Module/ToolBarView/TradeBaseView/TradeBaseView.h"
+#include "Class/Module/ToolBarView/TransAccountView/TransferRequests.h"
 #include "Class/Module/ToolBarView/TransAccountView/TransferTabView.h"
-#include "DataBase/TradeQuery/TradeTransferData.h"
 
 #include "ui/Button.h"
 
@@ -11,9 +11,11 @@
 // The bank-transfer panel the tool bar opens as "银行转账": four tabs under the title bar, bank to
 // securities (shown first), securities to bank, the transfer history and the bank balance, and the
 // view of the selected tab below them. The panel owns the one data object the tab views share
-// (replies come under "TransAccountViewNotify" and go to the view shown when they arrive); the
-// bank list belongs to the trade session. A tab switch ends the shown view and builds the pressed
-// tab's afresh; the shown tab's button is disabled, so it cannot be pressed again.
+// (replies come under "TransAccountViewNotify") and the requests made through it, which outlive
+// any tab: each answer is reported as the answer to its request, and the shown view then renews
+// its controls. The bank list belongs to the trade session. A tab switch ends the shown view and
+// builds the pressed tab's afresh; the shown tab's button is disabled, so it cannot be pressed
+// again.
 class TransAccountView : public TradeBaseView {
 public:
     static constexpr const char *kObserverName = "TransAccountViewNotify";
@@ -31,6 +33,7 @@ public:
     int count() const { return kTabCount; }
     const base::Ref<TransferTabView> &prevContentView() const { return m_prevContentView; }
     const base::Ref<TradeTransferData> &transferData() const { return m_transferData; }
+    const base::Ref<TransferRequests> &requests() const { return m_requests; }
     ui::Button &tabButton(int tag) { return *m_tabs.at(size_t(tag - kFirstTabTag)); }
     // The tag of the tab shown.
     int shownTab() const { return m_shownTab; }
@@ -50,6 +53,7 @@ private:
 
     base::Ref<TransferTabView> m_prevContentView;
     base::Ref<TradeTransferData> m_transferData;
+    base::Ref<TransferRequests> m_requests;
     std::array<base::Ref<ui::Button>, kTabCount> m_tabs;
     int m_shownTab = 0;
 };

@@ -87,8 +87,8 @@ void TransferQueryView::initUI(gfx::Rect frame) {
     m_dateRange->delegate = weakSelf<TransferQueryView>();
 }
 
-void TransferQueryView::SetTransferData(const base::Ref<TradeTransferData> &data) {
-    attach(data);
+void TransferQueryView::SetTransferData(const base::Ref<TransferRequests> &requests) {
+    attach(requests);
     UpdateBankArray(session()->IO_TransferBankArray(), false, "");
 }
 
@@ -138,21 +138,21 @@ void TransferQueryView::searchAction() {
         Util::ShowInfoBox("请选择币种！");
         return;
     }
-    if (auto data = transferData())
-        data->SearchTransfer(
+    if (auto shared = requests())
+        shared->search(
             m_dateRange->startDate(), m_dateRange->endDate(),
             base::Dict{{"bankCode", m_selectedBankCode}, {"currency", std::to_string(m_selectedCurrency)}});
 }
 
 base::Opt<void> TransferQueryView::prevPageAction() {
-    if (auto data = transferData())
-        data->GotoPrevPage();
+    if (auto shared = requests())
+        shared->prevPage();
     return {};
 }
 
 base::Opt<void> TransferQueryView::nextPageAction() {
-    if (auto data = transferData())
-        data->GotoNextTransferPage();
+    if (auto shared = requests())
+        shared->nextPage();
     return {};
 }
 
@@ -161,12 +161,6 @@ base::Opt<void> TransferQueryView::UpdateTransferArray(const std::optional<base:
     m_pageStrip->setPageInfo(pageInfo);
     m_dataArray = rows.value_or(base::Array());
     m_tableView->reloadData();
-    return {};
-}
-
-base::Opt<void> TransferQueryView::UpdateTransfer(bool errRsp, const std::string &errMsg) {
-    StopWaitingAlert();
-    Util::ShowInfoBox(errRsp ? "转帐失败！" + errMsg : std::string("转帐成功！"));
     return {};
 }
 

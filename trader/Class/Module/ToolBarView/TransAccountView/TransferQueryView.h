@@ -10,9 +10,10 @@
 // a page. The bank comes from the trade session's list as it stands when the view is made, and
 // from later bank reports (the first bank is selected; a bank without a currency counts as
 // renminbi here). Both dates start at today, and a search for today alone goes out every time it
-// is pressed. The view sends nothing itself: the panel's data object searches and pages, keeping
-// the bank and currency of the search for its later pages. A transfer outcome that arrives while
-// the history is shown is reported here too.
+// is pressed; a search that showed no page (its answer failed or was lost) can be asked again with
+// the same dates. The view sends nothing itself: the panel's requests search and page through the
+// data object, which keeps the bank and currency of the search for its later pages, and run the
+// panel's waiting indicator until each answer.
 class TransferQueryView : public TransferTabView,
                           public TradeDateRangeDelegate,
                           public TradePageStripDelegate {
@@ -23,7 +24,7 @@ public:
     explicit TransferQueryView(gfx::Rect frame) : TransferTabView(frame) {}
     void setUp() override;
 
-    void SetTransferData(const base::Ref<TradeTransferData> &data) override;
+    void SetTransferData(const base::Ref<TransferRequests> &requests) override;
 
     // The controls' actions.
     void changeBankAction();
@@ -37,7 +38,6 @@ public:
                                     const std::string &errMsg) override;
     base::Opt<void> UpdateTransferArray(const std::optional<base::Array> &rows,
                                         const std::string &pageInfo) override;
-    base::Opt<void> UpdateTransfer(bool errRsp, const std::string &errMsg) override;
     base::Opt<void> dateRangeCalendarToggled(TradeDateRange &range) override;
 
     ui::Button &bankBtn() { return *m_bankBtn; }

@@ -1,6 +1,5 @@
 #include "Class/Module/ToolBarView/TransAccountView/TransferTabView.h"
 
-#include "Class/Module/ToolBarView/TradeBaseView/TradeBaseView.h"
 #include "Common/Util.h"
 #include "Common/UtilUI.h"
 
@@ -12,9 +11,8 @@ TransferTabView::~TransferTabView() {
 
 void TransferTabView::closeTab() {
     dropPicker();
-    if (auto data = m_transferData.lock())
-        if (data->delegate().lock().get() == static_cast<TradeTransferDataDelegate *>(this))
-            data->setDelegate({});
+    if (auto shared = m_requests.lock(); shared && shared->isShownTab(this))
+        shared->setShownTab({});
 }
 
 void TransferTabView::dropPicker() {
@@ -26,21 +24,9 @@ void TransferTabView::dropPicker() {
     m_popoverController.reset();
 }
 
-void TransferTabView::attach(const base::Ref<TradeTransferData> &data) {
-    m_transferData = data;
-    data->setDelegate(weakSelf<TransferTabView>());
-}
-
-base::Opt<void> TransferTabView::StartWaitingAlert() {
-    if (auto panel = m_parentTarget.lock())
-        panel->StartWaitingAlert();
-    return {};
-}
-
-base::Opt<void> TransferTabView::StopWaitingAlert() {
-    if (auto panel = m_parentTarget.lock())
-        panel->StopWaitingAlert();
-    return {};
+void TransferTabView::attach(const base::Ref<TransferRequests> &requests) {
+    m_requests = requests;
+    requests->setShownTab(weakSelf<TransferTabView>());
 }
 
 base::Ref<ui::Button> TransferTabView::pickerButton(gfx::Rect frame, const char *title) {
@@ -55,6 +41,8 @@ void TransferTabView::openBankPicker(ui::Button &sender, const base::Array &bank
     dropPicker();
     if (banks.empty()) {
         Util::ShowInfoBox("未能查询到转帐银行！", "错误");
+        if (auto shared = requests())
+            shared->askBanks();
         return;
     }
     present(sender, "选择银行", kBankPicker, banks,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Class/Module/ToolBarView/TransAccountView/BankSelViewController.h"
-#include "DataBase/TradeQuery/TradeTransferData.h"
+#include "Class/Module/ToolBarView/TransAccountView/TransferRequests.h"
 
 #include "ui/Button.h"
 #include "ui/Popover.h"
@@ -10,15 +10,14 @@
 #include <cstdint>
 #include <string>
 
-class TradeBaseView;
-
-// What the four tab views of the bank-transfer panel share: the panel they run its waiting
-// indicator on, the panel's data object whose delegate the shown view is, the chosen bank code and
-// currency, and the bank and currency picker they open next to their buttons.
+// What the four tab views of the bank-transfer panel share: the panel's requests, through which
+// they ask the gateway and whose reports they hear while shown, the chosen bank code and currency,
+// and the bank and currency picker they open next to their buttons.
 //
 // A tab view ends when the panel switches tabs or closes (a lock time-out closes it at any moment):
-// it then closes its picker and clears the picker's delegate, lets go of the data object's
-// delegate and drops any call it still had pending, so that nothing it started reaches it later.
+// it then closes its picker and clears the picker's delegate, stops hearing the reports and drops
+// any call it still had pending, so that nothing it started reaches it later. What it asked the
+// gateway stays with the panel's requests.
 class TransferTabView : public ui::View,
                         public TradeTransferDataDelegate,
                         public BankSelViewControllerDelegate {
@@ -29,14 +28,10 @@ public:
     explicit TransferTabView(gfx::Rect frame) : ui::View(frame) {}
     ~TransferTabView() override;
 
-    void setParentTarget(base::Weak<TradeBaseView> panel) { m_parentTarget = std::move(panel); }
-    // Takes the panel's data object (not owned), becomes its delegate and asks for what it lacks.
-    virtual void SetTransferData(const base::Ref<TradeTransferData> &data) = 0;
+    // Takes the panel's requests (not owned), hears their reports and asks for what it lacks.
+    virtual void SetTransferData(const base::Ref<TransferRequests> &requests) = 0;
     // The panel lets the view go: see above.
     virtual void closeTab();
-
-    base::Opt<void> StartWaitingAlert() override;
-    base::Opt<void> StopWaitingAlert() override;
 
     const std::string &selectedBankCode() const { return m_selectedBankCode; }
     void setSelectedBankCode(const std::string &code) { m_selectedBankCode = code; }
@@ -47,10 +42,14 @@ public:
     const base::Ref<BankSelViewController> &picker() const { return m_picker; }
 
 protected:
-    base::Ref<TradeTransferData> transferData() const { return m_transferData.lock(); }
-    void attach(const base::Ref<TradeTransferData> &data);
-    // Opens the bank picker over `banks` (an alert instead when there are none) or the currency
-    // picker over the data object's currencies, next to `sender`.
+    base::Ref<TransferRequests> requests() const { return m_requests.lock(); }
+    base::Ref<TradeTransferData> transferData() const {
+        auto requests = m_requests.lock();
+        return requests ? requests->data() : nullptr;
+    }
+    void attach(const base::Ref<TransferRequests> &requests);
+    // Opens the bank picker over `banks` (when there are none: an alert, and the list is asked for
+    // again) or the currency picker over the data object's currencies, next to `sender`.
     void openBankPicker(ui::Button &sender, const base::Array &banks);
     void openCurrencyPicker(ui::Button &sender);
     // A button in the forms' and history's look: white title on the grey image.
@@ -63,8 +62,7 @@ private:
     void present(ui::Button &sender, const char *title, int type, const base::Array &rows, int index);
     void dropPicker();
 
-    base::Weak<TradeBaseView> m_parentTarget;
-    base::Weak<TradeTransferData> m_transferData;
+    base::Weak<TransferRequests> m_requests;
     base::Ref<ui::Popover> m_popoverController;
     base::Ref<BankSelViewController> m_picker;
     int16_t m_btnType = kNoPicker;

@@ -1,0 +1,194 @@
+#include "Class/Module/ToolBarView/TransAccountView/TransferRequests.h"
+
+#include "Class/Module/ToolBarView/TradeBaseView/TradeBaseView.h"
+#include "Class/Module/ToolBarView/TransAccountView/TransferTabView.h"
+#include "Common/Util.h"
+#include "DataBase/TradeDataBase/TradeDataBase.h"
+#include "DataBase/WT/TradeInterface.h"
+#include "DataBase/WT/TradeNetCodec.h"
+
+#include <algorithm>
+
+namespace {
+
+// The connection gave up on the request, or its reply could not be read: the gateway may have
+// carried it out all the same.
+bool answerLost(const std::string &errMsg) {
+    return errMsg == TradeDataBase::kDisconnectedText || errMsg == TradeNetCodec::kUnreadableReply;
+}
+
+} // namespace
+
+void TransferRequests::setUp() {
+    base::Object::setUp();
+    m_data->setDelegate(weakSelf<TransferRequests>());
+}
+
+std::string TransferRequests::describe(const Transfer &transfer) {
+    return std::string(transfer.direction == 0 ? "银行转证券 " : "证券转银行 ") + transfer.amount + " " +
+           TradeInterface::getCurrencyName(transfer.currency);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Asking
+
+void TransferRequests::askBanks() {
+    if (isWaiting(kBanks))
+        return;
+    m_data->reqBankList();
+    begin(kBanks);
+}
+
+void TransferRequests::askFunds() {
+    if (isWaiting(kFunds))
+        return;
+    m_data->reqMoneyList();
+    begin(kFunds);
+}
+
+bool TransferRequests::connectionHolds(int funcID) const {
+    const auto &queue = TradeDataBase::sharedTradeDataBase()->m_RequestGroups();
+    return std::any_of(queue.begin(), queue.end(), [&](const TradeRequestRecord &record) {
+        auto name = std::get_if<std::string>(&record.delegate);
+        return record.funcID == funcID && name && *name == m_data->observerName();
+    });
+}
+
+bool TransferRequests::isTransferOutstanding() const {
+    return m_transfer || connectionHolds(TradeNetDataCenter::kTransfer);
+}
+
+bool TransferRequests::refusedWhileDisconnected() const {
+    if (TradeDataBase::sharedTradeDataBase()->isConnected())
+        return false;
+    Util::ShowInfoBox(TradeDataBase::kDisconnectedText);
+    return true;
+}
+
+bool TransferRequests::sendTransfer(const Transfer &transfer, const std::string &fundPassword,
+                                    const std::string &bankPassword) {
+    if (isTransferOutstanding()) {
+        Util::ShowTipBox("上一笔转帐（" + (m_transfer ? describe(*m_transfer) : kEarlierTransfer) +
+                         "）尚未收到答复，请稍候。");
+        return false;
+    }
+    if (refusedWhileDisconnected())
+        return false;
+    m_data->reqTransfer(transfer.direction, transfer.bankCode, fundPassword, bankPassword, transfer.amount,
+                        transfer.currency);
+    m_transfer = transfer;
+    begin(kTransferAnswer);
+    return true;
+}
+
+bool TransferRequests::sendBalanceQuery(const std::string &bankCode, const std::string &fundPassword,
+                                        const std::string &bankPassword, int currency) {
+    if (isWaiting(kBalance) || connectionHolds(TradeNetDataCenter::kBankBalance)) {
+        Util::ShowTipBox(kBalanceWaiting);
+        return false;
+    }
+    if (refusedWhileDisconnected())
+        return false;
+    m_data->reqBankBalance(bankCode, fundPassword, bankPassword, currency);
+    begin(kBalance);
+    return true;
+}
+
+void TransferRequests::search(const std::string &startDate, const std::string &endDate,
+                              const base::Dict &params) {
+    // The same range is no repeat of a search that showed nothing: that one failed or was lost.
+    if (m_searchUnpaged && !isWaiting(kHistory)) {
+        m_data->setCurrentStartDate(std::nullopt);
+        m_data->setCurrentEndDate(std::nullopt);
+    }
+    if (m_data->SearchTransfer(startDate, endDate, params) <= 0)
+        return;
+    m_searchUnpaged = true;
+    begin(kHistory);
+}
+
+void TransferRequests::nextPage() {
+    m_data->GotoNextTransferPage();
+}
+
+void TransferRequests::prevPage() {
+    m_data->GotoPrevPage();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The waiting indicator
+
+void TransferRequests::begin(Wait wait) {
+    m_waits |= wait;
+    if (auto panel = m_panel.lock())
+        panel->StartWaitingAlert();
+}
+
+void TransferRequests::end(Wait wait) {
+    m_waits &= uint8_t(~wait);
+    if (auto panel = m_panel.lock(); panel && m_waits == 0)
+        panel->StopWaitingAlert();
+}
+
+base::Opt<void> TransferRequests::StartWaitingAlert() {
+    begin(kHistory);
+    return {};
+}
+
+base::Opt<void> TransferRequests::StopWaitingAlert() {
+    end(kHistory);
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Answers
+
+base::Opt<void> TransferRequests::UpdateBankArray(const base::Array &banks, bool errRsp,
+                                                  const std::string &errMsg) {
+    end(kBanks);
+    if (auto tab = shownTab())
+        tab->UpdateBankArray(banks, errRsp, errMsg);
+    return {};
+}
+
+base::Opt<void> TransferRequests::UpdateMoneyArray(const std::optional<base::Array> &funds, bool errRsp,
+                                                   const std::string &errMsg) {
+    end(kFunds);
+    if (auto tab = shownTab())
+        tab->UpdateMoneyArray(funds, errRsp, errMsg);
+    if (errRsp)
+        Util::ShowTipBox(errMsg);
+    return {};
+}
+
+base::Opt<void> TransferRequests::UpdateBankBalance(const std::optional<std::string> &balance, bool errRsp,
+                                                    const std::string &errMsg) {
+    end(kBalance);
+    Util::ShowInfoBox(errRsp ? errMsg : "您的银行余额为：" + balance.value_or("--"));
+    if (auto tab = shownTab())
+        tab->UpdateBankBalance(balance, errRsp, errMsg);
+    return {};
+}
+
+base::Opt<void> TransferRequests::UpdateTransfer(bool errRsp, const std::string &errMsg) {
+    std::string named = m_transfer ? describe(*m_transfer) : kEarlierTransfer;
+    m_transfer.reset();
+    end(kTransferAnswer);
+    if (!errRsp)
+        Util::ShowInfoBox("转帐成功！\n" + named);
+    else if (answerLost(errMsg))
+        Util::ShowInfoBox(named + "\n" + kLostAdvice, kLostTitle);
+    else
+        Util::ShowInfoBox("转帐失败！" + errMsg + "\n" + named);
+    if (auto tab = shownTab())
+        tab->UpdateTransfer(errRsp, errMsg);
+    return {};
+}
+
+base::Opt<void> TransferRequests::UpdateTransferArray(const std::optional<base::Array> &rows,
+                                                      const std::string &pageInfo) {
+    m_searchUnpaged = false;
+    if (auto tab = shownTab())
+        tab->UpdateTransferArray(rows, pageInfo);
+    return {};
+}
