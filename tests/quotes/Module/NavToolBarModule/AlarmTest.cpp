@@ -310,6 +310,19 @@ TEST_F(AlarmTest, AListQueryThatCannotReachTheServerSaysSoAndAsksAgainWhenTheLin
     awaitLink();
     EXPECT_EQ(alarmCodes(list), std::vector<std::string>{"SH600000"});
     EXPECT_EQ(alarmSubTypes(), std::vector<int>{Current});
+
+    // The history's answer lost with its link: it is asked for again on the new one.
+    seed({alarm("SH600519", "1.00")});
+    quotes.addFault(peers::Fault::on(kAlarmType).silence());
+    tapList(list, CMAlarmViewController::HistoryTag);
+    dropLink();
+    EXPECT_EQ(topAlertMessage(), std::string("查询历史预警失败！原因：未收到服务器应答。") +
+                                     CMAlarmViewController::kQueryOnReconnect);
+    closeAlerts();
+    awaitLink();
+    ASSERT_TRUE(list.alarmDoneView());
+    EXPECT_EQ(list.alarmDoneView()->dataArray().size(), 1u);
+    EXPECT_EQ(alarmSubTypes(), (std::vector<int>{History, History}));
 }
 
 TEST_F(AlarmTest, RefusalsSpeakAsTheListsAndTheDeleteWant) {
