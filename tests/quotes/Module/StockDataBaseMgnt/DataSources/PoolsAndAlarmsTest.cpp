@@ -260,7 +260,7 @@ TEST_F(StockAlarmDataTest, ARequestAnsweredAsAnotherIsLostOnceTheLinkIsIdle) {
     settle();
     EXPECT_TRUE(screen->events.empty());
     EXPECT_TRUE(alarms->isAwaiting(AlarmRequest::Current));
-    advance(StockAlarmData::LinkCheckInterval);
+    EXPECT_TRUE(runUntil([&] { return !screen->events.empty(); }, 5));
     EXPECT_EQ(screen->events, std::vector<std::string>{"lost:current"});
 }
 
