@@ -155,6 +155,9 @@ public:
     std::vector<Alarm> alarms(const std::string &name) const;
     // The next alarm reply of that sub-type carries `result` (1 with `message`) whatever it asks.
     void failNextAlarm(int subType, int result, std::string message = "");
+    // The next alarm request of that sub-type is not acted on and is answered as `replySubType`:
+    // 313 (an error notice: a code and a message) or 309 (must re-verify: no body).
+    void answerNextAlarmAs(int subType, uint16_t replySubType);
 
     void pushAccountError(int reason);
     void pushAlarm(uint16_t subType, uint32_t serverValue, const base::Data &payload = {}, uint8_t seqID = 0);
@@ -252,6 +255,7 @@ private:
     int32_t lastNewsID_ = 0;
     std::vector<GatewayBroker> brokers_;
     std::map<int, std::pair<int, std::string>> alarmFailures_;
+    std::map<int, uint16_t> alarmReplacements_;
     UserKeyReply userKeyReply_ = UserKeyReply::Key;
     std::string withheldCode_;
     std::optional<OrderSizeRates> orderSizeRates_;

@@ -13,6 +13,7 @@ constexpr int AlarmSubHeadSize = 11;
 constexpr int AlarmMarker = 2;
 constexpr int AlarmSucceeded = 0;
 constexpr int AlarmFailed = 1;
+constexpr uint16_t AlarmErrorNotice = 313;
 
 bool isPool(int id) {
     return (id >= 101 && id <= 108) || (id >= 201 && id <= 206) || (id >= 301 && id <= 306);
@@ -56,6 +57,11 @@ void writeFailure(base::Data &body, const std::string &message) {
 void QuoteServer::failNextAlarm(int subType, int result, std::string message) {
     std::lock_guard lock(stateMutex_);
     alarmFailures_[subType] = {result, std::move(message)};
+}
+
+void QuoteServer::answerNextAlarmAs(int subType, uint16_t replySubType) {
+    std::lock_guard lock(stateMutex_);
+    alarmReplacements_[subType] = replySubType;
 }
 
 std::vector<QuoteServer::Alarm> QuoteServer::alarms(const std::string &name) const {
@@ -116,6 +122,15 @@ Frame QuoteServer::alarmReply(const ReceivedFrame &request) {
     auto [name, password] = readAlarmPreData(bytes, pos);
 
     base::Data body;
+    if (auto replaced = alarmReplacements_.find(subType); replaced != alarmReplacements_.end()) {
+        uint16_t replySubType = replaced->second;
+        alarmReplacements_.erase(replaced);
+        if (replySubType == AlarmErrorNotice) {
+            ComAPI::WriteInt(body, 17);
+            ComAPI::WriteString(body, "系统错误");
+        }
+        return alarmFrame(request.seqID, replySubType, ++alarmServerValue_, body);
+    }
     auto failure = alarmFailures_.find(subType);
     if (failure != alarmFailures_.end()) {
         ComAPI::WriteByte(body, failure->second.first);

@@ -2,6 +2,8 @@
 
 #include "Components/CMAlarmView/CMAlarmCell.h"
 
+#include <algorithm>
+
 struct CMAlarmView::Table : ui::TableDataSource, ui::TableDelegate {
     base::Weak<CMAlarmView> list;
 
@@ -16,8 +18,12 @@ struct CMAlarmView::Table : ui::TableDataSource, ui::TableDelegate {
             cell = base::make<CMAlarmCell>(gfx::Rect{0, 0, table.bounds().width(), rowHeight});
             cell->setAccessoryType(ui::TableCell::Accessory::DetailDisclosureButton);
         }
-        if (auto l = list.lock())
-            cell->setAlarmValue(l->m_dataArray.at(size_t(path.row)));
+        auto l = list.lock();
+        if (!l)
+            return cell;
+        const base::Value &alarm = l->m_dataArray.at(size_t(path.row));
+        cell->setAlarmValue(alarm);
+        cell->setAlpha(l->isMarked(alarm) ? kMarkedAlpha : 1);
         return cell;
     }
     base::Opt<bool> canEditRow(ui::TableView &, ui::IndexPath) override { return true; }
@@ -34,8 +40,10 @@ struct CMAlarmView::Table : ui::TableDataSource, ui::TableDelegate {
         auto l = list.lock();
         return l && section == 0 ? base::Ref<ui::View>(l->m_searchBar) : nullptr;
     }
-    base::Opt<ui::EditingStyle> editingStyle(ui::TableView &, ui::IndexPath) override {
-        return ui::EditingStyle::Delete;
+    base::Opt<ui::EditingStyle> editingStyle(ui::TableView &, ui::IndexPath path) override {
+        auto l = list.lock();
+        bool marked = l && l->isMarked(l->m_dataArray.at(size_t(path.row)));
+        return marked ? ui::EditingStyle::None : ui::EditingStyle::Delete;
     }
     base::Opt<void> accessoryButtonTapped(ui::TableView &, ui::IndexPath path) override {
         if (auto l = list.lock())
@@ -119,8 +127,31 @@ void CMAlarmView::setResultsArray(base::Array rows, const base::Value &otherKeys
 
 void CMAlarmView::setEditMode(bool editing) {
     if (editing)
-        m_deleteAlarmIDArray.clear();
+        clearDeleteMarks();
     m_tableView->setEditing(editing, true);
+}
+
+bool CMAlarmView::isMarkedForDeletion(int32_t alarmID) const {
+    return std::find(m_deleteAlarmIDArray.begin(), m_deleteAlarmIDArray.end(), alarmID) !=
+           m_deleteAlarmIDArray.end();
+}
+
+bool CMAlarmView::isMarked(const base::Value &alarm) const {
+    return isMarkedForDeletion(int32_t(alarm["ALARMID"].intValue()));
+}
+
+void CMAlarmView::removeDeletedRows() {
+    base::Array kept;
+    for (const base::Value &alarm : m_dataArray)
+        if (!isMarked(alarm))
+            kept.add(alarm);
+    m_deleteAlarmIDArray.clear();
+    setDataArray(kept);
+}
+
+void CMAlarmView::clearDeleteMarks() {
+    m_deleteAlarmIDArray.clear();
+    m_tableView->reloadData();
 }
 
 void CMAlarmView::showResultsList(bool shown) {
@@ -145,11 +176,9 @@ void CMAlarmView::editAlarmAction(int row) {
 }
 
 void CMAlarmView::deleteRow(int row) {
-    if (row < 0 || size_t(row) >= m_dataArray.size())
+    if (row < 0 || size_t(row) >= m_dataArray.size() || isMarked(m_dataArray.at(size_t(row))))
         return;
     m_deleteAlarmIDArray.push_back(int32_t(m_dataArray.at(size_t(row))["ALARMID"].intValue()));
-    m_dataArray.remove(size_t(row));
-    m_tableView->deleteRows({{0, row}}, ui::RowAnimation::Automatic);
     m_tableView->reloadData();
 }
 

@@ -28,12 +28,16 @@ public:
 
 // The user's current alarms under a search bar. Each row shows one alarm's conditions, and its
 // disclosure button opens it in the condition form. Typing in the bar lays the matching securities
-// over the list; their "+" starts a new alarm. In edit mode rows are removed at once on screen and
-// their ids collected, in removal order, for the owner to delete on the server when editing ends.
+// over the list; their "+" starts a new alarm. In edit mode a removed row is only marked: it stays
+// listed, dimmed and without a delete control, and its id is collected, in removal order, for the
+// owner to delete on the server when editing ends. The rows leave the list only once the server
+// has confirmed the delete; on any other outcome the marks go and the rows show as before.
 class CMAlarmView : public ui::View, public CMAlarmResultsViewDelegate {
 public:
     static constexpr float headerHeight = 44, rowHeight = 70;
     static constexpr const char *kPlaceholder = "请输入简拼或代码";
+    // How a row marked for deletion shows.
+    static constexpr float kMarkedAlpha = 0.35f;
 
     explicit CMAlarmView(gfx::Rect frame);
     void setUp() override;
@@ -44,6 +48,11 @@ public:
     // Entering edit mode starts a new list of removed ids.
     void setEditMode(bool editing);
     const std::vector<int32_t> &getNeedDeleteAlarmIDArray() const { return m_deleteAlarmIDArray; }
+    bool isMarkedForDeletion(int32_t alarmID) const;
+    // The server deleted the marked alarms: their rows go.
+    void removeDeletedRows();
+    // The delete was not confirmed: the marked rows show as before.
+    void clearDeleteMarks();
     // Lays the results over the list (the list's separators cleared so none shows through), or
     // takes them away and the keyboard with them.
     void showResultsList(bool shown);
@@ -62,6 +71,8 @@ public:
 private:
     struct Table;
     struct Search;
+
+    bool isMarked(const base::Value &alarm) const;
 
     base::Ref<ui::TableView> m_tableView;
     base::Ref<ui::SearchBar> m_searchBar;

@@ -54,20 +54,34 @@ void CMAlarmEditViewController::initUI() {
     view().addSubview(m_alarmEditView);
 }
 
+bool CMAlarmEditViewController::isSaving() const {
+    return m_alarmData->isAwaiting(AlarmRequest::Add) || m_alarmData->isAwaiting(AlarmRequest::Modify);
+}
+
 void CMAlarmEditViewController::editAction() {
+    if (isSaving())
+        return;
     base::make<ui::Alert>(kConfirmTitle, kConfirmMessage, m_confirm, std::string("取消"),
                           std::vector<std::string>{"确认"})
         ->show();
 }
 
 void CMAlarmEditViewController::alertViewClickedButtonAtIndex(int index) {
-    if (index != kConfirmButton || !m_alarmEditView)
+    // A confirmation shown twice before the first was answered sends once.
+    if (index != kConfirmButton || !m_alarmEditView || isSaving())
         return;
     base::Dict values = m_alarmEditView->getAlarmValueDict();
     if (m_isAddAlarm)
         m_alarmData->reqAddAlarm(values);
     else
         m_alarmData->reqModifyAlarm(values, m_alarmID);
+    if (isSaving())
+        m_waitingView = CMWaitingAlertView::StartWaitingAlert(m_waitingView, view());
+}
+
+void CMAlarmEditViewController::endSave() {
+    CMWaitingAlertView::StopWaitingAlert(m_waitingView);
+    m_waitingView.reset();
 }
 
 void CMAlarmEditViewController::back() {
@@ -82,21 +96,38 @@ base::Opt<void> CMAlarmEditViewController::updateStockQuoteDict(const base::Dict
 }
 
 base::Opt<void> CMAlarmEditViewController::updateAddAlarmSuccess() {
+    endSave();
     back();
     return {};
 }
 
 base::Opt<void> CMAlarmEditViewController::updateAddAlarmFail(const Message &message) {
-    Util::ShowInfoBox(base::str::format("添加预警失败！原因：%@", message.value_or("")));
+    endSave();
+    Util::ShowInfoBox(base::str::format("添加预警失败！原因：%@", StockAlarmData::reasonText(message)));
     return {};
 }
 
 base::Opt<void> CMAlarmEditViewController::updateModifyAlarmSuccess() {
+    endSave();
     back();
     return {};
 }
 
 base::Opt<void> CMAlarmEditViewController::updateModifyAlarmFail(const Message &message) {
-    Util::ShowInfoBox(base::str::format("修改预警失败！原因：%@", message.value_or("")));
+    endSave();
+    Util::ShowInfoBox(base::str::format("修改预警失败！原因：%@", StockAlarmData::reasonText(message)));
+    return {};
+}
+
+base::Opt<void> CMAlarmEditViewController::updateAlarmUnanswered(AlarmRequest request, AlarmUnanswered why) {
+    if (request != AlarmRequest::Add && request != AlarmRequest::Modify)
+        return {};
+    endSave();
+    const bool add = request == AlarmRequest::Add;
+    if (why == AlarmUnanswered::NotSent)
+        Util::ShowInfoBox(base::str::format(add ? "添加预警失败！原因：%@" : "修改预警失败！原因：%@",
+                                            StockAlarmData::LinkDown));
+    else
+        Util::ShowInfoBox(add ? kAddUnknown : kModifyUnknown);
     return {};
 }

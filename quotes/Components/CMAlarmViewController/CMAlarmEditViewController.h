@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Components/CMAlarmView/CMAlarmEditView.h"
+#include "Components/CMWaitingAlertView.h"
 
 #include "Module/StockDataBaseMgnt/StockAlarmData.h"
 #include "ui/Alert.h"
@@ -13,9 +14,12 @@
 // security picked in the search, or an alarm of the list to change. It asks for the security's
 // quote at once (base info, then the dynamic quote: the panel fills in two steps), shows the
 // alarm's values or empty rows, and after "完成" and "确认" sends the values as typed: an add, or a
-// modify of the alarm's id. Success returns to the list, which then asks for its alarms again. A
-// refusal, by the server or of a threshold that is not a number, shows its reason and keeps the
-// form with what was typed, so that it can be put right.
+// modify of the alarm's id. A spinner turns over the form until the outcome, and "完成" does
+// nothing meanwhile, so that one confirmation sends one request. Success returns to the list,
+// which then asks for its alarms again. Every other outcome stops the spinner, says so and keeps
+// the form with what was typed: a refusal (by the server, or of a threshold that is not a number)
+// with its reason; a save not sent as the quote link is down; a save whose answer was lost, which
+// the server may or may not have kept, pointing to the list.
 class CMAlarmEditViewController : public ui::ViewController, public StockAlarmDataDelegate {
 public:
     static constexpr gfx::Size kContentSize{320, 300};
@@ -23,6 +27,9 @@ public:
     static constexpr const char *kTitle = "预警条件";
     static constexpr const char *kConfirmTitle = "预警条件编辑确认", *kConfirmMessage = "确认该条件吗?";
     static constexpr int kConfirmButton = 1;
+    static constexpr const char *kAddUnknown = "未收到服务器应答，预警是否已添加未知，请返回预警列表查看。";
+    static constexpr const char *kModifyUnknown =
+        "未收到服务器应答，预警是否已修改未知，请返回预警列表查看。";
 
     ~CMAlarmEditViewController() override;
     void setUp() override;
@@ -39,21 +46,27 @@ public:
     base::Opt<void> updateAddAlarmFail(const Message &message) override;
     base::Opt<void> updateModifyAlarmSuccess() override;
     base::Opt<void> updateModifyAlarmFail(const Message &message) override;
+    base::Opt<void> updateAlarmUnanswered(AlarmRequest request, AlarmUnanswered why) override;
 
     CMAlarmEditView &alarmEditView() { return *m_alarmEditView; }
     const std::string &marketCode() const { return m_marketCode; }
     bool isAddAlarm() const { return m_isAddAlarm; }
     int32_t alarmID() const { return m_alarmID; }
+    // The spinner while a save awaits its outcome; empty otherwise.
+    const base::Weak<CMWaitingAlertView> &waitingView() const { return m_waitingView; }
 
 private:
     struct Confirm;
     void initData();
     void initUI();
     void back();
+    bool isSaving() const;
+    void endSave();
 
     base::Ref<CMAlarmEditView> m_alarmEditView;
     base::Ref<StockAlarmData> m_alarmData;
     base::Ref<Confirm> m_confirm;
+    base::Weak<CMWaitingAlertView> m_waitingView;
     bool m_isAddAlarm = true;
     int32_t m_alarmID = -1;
     base::Value m_alarmDict;

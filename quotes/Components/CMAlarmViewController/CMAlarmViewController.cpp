@@ -4,6 +4,8 @@
 #include "Module/NavToolBarModule/SearchMyStockPopover/StockSearchRule.h"
 
 #include "Common/Util.h"
+#include "DataBase/DataBase.h"
+#include "base/NotificationCenter.h"
 #include "base/Str.h"
 #include "ui/NavigationController.h"
 
@@ -14,7 +16,9 @@ constexpr float kListButtonWidth = 50, kListButtonHeight = 30, kListButtonGap = 
 
 } // namespace
 
-CMAlarmViewController::~CMAlarmViewController() = default;
+CMAlarmViewController::~CMAlarmViewController() {
+    base::NotificationCenter::shared().removeObserver(this);
+}
 
 void CMAlarmViewController::setUp() {
     ui::ViewController::setUp();
@@ -26,6 +30,13 @@ void CMAlarmViewController::initData() {
     m_alarmData = StockAlarmData::create(kObserverName);
     m_alarmData->setDelegate(weakSelf<CMAlarmViewController>());
     m_isEditMode = false;
+    // Observed after the data source, which drops the requests of the old link first.
+    base::Weak<CMAlarmViewController> weak = weakSelf<CMAlarmViewController>();
+    base::NotificationCenter::shared().addObserver(weak, DataBase::CommonNotify,
+                                                   [weak](const base::Notification &n) {
+                                                       if (auto alive = weak.lock())
+                                                           alive->CommonNotify(n);
+                                                   });
 }
 
 void CMAlarmViewController::viewDidLoad() {
@@ -62,10 +73,20 @@ void CMAlarmViewController::initUI() {
 }
 
 void CMAlarmViewController::viewWillAppear(bool) {
+    reqShownList();
+}
+
+void CMAlarmViewController::reqShownList() {
+    m_reloadOnReconnect = false;
     if (!m_alarmView->isHidden())
         m_alarmData->reqCurrentAlarmArray();
     else if (m_alarmDoneView && !m_alarmDoneView->isHidden())
         m_alarmData->reqHistoryAlarmArray();
+}
+
+void CMAlarmViewController::CommonNotify(const base::Notification &notification) {
+    if (m_reloadOnReconnect && notification.userInfo.get("HQConnectStatus").boolValue())
+        reqShownList();
 }
 
 void CMAlarmViewController::showHistory(bool shown) {
@@ -88,13 +109,18 @@ void CMAlarmViewController::leftEditAction(int tag) {
 }
 
 void CMAlarmViewController::editAction() {
+    if (m_alarmData->isAwaiting(AlarmRequest::Delete))
+        return;
     m_isEditMode = !m_isEditMode;
     navigationItem().setRightItem(ui::BarButtonItem::titled(m_isEditMode ? kDoneTitle : kEditTitle,
                                                             ui::BarButtonItem::Style::Bordered,
                                                             BASE_ACTION(this, editAction)));
     m_alarmView->setEditMode(m_isEditMode);
-    if (!m_isEditMode && !m_alarmView->getNeedDeleteAlarmIDArray().empty())
-        m_alarmData->reqDeleteAlarmArray(m_alarmView->getNeedDeleteAlarmIDArray());
+    if (m_isEditMode || m_alarmView->getNeedDeleteAlarmIDArray().empty())
+        return;
+    m_alarmData->reqDeleteAlarmArray(m_alarmView->getNeedDeleteAlarmIDArray());
+    if (m_alarmData->isAwaiting(AlarmRequest::Delete))
+        m_waitingView = CMWaitingAlertView::StartWaitingAlert(m_waitingView, *m_alarmView);
 }
 
 base::Array CMAlarmViewController::getSearchResult(const std::string &text) {
@@ -129,8 +155,7 @@ base::Opt<void> CMAlarmViewController::updateCurrentAlarmArray(const base::Array
 }
 
 base::Opt<void> CMAlarmViewController::updateCurrentAlarmFail(const Message &message) {
-    if (message && !message->empty())
-        Util::ShowInfoBox(base::str::format("查询预警列表失败！原因：%@", *message));
+    Util::ShowInfoBox(base::str::format("查询预警列表失败！原因：%@", StockAlarmData::reasonText(message)));
     return {};
 }
 
@@ -142,19 +167,66 @@ base::Opt<void> CMAlarmViewController::updateHistoryAlarmArray(const base::Array
 }
 
 base::Opt<void> CMAlarmViewController::updateHistoryAlarmFail(const Message &message) {
-    if (message && !message->empty())
-        Util::ShowInfoBox(base::str::format("查询历史预警失败！原因：%@", *message));
+    Util::ShowInfoBox(base::str::format("查询历史预警失败！原因：%@", StockAlarmData::reasonText(message)));
     return {};
 }
 
+void CMAlarmViewController::endDelete() {
+    CMWaitingAlertView::StopWaitingAlert(m_waitingView);
+    m_waitingView.reset();
+}
+
 base::Opt<void> CMAlarmViewController::updateDeleteAlarmSuccess() {
+    endDelete();
+    m_alarmView->removeDeletedRows();
     m_alarmData->reqCurrentAlarmArray();
     return {};
 }
 
 base::Opt<void> CMAlarmViewController::updateDeleteAlarmFail(const Message &message) {
-    Util::ShowInfoBox(base::str::format("删除预警失败！原因：%@", message.value_or("")));
-    // The rows removed on screen may still be on the server.
+    endDelete();
+    m_alarmView->clearDeleteMarks();
+    Util::ShowInfoBox(base::str::format("删除预警失败！原因：%@", StockAlarmData::reasonText(message)));
+    // What the server keeps is what the list shows.
     m_alarmData->reqCurrentAlarmArray();
+    return {};
+}
+
+std::string CMAlarmViewController::reloadAfterDelete() {
+    if (!DataBase::sharedDataBase()->isHQConnected()) {
+        m_reloadOnReconnect = true;
+        return kReloadOnReconnect;
+    }
+    reqShownList();
+    return kReloadNow;
+}
+
+base::Opt<void> CMAlarmViewController::updateAlarmUnanswered(AlarmRequest request, AlarmUnanswered why) {
+    const bool notSent = why == AlarmUnanswered::NotSent;
+    std::string text;
+    switch (request) {
+    case AlarmRequest::Delete:
+        endDelete();
+        m_alarmView->clearDeleteMarks();
+        text = notSent ? base::str::format("删除预警失败！原因：%@。", StockAlarmData::LinkDown)
+                       : kDeleteUnknown;
+        text += reloadAfterDelete();
+        break;
+    case AlarmRequest::Current:
+    case AlarmRequest::History:
+        text = base::str::format(request == AlarmRequest::Current ? "查询预警列表失败！原因：%@。"
+                                                                  : "查询历史预警失败！原因：%@。",
+                                 notSent ? StockAlarmData::LinkDown : kNoAnswer);
+        // An answer lost on a link still up is not asked for again, lest a server that cannot
+        // answer be asked without end; the user can switch lists.
+        if (!DataBase::sharedDataBase()->isHQConnected()) {
+            m_reloadOnReconnect = true;
+            text += kQueryOnReconnect;
+        }
+        break;
+    default:
+        return {};
+    }
+    Util::ShowInfoBox(text);
     return {};
 }

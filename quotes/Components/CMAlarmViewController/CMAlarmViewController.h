@@ -2,6 +2,7 @@
 
 #include "Components/CMAlarmView/CMAlarmDoneView.h"
 #include "Components/CMAlarmView/CMAlarmView.h"
+#include "Components/CMWaitingAlertView.h"
 
 #include "Module/StockDataBaseMgnt/StockAlarmData.h"
 #include "ui/ViewController.h"
@@ -15,14 +16,16 @@
 // fired ones ("历史"), asking the server each time either list comes to view: on opening, on a
 // switch and whenever the condition form is popped, which is how a new or changed alarm shows.
 //
-// "编辑" puts the list in edit mode; rows removed there go at once, and "完成" deletes them all on
-// the server in one request, in removal order (nothing when none went). Whether the delete
-// succeeds or not, the list is asked for again, so rows the server kept come back.
+// "编辑" puts the list in edit mode; rows removed there are marked, and "完成" deletes them all on
+// the server in one request, in removal order (nothing when none was marked), a spinner over the
+// list until the outcome. Only the server's confirmation takes the rows off the list. Any other
+// outcome (refused, not sent as the quote link is down, or the answer lost) says so and brings the
+// list back from the server: at once, or when the link is back. "编辑" waits for the outcome.
 //
 // The search bar finds securities by code or pinyin initials (StockSearchRule, text as typed, the
 // first 50 matches sorted by score); "+" on one opens an empty condition form for it, the
-// disclosure button of an alarm opens the form with its values. Failed list queries speak only
-// when the server gave a reason; a failed delete always does.
+// disclosure button of an alarm opens the form with its values. A list query that fails says so;
+// one that could not reach the server is asked again when the link is back.
 class CMAlarmViewController : public ui::ViewController,
                               public StockAlarmDataDelegate,
                               public CMAlarmViewDelegate {
@@ -31,6 +34,11 @@ public:
     static constexpr const char *kObserverName = "CMAlarmViewController";
     static constexpr const char *kTitle = "预警列表";
     static constexpr const char *kEditTitle = "编辑", *kDoneTitle = "完成";
+    static constexpr const char *kNoAnswer = "未收到服务器应答";
+    static constexpr const char *kDeleteUnknown = "未收到服务器应答，预警是否已删除未知。";
+    static constexpr const char *kReloadNow = "正在重新读取预警列表。";
+    static constexpr const char *kReloadOnReconnect = "连接恢复后将重新读取预警列表。";
+    static constexpr const char *kQueryOnReconnect = "连接恢复后将重新查询。";
     enum ListTag { CurrentTag = 1, HistoryTag = 2 };
 
     ~CMAlarmViewController() override;
@@ -54,18 +62,30 @@ public:
     base::Opt<void> updateHistoryAlarmFail(const Message &message) override;
     base::Opt<void> updateDeleteAlarmSuccess() override;
     base::Opt<void> updateDeleteAlarmFail(const Message &message) override;
+    base::Opt<void> updateAlarmUnanswered(AlarmRequest request, AlarmUnanswered why) override;
 
     CMAlarmView &alarmView() { return *m_alarmView; }
     CMAlarmDoneView *alarmDoneView() const { return m_alarmDoneView.get(); }
+    // The spinner over the list while a delete awaits its outcome; empty otherwise.
+    const base::Weak<CMWaitingAlertView> &waitingView() const { return m_waitingView; }
 
 private:
     void initData();
     void initUI();
     void showHistory(bool shown);
+    void reqShownList();
+    void CommonNotify(const base::Notification &notification);
+    // The list from the server at once, or when the link is back: what the sentence to the user
+    // ends with.
+    std::string reloadAfterDelete();
+    void endDelete();
 
     base::Ref<CMAlarmView> m_alarmView;
     base::Ref<CMAlarmDoneView> m_alarmDoneView;
     base::Ref<StockAlarmData> m_alarmData;
     std::vector<base::Ref<ui::BarButtonItem>> m_listItems;
+    base::Weak<CMWaitingAlertView> m_waitingView;
     bool m_isEditMode = false;
+    // The shown list could not be had from the server: ask again when the link is back.
+    bool m_reloadOnReconnect = false;
 };

@@ -3,9 +3,11 @@
 #include "DataBase/DataBase.h"
 #include "DataBase/NetData/StockAlarmInfo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -14,8 +16,26 @@ enum SubType {
     DeleteAlarm = 301,
     HistoryAlarms = 302,
     CurrentAlarms = 307,
-    ModifyAlarm = 308
+    ModifyAlarm = 308,
+    // The server's own answers in place of the one asked for: nothing was done.
+    MustReverify = 309,
+    ErrorNotice = 313
 };
+
+AlarmRequest requestOf(int subType) {
+    switch (subType) {
+    case AddAlarm:
+        return AlarmRequest::Add;
+    case DeleteAlarm:
+        return AlarmRequest::Delete;
+    case HistoryAlarms:
+        return AlarmRequest::History;
+    case CurrentAlarms:
+        return AlarmRequest::Current;
+    default:
+        return AlarmRequest::Modify;
+    }
+}
 
 // Display field ids of the quote the edit screen shows.
 enum QuoteField { Last = 4, Change = 502, UpStop = 507, DownStop = 508, Turnover = 21 };
@@ -53,25 +73,84 @@ base::Ref<StockAlarmData> StockAlarmData::create(std::string observerName) {
                                                        if (auto alive = weak.lock())
                                                            alive->StockPoolDataNotify(n);
                                                    });
+    base::NotificationCenter::shared().addObserver(weak, DataBase::CommonNotify,
+                                                   [weak](const base::Notification &n) {
+                                                       if (auto alive = weak.lock())
+                                                           alive->CommonNotify(n);
+                                                   });
     return data;
 }
 
 StockAlarmData::~StockAlarmData() {
     base::NotificationCenter::shared().removeObserver(this);
+    if (m_linkCheck)
+        m_linkCheck->invalidate();
 }
 
 base::Ref<NetDataCenter> StockAlarmData::center() const {
     return DataBase::sharedDataBase()->IO_NetDataCenter();
 }
 
+template <class Build> void StockAlarmData::send(int subType, Build &&build) {
+    auto c = center();
+    if (!c || !DataBase::sharedDataBase()->isHQConnected()) {
+        unanswered(subType, AlarmUnanswered::NotSent);
+        return;
+    }
+    m_awaiting.push_back(subType);
+    build(*c);
+    if (!m_linkCheck) {
+        base::Weak<StockAlarmData> weak = self<StockAlarmData>();
+        m_linkCheck =
+            base::Timer::scheduled(LinkCheckInterval, true, base::Action("checkLink", [weak](base::Object *) {
+                                       if (auto alive = weak.lock())
+                                           alive->checkLink();
+                                   }));
+    }
+}
+
+bool StockAlarmData::isAwaiting(AlarmRequest request) const {
+    return std::any_of(m_awaiting.begin(), m_awaiting.end(),
+                       [request](int subType) { return requestOf(subType) == request; });
+}
+
+// Lost once the link is down, or once nothing is out on it any more: then no reply can come
+// (one came that answered another request, say).
+void StockAlarmData::checkLink() {
+    if (m_awaiting.empty()) {
+        m_linkCheck->invalidate();
+        m_linkCheck = nullptr;
+        return;
+    }
+    base::Ref<DataBase> db = DataBase::sharedDataBase();
+    if (!db->isHQConnected() || (db->m_isNetIdle() && db->m_RequestGroups().empty()))
+        loseAll();
+}
+
+// A new link means the old one went, and every request out on it with it.
+void StockAlarmData::CommonNotify(const base::Notification &notification) {
+    if (notification.userInfo.get("HQConnectStatus").boolValue())
+        loseAll();
+}
+
+void StockAlarmData::loseAll() {
+    // The screens may send again from their callbacks; those requests are on the new link.
+    std::deque<int> lost = std::exchange(m_awaiting, {});
+    for (int subType : lost)
+        unanswered(subType, AlarmUnanswered::Lost);
+}
+
+void StockAlarmData::unanswered(int subType, AlarmUnanswered why) {
+    if (auto delegate = m_delegate.lock())
+        delegate->updateAlarmUnanswered(requestOf(subType), why);
+}
+
 void StockAlarmData::reqCurrentAlarmArray() {
-    if (auto c = center())
-        c->RequestCurrentAlarmArray(m_observerName);
+    send(CurrentAlarms, [&](NetDataCenter &c) { c.RequestCurrentAlarmArray(m_observerName); });
 }
 
 void StockAlarmData::reqHistoryAlarmArray() {
-    if (auto c = center())
-        c->RequestHistoryAlarmArray(m_observerName);
+    send(HistoryAlarms, [&](NetDataCenter &c) { c.RequestHistoryAlarmArray(m_observerName); });
 }
 
 void StockAlarmData::reqAddAlarm(const base::Dict &edit) {
@@ -115,18 +194,14 @@ void StockAlarmData::reqEditAlarm(const base::Dict &edit, bool isAddAlarm, int32
         *field = float(*value);
     }
     alarm.setValidFlag(edit.get("LIMIT").stringValue() == Permanent ? 1 : 0);
-    auto c = center();
-    if (!c)
-        return;
     if (isAddAlarm)
-        c->RequestAddAlarm(m_observerName, alarm);
+        send(AddAlarm, [&](NetDataCenter &c) { c.RequestAddAlarm(m_observerName, alarm); });
     else
-        c->RequestModifyAlarm(m_observerName, alarmID, alarm);
+        send(ModifyAlarm, [&](NetDataCenter &c) { c.RequestModifyAlarm(m_observerName, alarmID, alarm); });
 }
 
 void StockAlarmData::reqDeleteAlarmArray(const std::vector<int32_t> &alarmIDs) {
-    if (auto c = center())
-        c->RequestDeleteAlarm(m_observerName, alarmIDs);
+    send(DeleteAlarm, [&](NetDataCenter &c) { c.RequestDeleteAlarm(m_observerName, alarmIDs); });
 }
 
 void StockAlarmData::reqStockQuoteInf(const std::optional<std::string> &code) {
@@ -156,14 +231,39 @@ void StockAlarmData::DataPoolCallBack(int32_t reqType, const base::Ref<ReqParams
             delegate->updateStockQuoteDict(quoteDict());
         return;
     }
-    if (reqType != AlarmType)
-        return;
+    // Alarm requests alone carry "rspDict"; a reply under another type still answers one.
     base::Value reply = params->get("rspDict");
     if (const base::Dict *dict = reply.dict())
         procAlarmReply(*dict);
 }
 
 void StockAlarmData::procAlarmReply(const base::Dict &reply) {
+    if (m_awaiting.empty())
+        return;
+    int asked = m_awaiting.front();
+    int subType = int(reply.get("subType").intValue());
+    switch (subType) {
+    case 0:
+        // Nothing could be read: the server may or may not have acted.
+        m_awaiting.pop_front();
+        unanswered(asked, AlarmUnanswered::Lost);
+        return;
+    case MustReverify:
+    case ErrorNotice:
+        m_awaiting.pop_front();
+        answer(asked, base::Dict());
+        return;
+    default:
+        // The answer to a request of a screen gone before it, sent under the same name.
+        if (subType != asked)
+            return;
+        m_awaiting.pop_front();
+        answer(asked, reply);
+    }
+}
+
+// The outcome of the request of that sub-type; a reply without "resultFlag" is a refusal.
+void StockAlarmData::answer(int subType, const base::Dict &reply) {
     auto delegate = m_delegate.lock();
     if (!delegate)
         return;
@@ -172,7 +272,7 @@ void StockAlarmData::procAlarmReply(const base::Dict &reply) {
     base::Value error = reply.get("errorMsg");
     if (const std::string *text = error.string())
         message = *text;
-    switch (reply.get("subType").intValue()) {
+    switch (subType) {
     case AddAlarm:
         success ? delegate->updateAddAlarmSuccess() : delegate->updateAddAlarmFail(message);
         break;

@@ -293,6 +293,9 @@ TEST_F(ShellTest, EveryAlarmPressOpensANewPopover) {
     app.tap(centre(*home->stockAlarmButton()));
     ASSERT_EQ(ui::Popover::visiblePopovers().size(), 1u);
     base::Ref<ui::Popover> first = ui::Popover::visiblePopovers().front();
+    // Without a quote link the list says it could not ask for the alarms.
+    while (app.pressAlertButton(0))
+        app.advance(1);
     app.tap({500, 700});
     app.advance(1);
     app.tap(centre(*home->stockAlarmButton()));

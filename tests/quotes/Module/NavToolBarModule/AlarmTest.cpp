@@ -9,6 +9,8 @@
 #include "ui/Alert.h"
 #include "ui/Popover.h"
 
+#include <functional>
+
 namespace navtoolbar {
 namespace {
 
@@ -126,6 +128,36 @@ protected:
         settle();
     }
 
+    // The quote link goes (the server closes it), and comes back when the keeper reconnects.
+    void dropLink() {
+        size_t lost = losses();
+        quotes.closeConnection();
+        ASSERT_TRUE(pumpUntil([&] { return losses() == lost + 1; }));
+        advance(StockAlarmData::LinkCheckInterval);
+    }
+    void awaitLink() {
+        ASSERT_TRUE(runUntil([&] { return db->isHQConnected(); }, 60));
+        settle();
+    }
+    static bool spins(const base::Weak<CMWaitingAlertView> &waiting) {
+        auto view = waiting.lock();
+        return view && view->superview() && view->activityIndicator()->isAnimating();
+    }
+    // The rows shown dimmed as marked for deletion.
+    std::vector<std::string> markedCodes(CMAlarmViewController &list) {
+        std::vector<std::string> codes;
+        for (const base::Value &row : list.alarmView().dataArray())
+            if (list.alarmView().isMarkedForDeletion(int32_t(row["ALARMID"].intValue())))
+                codes.push_back(row["STOCKCODE"].stringValue());
+        return codes;
+    }
+    std::vector<std::string> serverCodes() {
+        std::vector<std::string> codes;
+        for (const peers::QuoteServer::Alarm &kept : quotes.alarms("u1"))
+            codes.push_back(kept.code);
+        return codes;
+    }
+
     size_t seen_ = 0;
 };
 
@@ -171,24 +203,126 @@ TEST_F(AlarmTest, LeavingEditModeDeletesTheRemovedRowsInOneRequest) {
     ui::TableView &table = list.alarmView().mTableView();
     table.layoutIfNeeded();
     EXPECT_TRUE(qvtest::matchesGolden(app.render(), "shell/alarm-edit-mode"));
-    for (int row : {2, 0, 0}) {
+    // A marked row stays marked when removed again.
+    for (int row : {2, 0, 1, 0}) {
         table.layoutIfNeeded();
         base::Ref<ui::TableCell> cell = table.cellForRow({0, row});
         ASSERT_TRUE(cell);
         table.commitDelete(*cell);
     }
     app.advance(1);
-    EXPECT_EQ(alarmCodes(list), std::vector<std::string>{"SZ000001"}) << "gone from the screen at once";
-    EXPECT_TRUE(alarmFrames().empty()) << "and from the server only at the end";
+    const std::vector<std::string> all{"SH600000", "SH600036", "SZ000002", "SZ000001"};
+    EXPECT_EQ(alarmCodes(list), all) << "still listed until the server deletes them";
+    EXPECT_EQ(markedCodes(list), (std::vector<std::string>{"SH600000", "SH600036", "SZ000002"}));
+    table.layoutIfNeeded();
+    EXPECT_FLOAT_EQ(table.cellForRow({0, 0})->alpha(), CMAlarmView::kMarkedAlpha);
+    EXPECT_FLOAT_EQ(table.cellForRow({0, 3})->alpha(), 1.f);
+    EXPECT_TRUE(alarmFrames().empty()) << "and nothing sent before the end";
 
+    quotes.addFault(peers::Fault::on(kAlarmType).delayed(-1));
     tapRight(list);
     std::vector<peers::ReceivedFrame> sent = alarmFrames();
-    ASSERT_EQ(sent.size(), 2u);
+    ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(subTypeOf(sent[0]), Delete);
     EXPECT_EQ(deletedIDs(sent[0]), (std::vector<int32_t>{3, 1, 2}));
-    EXPECT_EQ(subTypeOf(sent[1]), Current) << "the list is asked for again";
+    EXPECT_TRUE(spins(list.waitingView()));
+    EXPECT_EQ(alarmCodes(list), all) << "while the server has not answered";
+    tapRight(list);
+    EXPECT_FALSE(list.isEditMode()) << "editing waits for the outcome";
+
+    quotes.resume();
+    settle();
+    EXPECT_FALSE(spins(list.waitingView()));
+    sent = alarmFrames();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(subTypeOf(sent[0]), Current) << "the list is asked for again";
     EXPECT_EQ(quotes.alarms("u1").size(), 1u);
     EXPECT_EQ(alarmCodes(list), std::vector<std::string>{"SZ000001"});
+    EXPECT_TRUE(markedCodes(list).empty());
+}
+
+// A delete the server did not confirm leaves every alarm it kept listed, unmarked, read again from
+// the server at once or when the link is back, and says what happened.
+TEST_F(AlarmTest, EveryUnconfirmedDeleteBringsTheListBackAndSaysSo) {
+    using peers::Fault;
+    struct Case {
+        const char *name;
+        std::function<void()> before; // ahead of "完成"
+        std::function<void()> after;  // once the request is out
+        std::string message;
+    };
+    const std::string reloadNow = CMAlarmViewController::kReloadNow;
+    const std::string reloadLater = CMAlarmViewController::kReloadOnReconnect;
+    const std::string unknown = CMAlarmViewController::kDeleteUnknown;
+    const Case cases[] = {
+        {"error notice", [&] { quotes.answerNextAlarmAs(Delete, 313); }, [] {},
+         "删除预警失败！原因：服务器未说明原因"},
+        // The server deleted it, the reply was lost: the list shows what the server has.
+        {"empty reply", [&] { quotes.addFault(Fault::on(kAlarmType).cutBody(0)); }, [] {},
+         unknown + reloadNow},
+        {"link lost in flight", [&] { quotes.addFault(Fault::on(kAlarmType).silence()); },
+         [&] { dropLink(); }, unknown + reloadLater},
+        {"link down at 完成", [&] { dropLink(); }, [] {},
+         "删除预警失败！原因：行情服务器未连接。" + reloadLater},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        seed({alarm("SH600000"), alarm("SH600036")});
+        CMAlarmViewController &list = open();
+        tapRight(list);
+        ui::TableView &table = list.alarmView().mTableView();
+        table.layoutIfNeeded();
+        table.commitDelete(*table.cellForRow({0, 0}));
+        c.before();
+        tapRight(list);
+        c.after();
+        EXPECT_EQ(topAlertMessage(), c.message);
+        EXPECT_FALSE(spins(list.waitingView()));
+        EXPECT_TRUE(markedCodes(list).empty());
+        closeAlerts();
+        if (!db->isHQConnected()) {
+            EXPECT_EQ(alarmCodes(list), (std::vector<std::string>{"SH600000", "SH600036"}));
+            awaitLink();
+        }
+        EXPECT_EQ(alarmCodes(list), serverCodes()) << "read again from the server";
+        EXPECT_FALSE(serverCodes().empty());
+        closeAlerts();
+        app.tap({900, 700});
+        app.advance(1);
+        std::vector<int32_t> ids;
+        for (const peers::QuoteServer::Alarm &kept : quotes.alarms("u1"))
+            ids.push_back(kept.id);
+        base::Ref<StockAlarmData> cleaner = StockAlarmData::create("AlarmTestCleaner");
+        cleaner->reqDeleteAlarmArray(ids);
+        settle();
+        alarmFrames();
+    }
+}
+
+TEST_F(AlarmTest, AListQueryThatCannotReachTheServerSaysSoAndAsksAgainWhenTheLinkIsBack) {
+    seed({alarm("SH600000")});
+    dropLink();
+    CMAlarmViewController &list = open();
+    EXPECT_EQ(topAlertMessage(), std::string("查询预警列表失败！原因：行情服务器未连接。") +
+                                     CMAlarmViewController::kQueryOnReconnect);
+    closeAlerts();
+    EXPECT_TRUE(alarmCodes(list).empty());
+    awaitLink();
+    EXPECT_EQ(alarmCodes(list), std::vector<std::string>{"SH600000"});
+    EXPECT_EQ(alarmSubTypes(), std::vector<int>{Current});
+
+    // The history's answer lost with its link: it is asked for again on the new one.
+    seed({alarm("SH600519", "1.00")});
+    quotes.addFault(peers::Fault::on(kAlarmType).silence());
+    tapList(list, CMAlarmViewController::HistoryTag);
+    dropLink();
+    EXPECT_EQ(topAlertMessage(), std::string("查询历史预警失败！原因：未收到服务器应答。") +
+                                     CMAlarmViewController::kQueryOnReconnect);
+    closeAlerts();
+    awaitLink();
+    ASSERT_TRUE(list.alarmDoneView());
+    EXPECT_EQ(list.alarmDoneView()->dataArray().size(), 1u);
+    EXPECT_EQ(alarmSubTypes(), (std::vector<int>{History, History}));
 }
 
 TEST_F(AlarmTest, RefusalsSpeakAsTheListsAndTheDeleteWant) {
@@ -202,11 +336,11 @@ TEST_F(AlarmTest, RefusalsSpeakAsTheListsAndTheDeleteWant) {
     };
     const Case cases[] = {
         {"list with a reason", Current, 1, "服务器忙", "查询预警列表失败！原因：服务器忙"},
-        {"list without one", Current, 2, "", ""},
+        {"list without one", Current, 2, "", "查询预警列表失败！原因：服务器未说明原因"},
         // The server's reason when it has no history.
         {"history", History, 0, "", "查询历史预警失败！原因：没有历史预警"},
         {"delete with a reason", Delete, 1, "预警不存在", "删除预警失败！原因：预警不存在"},
-        {"delete without one", Delete, 2, "", "删除预警失败！原因："},
+        {"delete without one", Delete, 2, "", "删除预警失败！原因：服务器未说明原因"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -451,6 +585,88 @@ TEST_F(AlarmFormTest, OnlyThePercentageRowsShowTheSignAlsoAfterScrolling) {
     EXPECT_EQ(values.get("HIGH").stringValue(), "00");
     EXPECT_EQ(values.get("DOWNRATE").stringValue(), "33");
     EXPECT_EQ(values.get("TURNOVER").stringValue(), "44");
+}
+
+// A save spins until its outcome and goes out once, however often it is confirmed meanwhile;
+// every outcome but success keeps the form with what was typed and says what happened.
+TEST_F(AlarmFormTest, ASaveSpinsUntilItsOutcomeAndGoesOutOnce) {
+    using peers::Fault;
+    struct Case {
+        const char *name;
+        std::function<void()> before; // ahead of the confirmation
+        std::function<void()> after;  // the held reply let go, or its link ended
+        std::string message;          // empty: back on the list
+    };
+    const std::string unknown = CMAlarmEditViewController::kAddUnknown;
+    auto held = [&](Fault fault) { quotes.addFault(fault.delayed(-1)); };
+    auto release = [&] {
+        quotes.resume();
+        settle();
+    };
+    const Case cases[] = {
+        {"confirmed", [&] { held(Fault::on(kAlarmType)); }, release, ""},
+        {"refused",
+         [&] {
+             quotes.failNextAlarm(Add, 1, "超出预警数量");
+             held(Fault::on(kAlarmType));
+         },
+         release, "添加预警失败！原因：超出预警数量"},
+        {"error notice",
+         [&] {
+             quotes.answerNextAlarmAs(Add, 313);
+             held(Fault::on(kAlarmType));
+         },
+         release, "添加预警失败！原因：服务器未说明原因"},
+        {"empty reply", [&] { held(Fault::on(kAlarmType).cutBody(0)); }, release, unknown},
+        {"link lost", [&] { quotes.addFault(Fault::on(kAlarmType).silence()); }, [&] { dropLink(); },
+         unknown},
+        {"link down", [&] { dropLink(); }, [] {}, "添加预警失败！原因：行情服务器未连接"},
+    };
+    CMAlarmViewController &list = open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CMAlarmEditViewController &edit = newForm(list);
+        CMInputCell &high = row(edit, 0);
+        app.tap(centre(*high.valueField()));
+        app.typeText("12");
+        c.before();
+        // "完成" twice before either confirmation is answered: two confirmations, one save.
+        edit.editAction();
+        edit.editAction();
+        for (int press = 0; press < 2 && topAlertMessage() == CMAlarmEditViewController::kConfirmMessage;
+             ++press)
+            ASSERT_TRUE(app.pressAlertButton(CMAlarmEditViewController::kConfirmButton));
+        app.advance(1);
+        settle();
+        const bool sent = db->isHQConnected();
+        if (sent) {
+            EXPECT_TRUE(spins(edit.waitingView()));
+            tapRight(edit);
+            EXPECT_TRUE(ui::Alert::visibleAlerts().empty()) << "no confirmation while the save is out";
+        }
+        c.after();
+        app.advance(1);
+        settle();
+        std::vector<int> types = alarmSubTypes();
+        EXPECT_EQ(std::count(types.begin(), types.end(), Add), sent ? 1 : 0);
+        EXPECT_EQ(topAlertMessage(), c.message);
+        if (c.message.empty()) {
+            EXPECT_EQ(form(), nullptr);
+            EXPECT_EQ(quotes.alarms("u1").size(), 1u);
+            continue;
+        }
+        EXPECT_FALSE(spins(edit.waitingView()));
+        EXPECT_EQ(form(), &edit) << "still on the form";
+        EXPECT_EQ(row(edit, 0).valueField()->text(), "12");
+        closeAlerts();
+        nav().pop(false);
+        app.runPending();
+        if (!db->isHQConnected())
+            awaitLink();
+        settle();
+        closeAlerts(); // the list's word on its query while the link was down
+        alarmFrames();
+    }
 }
 
 TEST_F(AlarmFormTest, ARefusedAlarmStaysOnTheFormWithItsValues) {

@@ -3,6 +3,7 @@
 #include "Module/StockDataBaseMgnt/StockAlarmData.h"
 #include "Module/StockDataBaseMgnt/StockPoolData.h"
 
+#include <functional>
 #include <map>
 
 namespace datasources {
@@ -80,6 +81,10 @@ struct AlarmScreen : StockAlarmDataDelegate {
     base::Opt<void> updateStockQuoteDict(const base::Dict &quote) override {
         quotes.push_back(quote);
         return log("quote", quote.get("STOCKCODE").stringValue());
+    }
+    base::Opt<void> updateAlarmUnanswered(AlarmRequest request, AlarmUnanswered why) override {
+        const char *names[] = {"add", "delete", "history", "current", "modify"};
+        return log(why == AlarmUnanswered::NotSent ? "notSent" : "lost", names[int(request)]);
     }
 
     base::Opt<void> log(const std::string &op, const Message &detail) {
@@ -211,6 +216,98 @@ TEST_F(StockAlarmDataTest, AddListModifyDeleteAndHistoryRoundTrip) {
     EXPECT_EQ(screen->history[0].dict()->get("STOCKCODE").stringValue(), "SZ000001");
     EXPECT_FALSE(screen->history[0].dict()->get("INFO").stringValue().empty());
     EXPECT_EQ(quotes.alarms("u1").size(), 1u);
+}
+
+// Replies the parser makes nothing of, or an answer the server gives in place of the one asked
+// for, still end their request, and the replies after them reach their own requests.
+TEST_F(StockAlarmDataTest, EveryReplyEndsItsRequestWhateverItHolds) {
+    using peers::Fault;
+    struct Case {
+        const char *name;
+        std::function<void()> fault;
+        std::function<void()> ask;
+        const char *heard;
+    };
+    const Case cases[] = {
+        {"empty reply to an add", [&] { quotes.addFault(Fault::on(3001).cutBody(0)); },
+         [&] { alarms->reqAddAlarm(edit("12", "", "一次")); }, "lost:add"},
+        {"cut inside the sub-header", [&] { quotes.addFault(Fault::on(3001).cutBody(4)); },
+         [&] { alarms->reqDeleteAlarmArray({1}); }, "lost:delete"},
+        {"reply under type 0", [&] { quotes.addFault(Fault::on(3001).withType(0)); },
+         [&] { alarms->reqCurrentAlarmArray(); }, "lost:current"},
+        {"error notice", [&] { quotes.answerNextAlarmAs(302, 313); }, [&] { alarms->reqHistoryAlarmArray(); },
+         "historyFail:nil"},
+        {"must verify again", [&] { quotes.answerNextAlarmAs(308, 309); },
+         [&] { alarms->reqModifyAlarm(edit("12", "", "一次"), 1); }, "modifyFail:nil"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        screen->events.clear();
+        c.fault();
+        c.ask();
+        alarms->reqCurrentAlarmArray();
+        settle();
+        size_t kept = quotes.alarms("u1").size();
+        EXPECT_EQ(screen->events, (std::vector<std::string>{c.heard, "current:" + std::to_string(kept)}));
+    }
+}
+
+// A reply of another sub-type is taken for that of a screen gone before, sent under the same name;
+// the request it came for is lost once nothing is out on the link.
+TEST_F(StockAlarmDataTest, ARequestAnsweredAsAnotherIsLostOnceTheLinkIsIdle) {
+    quotes.answerNextAlarmAs(307, 300);
+    alarms->reqCurrentAlarmArray();
+    settle();
+    EXPECT_TRUE(screen->events.empty());
+    EXPECT_TRUE(alarms->isAwaiting(AlarmRequest::Current));
+    EXPECT_TRUE(runUntil([&] { return !screen->events.empty(); }, 5));
+    EXPECT_EQ(screen->events, std::vector<std::string>{"lost:current"});
+}
+
+TEST_F(StockAlarmDataTest, NothingIsSentWhileTheLinkIsDownAndEachRequestSaysSo) {
+    size_t lost = losses();
+    quotes.closeConnection();
+    ASSERT_TRUE(pumpUntil([&] { return losses() == lost + 1; }));
+    alarms->reqAddAlarm(edit("12", "", "一次"));
+    alarms->reqModifyAlarm(edit("12", "", "一次"), 1);
+    alarms->reqDeleteAlarmArray({1});
+    alarms->reqCurrentAlarmArray();
+    alarms->reqHistoryAlarmArray();
+    EXPECT_EQ(screen->events, (std::vector<std::string>{"notSent:add", "notSent:modify", "notSent:delete",
+                                                        "notSent:current", "notSent:history"}));
+    EXPECT_FALSE(alarms->isAwaiting(AlarmRequest::Add));
+    ASSERT_TRUE(runUntil([&] { return db->isHQConnected(); }));
+    settle();
+    EXPECT_EQ(quotes.receivedCount(3001), 0u);
+}
+
+// A request out when its link goes gets no reply: it is lost, once, and the next link serves anew.
+TEST_F(StockAlarmDataTest, ARequestOutWhenItsLinkGoesIsLost) {
+    quotes.addFault(peers::Fault::on(3001).silence());
+    alarms->reqDeleteAlarmArray({1});
+    ASSERT_TRUE(pumpUntil([&] { return quotes.receivedCount(3001) == 1; }));
+    EXPECT_TRUE(alarms->isAwaiting(AlarmRequest::Delete));
+    size_t lost = losses();
+    quotes.closeConnection();
+    ASSERT_TRUE(pumpUntil([&] { return losses() == lost + 1; }));
+    advance(StockAlarmData::LinkCheckInterval);
+    EXPECT_EQ(screen->events, std::vector<std::string>{"lost:delete"});
+    EXPECT_FALSE(alarms->isAwaiting(AlarmRequest::Delete));
+
+    ASSERT_TRUE(runUntil([&] { return db->isHQConnected(); }));
+    alarms->reqCurrentAlarmArray();
+    settle();
+    EXPECT_EQ(screen->events, (std::vector<std::string>{"lost:delete", "current:0"}));
+}
+
+// The link went and came back between two checks: the new link tells.
+TEST_F(StockAlarmDataTest, ARequestOutWhenANewLinkComesIsLost) {
+    quotes.addFault(peers::Fault::on(3001).silence());
+    alarms->reqAddAlarm(edit("12", "", "一次"));
+    ASSERT_TRUE(pumpUntil([&] { return quotes.receivedCount(3001) == 1; }));
+    base::NotificationCenter::shared().post(DataBase::CommonNotify, nullptr, {{"HQConnectStatus", true}});
+    EXPECT_EQ(screen->events, std::vector<std::string>{"lost:add"});
+    EXPECT_FALSE(alarms->isAwaiting(AlarmRequest::Add));
 }
 
 TEST_F(StockAlarmDataTest, TheQuoteOfTheCurrentCodeReachesTheEditScreenTwice) {
