@@ -139,7 +139,10 @@ base::Ref<ui::TableCell> EntrustQueryView::cellForRow(ui::TableView &table, ui::
     return cell;
 }
 
+// The button of an order being cancelled does nothing.
 base::Opt<void> EntrustQueryView::ReturnWithDrawAction(ui::Button *, ui::IndexPath indexPath) {
+    if (m_entrustData->isCancelling(rowAt(indexPath.row).get("1042").stringValue()))
+        return {};
     m_curDisentrustDic = rowAt(indexPath.row);
     std::string message = "确定要撤单[单号:" + m_curDisentrustDic.get("1042").stringValue() + "]吗？";
     auto alert = base::make<ui::Alert>(kCancelTitle, message, m_alertRelay, std::string("取消"),
