@@ -139,8 +139,7 @@ void TradePageQueryDataBase::ProcRspData(const TradeRspData &rsp, const std::opt
         return;
     QueryEnd();
     if (!rsp.successRsp()) {
-        if (std::string reason = rsp.getRspErrMsg().value_or(""); !reason.empty())
-            Util::ShowTipBox(reason);
+        ShowFailureTip(rsp.getRspErrMsg().value_or(""));
         return;
     }
     // The reply object is refilled by the next reply: the rows kept are copies.

@@ -3,6 +3,7 @@
 #include "Common/Util.h"
 #include "Common/UtilUI.h"
 #include "DataBase/TradeDataBase/TradeMsgCenter.h"
+#include "DataBase/TradeQuery/TradeDataLayerBase.h"
 #include "DataBase/TradeQuery/TradeRequestWatch.h"
 #include "DataBase/WT/TradeInterface.h"
 #include "Module/NavToolBarModule/SearchMyStockPopover/StockSearchRule.h"
@@ -142,7 +143,7 @@ protected:
         stopTimer();
         if (auto panel = m_panel.lock())
             panel->StopWaitingAlert();
-        Util::ShowTipBox(reason);
+        TradeDataLayerBase::ShowFailureTip(reason);
     }
     void lost() override {
         if (auto panel = m_panel.lock())
@@ -512,7 +513,7 @@ void TradeView::volumeAnswered(const std::string &code, int reqType, const Trade
     if (!rsp.successRsp()) {
         showVolume(kNone);
         if (reqType != TradeNetDataCenter::kCanBuySellVol)
-            Util::ShowTipBox(rsp.getRspErrMsg().value_or(""));
+            TradeDataLayerBase::ShowFailureTip(rsp.getRspErrMsg().value_or(""));
         return;
     }
     std::optional<base::Dict> first = rsp.getRspInfoInArray();
@@ -681,7 +682,7 @@ base::Opt<void> TradeView::OnTradeDataRsp(int reqType, const base::Ref<TradeRspD
         return {};
     if (!rspData->successRsp()) {
         StopWaitingAlert();
-        Util::ShowTipBox(rspData->getRspErrMsg().value_or(""));
+        TradeDataLayerBase::ShowFailureTip(rspData->getRspErrMsg().value_or(""));
         return {};
     }
     std::optional<base::Dict> first = rspData->getRspInfoInArray();
