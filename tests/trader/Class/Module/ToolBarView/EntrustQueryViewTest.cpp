@@ -215,6 +215,21 @@ TEST_F(QueryPanelTest, AnOrderIsCancelledOnce) {
     EXPECT_EQ(sent(11132), 2) << "the list is asked again";
 }
 
+// A second row's cancel button replaces the open confirmation: "确定" cancels the order the
+// confirmation on screen names, and only that one.
+TEST_F(QueryPanelTest, ACancelConfirmationNamesTheOrderItCancels) {
+    auto panel = open<EntrustQueryView>(103);
+    ASSERT_TRUE(panel);
+    panel->ReturnWithDrawAction(nullptr, {0, 0});
+    panel->ReturnWithDrawAction(nullptr, {0, 1});
+    ASSERT_EQ(app.visibleAlerts().size(), 1u);
+    EXPECT_EQ(app.visibleAlerts().back()->message(), "确定要撤单[单号:E1]吗？");
+    app.pressAlertButton(1);
+    settle();
+    ASSERT_EQ(sent(11114), 1);
+    EXPECT_EQ(gateway->received(11114).back().value(1042), "E1");
+}
+
 // A cancel whose answer is lost is no failure: the user is told the outcome is unknown, also when
 // the lost connection has closed the panel.
 TEST_F(QueryPanelTest, ACancelWithoutAnAnswerHasAnUnknownOutcome) {

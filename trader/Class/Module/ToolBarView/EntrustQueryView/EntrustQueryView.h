@@ -73,6 +73,8 @@ private:
     base::Ref<ui::Button> m_refreshBtn;
     base::Ref<AlertRelay> m_alertRelay;
     base::Dict m_curDisentrustDic;
+    // The open cancel confirmation, or none.
+    base::Ref<ui::Alert> m_cancelAlert;
     bool m_isQueryCanDisentrust = false;
     int32_t m_currentReqType = -1;
 };
