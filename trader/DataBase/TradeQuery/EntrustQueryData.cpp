@@ -1,6 +1,31 @@
 #include "DataBase/TradeQuery/EntrustQueryData.h"
 
+#include "DataBase/TradeQuery/TradeRequestWatch.h"
+
 #include "Common/Util.h"
+
+// One cancel, from its sending to its answer.
+class EntrustQueryData::CancelWatch : public TradeRequestWatch {
+public:
+    CancelWatch(std::string entrustNo, base::Weak<EntrustQueryData> orders)
+        : entrustNo(std::move(entrustNo)), m_orders(std::move(orders)) {}
+
+    const std::string entrustNo;
+
+protected:
+    void answered(const TradeRspData &rsp) override {
+        std::optional<base::Dict> info = rsp.getRspInfoInArray();
+        std::string text = info && info->has("1208") ? info->get("1208").stringValue() : kCancelSent;
+        if (auto orders = m_orders.lock())
+            orders->cancelAccepted(entrustNo);
+        Util::ShowTipBox(text);
+    }
+    void refused(const std::string &reason) override { ShowFailureTip(reason); }
+    void lost() override { Util::ShowInfoBox(kCancelUnknown); }
+
+private:
+    base::Weak<EntrustQueryData> m_orders;
+};
 
 int EntrustQueryData::getCurrentReqType() const {
     switch (queryType()) {
@@ -15,10 +40,29 @@ int EntrustQueryData::getCurrentReqType() const {
     }
 }
 
-void EntrustQueryData::reqDisEntrust(const base::Dict &row) {
-    netData()->RequestDisentrust(observerName(), row.get("1036").stringValue(), row.get("1037").stringValue(),
-                                 row.get("1026").stringValue(), row.get("1042").stringValue(),
-                                 row.get("1019").stringValue(), row.get("1003").stringValue());
+bool EntrustQueryData::reqDisEntrust(const base::Dict &row) {
+    std::string entrustNo = row.get("1042").stringValue();
+    if (isCancelling(entrustNo))
+        return false;
+    auto watch = base::make<CancelWatch>(entrustNo, weakSelf<EntrustQueryData>());
+    watch->send([&](const TradeRequester &requester) {
+        netData()->RequestDisentrust(requester, row.get("1036").stringValue(), row.get("1037").stringValue(),
+                                     row.get("1026").stringValue(), entrustNo, row.get("1019").stringValue(),
+                                     row.get("1003").stringValue());
+    });
+    return true;
+}
+
+bool EntrustQueryData::isCancelling(const std::string &entrustNo) const {
+    return m_acceptedCancels.count(entrustNo) ||
+           TradeRequestWatch::outstanding<CancelWatch>(
+               [&](const CancelWatch &watch) { return watch.entrustNo == entrustNo; });
+}
+
+void EntrustQueryData::cancelAccepted(const std::string &entrustNo) {
+    m_acceptedCancels.insert(entrustNo);
+    if (auto delegate = m_delegate.lock())
+        delegate->RefreshEntrustTableView();
 }
 
 base::Opt<void> EntrustQueryData::OnTradeDataRsp(int reqType, const base::Ref<TradeRspData> &rspData,
@@ -29,27 +73,10 @@ base::Opt<void> EntrustQueryData::OnTradeDataRsp(int reqType, const base::Ref<Tr
     case TradeNetDataCenter::kHistoryEntrustList:
         ProcRspData(*rspData, params);
         break;
-    case TradeNetDataCenter::kDisentrust:
-        ProcDisEntrustRsp(*rspData);
-        break;
     default:
         break;
     }
     return {};
-}
-
-void EntrustQueryData::ProcDisEntrustRsp(const TradeRspData &rsp) {
-    if (!rsp.successRsp()) {
-        Util::ShowTipBox(rsp.getRspErrMsg().value_or(""));
-        return;
-    }
-    std::optional<base::Dict> info = rsp.getRspInfoInArray();
-    if (!info)
-        return;
-    std::string text = info->has("1208") ? info->get("1208").stringValue() : kCancelSent;
-    if (auto delegate = m_delegate.lock())
-        delegate->RefreshEntrustTableView();
-    Util::ShowTipBox(text);
 }
 
 void EntrustQueryData::reqTodayList(int start, int count) {

@@ -2,6 +2,8 @@
 
 #include "DataBase/TradeQuery/TradePageQueryDataBase.h"
 
+#include <set>
+
 // What the order panels hear; every operation optional.
 class EntrustQueryDataDelegate {
 public:
@@ -18,11 +20,17 @@ public:
 };
 
 // Today's orders (11134), the cancelable ones (11132) or those of a date range (11136), paged; and
-// the cancel of an order (11114), answered by a tip of the server's "1208" text, "撤单已提交！"
-// without one, or the server's error text.
+// the cancel of an order (11114). An accepted cancel asks the delegate to refresh the list and tips
+// the server's "1208" text, "撤单已提交！" without one; a refused cancel tips the server's reason; a
+// cancel whose answer is lost says that its outcome is unknown and sends the user to the orders.
+// An order is cancelled once: while its cancel is unanswered (whoever sent it) or after this
+// object saw it accepted, another cancel of it sends nothing. The answers are told also after the
+// panel has gone.
 class EntrustQueryData : public TradePageQueryDataBase {
 public:
     static constexpr const char *kCancelSent = "撤单已提交！";
+    static constexpr const char *kCancelUnknown =
+        "撤单未得到应答，结果未知，请查询当日委托，确认是否已撤单。";
 
     using TradePageQueryDataBase::TradePageQueryDataBase;
 
@@ -30,8 +38,10 @@ public:
         SearchData(startDate, endDate);
     }
     void SearchCanDisentrust() { SearchData3(); }
-    // Cancels the order of a row of the order list.
-    void reqDisEntrust(const base::Dict &row);
+    // Cancels the order of a row of the order list; false, sending nothing, while that order is
+    // being cancelled.
+    bool reqDisEntrust(const base::Dict &row);
+    bool isCancelling(const std::string &entrustNo) const;
     int getCurrentReqType() const;
 
     base::Opt<void> OnTradeDataRsp(int reqType, const base::Ref<TradeRspData> &rspData,
@@ -48,7 +58,9 @@ protected:
     void UpdateViewWithArray(const std::optional<base::Array> &rows, const std::string &pageInfo) override;
 
 private:
-    void ProcDisEntrustRsp(const TradeRspData &rsp);
+    class CancelWatch;
+    void cancelAccepted(const std::string &entrustNo);
 
     base::Weak<EntrustQueryDataDelegate> m_delegate;
+    std::set<std::string> m_acceptedCancels;
 };

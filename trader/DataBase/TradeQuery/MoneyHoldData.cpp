@@ -1,7 +1,5 @@
 #include "DataBase/TradeQuery/MoneyHoldData.h"
 
-#include "Common/Util.h"
-
 void MoneyHoldData::reqMoney() {
     netData()->RequestMoneyList(observerName());
 }
@@ -22,7 +20,7 @@ void MoneyHoldData::ProcMoneyList(const TradeRspData &rsp) {
         if (funds)
             funds = funds->deepCopy();
     } else {
-        Util::ShowTipBox(rsp.getRspErrMsg().value_or(""));
+        ShowFailureTip(rsp.getRspErrMsg().value_or(""));
     }
     if (auto delegate = m_delegate.lock())
         delegate->UpdateMoneyArray(funds);

@@ -1,5 +1,7 @@
 #include "DataBase/TradeQuery/TradeDataLayerBase.h"
 
+#include "Common/Util.h"
+
 TradeDataLayerBase::~TradeDataLayerBase() {
     base::NotificationCenter::shared().removeObserver(this);
 }
@@ -15,6 +17,11 @@ void TradeDataLayerBase::observe() {
 
 void TradeDataLayerBase::TradePageQueryNotify(const base::Notification &notification) {
     TradeDataBase::ProcRecvNotify(notification, *this);
+}
+
+void TradeDataLayerBase::ShowFailureTip(const std::string &reason) {
+    if (!reason.empty())
+        Util::ShowTipBox(reason);
 }
 
 base::Ref<TradeNetDataCenter> TradeDataLayerBase::netData() {

@@ -25,6 +25,8 @@ public:
 
     const std::string &observerName() const { return m_observerName; }
     void TradePageQueryNotify(const base::Notification &notification);
+    // A failure's reason as a passing tip; a failure without one shows no empty tip.
+    static void ShowFailureTip(const std::string &reason);
 
 protected:
     // The requests' builders, on the process-wide trade connection.

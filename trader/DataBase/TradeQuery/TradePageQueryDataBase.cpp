@@ -42,7 +42,7 @@ int TradePageQueryDataBase::SearchData(const std::string &startDate, const std::
         return -1;
     }
     bool todayOnly = TimeFunc::isTodayOfStrDate(*start, "yyyyMMdd") && *start == *end;
-    if (!todayOnly && m_currentStartDate == start && m_currentEndDate == end)
+    if (!todayOnly && m_rangeShown && m_currentStartDate == start && m_currentEndDate == end)
         return -1;
     m_queryType = todayOnly ? kToday : kHistory;
     m_currentStartDate = start;
@@ -122,12 +122,14 @@ void TradePageQueryDataBase::CopyFromDealData(const TradePageQueryDataBase &othe
     m_currentEndDate = other.m_currentEndDate;
     m_currentPageInfo = other.m_currentPageInfo;
     m_totalNum = other.m_totalNum;
+    m_rangeShown = other.m_rangeShown;
 }
 
 void TradePageQueryDataBase::initSearchVars() {
     m_currentPageNo = 0;
     m_isGetAllQueryData = false;
     m_pageDataArray.clear();
+    m_rangeShown = false;
     ++m_generation;
 }
 
@@ -137,7 +139,7 @@ void TradePageQueryDataBase::ProcRspData(const TradeRspData &rsp, const std::opt
         return;
     QueryEnd();
     if (!rsp.successRsp()) {
-        Util::ShowTipBox(rsp.getRspErrMsg().value_or(""));
+        ShowFailureTip(rsp.getRspErrMsg().value_or(""));
         return;
     }
     // The reply object is refilled by the next reply: the rows kept are copies.
@@ -166,6 +168,7 @@ void TradePageQueryDataBase::ProcRspData(const TradeRspData &rsp, const std::opt
 
 void TradePageQueryDataBase::UpdatePage(int page, const std::optional<std::string> &total) {
     m_currentPageNo = page;
+    m_rangeShown = true;
     std::optional<base::Array> rows = getDataArrayOfPage(page);
     std::string text;
     if (rows && !rows->empty()) {

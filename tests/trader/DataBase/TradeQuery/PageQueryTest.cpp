@@ -300,6 +300,37 @@ TEST_F(PagingTest, AFailedPageTipsTheServerTextAndKeepsThePage) {
     }
 }
 
+// A history search that failed, with or without the server's reason, can be made again with the
+// same dates; the querying state ends either way and an empty reason shows no empty tip.
+TEST_F(PagingTest, AFailedHistorySearchCanBeRepeated) {
+    struct Reason {
+        const char *name;
+        std::string text;
+    } reasons[] = {{"with a reason", "查询超时"}, {"without a reason", ""}};
+    for (const DatedKind &kind : datedKinds())
+        for (const Reason &reason : reasons) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + reason.name);
+            sent();
+            book->setRows(kind.history, 20);
+            auto recorder = base::make<QueryRecorder>();
+            base::Ref<TradePageQueryDataBase> data = kind.make(recorder);
+            book->failNext(kind.history, reason.text);
+            size_t tips = tipTexts().size();
+            EXPECT_EQ(data->SearchData(shownDay(10), shownDay(1)), 2);
+            settle();
+            EXPECT_EQ(tipTexts().size(), tips + !reason.text.empty());
+            if (!reason.text.empty()) {
+                EXPECT_EQ(tipTexts().back(), reason.text);
+            }
+            EXPECT_EQ(recorder->log.last(), "stop");
+            EXPECT_EQ(data->SearchData(shownDay(10), shownDay(1)), 2) << "the same search again";
+            settle();
+            EXPECT_EQ(data->currentPageInfo(), "从1到15条(共20条)");
+            EXPECT_EQ(data->SearchData(shownDay(10), shownDay(1)), -1) << "its pages are on show";
+            EXPECT_EQ(sent(), (std::vector<int>{kind.history, kind.history}));
+        }
+}
+
 TEST_F(PagingTest, ALostConnectionEndsTheQuery) {
     book->setRows(11146, 40);
     auto recorder = base::make<QueryRecorder>();
@@ -359,7 +390,7 @@ TEST_F(TradeQueryTest, CancelsAnswerByTipAndRefresh) {
          "E1",
          {"refresh"},
          "撤单已提交！"},
-        {"without a row", peers::TradeAccountBook::CancelReply::NoRow, "E2", {}, ""},
+        {"without a row", peers::TradeAccountBook::CancelReply::NoRow, "E2", {"refresh"}, "撤单已提交！"},
         {"an order that is gone", peers::TradeAccountBook::CancelReply::WithText, "E999", {}, "委托不存在"},
         {"an order cancelled before",
          peers::TradeAccountBook::CancelReply::WithText,
@@ -393,6 +424,44 @@ TEST_F(TradeQueryTest, CancelsAnswerByTipAndRefresh) {
     }
     EXPECT_EQ(book->order("E0")->at(peers::TradeAccountBook::kOrderState),
               peers::TradeAccountBook::kCancelled);
+}
+
+// A cancel that never left is refused with the connection's reason; one whose answer the ended
+// connection took with it has an unknown outcome, said once, and is no failure.
+TEST_F(TradeQueryTest, ACancelRefusedBeforeItLeftIsNotALostOne) {
+    struct Case {
+        const char *name;
+        bool leaves;
+    } cases[] = {{"refused before it left", false}, {"answer lost in flight", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto recorder = base::make<QueryRecorder>();
+        auto orders = TradeDataLayerBase::create<EntrustQueryData>("EntrustQueryNotify");
+        orders->setDelegate(recorder);
+        if (c.leaves)
+            gateway->addFault(peers::TradeFault::on(11114).silence());
+        else
+            disconnect();
+        size_t tips = tipTexts().size(), alerts = alertTexts().size();
+        EXPECT_TRUE(orders->reqDisEntrust(base::Dict{{"1042", "E0"}}));
+        settle();
+        EXPECT_EQ(orders->isCancelling("E0"), c.leaves) << "a cancel under way until its answer";
+        if (c.leaves)
+            gateway->closeConnection();
+        settle();
+        EXPECT_FALSE(orders->isCancelling("E0"));
+        if (c.leaves) {
+            EXPECT_EQ(tipTexts().size(), tips);
+            ASSERT_EQ(alertTexts().size(), alerts + 1);
+            EXPECT_EQ(alertTexts().back(), EntrustQueryData::kCancelUnknown);
+        } else {
+            EXPECT_EQ(alertTexts().size(), alerts);
+            ASSERT_EQ(tipTexts().size(), tips + 1);
+            EXPECT_EQ(tipTexts().back(), "密钥验证失败") << "the session ended with the connection";
+        }
+        EXPECT_EQ(recorder->log.events, std::vector<std::string>{});
+        connectAndLogin();
+    }
 }
 
 TEST_F(TradeQueryTest, CancelableOrdersLeaveOutTheCancelled) {

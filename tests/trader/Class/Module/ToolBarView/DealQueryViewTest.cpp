@@ -1,6 +1,9 @@
 #include "QueryPanelFixture.h"
 
+#include "Class/Module/ToolBarView/AccountCheckView/AccountCheckView.h"
 #include "Class/Module/ToolBarView/DealQueryView/DealQueryView.h"
+#include "Class/Module/ToolBarView/EntrustQueryView/EntrustQueryView.h"
+#include "Components/CMProgressWaitingView.h"
 #include "support/Golden.h"
 
 namespace toolbar {
@@ -53,6 +56,53 @@ TEST_F(QueryPanelTest, TheDealPanelWithItsEndCalendarOpen) {
     EXPECT_FALSE(panel->dateRange()->endCalendar().isHidden());
     EXPECT_EQ(panel->pageStrip().pageInfo(), "");
     EXPECT_TRUE(qvtest::matchesGolden(app.render(), "trade/deal-calendar"));
+}
+
+// The next page of each query panel ends in a failure with a reason, one without, or a lost
+// connection: the spinner stops every time, and a tip tells the reason where there is one.
+TEST_F(QueryPanelTest, EveryQueryPanelsSpinnerStopsOnEveryOutcome) {
+    struct Panel {
+        const char *name;
+        int tag, func;
+    } panels[] = {{"holdings", 100, 11146}, {"orders", 104, 11134}, {"deals", 105, 11140}};
+    struct Outcome {
+        const char *name;
+        std::string reason; // empty: none
+        bool lost;
+    } outcomes[] = {
+        {"refused with a reason", "查询失败", false},
+        {"refused without a reason", "", false},
+        {"connection lost", TradeDataBase::kDisconnectedText, true},
+    };
+    for (const Panel &p : panels)
+        for (const Outcome &o : outcomes) {
+            SCOPED_TRACE(std::string(p.name) + ", " + o.name);
+            book->setRows(p.func, 40);
+            auto panel = open<TradeQueryPanel>(p.tag);
+            ASSERT_TRUE(panel);
+            ASSERT_FALSE(panel->progressView()->isAnimating());
+            if (o.lost)
+                gateway->addFault(peers::TradeFault::on(p.func).split(1));
+            else
+                book->failNext(p.func, o.reason);
+            size_t tips = tipTexts().size();
+            tap(panel->pageStrip().nextButton());
+            settle();
+            if (o.lost) {
+                EXPECT_TRUE(panel->progressView()->isAnimating()) << "while the page is outstanding";
+                gateway->closeConnection();
+                settle();
+            }
+            EXPECT_FALSE(panel->progressView()->isAnimating());
+            EXPECT_EQ(tipTexts().size(), tips + !o.reason.empty());
+            if (!o.reason.empty()) {
+                EXPECT_EQ(tipTexts().back(), o.reason);
+            }
+            if (bar)
+                bar->DismissTraderToolBarWithSubiew();
+            settleSlides();
+            bar.reset();
+        }
 }
 
 } // namespace

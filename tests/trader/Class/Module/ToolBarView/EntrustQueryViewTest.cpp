@@ -138,7 +138,7 @@ TEST_F(QueryPanelTest, ACancelIsConfirmedSentTippedAndTheListAskedAgainLater) {
     } cases[] = {
         {"accepted with a text", Cancel::WithText, false, "撤单成功", true},
         {"accepted without a text", Cancel::WithoutText, false, "撤单已提交！", true},
-        {"accepted without a row", Cancel::NoRow, false, nullptr, false},
+        {"accepted without a row", Cancel::NoRow, false, "撤单已提交！", true},
         {"refused", Cancel::WithText, true, "该委托已成交", false},
     };
     for (const Case &c : cases) {
@@ -184,6 +184,83 @@ TEST_F(QueryPanelTest, ACancelIsConfirmedSentTippedAndTheListAskedAgainLater) {
         }
         press(103);
         settleSlides();
+    }
+}
+
+// Two confirmations open at once, a tap while the cancel is unanswered, a tap after it was accepted
+// and before the list comes again: one cancel leaves.
+TEST_F(QueryPanelTest, AnOrderIsCancelledOnce) {
+    auto panel = open<EntrustQueryView>(103);
+    ASSERT_TRUE(panel);
+    auto first = cell<EntrustTradeCell>(panel->table(), 0);
+    ASSERT_TRUE(first);
+    tap(*first->withDrawBtn);
+    tap(*first->withDrawBtn);
+    gateway->addFault(peers::TradeFault::on(11114).split(1));
+    app.pressAlertButton(1);
+    app.pressAlertButton(1);
+    settle();
+    EXPECT_EQ(sent(11114), 1);
+    size_t alerts = app.alerts().size();
+    tap(*first->withDrawBtn);
+    EXPECT_EQ(app.alerts().size(), alerts) << "no confirmation while the cancel is unanswered";
+    gateway->resume();
+    settle();
+    ASSERT_FALSE(app.toasts().empty());
+    EXPECT_EQ(app.toasts().back().text, "撤单成功");
+    tap(*first->withDrawBtn);
+    EXPECT_EQ(app.alerts().size(), alerts) << "nor once it was accepted";
+    advance(2);
+    EXPECT_EQ(sent(11114), 1);
+    EXPECT_EQ(sent(11132), 2) << "the list is asked again";
+}
+
+// A second row's cancel button replaces the open confirmation: "确定" cancels the order the
+// confirmation on screen names, and only that one.
+TEST_F(QueryPanelTest, ACancelConfirmationNamesTheOrderItCancels) {
+    auto panel = open<EntrustQueryView>(103);
+    ASSERT_TRUE(panel);
+    panel->ReturnWithDrawAction(nullptr, {0, 0});
+    panel->ReturnWithDrawAction(nullptr, {0, 1});
+    ASSERT_EQ(app.visibleAlerts().size(), 1u);
+    EXPECT_EQ(app.visibleAlerts().back()->message(), "确定要撤单[单号:E1]吗？");
+    app.pressAlertButton(1);
+    settle();
+    ASSERT_EQ(sent(11114), 1);
+    EXPECT_EQ(gateway->received(11114).back().value(1042), "E1");
+}
+
+// A cancel whose answer is lost is no failure: the user is told the outcome is unknown, also when
+// the lost connection has closed the panel.
+TEST_F(QueryPanelTest, ACancelWithoutAnAnswerHasAnUnknownOutcome) {
+    struct Case {
+        const char *name;
+        peers::TradeFault fault;
+        double wait;
+    } cases[] = {
+        {"never answered", peers::TradeFault::on(11114).silence(), 10.5},
+        {"answer unreadable", peers::TradeFault::on(11114).withWrongKey(), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto panel = open<EntrustQueryView>(103);
+        ASSERT_TRUE(panel);
+        auto first = cell<EntrustTradeCell>(panel->table(), 0);
+        ASSERT_TRUE(first);
+        tap(*first->withDrawBtn);
+        gateway->addFault(c.fault);
+        size_t tips = app.toasts().size();
+        app.pressAlertButton(1);
+        settle();
+        advance(c.wait);
+        ASSERT_FALSE(alertTexts().empty());
+        EXPECT_EQ(alertTexts().back(), EntrustQueryData::kCancelUnknown);
+        EXPECT_EQ(app.toasts().size(), tips) << "no failure tip";
+        app.pressAlertButton(0);
+        if (bar)
+            bar->DismissTraderToolBarWithSubiew();
+        settleSlides();
+        bar.reset();
     }
 }
 

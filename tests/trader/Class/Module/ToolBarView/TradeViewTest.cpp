@@ -518,7 +518,7 @@ TEST_F(OrderTest, TheConfirmationSendsTheLoadedSecurityAndClearsTheFormAtOnce) {
     EXPECT_EQ(sent[0].value(1041), price);
     EXPECT_FALSE(order->isOrderTimerRunning());
     ASSERT_FALSE(tipTexts().empty());
-    EXPECT_EQ(tipTexts().back(), "委托成功，委托编号：E0");
+    EXPECT_EQ(tipTexts().back(), "委托成功，委托编号：E0（卖出 000858，200股）");
     EXPECT_TRUE(book->order("E0"));
 }
 
@@ -610,7 +610,9 @@ TEST_F(OrderTest, ASecurityHandedOverWhileConfirmingClosesTheConfirmationUnsent)
     EXPECT_EQ(order->volumeField().text(), "100") << "the form is kept for a new confirmation";
 }
 
-TEST_F(OrderTest, TheTimerPopoverAndRegistrationEndWithThePanel) {
+// The panel's popover and registration end with it; the order's watch is the request's and still
+// tells the user, once, that its answer never came.
+TEST_F(OrderTest, ThePopoverAndRegistrationEndWithThePanelButNotTheOrdersWatch) {
     base::Ref<TradeView> order = open(101);
     gateway->addFault(peers::TradeFault::on(11116).silence());
     fillForm(*order, "600000", "100");
@@ -627,10 +629,90 @@ TEST_F(OrderTest, TheTimerPopoverAndRegistrationEndWithThePanel) {
     EXPECT_TRUE(weak.expired());
     EXPECT_FALSE(popover->isVisible());
     EXPECT_FALSE(TradeMsgCenter::sharedTradeMsgCenter()->tradeViewHandle());
-    size_t alerts = app.alerts().size(), tips = tipTexts().size();
+    size_t tips = tipTexts().size();
     driver.advance(20);
-    EXPECT_EQ(app.alerts().size(), alerts) << "a late firing reaches nobody";
-    EXPECT_EQ(tipTexts().size(), tips) << "nor does the late failure of the order";
+    auto advice = std::count_if(app.alerts().begin(), app.alerts().end(),
+                                [](const auto &alert) { return alert.message == TradeView::kUnanswered; });
+    EXPECT_EQ(advice, 1);
+    EXPECT_EQ(tipTexts().size(), tips) << "the lost answer is no failure";
+}
+
+// One order at a time: a second one waits for the first's answer, which names the order it answers;
+// the second, once sent and lost, still gets its advice.
+TEST_F(OrderTest, ASecondOrderWaitsForTheFirstsAnswerWhichNamesItsOrder) {
+    base::Ref<TradeView> order = open(101);
+    fillForm(*order, "600000", "100");
+    gateway->addFault(peers::TradeFault::on(11116).split(1));
+    tap(order->tradeButton());
+    ASSERT_TRUE(app.pressAlertButton(1));
+    settle();
+    ASSERT_EQ(gateway->received(11116).size(), 1u);
+
+    fillForm(*order, "000858", "200");
+    tap(order->tradeButton());
+    EXPECT_FALSE(order->confirmation());
+    ASSERT_FALSE(alertTexts().empty());
+    EXPECT_EQ(alertTexts().back(), TradeView::kOrderPending);
+    app.pressAlertButton(0);
+    EXPECT_TRUE(order->isOrderTimerRunning()) << "the first order's watch runs on";
+
+    gateway->resume();
+    settle();
+    ASSERT_FALSE(tipTexts().empty());
+    EXPECT_EQ(tipTexts().back(), "委托成功，委托编号：E0（买入 600000，100股）");
+    EXPECT_FALSE(order->isOrderTimerRunning());
+
+    EXPECT_EQ(order->volumeField().text(), "") << "the answer empties the volume";
+    order->volumeField().setText("200");
+    gateway->addFault(peers::TradeFault::on(11116).silence());
+    tap(order->tradeButton());
+    ASSERT_TRUE(order->confirmation());
+    ASSERT_TRUE(app.pressAlertButton(1));
+    settle();
+    ASSERT_EQ(gateway->received(11116).size(), 2u);
+    EXPECT_EQ(gateway->received(11116)[1].value(1036), "000858");
+    driver.advance(16);
+    auto advice = std::count_if(app.alerts().begin(), app.alerts().end(),
+                                [](const auto &alert) { return alert.message == TradeView::kUnanswered; });
+    EXPECT_EQ(advice, 1);
+}
+
+// An order that never left (the session ended under the form) is refused, not lost: the refusal is
+// told, with no advice and no timer.
+TEST_F(OrderTest, AnOrderRefusedBeforeItLeftGetsTheRefusal) {
+    base::Ref<TradeView> order = open(101);
+    fillForm(*order, "600000", "100");
+    db->disconnectTradeServer({});
+    settle();
+    size_t alerts = app.alerts().size();
+    order->tradeAction();
+    ASSERT_TRUE(app.pressAlertButton(1));
+    EXPECT_FALSE(order->isOrderTimerRunning());
+    settle();
+    ASSERT_FALSE(tipTexts().empty());
+    EXPECT_EQ(tipTexts().back(), "密钥验证失败");
+    driver.advance(16);
+    EXPECT_EQ(app.alerts().size(), alerts + 1) << "only the confirmation";
+}
+
+// The volume line speaks for the security shown: the held reply for the code before is not shown for
+// the new one, the line is emptied as the new code loads, and a failed query leaves "--".
+TEST_F(OrderTest, TheVolumeLineBelongsToTheSecurityShown) {
+    base::Ref<TradeView> order = open(101);
+    load(*order, "600000");
+    ASSERT_NE(order->volumeLine().text(), "可买数量: --");
+    gateway->addFault(peers::TradeFault::on(11110).split(1));
+    load(*order, "600036");
+    load(*order, "000858");
+    EXPECT_EQ(order->volumeLine().text(), "可买数量: --") << "emptied as the new code loads";
+    book->failNext(11110, "查询失败");
+    size_t tips = tipTexts().size();
+    gateway->resume();
+    settle();
+    EXPECT_EQ(order->nameLabel().text(), "五粮液");
+    EXPECT_EQ(order->volumeLine().text(), "可买数量: --");
+    EXPECT_EQ(tipTexts().size(), tips) << "a failed buy volume shows no tip";
+    EXPECT_EQ(gateway->received(11110).size(), 3u);
 }
 
 TEST_F(OrderTest, APanelSlidingOutLeavesTheRepliesToItsSuccessor) {

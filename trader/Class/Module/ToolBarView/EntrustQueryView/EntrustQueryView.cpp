@@ -6,6 +6,7 @@
 #include "gfx/Font.h"
 
 #include <cstdio>
+#include <utility>
 
 struct EntrustQueryView::AlertRelay : ui::AlertDelegate {
     base::Weak<EntrustQueryView> panel;
@@ -18,6 +19,8 @@ struct EntrustQueryView::AlertRelay : ui::AlertDelegate {
 
 EntrustQueryView::~EntrustQueryView() {
     base::RunLoop::main().cancelPerforms(this);
+    if (m_cancelAlert)
+        m_cancelAlert->dismiss(m_cancelAlert->cancelIndex(), false);
 }
 
 void EntrustQueryView::initUI(gfx::Rect frame) {
@@ -139,18 +142,27 @@ base::Ref<ui::TableCell> EntrustQueryView::cellForRow(ui::TableView &table, ui::
     return cell;
 }
 
+// The button of an order being cancelled does nothing.
 base::Opt<void> EntrustQueryView::ReturnWithDrawAction(ui::Button *, ui::IndexPath indexPath) {
+    if (m_entrustData->isCancelling(rowAt(indexPath.row).get("1042").stringValue()))
+        return {};
+    // One confirmation at a time, so that "确定" cancels the order it names.
+    if (auto earlier = std::exchange(m_cancelAlert, nullptr))
+        earlier->dismiss(earlier->cancelIndex(), false);
     m_curDisentrustDic = rowAt(indexPath.row);
     std::string message = "确定要撤单[单号:" + m_curDisentrustDic.get("1042").stringValue() + "]吗？";
-    auto alert = base::make<ui::Alert>(kCancelTitle, message, m_alertRelay, std::string("取消"),
-                                       std::vector<std::string>{"确定"});
-    alert->tag = kCancelAlertTag;
-    alert->show();
+    m_cancelAlert = base::make<ui::Alert>(kCancelTitle, message, m_alertRelay, std::string("取消"),
+                                          std::vector<std::string>{"确定"});
+    m_cancelAlert->tag = kCancelAlertTag;
+    m_cancelAlert->show();
     return {};
 }
 
 void EntrustQueryView::alertView(ui::Alert &alert, int buttonIndex) {
-    if (alert.tag == kCancelAlertTag && buttonIndex == 1)
+    if (alert.tag != kCancelAlertTag || &alert != m_cancelAlert.get())
+        return;
+    m_cancelAlert.reset();
+    if (buttonIndex == 1)
         m_entrustData->reqDisEntrust(m_curDisentrustDic);
 }
 

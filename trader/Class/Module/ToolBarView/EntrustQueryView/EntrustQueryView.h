@@ -17,8 +17,10 @@ class EntrustFullScreenView;
 //
 // A cancel button asks "确定要撤单[单号:%@]吗？" with the order's number; "确定" sends the cancel
 // (11114). An accepted cancel tips the broker's text and asks for the list again 1.5 s later,
-// unless the panel has gone by then. The average deal price is amount over volume ("%.3f"), "--"
-// without a volume.
+// unless the panel has gone by then. While an order is being cancelled (unanswered, or accepted and
+// not yet gone from the list) its button does nothing, so that it is cancelled once; a cancel whose
+// answer is lost tells the user its outcome is unknown (the query object says so). The average deal price is
+// amount over volume ("%.3f"), "--" without a volume.
 class EntrustQueryView : public TradeQueryPanel,
                          public EntrustQueryDataDelegate,
                          public EntrustTradeCellDelegate {
@@ -71,6 +73,8 @@ private:
     base::Ref<ui::Button> m_refreshBtn;
     base::Ref<AlertRelay> m_alertRelay;
     base::Dict m_curDisentrustDic;
+    // The open cancel confirmation, or none.
+    base::Ref<ui::Alert> m_cancelAlert;
     bool m_isQueryCanDisentrust = false;
     int32_t m_currentReqType = -1;
 };

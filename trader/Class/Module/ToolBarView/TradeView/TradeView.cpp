@@ -3,12 +3,14 @@
 #include "Common/Util.h"
 #include "Common/UtilUI.h"
 #include "DataBase/TradeDataBase/TradeMsgCenter.h"
+#include "DataBase/TradeQuery/TradeDataLayerBase.h"
+#include "DataBase/TradeQuery/TradeRequestWatch.h"
 #include "DataBase/WT/TradeInterface.h"
-#include "DataBase/WT/TradeNetCodec.h"
 #include "Module/NavToolBarModule/SearchMyStockPopover/StockSearchRule.h"
 
 #include "base/NotificationCenter.h"
 #include "base/Str.h"
+#include "base/Timer.h"
 #include "gfx/Font.h"
 #include "ui/NavigationController.h"
 
@@ -111,12 +113,82 @@ struct TradeView::AlertRelay : ui::AlertDelegate {
     }
 };
 
+// One order from its sending to its answer, kept by the connection with the request. Its 15 s end
+// in the advice to look at today's orders; a lost answer later adds nothing, a late answer is told.
+class TradeView::OrderWatch : public TradeRequestWatch {
+public:
+    OrderWatch(Order order, base::Weak<TradeView> panel)
+        : m_order(std::move(order)), m_panel(std::move(panel)) {}
+    ~OrderWatch() override { stopTimer(); }
+
+    void startTimer() {
+        base::Weak<OrderWatch> weak = weakSelf<OrderWatch>();
+        m_timer = base::Timer::scheduled(kOrderTimeout, false,
+                                         base::Action("orderTimedOut", [weak](base::Object *) {
+                                             if (auto alive = weak.lock(); alive && alive->stopTimer())
+                                                 adviseTodaysOrders();
+                                         }));
+    }
+    bool timing() const { return m_timer != nullptr; }
+
+protected:
+    void answered(const TradeRspData &rsp) override {
+        stopTimer();
+        std::optional<base::Dict> first = rsp.getRspInfoInArray();
+        Util::ShowTipBox(successText(first ? field(*first, 1042) : std::string(), m_order));
+        if (auto panel = m_panel.lock())
+            panel->m_volumeField->setText("");
+    }
+    void refused(const std::string &reason) override {
+        stopTimer();
+        if (auto panel = m_panel.lock())
+            panel->StopWaitingAlert();
+        TradeDataLayerBase::ShowFailureTip(reason);
+    }
+    void lost() override {
+        if (auto panel = m_panel.lock())
+            panel->StopWaitingAlert();
+        if (stopTimer())
+            adviseTodaysOrders();
+    }
+
+private:
+    // Whether the timer was still running.
+    bool stopTimer() {
+        auto timer = std::exchange(m_timer, nullptr);
+        if (timer)
+            timer->invalidate();
+        return timer != nullptr;
+    }
+
+    const Order m_order;
+    base::Weak<TradeView> m_panel;
+    base::Ref<base::Timer> m_timer;
+};
+
+// One volume query (11110 for a buy, the holding's 11146 for a sell), answering for its own code.
+class TradeView::VolumeQuery : public base::Object, public TradeDataDelegate {
+public:
+    VolumeQuery(std::string code, base::Weak<TradeView> panel)
+        : m_code(std::move(code)), m_panel(std::move(panel)) {}
+
+    base::Opt<void> OnTradeDataRsp(int reqType, const base::Ref<TradeRspData> &rspData,
+                                   const std::optional<base::Dict> &) override {
+        auto panel = m_panel.lock();
+        if (panel && rspData && panel->isStartEnd())
+            panel->volumeAnswered(m_code, reqType, *rspData);
+        return {};
+    }
+
+private:
+    const std::string m_code;
+    base::Weak<TradeView> m_panel;
+};
+
 TradeView::TradeView(gfx::Rect frame) : TradeBaseView(frame) {}
 
 TradeView::~TradeView() {
     base::NotificationCenter::shared().removeObserver(this);
-    if (m_WT_Timer)
-        m_WT_Timer->invalidate();
     closeConfirmation();
     for (const base::Ref<ui::Popover> &popover : {m_searchPopover, m_accountPopover})
         if (popover)
@@ -339,10 +411,12 @@ void TradeView::changeStockCode(const std::string &code) {
     }
     if (code == m_curInputCode)
         return;
-    // The shown security is not this one: no order may carry its exchange or type.
+    // The shown security is not this one: no order may carry its exchange or type, and no volume
+    // line speaks for it.
     m_curInputCode = code;
     m_shownCode.clear();
     m_curAccountType = m_curExchangeNum = -1;
+    showVolume(kNone);
     netData()->RequestStockInfo(std::string(kObserverName), 0, code);
 }
 
@@ -419,16 +493,32 @@ void TradeView::pickAccountFor(int accountType) {
 void TradeView::requestVolume() {
     if (m_curInputCode.empty())
         return;
+    auto query = base::make<VolumeQuery>(m_curInputCode, weakSelf<TradeView>());
     if (m_buySellType == kSell) {
-        netData()->RequestHoldList(std::string(kObserverName), m_curInputCode);
+        netData()->RequestHoldList(query, m_curInputCode);
         return;
     }
     if (m_curAccountType == -1 || m_curExchangeNum == -1 || !m_curAvailableMoney ||
         m_priceField->text().empty())
         return;
-    netData()->RequestCanBuySellVol(std::string(kObserverName), m_curAccountType, m_accountStr,
-                                    m_curExchangeNum, m_curInputCode, m_priceField->text(),
-                                    *m_curAvailableMoney, kBuy);
+    netData()->RequestCanBuySellVol(query, m_curAccountType, m_accountStr, m_curExchangeNum, m_curInputCode,
+                                    m_priceField->text(), *m_curAvailableMoney, kBuy);
+}
+
+// A reply for a code no longer shown says nothing of the one that is. A failed buy volume shows no
+// tip, a failed sell volume (the holdings query) its reason; both leave "--".
+void TradeView::volumeAnswered(const std::string &code, int reqType, const TradeRspData &rsp) {
+    if (code != m_shownCode)
+        return;
+    if (!rsp.successRsp()) {
+        showVolume(kNone);
+        if (reqType != TradeNetDataCenter::kCanBuySellVol)
+            TradeDataLayerBase::ShowFailureTip(rsp.getRspErrMsg().value_or(""));
+        return;
+    }
+    std::optional<base::Dict> first = rsp.getRspInfoInArray();
+    if (first && (m_buySellType == kBuy || field(*first, 1036) == code))
+        showVolume(field(*first, 1061));
 }
 
 void TradeView::showVolume(const std::string &volume) {
@@ -490,6 +580,10 @@ std::string TradeView::badPriceText(int decimals) {
 
 std::optional<std::string> TradeView::orderRefusal() const {
     int decimals = m_curStockInf->decimal > 0 ? m_curStockInf->decimal : kPriceDecimals;
+    // Said first: while an order is unanswered the connection holds every other request behind it,
+    // so no security can load meanwhile either.
+    if (TradeRequestWatch::outstanding<OrderWatch>([](const OrderWatch &) { return true; }))
+        return kOrderPending;
     if (m_accountStr.empty())
         return "没有股东账号不能交易。";
     if (characters(m_codeField->text()) != kCodeLength)
@@ -547,28 +641,27 @@ void TradeView::closeConfirmation() {
         alert->dismiss(alert->cancelIndex(), false);
 }
 
+// An order refused before it left gets no timer: its refusal is its answer.
 void TradeView::sendOrder(const Order &order) {
-    netData()->RequestBuySell(std::string(kObserverName), order.accountType, order.account, order.exchange,
-                              order.code, order.price, order.volume, order.side);
+    auto watch = base::make<OrderWatch>(order, weakSelf<TradeView>());
+    bool left = watch->send([&](const TradeRequester &requester) {
+        netData()->RequestBuySell(requester, order.accountType, order.account, order.exchange, order.code,
+                                  order.price, order.volume, order.side);
+    });
     clearForm();
-    stopOrderTimer();
-    // The timer holds no target: the panel ends with its slide-out, and the firing with it.
-    base::Weak<TradeView> weak = weakSelf<TradeView>();
-    m_WT_Timer =
-        base::Timer::scheduled(kOrderTimeout, false, base::Action("orderTimedOut", [weak](base::Object *) {
-                                   if (auto alive = weak.lock())
-                                       alive->orderTimedOut();
-                               }));
+    if (left)
+        watch->startTimer();
+    m_orderWatch = watch;
 }
 
-void TradeView::stopOrderTimer() {
-    if (auto timer = std::exchange(m_WT_Timer, nullptr))
-        timer->invalidate();
+bool TradeView::isOrderTimerRunning() const {
+    auto watch = m_orderWatch.lock();
+    return watch && watch->timing();
 }
 
-void TradeView::orderTimedOut() {
-    m_WT_Timer.reset();
-    adviseTodaysOrders();
+std::string TradeView::successText(const std::string &entrustNo, const Order &order) {
+    return base::str::format("委托成功，委托编号：%@（%@ %@，%@股）", entrustNo,
+                             order.side == kBuy ? "买入" : "卖出", order.code, order.volume);
 }
 
 void TradeView::adviseTodaysOrders() {
@@ -584,19 +677,12 @@ base::Opt<void> TradeView::OnTradeDataRsp(int reqType, const base::Ref<TradeRspD
                                           const std::optional<base::Dict> &) {
     if (!rspData)
         return {};
-    // The order this panel sent and is waiting for ended without an answer: told even while the panel
-    // slides out, as it does when the lost connection closes the tool bar.
-    if (reqType == TradeNetDataCenter::kBuySell && isOrderTimerRunning() && !rspData->successRsp()) {
-        orderFailed(*rspData);
-        return {};
-    }
     // A panel sliding out hears nothing more: its successor may already be asking under the same name.
     if (!isStartEnd())
         return {};
     if (!rspData->successRsp()) {
         StopWaitingAlert();
-        if (reqType != TradeNetDataCenter::kCanBuySellVol)
-            Util::ShowTipBox(rspData->getRspErrMsg().value_or(""));
+        TradeDataLayerBase::ShowFailureTip(rspData->getRspErrMsg().value_or(""));
         return {};
     }
     std::optional<base::Dict> first = rspData->getRspInfoInArray();
@@ -607,18 +693,6 @@ base::Opt<void> TradeView::OnTradeDataRsp(int reqType, const base::Ref<TradeRspD
     case TradeNetDataCenter::kStockInfo:
         if (first && !m_curInputCode.empty() && field(*first, 1036).find(m_curInputCode) != std::string::npos)
             showSecurity(*first);
-        break;
-    case TradeNetDataCenter::kHoldList:
-        if (m_buySellType == kSell && first && !m_curInputCode.empty() &&
-            field(*first, 1036) == m_curInputCode)
-            showVolume(field(*first, 1061));
-        break;
-    case TradeNetDataCenter::kCanBuySellVol:
-        if (m_buySellType == kBuy && first)
-            showVolume(field(*first, 1061));
-        break;
-    case TradeNetDataCenter::kBuySell:
-        orderAnswered(*rspData);
         break;
     default:
         break;
@@ -641,24 +715,4 @@ void TradeView::showFunds(const TradeRspData &rsp) {
             m_curAvailableMoney = field(*chosen->dict(), 1078);
     }
     m_fundsLine->setText(base::str::format("可用资金: %@", m_curAvailableMoney.value_or(kNone)));
-}
-
-// The gateway's refusal is its answer; a connection that ended, or a reply that could not be read,
-// leaves the order's fate open, and the user is sent to today's orders as after the panel's time-out.
-void TradeView::orderFailed(TradeRspData &rsp) {
-    stopOrderTimer();
-    StopWaitingAlert();
-    std::string reason = rsp.getRspErrMsg().value_or("");
-    if (reason == TradeDataBase::kDisconnectedText || reason == TradeNetCodec::kUnreadableReply)
-        adviseTodaysOrders();
-    else
-        Util::ShowTipBox(reason);
-}
-
-void TradeView::orderAnswered(TradeRspData &rsp) {
-    stopOrderTimer();
-    std::optional<base::Dict> first = rsp.getRspInfoInArray();
-    Util::ShowTipBox(
-        base::str::format("委托成功，委托编号：%@", first ? field(*first, 1042) : std::string()));
-    m_volumeField->setText("");
 }

@@ -7,7 +7,6 @@
 #include "Module/DetailShowPanel/BuySellPanelView.h"
 #include "Module/DetailShowPanel/SearchStockListController.h"
 
-#include "base/Timer.h"
 #include "ui/Alert.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
@@ -32,10 +31,21 @@
 // Price and volume must be numbers a broker takes: a positive price of at most the security's
 // decimals and a positive whole volume. "确定" sends exactly the order the confirmation showed,
 // whatever the fields hold by then; a security handed over while the confirmation is open closes
-// it unsent. An order whose answer never comes (the panel's 15 s, or the connection ending first)
-// leaves the user with the advice to look at today's orders before ordering again.
-// The panel registers with the trade message centre while it lives; its order timer, its popovers
-// and its observation end with it, so that a late reply or firing reaches nobody.
+// it unsent.
+//
+// An order is watched from its sending to its answer by a watch kept with the request, not with
+// the panel, so that it still speaks when the panel has gone: the answer tips
+// "委托成功，委托编号：…" naming the order it answers; a refusal, by the gateway or before the order
+// left, tips its reason; an order whose answer never comes (15 s, or the connection ending or giving
+// up first) leaves the user, once, with the advice to look at today's orders. While an order is
+// unanswered, whichever panel sent it, the order button refuses another with kOrderPending: the
+// connection would only queue it behind the first, and a user repeating an order whose fate is
+// unknown must not place it twice.
+//
+// The volume line belongs to the security shown: it reads "--" from the loading of another code
+// until that code's own volume reply, and again when that query fails.
+// The panel registers with the trade message centre while it lives; its popovers and its
+// observation end with it, so that a late reply reaches nobody.
 class TradeView : public TradeBaseView,
                   public TradeDataDelegate,
                   public SearchStockListControllerDelegate,
@@ -54,6 +64,7 @@ public:
     static constexpr const char *kBadVolume = "委托数量须为正整数。";
     static constexpr const char *kUnansweredTitle = "提示信息";
     static constexpr const char *kUnanswered = "请求超时，请查询当日委托，确认是否成功提交";
+    static constexpr const char *kOrderPending = "上一笔委托尚未得到应答，请稍后再下单。";
     // "委托价格须为正数，最多 %d 位小数。" with the security's decimals.
     static std::string badPriceText(int decimals);
 
@@ -63,6 +74,8 @@ public:
         std::string account, name, code, price, volume;
         uint16_t side = kBuy;
     };
+    // "委托成功，委托编号：%@（买入 600000，100股）": the answer with the order it answers.
+    static std::string successText(const std::string &entrustNo, const Order &order);
 
     explicit TradeView(gfx::Rect frame);
     ~TradeView() override;
@@ -119,7 +132,8 @@ public:
     const base::Array &searchResultArray() const { return m_searchResultArray; }
     const base::Ref<ui::Popover> &searchPopover() const { return m_searchPopover; }
     const base::Ref<ui::Popover> &accountPopover() const { return m_accountPopover; }
-    bool isOrderTimerRunning() const { return m_WT_Timer != nullptr; }
+    // Whether the last order sent from this panel is unanswered and its 15 s still running.
+    bool isOrderTimerRunning() const;
     // The open confirmation, or none.
     const base::Ref<ui::Alert> &confirmation() const { return m_confirmation; }
 
@@ -131,6 +145,8 @@ private:
     struct FieldRelay;
     struct PopoverRelay;
     struct AlertRelay;
+    class OrderWatch;
+    class VolumeQuery;
 
     void buildForm();
     void chooseAccount(int index);
@@ -139,6 +155,7 @@ private:
     void showSecurity(const base::Dict &row);
     void pickAccountFor(int accountType);
     void requestVolume();
+    void volumeAnswered(const std::string &code, int reqType, const TradeRspData &rsp);
     void showFunds(const TradeRspData &rsp);
     void showVolume(const std::string &volume);
     std::optional<std::string> orderRefusal() const;
@@ -146,12 +163,8 @@ private:
     void confirmationClosed(ui::Alert &alert);
     void closeConfirmation();
     void sendOrder(const Order &order);
-    void orderAnswered(TradeRspData &rsp);
-    void orderFailed(TradeRspData &rsp);
-    void orderTimedOut();
     // "请求超时，请查询当日委托…": the order may or may not have reached the broker.
-    void adviseTodaysOrders();
-    void stopOrderTimer();
+    static void adviseTodaysOrders();
     void popoverClosed(ui::Popover &popover);
     void closeSearchPopover();
     std::string priceText(int32_t thousandths) const;
@@ -170,7 +183,7 @@ private:
     base::Ref<StockBasicInf> m_curStockInf;
     std::optional<std::string> m_curAvailableMoney;
     base::Array m_searchResultArray;
-    base::Ref<base::Timer> m_WT_Timer;
+    base::Weak<OrderWatch> m_orderWatch;
     base::Ref<ui::Alert> m_confirmation;
     Order m_confirmedOrder;
 

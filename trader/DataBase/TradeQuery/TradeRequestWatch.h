@@ -1,0 +1,48 @@
+#pragma once
+
+#include "DataBase/TradeDataBase/TradeDataBase.h"
+
+#include "base/Object.h"
+
+#include <functional>
+#include <string>
+
+// A request that places or cancels an order, kept with the request rather than with the screen
+// that made it: the watch is the request's requester, so the connection holds it until the request
+// is answered, and the connection's queue tells whether such a request is still unanswered, whoever
+// made it and whether that screen is still there.
+//
+// Its end is one of three: the gateway's answer (a success, or a refusal with the gateway's
+// reason); a refusal before the request left (no session, input the builder refused, no
+// connection: the reason says why); or a lost answer: the connection ended or gave up while the
+// request was queued or in flight, or the reply could not be read. Nobody knows the outcome of a
+// lost answer, so it is never reported as a failure.
+class TradeRequestWatch : public base::Object, public TradeDataDelegate {
+public:
+    // Runs the builder with this watch as the requester; false when the request was refused before
+    // it left, whose refusal then comes on a later pass.
+    bool send(const std::function<void(const TradeRequester &)> &build);
+
+    // Whether the connection holds an unanswered request whose watch is a T that `match` accepts.
+    template <class T> static bool outstanding(const std::function<bool(const T &)> &match) {
+        for (const TradeRequestRecord &record : TradeDataBase::sharedTradeDataBase()->m_RequestGroups()) {
+            auto object = std::get_if<base::Ref<base::Object>>(&record.delegate);
+            auto watch = object ? std::dynamic_pointer_cast<T>(*object) : nullptr;
+            if (watch && match(*watch))
+                return true;
+        }
+        return false;
+    }
+
+    base::Opt<void> OnTradeDataRsp(int reqType, const base::Ref<TradeRspData> &rspData,
+                                   const std::optional<base::Dict> &params) final;
+
+protected:
+    virtual void answered(const TradeRspData &rsp) = 0;
+    // The gateway's reason, or the connection's for a request that never left; possibly empty.
+    virtual void refused(const std::string &reason) = 0;
+    virtual void lost() = 0;
+
+private:
+    bool m_left = false;
+};
