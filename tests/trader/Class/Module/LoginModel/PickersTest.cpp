@@ -4,6 +4,8 @@
 #include "Class/Module/LoginModel/TradeTypeViewController/TradeTypeViewController.h"
 #include "support/Golden.h"
 
+#include <map>
+
 namespace login {
 namespace {
 
@@ -112,6 +114,104 @@ TEST_F(PickersTest, AnAccountTypeReplacesTheAccountField) {
     }
     form->close();
     EXPECT_FALSE(form->selectAccTypeVC()) << "a closed popover forgets its picker";
+}
+
+// Whatever becomes of what an open picker waits for (a refusal, a reply without a table, an answer
+// that needs nothing more, an area without a code to ask with, the connection's end), its
+// indicator stops, and so does the form's. A request out before the picker opened is waited for,
+// not sent again.
+TEST_F(LoginFormTest, APickersIndicatorStopsOnEveryOutcome) {
+    const SavedBrokerAccount unknown{kBroker, kMobile, kCode};
+    struct Case {
+        const char *name;
+        SavedBrokerAccount saved;
+        bool typePicker;
+        std::map<int, std::string> replies;
+        // The reply held until the picker is open and waits; with `drop` the connection ends then.
+        std::optional<peers::TradeFault> fault;
+        bool drop;
+        std::vector<std::string> tips;
+    } cases[] = {
+        {"account information refused",
+         unknown,
+         false,
+         {{13008, "21004=13008|21008=-1|21009=查询失败|"}},
+         std::nullopt,
+         false,
+         {"查询失败"}},
+        {"no branch needed", unknown, false, {}, peers::TradeFault::on(13008).split(1), false, {}},
+        {"areas refused",
+         readyAccount(),
+         false,
+         {{12058, "21004=12058|21008=-1|21009=营业部查询失败|"}},
+         std::nullopt,
+         false,
+         {"营业部查询失败"}},
+        {"areas without a table", readyAccount(), false, {{12058, "21004=12059|"}}, std::nullopt, false, {}},
+        {"an area without a code",
+         readyAccount(),
+         false,
+         {{12058, "21004=12059|21000=0|21002=|1296=上海|21003=|"}},
+         std::nullopt,
+         false,
+         {}},
+        {"the connection ends with the areas out",
+         readyAccount(),
+         false,
+         {},
+         peers::TradeFault::on(12058).silence(),
+         true,
+         {TradeDataBase::kDisconnectedText}},
+        {"account types without a table",
+         readyAccount(),
+         true,
+         {{12010, "21004=12011|"}},
+         std::nullopt,
+         false,
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gateway = std::make_unique<peers::TradeGateway>();
+        gateway->addAccount({kBroker, kMobile, kCode, kAccount, kPassword});
+        for (const auto &[func, text] : c.replies)
+            gateway->setReply(func, fields(text));
+        if (c.fault)
+            gateway->addFault(*c.fault);
+        setBrokers();
+        saveAccounts({c.saved}, 0);
+        showForm();
+        settle();
+        size_t tips = app.toasts().size();
+        if (c.typePicker)
+            form->accountTypeAction();
+        else
+            form->areaDepAction();
+        settle();
+        ASSERT_TRUE(c.typePicker ? bool(form->selectAccTypeVC()) : bool(form->selectDepVC()));
+        auto waiting = [&] {
+            return c.typePicker ? form->selectAccTypeVC()->isWaiting() : form->selectDepVC()->isWaiting();
+        };
+        if (c.fault) {
+            EXPECT_TRUE(waiting()) << "the answer is still out";
+            if (c.drop)
+                gateway->closeConnection();
+            else
+                gateway->resume();
+            settle();
+        }
+        EXPECT_FALSE(waiting());
+        EXPECT_FALSE(form->isWaiting());
+        std::vector<std::string> newTips = tipTexts();
+        newTips.erase(newTips.begin(), newTips.begin() + long(tips));
+        EXPECT_EQ(newTips, c.tips);
+        if (c.fault && !c.drop) {
+            EXPECT_EQ(gateway->received(13008).size(), 1u) << "the held request is not sent again";
+        }
+        form->close();
+        db->disconnectTradeServer({});
+        settle();
+    }
 }
 
 } // namespace
