@@ -44,7 +44,7 @@ void BrokerTableWait::arrived() {
 void BrokerTableWait::linkChanged(const base::Notification &notification) {
     if (!notification.userInfo.get("HQConnectStatus").boolValue() || !(m_timer || m_askOnReturn))
         return;
-    arrived();
+    m_askOnReturn = false;
     m_askAgain();
 }
 

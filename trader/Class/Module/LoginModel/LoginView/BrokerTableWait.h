@@ -12,7 +12,8 @@
 // broker chooser and the login form, which both ask for the table, wait through this instead. A
 // request made while the link is down fails at once; one that brings no table within the time-out
 // fails then; the owner tells the user and stops its indicator. When the link comes back during a
-// wait (which lost the request) or after a failed one, the owner is asked to send the request again.
+// wait (which lost the request) or after a failed one, the owner is asked to send the request again;
+// the time-out of a wait under way stands, so that a link that keeps failing ends the wait too.
 class BrokerTableWait : public base::Object {
 public:
     static constexpr double kTimeout = 15;
@@ -29,7 +30,6 @@ public:
     void sent();
     // The table arrived: nothing left to wait for or to ask again.
     void arrived();
-    bool isWaiting() const { return m_timer != nullptr; }
 
 private:
     void linkChanged(const base::Notification &notification);

@@ -17,6 +17,7 @@ constexpr const char *kPassword = "123456";
 // Longer than the wait for the broker table may last.
 constexpr double kWaitLimit = 16;
 constexpr const char *kLinkDownText = "行情连接已断开，暂时无法获取券商列表！连接恢复后将自动重新获取。";
+constexpr const char *kTimeoutText = "获取券商列表超时，请稍后重试！";
 
 // A finished quote login on the loopback quote server, as the process-wide quote connection, whose
 // broker table lists the loopback trade gateway and has not been asked for yet; a login form in the
@@ -30,10 +31,7 @@ protected:
         });
         gateway->addAccount({kBroker, kMobile, kCode, kAccount, kPassword});
         quotes.setBrokers({{kBroker, 'B', {gateway->port()}}});
-        DataBase::setSharedDataBase(db);
-        readyWithoutAccount();
-        forgetBrokerTable();
-        trade->setQuoteLayer(db->IO_NetDataCenter());
+        freshLink();
         trade->setRandomIndex([](int) { return 0; });
         ASSERT_TRUE(AccountList::save(
             {{kBroker, kMobile, kCode, "上海", "上海营业部", "0101", "0", kAccount, "YES"}}));
@@ -56,6 +54,14 @@ protected:
         DataBase::setSharedDataBase(nullptr);
     }
 
+    // A new quote connection, logged in and shared, that has not asked for the broker table yet.
+    void freshLink() {
+        restart();
+        DataBase::setSharedDataBase(db);
+        readyWithoutAccount();
+        forgetBrokerTable();
+        trade->setQuoteLayer(db->IO_NetDataCenter());
+    }
     // Neither in memory nor in the cache file: the next request has to bring it.
     void forgetBrokerTable() {
         db->IO_NetDataCenter()->ReadTradeAddressInfo({}, 0);
@@ -88,8 +94,8 @@ protected:
 };
 
 // However the broker table fails to come (the link down when asked, lost while the reply is out, a
-// garbled reply that ends the link), the chooser's indicator stops or the table is asked again, the
-// link-down text is said where the wait had to end, and the table shows once the link is back.
+// garbled reply that ends the link, a server that never answers), the chooser's indicator stops
+// with the reason said, or the table is asked again; the table shows once the link is back.
 TEST_F(BrokerTableLinkTest, TheChoosersWaitEndsOnEveryOutcome) {
     size_t alerts = 0;
     struct Case {
@@ -97,24 +103,30 @@ TEST_F(BrokerTableLinkTest, TheChoosersWaitEndsOnEveryOutcome) {
         std::function<void()> before; // before the chooser opens
         std::function<void()> during; // while it waits, if it does
         bool waits;
-        // The wait had to end: the link-down text is said, and the link comes back afterwards.
-        bool told;
+        // The text said when the wait had to end; none when the table came.
+        const char *told;
+        std::function<void()> recover;
     } cases[] = {
         {"held reply", [&] { quotes.addFault(peers::Fault::on(1003).split(5, -1)); },
-         [&] { quotes.resume(); }, true, false},
+         [&] { quotes.resume(); }, true, nullptr, [] {}},
         {"garbled reply", [&] { quotes.addFault(peers::Fault::on(1003).withType(1004)); }, [] {}, true,
-         false},
-        {"link down when asked", [&] { linkDown(); }, [] {}, false, true},
+         nullptr, [] {}},
+        {"link down when asked", [&] { linkDown(); }, [] {}, false, kLinkDownText, [&] { linkBack(); }},
         {"link lost with the request out", [&] { quotes.addFault(peers::Fault::on(1003).silence()); },
          [&] {
              linkDown();
              EXPECT_TRUE(runUntil([&] { return alertCount() > alerts; }, kWaitLimit));
          },
-         true, true},
+         true, kLinkDownText, [&] { linkBack(); }},
+        // The link ends itself after a silence and comes back, the request is sent again and is not
+        // answered either: the wait ends at its time-out, and the next return of the link asks again.
+        {"a server that never answers", [&] { quotes.addFault(peers::Fault::on(1003, -1).silence()); },
+         [&] { EXPECT_TRUE(runUntil([&] { return alertCount() > alerts; }, kWaitLimit)); }, true,
+         kTimeoutText, [&] { quotes.clearFaults(); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        forgetBrokerTable();
+        freshLink();
         alerts = alertCount();
         c.before();
         base::Ref<SecuritiesViewController> chooser = openChooser();
@@ -123,9 +135,9 @@ TEST_F(BrokerTableLinkTest, TheChoosersWaitEndsOnEveryOutcome) {
         c.during();
         if (c.told) {
             EXPECT_FALSE(chooser->isWaiting());
-            EXPECT_EQ(lastAlert(), kLinkDownText);
-            linkBack();
+            EXPECT_EQ(lastAlert(), c.told);
         }
+        c.recover();
         EXPECT_TRUE(runUntil([&] {
             return db->IO_NetDataCenter()->IO_GetSecuritiesAddressRsp && !chooser->isWaiting() &&
                    chooser->tableView().numberOfSections() == 2;
