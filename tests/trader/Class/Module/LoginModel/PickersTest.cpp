@@ -122,53 +122,83 @@ TEST_F(PickersTest, AnAccountTypeReplacesTheAccountField) {
 // not sent again.
 TEST_F(LoginFormTest, APickersIndicatorStopsOnEveryOutcome) {
     const SavedBrokerAccount unknown{kBroker, kMobile, kCode};
+    // What ends a held answer.
+    auto answer = [&] { gateway->resume(); };
+    auto dropConnection = [&] { gateway->closeConnection(); };
+    // The connection was made by a verification screen, so the form hears only its requests fail.
+    auto dropOthersConnection = [&] {
+        db->setConnectDelegate(std::string("TradePhoneRegNotify1.000000"));
+        gateway->closeConnection();
+    };
     struct Case {
         const char *name;
         SavedBrokerAccount saved;
         bool typePicker;
         std::map<int, std::string> replies;
-        // The reply held until the picker is open and waits; with `drop` the connection ends then.
+        // The answer held until the picker is open and waits, and what then ends the hold.
         std::optional<peers::TradeFault> fault;
-        bool drop;
+        std::function<void()> release;
         std::vector<std::string> tips;
+        // Account-information requests the gateway gets in all: none goes out twice.
+        size_t infoRequests;
     } cases[] = {
         {"account information refused",
          unknown,
          false,
          {{13008, "21004=13008|21008=-1|21009=查询失败|"}},
          std::nullopt,
-         false,
-         {"查询失败"}},
-        {"no branch needed", unknown, false, {}, peers::TradeFault::on(13008).split(1), false, {}},
+         nullptr,
+         {"查询失败"},
+         2},
+        {"no branch needed", unknown, false, {}, peers::TradeFault::on(13008).split(1), answer, {}, 1},
         {"areas refused",
          readyAccount(),
          false,
          {{12058, "21004=12058|21008=-1|21009=营业部查询失败|"}},
          std::nullopt,
+         nullptr,
+         {"营业部查询失败"},
+         0},
+        {"areas without a table",
+         readyAccount(),
          false,
-         {"营业部查询失败"}},
-        {"areas without a table", readyAccount(), false, {{12058, "21004=12059|"}}, std::nullopt, false, {}},
+         {{12058, "21004=12059|"}},
+         std::nullopt,
+         nullptr,
+         {},
+         0},
         {"an area without a code",
          readyAccount(),
          false,
          {{12058, "21004=12059|21000=0|21002=|1296=上海|21003=|"}},
          std::nullopt,
-         false,
-         {}},
+         nullptr,
+         {},
+         0},
         {"the connection ends with the areas out",
          readyAccount(),
          false,
          {},
          peers::TradeFault::on(12058).silence(),
-         true,
-         {TradeDataBase::kDisconnectedText}},
+         dropConnection,
+         {TradeDataBase::kDisconnectedText},
+         0},
+        {"another screen's connection ends with the areas out",
+         readyAccount(),
+         false,
+         {},
+         peers::TradeFault::on(12058).silence(),
+         dropOthersConnection,
+         {TradeDataBase::kDisconnectedText},
+         0},
         {"account types without a table",
          readyAccount(),
          true,
          {{12010, "21004=12011|"}},
          std::nullopt,
-         false,
-         {}},
+         nullptr,
+         {},
+         0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,12 +222,9 @@ TEST_F(LoginFormTest, APickersIndicatorStopsOnEveryOutcome) {
         auto waiting = [&] {
             return c.typePicker ? form->selectAccTypeVC()->isWaiting() : form->selectDepVC()->isWaiting();
         };
-        if (c.fault) {
+        if (c.release) {
             EXPECT_TRUE(waiting()) << "the answer is still out";
-            if (c.drop)
-                gateway->closeConnection();
-            else
-                gateway->resume();
+            c.release();
             settle();
         }
         EXPECT_FALSE(waiting());
@@ -205,9 +232,7 @@ TEST_F(LoginFormTest, APickersIndicatorStopsOnEveryOutcome) {
         std::vector<std::string> newTips = tipTexts();
         newTips.erase(newTips.begin(), newTips.begin() + long(tips));
         EXPECT_EQ(newTips, c.tips);
-        if (c.fault && !c.drop) {
-            EXPECT_EQ(gateway->received(13008).size(), 1u) << "the held request is not sent again";
-        }
+        EXPECT_EQ(gateway->received(13008).size(), c.infoRequests);
         form->close();
         db->disconnectTradeServer({});
         settle();
