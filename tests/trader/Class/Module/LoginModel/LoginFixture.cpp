@@ -4,12 +4,25 @@
 #include "DataBase/TradeDataBase/TradeMsgCenter.h"
 #include "Module/StockDataBaseMgnt/DataManager.h"
 
+#include "base/FileManager.h"
 #include "base/NotificationCenter.h"
+#include "base/Paths.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 namespace login {
+
+DocumentsAside::DocumentsAside() : documents_(base::Paths::documents()) {
+    std::filesystem::rename(documents_, documents_ + ".aside");
+    base::FileManager::writeAtomically(documents_, base::Data::fromString("x"));
+}
+
+DocumentsAside::~DocumentsAside() {
+    base::FileManager::remove(documents_);
+    std::filesystem::rename(documents_ + ".aside", documents_);
+}
 
 LoginFormTest::LoginFormTest() {
     DataManager::sharedDataManager().msgboxParentHandle = app.window().weakSelf<ui::View>();
@@ -64,6 +77,12 @@ base::Ref<LoginView> LoginFormTest::showForm() {
     form->setBgView(dim);
     app.window().addSubview(form);
     return form;
+}
+
+void LoginFormTest::tapLogin() {
+    gfx::Rect button = form->loginBtn().frame();
+    gfx::Rect frame = form->frame();
+    app.tap({frame.x() + button.x() + button.width() / 2, frame.y() + button.y() + button.height() / 2});
 }
 
 void LoginFormTest::saveAccounts(const SavedBrokerAccounts &accounts, int index) {

@@ -20,6 +20,24 @@ constexpr const char *kMobile = "13800138000";
 constexpr const char *kCode = "123456";
 constexpr const char *kAccount = "880001";
 constexpr const char *kPassword = "123456";
+// What the user is told when the broker table cannot come, and when the saved accounts cannot be
+// written.
+constexpr const char *kLinkDownText = "行情连接已断开，暂时无法获取券商列表！连接恢复后将自动重新获取。";
+constexpr const char *kSaveFailedText = "账户列表保存失败！已保存的账户保持不变。";
+
+// From its making until it goes nothing can be written in the documents directory: the directory
+// is put aside whole, a file standing in its place, and comes back as it was.
+class DocumentsAside {
+public:
+    DocumentsAside();
+    ~DocumentsAside();
+    DocumentsAside(const DocumentsAside &) = delete;
+    DocumentsAside &operator=(const DocumentsAside &) = delete;
+
+private:
+    // Asked once: asking makes the directory again.
+    const std::string documents_;
+};
 
 // The process-wide trade connection and quote layer with the loopback gateway as the only broker
 // of the broker table, an offscreen window holding the form over its dimming view as the trade
@@ -33,6 +51,8 @@ protected:
     void setBrokers(std::vector<peers::GatewayBroker> more = {});
     // A new form, as the trade message centre shows it.
     base::Ref<LoginView> showForm();
+    // The form's login button tapped where it lies in the window.
+    void tapLogin();
     // Saved accounts and the stored index in use.
     void saveAccounts(const SavedBrokerAccounts &accounts, int index);
     // A saved account of the gateway's broker that needs nothing more than the password.

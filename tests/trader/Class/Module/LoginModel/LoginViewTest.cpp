@@ -231,5 +231,71 @@ TEST_F(LoginFormTest, ButtonTitlesAndTheAccountFieldReset) {
     }
 }
 
+// The waiting cover stops short of the login button (the cancel button beside it stays usable), so
+// a second tap reaches it while the first login is out: it must send nothing.
+TEST_F(LoginFormTest, ATapWhileTheLoginIsOutSendsNoSecondLogin) {
+    saveAccounts({readyAccount()}, 0);
+    showForm();
+    settle();
+    form->passwordField().setText(kPassword);
+    gateway->addFault(peers::TradeFault::on(11100).split(1));
+    tapLogin();
+    ASSERT_TRUE(pumpUntil([&] { return !gateway->received(11100).empty(); }));
+    settle();
+    EXPECT_TRUE(form->isWaiting());
+    tapLogin();
+    settle();
+    EXPECT_EQ(gateway->received(11100).size(), 1u);
+    gateway->resume();
+    ASSERT_TRUE(pumpUntil([&] { return launches() > 0; }));
+    settle();
+    EXPECT_EQ(launches(), 1);
+    EXPECT_EQ(gateway->received(11100).size(), 1u);
+}
+
+// A login whose account cannot be written is said; the index in use stays on the list the file
+// holds, so the next form fills in no other broker's account.
+TEST_F(LoginFormTest, AnAccountThatCannotBeSavedIsSaidAndTheIndexStaysOnTheFile) {
+    SavedBrokerAccount other = readyAccount();
+    other.securitiesName = "别家券商";
+    saveAccounts({other}, 5);
+    showForm();
+    form->ReturnSelectedAccount(readyAccount(), -1);
+    form->passwordField().setText(kPassword);
+    {
+        DocumentsAside aside;
+        form->LoginAction();
+        ASSERT_TRUE(pumpUntil([&] { return launches() > 0; }));
+        settle();
+        EXPECT_EQ(lastAlert(), kSaveFailedText);
+        EXPECT_EQ(form->accountsArray(), SavedBrokerAccounts{other}) << "the list the file holds";
+        EXPECT_EQ(form->selectedAccountIndex(), -1);
+    }
+    EXPECT_EQ(AccountList::load(), SavedBrokerAccounts{other});
+    EXPECT_EQ(DataManager::sharedDataManager().GetTradeAddedAccountIndex(), -1);
+    showForm();
+    settle();
+    EXPECT_EQ(form->securitiesBtn().currentTitle(), "添加券商");
+    EXPECT_EQ(form->accountField().text(), "");
+}
+
+// With the quote link down the broker table cannot come: the form says so at once instead of
+// waiting without end, and sends nothing.
+TEST_F(LoginFormTest, WithTheQuoteLinkDownTheBrokerStepSaysSoAndStops) {
+    saveAccounts({readyAccount()}, 0);
+    showForm();
+    settle();
+    quotes->IO_GetSecuritiesAddressRsp = false;
+    form->passwordField().setText(kPassword);
+    form->LoginAction();
+    settle();
+    EXPECT_FALSE(form->isWaiting());
+    EXPECT_EQ(lastAlert(), kLinkDownText);
+    EXPECT_EQ(sent(), Funcs{});
+    driver.advance(30);
+    settle();
+    EXPECT_EQ(alertTexts().size(), 1u) << "said once";
+}
+
 } // namespace
 } // namespace login

@@ -458,5 +458,62 @@ TEST_F(PhoneRegTest, TheTradeConnectionsFailuresEndTheWaitingRequest) {
     }
 }
 
+// The waiting alert takes no touches, so a button can be pressed again while its request is out:
+// no second text message and no second handshake go out.
+TEST_F(PhoneRegTest, AButtonPressedAgainWhileItsRequestIsOutSendsNothingMore) {
+    base::Ref<PhoneRegViewController> screen = verify(kBroker);
+    ASSERT_TRUE(screen);
+    screen->phoneNumField()->setText(kMobile);
+    press(*screen, PhoneRegViewController::kGetCodeTag);
+    settle();
+    ASSERT_EQ(gateway->received(13028).size(), 1u);
+    screen->checkField()->setText(kCode);
+    struct Case {
+        int tag, func;
+    } cases[] = {{PhoneRegViewController::kGetCodeTag, 13028},
+                 {PhoneRegViewController::kVerifyTag, peers::TradeGateway::kPhoneCheck}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.func);
+        size_t before = gateway->received(c.func).size();
+        gateway->addFault(peers::TradeFault::on(c.func).split(1));
+        press(*screen, c.tag);
+        settle();
+        ASSERT_TRUE(screen->isWaiting());
+        press(*screen, c.tag);
+        settle();
+        gateway->resume();
+        settle();
+        EXPECT_EQ(gateway->received(c.func).size(), before + 1);
+        EXPECT_FALSE(screen->isWaiting());
+    }
+    expectFormContinued();
+}
+
+// A broker left before its connection was made: the next broker's screen hears the end of that
+// connection in its place and goes on, instead of waiting for a report that goes to no one.
+TEST_F(PhoneRegTest, AScreenOpenedWhileAnotherOnesConnectIsUnderWayGoesOn) {
+    base::Ref<PhoneRegViewController> first = verify(kBroker);
+    ASSERT_TRUE(first);
+    first->phoneNumField()->setText(kMobile);
+    press(*first, PhoneRegViewController::kGetCodeTag);
+    ASSERT_TRUE(first->isWaiting());
+    auto *navigation = dynamic_cast<ui::NavigationController *>(&form->popoverController()->content());
+    navigation->pop(false);
+    first.reset();
+    auto chooser = std::dynamic_pointer_cast<SecuritiesViewController>(navigation->viewControllers().front());
+    ui::TableView &table = chooser->tableView();
+    for (int section = 1; section < table.numberOfSections(); ++section)
+        for (int row = 0; row < table.numberOfRows(section); ++row)
+            if (table.cellForRow({section, row})->textLabel()->text() == kDazerIve)
+                table.delegate.lock()->didSelectRow(table, {section, row});
+    auto second = std::dynamic_pointer_cast<PhoneRegViewController>(navigation->viewControllers().back());
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->isWaiting());
+    settle();
+    EXPECT_FALSE(second->isWaiting());
+    EXPECT_EQ(gateway->received(13064).size(), 1u);
+    expectFormContinued();
+}
+
 } // namespace
 } // namespace login

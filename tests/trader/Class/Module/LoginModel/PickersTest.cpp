@@ -4,6 +4,8 @@
 #include "Class/Module/LoginModel/TradeTypeViewController/TradeTypeViewController.h"
 #include "support/Golden.h"
 
+#include <map>
+
 namespace login {
 namespace {
 
@@ -112,6 +114,129 @@ TEST_F(PickersTest, AnAccountTypeReplacesTheAccountField) {
     }
     form->close();
     EXPECT_FALSE(form->selectAccTypeVC()) << "a closed popover forgets its picker";
+}
+
+// Whatever becomes of what an open picker waits for (a refusal, a reply without a table, an answer
+// that needs nothing more, an area without a code to ask with, the connection's end), its
+// indicator stops, and so does the form's. A request out before the picker opened is waited for,
+// not sent again.
+TEST_F(LoginFormTest, APickersIndicatorStopsOnEveryOutcome) {
+    const SavedBrokerAccount unknown{kBroker, kMobile, kCode};
+    // What ends a held answer.
+    auto answer = [&] { gateway->resume(); };
+    auto dropConnection = [&] { gateway->closeConnection(); };
+    // The connection was made by a verification screen, so the form hears only its requests fail.
+    auto dropOthersConnection = [&] {
+        db->setConnectDelegate(std::string("TradePhoneRegNotify1.000000"));
+        gateway->closeConnection();
+    };
+    struct Case {
+        const char *name;
+        SavedBrokerAccount saved;
+        bool typePicker;
+        std::map<int, std::string> replies;
+        // The answer held until the picker is open and waits, and what then ends the hold.
+        std::optional<peers::TradeFault> fault;
+        std::function<void()> release;
+        std::vector<std::string> tips;
+        // Account-information requests the gateway gets in all: none goes out twice.
+        size_t infoRequests;
+    } cases[] = {
+        {"account information refused",
+         unknown,
+         false,
+         {{13008, "21004=13008|21008=-1|21009=查询失败|"}},
+         std::nullopt,
+         nullptr,
+         {"查询失败"},
+         2},
+        {"no branch needed", unknown, false, {}, peers::TradeFault::on(13008).split(1), answer, {}, 1},
+        {"areas refused",
+         readyAccount(),
+         false,
+         {{12058, "21004=12058|21008=-1|21009=营业部查询失败|"}},
+         std::nullopt,
+         nullptr,
+         {"营业部查询失败"},
+         0},
+        {"areas without a table",
+         readyAccount(),
+         false,
+         {{12058, "21004=12059|"}},
+         std::nullopt,
+         nullptr,
+         {},
+         0},
+        {"an area without a code",
+         readyAccount(),
+         false,
+         {{12058, "21004=12059|21000=0|21002=|1296=上海|21003=|"}},
+         std::nullopt,
+         nullptr,
+         {},
+         0},
+        {"the connection ends with the areas out",
+         readyAccount(),
+         false,
+         {},
+         peers::TradeFault::on(12058).silence(),
+         dropConnection,
+         {TradeDataBase::kDisconnectedText},
+         0},
+        {"another screen's connection ends with the areas out",
+         readyAccount(),
+         false,
+         {},
+         peers::TradeFault::on(12058).silence(),
+         dropOthersConnection,
+         {TradeDataBase::kDisconnectedText},
+         0},
+        {"account types without a table",
+         readyAccount(),
+         true,
+         {{12010, "21004=12011|"}},
+         std::nullopt,
+         nullptr,
+         {},
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gateway = std::make_unique<peers::TradeGateway>();
+        gateway->addAccount({kBroker, kMobile, kCode, kAccount, kPassword});
+        for (const auto &[func, text] : c.replies)
+            gateway->setReply(func, fields(text));
+        if (c.fault)
+            gateway->addFault(*c.fault);
+        setBrokers();
+        saveAccounts({c.saved}, 0);
+        showForm();
+        settle();
+        size_t tips = app.toasts().size();
+        if (c.typePicker)
+            form->accountTypeAction();
+        else
+            form->areaDepAction();
+        settle();
+        ASSERT_TRUE(c.typePicker ? bool(form->selectAccTypeVC()) : bool(form->selectDepVC()));
+        auto waiting = [&] {
+            return c.typePicker ? form->selectAccTypeVC()->isWaiting() : form->selectDepVC()->isWaiting();
+        };
+        if (c.release) {
+            EXPECT_TRUE(waiting()) << "the answer is still out";
+            c.release();
+            settle();
+        }
+        EXPECT_FALSE(waiting());
+        EXPECT_FALSE(form->isWaiting());
+        std::vector<std::string> newTips = tipTexts();
+        newTips.erase(newTips.begin(), newTips.begin() + long(tips));
+        EXPECT_EQ(newTips, c.tips);
+        EXPECT_EQ(gateway->received(13008).size(), c.infoRequests);
+        form->close();
+        db->disconnectTradeServer({});
+        settle();
+    }
 }
 
 } // namespace

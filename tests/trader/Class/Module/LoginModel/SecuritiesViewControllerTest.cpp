@@ -96,12 +96,16 @@ TEST_F(ChooserTest, TheKeyboardShortensTheChooser) {
     EXPECT_EQ(chooser->tableView().frame().height(), 500);
 }
 
-TEST_F(ChooserTest, ABrokerTableStillToComeShowsTheWaitingAlert) {
+// The quote link drops a request made while it is down: the chooser says so at once, with the
+// table it has from before, instead of waiting without end.
+TEST_F(ChooserTest, WithTheQuoteLinkDownTheChooserSaysSoAndShowsTheTableItHas) {
     quotes->IO_GetSecuritiesAddressRsp = false;
     showForm();
     base::Ref<SecuritiesViewController> chooser = openChooser();
     ASSERT_TRUE(chooser);
-    EXPECT_TRUE(chooser->isWaiting());
+    EXPECT_FALSE(chooser->isWaiting());
+    EXPECT_EQ(lastAlert(), kLinkDownText);
+    EXPECT_EQ(chooser->tableView().numberOfSections(), 3);
     quotes->IO_GetSecuritiesAddressRsp = true;
     chooser->DataPoolCallBack(1003, nullptr);
     EXPECT_FALSE(chooser->isWaiting());
@@ -136,6 +140,35 @@ TEST_F(ChooserTest, ADeletionAsksFirstAndTheIndexInUseFollowsItsAccount) {
                   c.confirmed ? c.after : c.stored);
         EXPECT_EQ(form->accountsArray(), accounts);
     }
+}
+
+// A deletion that cannot be written is said; the list and the index in use follow the file, which
+// still holds the entry, so it neither comes back later nor shifts the account in use.
+TEST_F(ChooserTest, ADeletionThatCannotBeSavedIsSaidAndTheListFollowsTheFile) {
+    SavedBrokerAccounts accounts{saved(kBroker, "1"), saved(kBroker, "2"), saved(kBroker, "3")};
+    saveAccounts(accounts, 2);
+    showForm();
+    base::Ref<SecuritiesViewController> chooser = openChooser();
+    ASSERT_TRUE(chooser);
+    {
+        DocumentsAside aside;
+        auto cell = std::dynamic_pointer_cast<AddedAccountCell>(chooser->tableView().cellForRow({0, 0}));
+        ASSERT_TRUE(cell);
+        cell->delBtn().sendActions(ui::TouchUpInside);
+        settle();
+        ASSERT_TRUE(app.pressAlertButton(0));
+        settle();
+        EXPECT_EQ(lastAlert(), kSaveFailedText);
+        EXPECT_EQ(chooser->addedAccountArray(), accounts);
+        EXPECT_EQ(chooser->tableView().numberOfRows(0), 3);
+        EXPECT_EQ(form->accountsArray(), accounts);
+        EXPECT_EQ(form->selectedAccountIndex(), 2);
+    }
+    EXPECT_EQ(AccountList::load(), accounts);
+    EXPECT_EQ(DataManager::sharedDataManager().GetTradeAddedAccountIndex(), 2);
+    showForm();
+    settle();
+    EXPECT_EQ(form->accountField().text(), "3");
 }
 
 TEST_F(ChooserTest, ABrokerStartsAFreshForm) {

@@ -106,8 +106,8 @@ void DepListViewController::didSelect(int row, int component) {
         SetDepArray(deps.array());
     } else {
         SetDepArray(nullptr);
-        form->reqAccountDep(row);
-        StartWaitingAlert();
+        if (form->reqAccountDep(row))
+            StartWaitingAlert();
     }
     m_pickerView->reloadComponent(1);
     chooseDep(0);

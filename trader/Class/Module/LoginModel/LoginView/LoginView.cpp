@@ -92,6 +92,15 @@ void LoginView::setUp() {
     });
     m_popoverRelay = base::make<PopoverRelay>();
     m_popoverRelay->form = weak;
+    m_brokerWait = base::make<BrokerTableWait>(
+        [weak] {
+            if (auto alive = weak.lock())
+                alive->askBrokerTableAgain();
+        },
+        [weak](const std::string &text) {
+            if (auto alive = weak.lock())
+                alive->brokerTableFailed(text);
+        });
     initUI();
     LoadLastLoginAccount();
 }
@@ -263,17 +272,22 @@ void LoginView::ClearAccountInfoAndControls() {
 }
 
 bool LoginView::SaveAccountFile(const SavedBrokerAccounts &accounts) {
-    bool written = AccountList::save(accounts);
+    if (!AccountList::save(accounts)) {
+        Util::ShowInfoBox(kSaveFailedText);
+        return false;
+    }
     m_accountsArray = AccountList::load();
-    return written;
+    return true;
 }
 
-void LoginView::AccountDeleted(const SavedBrokerAccounts &accounts, int index) {
-    SaveAccountFile(accounts);
+bool LoginView::AccountDeleted(const SavedBrokerAccounts &accounts, int index) {
+    if (!SaveAccountFile(accounts))
+        return false;
     DataManager &manager = DataManager::sharedDataManager();
     manager.SetTradeAddedAccountIndex(
         AccountList::indexAfterDeletion(manager.GetTradeAddedAccountIndex(), index));
     m_selectedAccountIndex = AccountList::indexAfterDeletion(m_selectedAccountIndex, index);
+    return true;
 }
 
 void LoginView::ReturnSelectedSecurities(const std::string &securitiesName, const std::string &mobile,
@@ -317,6 +331,9 @@ void LoginView::popoverClosed() {
 }
 
 void LoginView::LoginAction() {
+    // The cover leaves the button free, so that the cancel button beside it stays usable.
+    if (m_pending[kLogin])
+        return;
     const char *refusal = nullptr;
     if (m_form.securitiesName.empty())
         refusal = kNoBrokerText;
@@ -349,14 +366,10 @@ void LoginView::areaDepAction() {
     const base::Array *areas = m_traderInfo ? &m_traderInfo->areaDepArray() : nullptr;
     if (areas && !areas->empty()) {
         const base::Array *deps = depsOf((*areas)[0]);
-        if (!deps || deps->empty()) {
-            reqAccountDep(0);
-            asked = m_pending[kDep];
-        }
+        if (!deps || deps->empty())
+            asked = reqAccountDep(0);
     } else {
-        Request request = m_form.needSelectDep == "YES" ? kArea : kAccountInfo;
-        send(request);
-        asked = m_pending[request];
+        asked = ask(m_form.needSelectDep == "YES" ? kArea : kAccountInfo);
     }
     auto picker = base::make<DepListViewController>();
     picker->setTitle("请选择地区和营业部");
@@ -386,10 +399,8 @@ void LoginView::accountTypeAction() {
         return;
     }
     bool asked = false;
-    if (!m_traderInfo || m_traderInfo->accountTypeArray().empty()) {
-        send(kAccountType);
-        asked = m_pending[kAccountType];
-    }
+    if (!m_traderInfo || m_traderInfo->accountTypeArray().empty())
+        asked = ask(kAccountType);
     auto picker = base::make<TradeTypeViewController>();
     picker->setTitle("请选择交易类型");
     picker->setParentLoginHdl(weakSelf<LoginView>());
@@ -401,9 +412,12 @@ void LoginView::accountTypeAction() {
     m_selectAccTypeVC = picker;
 }
 
-void LoginView::reqAccountDep(int areaIndex) {
+bool LoginView::reqAccountDep(int areaIndex) {
+    if (m_pending[kDep] && m_reqDepAreaIndex == areaIndex)
+        return true;
     m_reqDepAreaIndex = areaIndex;
     send(kDep);
+    return m_pending[kDep];
 }
 
 // The gate ---------------------------------------------------------------------------------------
@@ -422,6 +436,8 @@ bool LoginView::checkGate(Request request) {
         if (!m_pending[request] && request != kAccountType)
             StartWaiting();
         m_pending[request] = true;
+        if (result == TradeDataBase::kRequestingBrokers)
+            m_brokerWait->sent();
         return result == TradeDataBase::kReady;
     default:
         // The connection's own text says why no connection can be made (no broker, no address).
@@ -434,6 +450,16 @@ bool LoginView::checkGate(Request request) {
 
 bool LoginView::hasPhone() const {
     return !m_form.securitiesName.empty() && !m_form.mobile.empty() && !m_form.mobileCheckNum.empty();
+}
+
+bool LoginView::anyPending() const {
+    return std::find(std::begin(m_pending), std::end(m_pending), true) != std::end(m_pending);
+}
+
+bool LoginView::ask(Request request) {
+    if (!m_pending[request])
+        send(request);
+    return m_pending[request];
 }
 
 void LoginView::send(Request request) {
@@ -455,7 +481,10 @@ void LoginView::send(Request request) {
         net->RequestAccountArea(me, m_form.mobile);
         break;
     case kDep:
-        RequestAccountDep(m_reqDepAreaIndex);
+        if (!RequestAccountDep(m_reqDepAreaIndex)) {
+            endRequest(kDep);
+            stopDepPicker();
+        }
         break;
     case kAccountType:
         net->RequestLoginMode(me);
@@ -465,16 +494,17 @@ void LoginView::send(Request request) {
     }
 }
 
-void LoginView::RequestAccountDep(int areaIndex) {
+bool LoginView::RequestAccountDep(int areaIndex) {
     if (!m_traderInfo || areaIndex < 0 || size_t(areaIndex) >= m_traderInfo->areaDepArray().size())
-        return;
+        return false;
     base::Value &area = m_traderInfo->areaDepArray()[size_t(areaIndex)];
     std::string code = text(area["1295"]);
     if (code.empty() || !area.dict())
-        return;
+        return false;
     area.dict()->set("HasReq", true);
     TradeDataBase::sharedTradeDataBase()->IO_TradeNetData()->RequestAccountDep(
         std::string(kObserverName), m_form.mobile, code, areaIndex);
+    return true;
 }
 
 void LoginView::ContinueReq() {
@@ -488,6 +518,29 @@ void LoginView::OnAllReqEnd() {
         pending = false;
     m_reqDepAreaIndex = -1;
     StopWaiting();
+    stopDepPicker();
+    stopTypePicker();
+}
+
+// The link is back: what waited for the table goes on; with nothing waiting the table is fetched
+// all the same, so that the next tap finds it.
+void LoginView::askBrokerTableAgain() {
+    if (anyPending()) {
+        ContinueReq();
+        return;
+    }
+    const base::Ref<NetDataCenter> &quotes = DataBase::sharedDataBase()->IO_NetDataCenter();
+    if (quotes->IO_GetSecuritiesAddressRsp)
+        return;
+    quotes->RequestSecuritiesAddressInfo(std::string(kObserverName));
+    m_brokerWait->sent();
+}
+
+void LoginView::brokerTableFailed(const std::string &text) {
+    if (!anyPending())
+        return;
+    OnAllReqEnd();
+    Util::ShowInfoBox(text);
 }
 
 bool LoginView::endRequest(Request request) {
@@ -516,7 +569,7 @@ base::Opt<void> LoginView::OnTradeConnect(bool success, int status) {
         ContinueReq();
         return {};
     }
-    bool waiting = std::find(std::begin(m_pending), std::end(m_pending), true) != std::end(m_pending);
+    bool waiting = anyPending();
     if (status == TradeDataBase::kConnectAttempt &&
         TradeDataBase::sharedTradeDataBase()->connectToNextTradeServer())
         return {};
@@ -570,6 +623,7 @@ base::Opt<void> LoginView::OnTradeDataRsp(int reqType, const base::Ref<TradeRspD
 void LoginView::DataPoolCallBack(int32_t reqType, const base::Ref<ReqParams> &) {
     if (reqType != 1003)
         return;
+    m_brokerWait->arrived();
     lookUpTraderInfo();
     ContinueReq();
 }
@@ -591,8 +645,8 @@ void LoginView::onLogin(TradeRspData &rsp) {
 void LoginView::SaveCurAccountInfoToAccountsArray() {
     SavedBrokerAccounts accounts = m_accountsArray;
     AccountList::StoreResult result = AccountList::store(accounts, m_selectedAccountIndex, m_form);
-    if (result.changed)
-        SaveAccountFile(accounts);
+    if (result.changed && !SaveAccountFile(accounts))
+        return;
     m_selectedAccountIndex = result.inUse;
     if (result.inUse >= 0)
         DataManager::sharedDataManager().SetTradeAddedAccountIndex(result.inUse);
@@ -600,9 +654,10 @@ void LoginView::SaveCurAccountInfoToAccountsArray() {
 
 void LoginView::onAccountInfo(TradeRspData &rsp) {
     const base::Ref<TradeNetDataCenter> &net = TradeDataBase::sharedTradeDataBase()->IO_TradeNetData();
+    bool needDep = false;
     if (rsp.successRsp()) {
         const base::Value *field = rsp.dict().find("32003");
-        bool needDep = field && field->intValue() == 0;
+        needDep = field && field->intValue() == 0;
         m_form.needSelectDep = needDep ? "YES" : "NO";
         if (m_traderInfo)
             m_traderInfo->setNeedSelectDep(m_form.needSelectDep);
@@ -613,21 +668,31 @@ void LoginView::onAccountInfo(TradeRspData &rsp) {
     } else {
         Util::ShowTipBox(rsp.getRspErrMsg().value_or(""));
     }
+    // An open branch picker waited for this answer; only the areas now asked for keep it waiting.
+    if (!needDep)
+        stopDepPicker();
     net->RequestLoginMode(std::string(kObserverName));
 }
 
 void LoginView::onAreas(TradeRspData &rsp) {
     if (!rsp.successRsp()) {
+        stopDepPicker();
         Util::ShowTipBox(rsp.getRspErrMsg().value_or(""));
         return;
     }
-    if (!m_traderInfo)
+    if (!m_traderInfo) {
+        stopDepPicker();
         return;
+    }
     base::Array &areas = m_traderInfo->areaDepArray();
     areas.clear();
     std::optional<base::Array> table = rows(rsp);
-    if (!table)
+    if (!table) {
+        if (m_selectDepVC)
+            m_selectDepVC->UpdateAreaArray(areas, -1);
+        stopDepPicker();
         return;
+    }
     int current = m_form.areaName.empty() ? 0 : -1;
     for (const base::Value &row : *table) {
         base::Dict area = row.dict() ? *row.dict() : base::Dict();
@@ -637,21 +702,24 @@ void LoginView::onAreas(TradeRspData &rsp) {
             current = int(areas.size());
         areas.add(area);
     }
-    RequestAccountDep(current);
+    bool askedDeps = RequestAccountDep(current);
     if (m_selectDepVC)
         m_selectDepVC->UpdateAreaArray(areas, table->empty() ? -1 : current);
+    if (!askedDeps)
+        stopDepPicker();
 }
 
 void LoginView::onDeps(TradeRspData &rsp, const std::optional<base::Dict> &params) {
     if (!rsp.successRsp()) {
-        if (m_selectDepVC)
-            m_selectDepVC->StopWaitingAlert();
+        stopDepPicker();
         Util::ShowTipBox(rsp.getRspErrMsg().value_or(""));
         return;
     }
     int index = params && params->has("AreaIndex") ? int(params->get("AreaIndex").intValue()) : -1;
-    if (!m_traderInfo || index < 0 || size_t(index) >= m_traderInfo->areaDepArray().size())
+    if (!m_traderInfo || index < 0 || size_t(index) >= m_traderInfo->areaDepArray().size()) {
+        stopDepPicker();
         return;
+    }
     base::Array &areas = m_traderInfo->areaDepArray();
     base::Array deps = rows(rsp).value_or(base::Array());
     if (base::Dict *area = areas[size_t(index)].dict())
@@ -674,18 +742,22 @@ void LoginView::onDeps(TradeRspData &rsp, const std::optional<base::Dict> &param
 
 void LoginView::onAccountTypes(TradeRspData &rsp) {
     if (!rsp.successRsp()) {
-        if (m_selectAccTypeVC)
-            m_selectAccTypeVC->StopWaitingAlert();
+        stopTypePicker();
         Util::ShowTipBox(rsp.getRspErrMsg().value_or(""));
         return;
     }
-    if (!m_traderInfo)
+    if (!m_traderInfo) {
+        stopTypePicker();
         return;
+    }
     base::Array &types = m_traderInfo->accountTypeArray();
     types.clear();
     std::optional<base::Array> table = rows(rsp);
-    if (!table)
+    if (!table) {
+        if (m_selectAccTypeVC)
+            m_selectAccTypeVC->UpdateAccountTypeArray(types);
         return;
+    }
     for (const base::Value &row : *table)
         types.add(row);
     if (m_selectAccTypeVC)
@@ -712,6 +784,16 @@ void LoginView::StartWaiting() {
     addSubview(m_coveredView);
     addSubview(m_progressWaitingView);
     m_progressWaitingView->StartAnimating();
+}
+
+void LoginView::stopDepPicker() {
+    if (m_selectDepVC)
+        m_selectDepVC->StopWaitingAlert();
+}
+
+void LoginView::stopTypePicker() {
+    if (m_selectAccTypeVC)
+        m_selectAccTypeVC->StopWaitingAlert();
 }
 
 void LoginView::StopWaiting() {

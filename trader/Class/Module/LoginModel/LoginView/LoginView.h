@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Class/Module/LoginModel/LoginView/AccountList.h"
+#include "Class/Module/LoginModel/LoginView/BrokerTableWait.h"
 #include "DataBase/NetData/QuoteRequestRecord.h"
 #include "DataBase/TradeDataBase/TradeDataBase.h"
 #include "DataBase/WT/WTTrader.h"
@@ -28,10 +29,17 @@ class TradeTypeViewController;
 // when that step completes. Replies come under "TradeLoginNotify". A successful login stores the
 // account (never the password) in "AccountList.plist", removes the form and its dimming view and
 // opens the trading tool bar; the cancel button closes the connection and the form.
+//
+// The login goes out once: the button is ignored while a login is outstanding. Every indicator,
+// the form's and the open picker's, stops on every outcome of what it waits for: the reply, a
+// refusal, a reply without rows, the connection's end, or a broker table the quote link cannot
+// bring (said, and asked again when the link is back). The saved accounts and the index in use
+// follow the file: a change that cannot be written is said and leaves both as they were.
 class LoginView : public ui::View, public TradeDataDelegate, public DataPoolDelegate {
 public:
     static constexpr const char *kObserverName = "TradeLoginNotify";
     static constexpr const char *kNoDepTitle = "证券交易中心";
+    static constexpr const char *kSaveFailedText = "账户列表保存失败！已保存的账户保持不变。";
 
     explicit LoginView(gfx::Rect frame);
     ~LoginView() override;
@@ -47,11 +55,13 @@ public:
     // The broker chooser's operations.
     void ReturnSelectedAccount(const SavedBrokerAccount &account, int accountIndex);
     void ClearAccountInfoAndControls();
-    // Writes the list and reloads the form's own from the file.
+    // Writes the list and reloads the form's own from the file; a failed write is said and keeps
+    // the form's list, which is what the file still holds. False when it failed.
     bool SaveAccountFile(const SavedBrokerAccounts &accounts);
     // The chooser deleted saved entry `index`, leaving `accounts`: they are written, and the entry
-    // in use (here and stored) keeps pointing at the same account, or at none when it went.
-    void AccountDeleted(const SavedBrokerAccounts &accounts, int index);
+    // in use (here and stored) keeps pointing at the same account, or at none when it went. False
+    // when the write failed: nothing changed.
+    bool AccountDeleted(const SavedBrokerAccounts &accounts, int index);
     // The phone verification's: a verified broker.
     void ReturnSelectedSecurities(const std::string &securitiesName, const std::string &mobile,
                                   const std::string &mobileCheckNum);
@@ -64,7 +74,8 @@ public:
     const std::string &accountType() const { return m_form.accountType; }
     void SetAreaDepartmentBtnName(const std::string &areaName, const std::string &depName);
     void SetAccountTypeBtnName(const std::string &name);
-    void reqAccountDep(int areaIndex);
+    // True when the branches were asked for (or wait for the connection).
+    bool reqAccountDep(int areaIndex);
 
     // The buttons.
     void securitiesAction();
@@ -118,7 +129,13 @@ private:
     // Clears the request's flag; true when it was set.
     bool endRequest(Request request);
     bool hasPhone() const;
-    void RequestAccountDep(int areaIndex);
+    bool anyPending() const;
+    // Sends the request unless it is out already; true when it is out or waits.
+    bool ask(Request request);
+    // False when the area has no code to ask with.
+    bool RequestAccountDep(int areaIndex);
+    void askBrokerTableAgain();
+    void brokerTableFailed(const std::string &text);
 
     void onLogin(TradeRspData &rsp);
     void onAccountInfo(TradeRspData &rsp);
@@ -129,6 +146,8 @@ private:
 
     void StartWaiting();
     void StopWaiting();
+    void stopDepPicker();
+    void stopTypePicker();
     void showPopover(base::Ref<ui::ViewController> root, const ui::Button &from);
     void closePopover();
     void popoverClosed();
@@ -149,6 +168,7 @@ private:
     base::Ref<DepListViewController> m_selectDepVC;
     base::Ref<TradeTypeViewController> m_selectAccTypeVC;
     base::Ref<CMProgressWaitingView> m_progressWaitingView;
+    base::Ref<BrokerTableWait> m_brokerWait;
     base::Ref<ui::View> m_coveredView;
     base::Weak<ui::View> m_bgView;
     base::Weak<base::Object> m_cancelTarget;

@@ -219,7 +219,11 @@ std::optional<std::string> PhoneRegViewController::validPhone() {
     return phone;
 }
 
+// The waiting alert takes no touches: a button pressed again while its request is out does nothing,
+// so that no second text message or handshake goes out.
 void PhoneRegViewController::getCheckNumAction() {
+    if (m_pending[kCheckNum])
+        return;
     std::optional<std::string> phone = validPhone();
     if (!phone)
         return;
@@ -230,6 +234,8 @@ void PhoneRegViewController::getCheckNumAction() {
 }
 
 void PhoneRegViewController::addSecuritiesAction() {
+    if (m_pending[kHandshake])
+        return;
     std::optional<std::string> phone = validPhone();
     if (!phone)
         return;
@@ -270,9 +276,13 @@ int PhoneRegViewController::CheckAndConnect() {
     if (db->isConnected())
         return db->CheckSecuritiesConnect(m_observerName, m_securitiesName) ? 10 : 0;
     // An attempt or a close under way reports to its requester; starting another would clear it.
+    // That requester may be a screen already gone (a broker picked and left before its connection
+    // was made): this screen hears the end instead, so that its request does not wait for ever.
     const TradeConnectLoginInfo &info = *db->IO_ConnectLoginInfo();
-    if (info.isConnecting || info.isDisconnecting)
+    if (info.isConnecting || info.isDisconnecting) {
+        db->setConnectDelegate(m_observerName);
         return 1;
+    }
     db->CheckAndResetConnectFailFlags();
     std::string error;
     if (db->connectToTradeServerRandom(m_observerName, m_securitiesName,

@@ -2,6 +2,7 @@
 
 #include "Class/Module/LoginModel/LoginView/LoginView.h"
 #include "Class/Module/LoginModel/PhoneRegViewController/PhoneRegViewController.h"
+#include "Common/Util.h"
 #include "Components/CMWaitingAlertView.h"
 #include "DataBase/DataBase.h"
 #include "DataBase/WT/WTTrader.h"
@@ -81,6 +82,15 @@ void SecuritiesViewController::setUp() {
             if (auto chooser = weak.lock())
                 chooser->resize(size);
         });
+    m_brokerWait = base::make<BrokerTableWait>(
+        [weak] {
+            if (auto chooser = weak.lock())
+                chooser->loadSecurities();
+        },
+        [weak](const std::string &text) {
+            if (auto chooser = weak.lock())
+                chooser->brokerTableFailed(text);
+        });
     loadSecurities();
 }
 
@@ -112,12 +122,26 @@ void SecuritiesViewController::loadView() {
 void SecuritiesViewController::loadSecurities() {
     const base::Ref<NetDataCenter> &quotes = DataBase::sharedDataBase()->IO_NetDataCenter();
     if (quotes->IO_GetSecuritiesAddressRsp) {
+        m_brokerWait->arrived();
         SetSecuritiesArray(quotes->IO_SecuritiesTableArray());
         return;
     }
     view().addSubview(m_waitingAlert);
     m_waitingAlert->StartAlert();
     quotes->RequestSecuritiesAddressInfo(base::Ref<DataPoolDelegate>(self<SecuritiesViewController>()));
+    m_brokerWait->sent();
+}
+
+// The table the request read from the cache, if any, is still there to choose from.
+void SecuritiesViewController::brokerTableFailed(const std::string &text) {
+    SetSecuritiesArray(DataBase::sharedDataBase()->IO_NetDataCenter()->IO_SecuritiesTableArray());
+    stopWaiting();
+    Util::ShowInfoBox(text);
+}
+
+void SecuritiesViewController::stopWaiting() {
+    m_waitingAlert->StopWaitingAlert();
+    m_waitingAlert->removeFromSuperview();
 }
 
 bool SecuritiesViewController::isWaiting() const {
@@ -127,9 +151,9 @@ bool SecuritiesViewController::isWaiting() const {
 void SecuritiesViewController::DataPoolCallBack(int32_t reqType, const base::Ref<ReqParams> &) {
     if (reqType != 1003)
         return;
+    m_brokerWait->arrived();
     SetSecuritiesArray(DataBase::sharedDataBase()->IO_NetDataCenter()->IO_SecuritiesTableArray());
-    m_waitingAlert->StopWaitingAlert();
-    m_waitingAlert->removeFromSuperview();
+    stopWaiting();
 }
 
 void SecuritiesViewController::SetAccountArray(const SavedBrokerAccounts &accounts) {
@@ -222,6 +246,10 @@ void SecuritiesViewController::alertViewClickedButtonAtIndex(int buttonIndex) {
     m_addedAccountArray.erase(m_addedAccountArray.begin() + path->row);
     m_tableView->deleteRows({*path}, ui::RowAnimation::Fade);
     m_tableView->reloadData();
-    if (auto form = m_parentLoginHdl.lock())
-        form->AccountDeleted(m_addedAccountArray, path->row);
+    auto form = m_parentLoginHdl.lock();
+    if (!form || form->AccountDeleted(m_addedAccountArray, path->row))
+        return;
+    // The file still holds the entry: so does the list.
+    m_addedAccountArray = form->accountsArray();
+    m_tableView->reloadData();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Class/Module/LoginModel/LoginView/AccountList.h"
+#include "Class/Module/LoginModel/LoginView/BrokerTableWait.h"
 #include "Class/Module/LoginModel/SecuritiesViewController/AddedAccountCell.h"
 #include "DataBase/NetData/QuoteRequestRecord.h"
 
@@ -18,7 +19,10 @@ class WTTrader;
 // on earlier logins (each deletable after a confirmation), then every broker of the broker table
 // in sections by initial, with an index strip. A saved account fills the form; a broker empties the
 // form and pushes that broker's mobile-phone verification into the same popover. The broker table is asked of
-// the quote connection when it has not arrived yet, under a waiting alert.
+// the quote connection when it has not arrived yet, under a waiting alert that stops on every
+// outcome: the table, or a quote link that is down or brings nothing in time, which is said, the
+// cached table shown meanwhile and the table asked again once the link is back. A deletion that
+// cannot be saved is said, and the list follows the file again.
 class SecuritiesViewController : public ui::ViewController,
                                  public AddedAccountCellDelegate,
                                  public DataPoolDelegate {
@@ -52,6 +56,8 @@ private:
     struct AlertRelay;
 
     void loadSecurities();
+    void brokerTableFailed(const std::string &text);
+    void stopWaiting();
     void resize(gfx::Size size);
     int brokerCount(int section) const;
     base::Ref<WTTrader> broker(ui::IndexPath path) const;
@@ -65,6 +71,7 @@ private:
     base::Ref<Table> m_table;
     base::Ref<AlertRelay> m_alertRelay;
     base::Ref<CMWaitingAlertView> m_waitingAlert;
+    base::Ref<BrokerTableWait> m_brokerWait;
     std::optional<ui::IndexPath> m_deletedIndexPath;
     base::Weak<LoginView> m_parentLoginHdl;
 };
