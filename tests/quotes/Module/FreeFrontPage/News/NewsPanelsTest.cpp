@@ -302,12 +302,16 @@ TEST_F(NewsPanelsTest, OnlyTheLatestHeadlinesArticleShows) {
     EXPECT_FALSE(waiting());
 }
 
+// A failed transfer and a reply that cannot be read both say so.
 TEST_F(NewsPanelsTest, AFailedArticleStopsTheSpinnerAndSaysSo) {
-    open("/wap/news/article/missing.json");
-    runUntilIdle();
-    EXPECT_FALSE(waiting());
-    EXPECT_FALSE(popup->waitingAlert().activityIndicator()->isAnimating());
-    EXPECT_TRUE(qvtest::matchesGolden(app.render(), "freefrontpage/headline-popup-failed"));
+    for (const char *path : {"/wap/news/article/missing.json", "/wap/news/bad/notjson.json"}) {
+        SCOPED_TRACE(path);
+        open(path);
+        runUntilIdle();
+        EXPECT_FALSE(waiting());
+        EXPECT_FALSE(popup->waitingAlert().activityIndicator()->isAnimating());
+        EXPECT_TRUE(qvtest::matchesGolden(app.render(), "freefrontpage/headline-popup-failed"));
+    }
 }
 
 TEST_F(NewsPanelsTest, SecurityLinksGoToTheHostOthersLoadInside) {
