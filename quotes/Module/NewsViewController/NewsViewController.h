@@ -14,8 +14,9 @@
 // The news tab: the bar of news columns across the top, the chosen column's article list on the
 // left and the chosen article on the right, all from the news host through the screen's own news
 // facade. The columns are asked once, when the view is built (and again when the tab reappears
-// after that request failed or brought no columns); the first column's list and its first article follow at
-// once, the rest follows the user's taps and pulls. A link in an article whose last path component is
+// after that request failed or brought no columns, which a passing tip says); the first column's
+// list and its first article follow at once, the rest follows the user's taps and pulls. A link in an article
+// whose last path component is
 // "@<word>=<code>" opens that security's detail screen; "@" links without a code do nothing; any
 // other link loads in the article pane. The large indicator turns while a request is out.
 //

@@ -13,8 +13,8 @@
 // The detail screen's news tab: one security's news in its four categories (company news,
 // announcements, information mines, research), each under a header that opens and closes it, in a
 // list on the left; the chosen article on the right. The detail screen makes it once and calls
-// updateStockNews with the shown security when it makes it, when the security changes and when the
-// tab is chosen.
+// updateStockNews with the shown security when the tab is chosen and when the security changes while
+// the tab shows.
 //
 // A reply opens the first category only and asks its first article; opening another category keeps
 // the open ones and asks its first article, closing one asks nothing; a tapped row asks its own.
