@@ -57,6 +57,8 @@ void NewsContentFrontPageView::setUp() {
     addSubview(closeBtn_);
 
     waitingAlert_ = base::make<CMWaitingAlertView>(gfx::Rect{0, 0, WaitingSize, WaitingSize});
+    newsData_ = NewsData::create();
+    newsData_->setDelegate(weakSelf<NewsContentFrontPageView>());
 
     // The host's recognisers must not take the touches from the article's links and scrolling.
     recognizer_ = base::make<ui::TapRecognizer>(BASE_ACTION(this, freeFrontPageTaped));
@@ -111,9 +113,6 @@ void NewsContentFrontPageView::addTapGestureRecognizerToSuperView(ui::View *view
 }
 
 void NewsContentFrontPageView::refreshData(const std::string &address) {
-    // A fresh facade: a reply still on its way for the headline before reaches nobody.
-    newsData_ = NewsData::create();
-    newsData_->setDelegate(weakSelf<NewsContentFrontPageView>());
     loadBlocks({});
     newsData_->reqNewsContent(address);
     insertSubviewAbove(waitingAlert_, webV_.get());
@@ -121,6 +120,8 @@ void NewsContentFrontPageView::refreshData(const std::string &address) {
 }
 
 base::Opt<void> NewsContentFrontPageView::updateNewsContent(const base::Ref<NewsContentInfo> &article) {
+    if (!article)
+        return updateNewsContentError("");
     updateWithNewsContent(article);
     stopWaiting();
     return {};

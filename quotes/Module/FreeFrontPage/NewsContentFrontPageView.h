@@ -2,6 +2,7 @@
 
 #include "Components/CMWaitingAlertView.h"
 #include "Module/NewsDataBaseMgnt/NewsData/NewsData.h"
+#include "Module/NewsViewController/NewsArticlePage.h"
 
 #include "gfx/Color.h"
 #include "gfx/Font.h"
@@ -30,8 +31,8 @@ public:
 //
 // The host makes it once and keeps it; to show a headline it attaches the pop-up's recognisers to
 // its own view and adds the pop-up when it is not shown, then asks for the article. Each article
-// asked for blanks the page and asks through a news facade of its own, so that only the latest
-// request's reply shows; a failed one says "文章加载失败". A link whose last path component
+// asked for blanks the page; only the reply to the latest request shows, and one that failed or
+// could not be read says "文章加载失败". A link whose last path component
 // begins with "@" is never loaded: "@stock=SH600000" hands "SH600000" to the host, "@stock" does
 // nothing; any other link opens inside the pop-up. The close button, or a tap or the start of a
 // drag anywhere on the host outside the pop-up, closes it: the recognisers leave the host, the page
@@ -41,7 +42,7 @@ class NewsContentFrontPageView : public ui::View, public NewsDataDelegate {
 public:
     static constexpr const char *TemplateName = "news_content_template";
     static constexpr const char *DefaultTitle = "今日要闻";
-    static constexpr const char *FailedText = "文章加载失败";
+    static constexpr const char *FailedText = NewsArticlePage::FailedText;
     static constexpr float CornerRadius = 8, PanelInset = 6, PanelRadius = 6, TitleBarHeight = 32;
     static constexpr float TitleCapWidth = 6, WebInsetX = 10, WebTop = 38;
     static constexpr float CloseSize = 32, CloseRightGap = 41, WaitingSize = 50;

@@ -45,16 +45,23 @@ std::vector<std::string> InfoBombDetailViewController::articleBlocks(const NewsC
 
 base::Opt<void> InfoBombDetailViewController::updateNewsContent(const base::Ref<NewsContentInfo> &article) {
     indView_->stop();
-    // A reply the host's document could not give keeps the page shown: no placeholder texts.
+    // A document the host could not give shows the failure, never placeholder texts.
     if (!article)
-        return {};
-    if (std::optional<NewsArticlePage::Page> page =
-            NewsArticlePage::fromTemplate(TemplateName, articleBlocks(*article)))
-        contentWebView_->loadHtml(std::move(page->html), page->baseUrl);
+        return updateNewsContentError("");
+    loadBlocks(articleBlocks(*article), article->title.value_or(""));
     return {};
 }
 
 base::Opt<void> InfoBombDetailViewController::updateNewsContentError(const std::string &) {
     indView_->stop();
+    using Page = NewsArticlePage;
+    loadBlocks({Page::block(TitleFontSize, Page::escape(Page::FailedText), true)}, Page::FailedText);
     return {};
+}
+
+void InfoBombDetailViewController::loadBlocks(const std::vector<std::string> &blocks, std::string headline) {
+    if (std::optional<NewsArticlePage::Page> page = NewsArticlePage::fromTemplate(TemplateName, blocks)) {
+        headline_ = std::move(headline);
+        contentWebView_->loadHtml(std::move(page->html), page->baseUrl);
+    }
 }

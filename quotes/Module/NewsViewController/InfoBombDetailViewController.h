@@ -13,7 +13,7 @@
 // "bomb_content_template" page: the title (12 points) and "time  source" (10 points) centred over
 // the body (11 points). Title, time and source are shown as written; the body is the host's
 // markup, and its links load in place. The indicator turns until the reply; a failure or a reply
-// without an article leaves the page as it was, blank before a first article.
+// without an article shows "文章加载失败" in place of the article.
 class InfoBombDetailViewController : public ui::ViewController, public NewsDataDelegate {
 public:
     static constexpr gfx::Size kContentSize{320, 340};
@@ -31,6 +31,8 @@ public:
 
     // The blocks of the template's three places for an article.
     static std::vector<std::string> articleBlocks(const NewsContentInfo &article);
+    // The title of the article shown, or the failure text; empty before the reply.
+    const std::string &headline() const { return headline_; }
 
     // For tests.
     const std::string &contentUrl() const { return contentUrl_; }
@@ -38,8 +40,11 @@ public:
     ui::ActivityIndicator *indicator() const { return indView_.get(); }
 
 private:
+    void loadBlocks(const std::vector<std::string> &blocks, std::string headline);
+
     base::Ref<ui::WebView> contentWebView_;
     base::Ref<ui::ActivityIndicator> indView_;
     base::Ref<NewsData> newsData_;
     std::string contentUrl_;
+    std::string headline_;
 };

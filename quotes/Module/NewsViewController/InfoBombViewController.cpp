@@ -93,6 +93,15 @@ void InfoBombViewController::viewDidLoad() {
     gfx::Size size = indView_->frame().s;
     indView_->setFrame({(kContentSize.w - size.w) / 2, (kContentSize.h - size.h) / 2, size.w, size.h});
     view().addSubview(indView_);
+    failLabel_ = base::make<ui::Label>(gfx::Rect{{0, 0}, kContentSize});
+    failLabel_->setText(kFailedText);
+    failLabel_->setTextColor(gfx::Color::white());
+    failLabel_->setFont(gfx::Font::system(kFontSize));
+    failLabel_->setTextAlignment(gfx::Align::Center);
+    failLabel_->setBackgroundColor(gfx::Color::clear());
+    failLabel_->opaque = false;
+    failLabel_->setHidden(true);
+    view().addSubview(failLabel_);
 }
 
 void InfoBombViewController::setStockCode(const std::string &code, const std::string &name) {
@@ -116,6 +125,7 @@ base::Opt<void> InfoBombViewController::updateTodayInfoBombArray(const Headlines
 
 base::Opt<void> InfoBombViewController::updateTodayInfoBombArrayError(const std::string &) {
     indView_->stop();
+    failLabel_->setHidden(false);
     return {};
 }
 

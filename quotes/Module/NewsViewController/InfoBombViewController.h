@@ -3,6 +3,7 @@
 #include "Module/NewsDataBaseMgnt/NewsData/NewsData.h"
 
 #include "ui/ActivityIndicator.h"
+#include "ui/Label.h"
 #include "ui/TableView.h"
 #include "ui/ViewController.h"
 
@@ -17,7 +18,7 @@
 // (`IO_ServerDate`: 0 before the server has told its time, which lists nothing); they are never
 // refreshed. Rows read "1. title", "2. title", … in the document's order on alternating dark
 // blues. A single mine opens its article at once; a tapped row opens its own. A failed request
-// only stops the indicator: the list stays as it was.
+// stops the indicator and says "信息地雷加载失败" in the middle of the empty list.
 class InfoBombViewController : public ui::ViewController, public NewsDataDelegate {
 public:
     static constexpr gfx::Size kContentSize{320, 340};
@@ -25,6 +26,7 @@ public:
     static constexpr const char *kTitle = "信息地雷";
     static constexpr const char *kDetailTitle = "信息地雷正文";
     static constexpr const char *kCellIdentifier = "InfoBombCell";
+    static constexpr const char *kFailedText = "信息地雷加载失败";
 
     void setUp() override;
     void viewDidLoad() override;
@@ -42,6 +44,8 @@ public:
     const std::string &stockCode() const { return stockCode_; }
     ui::TableView *tableView() const { return tv_.get(); }
     ui::ActivityIndicator *indicator() const { return indView_.get(); }
+    // The failure text over the list; hidden while nothing failed.
+    ui::Label *failLabel() const { return failLabel_.get(); }
     const Headlines &dataArray() const { return dataArray_; }
     NewsData &newsData() const { return *newsData_; }
 
@@ -51,6 +55,7 @@ private:
 
     base::Ref<ui::TableView> tv_;
     base::Ref<ui::ActivityIndicator> indView_;
+    base::Ref<ui::Label> failLabel_;
     base::Ref<Rows> rows_;
     base::Ref<Taps> taps_;
     Headlines dataArray_;

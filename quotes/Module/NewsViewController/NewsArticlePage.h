@@ -17,6 +17,9 @@ class NewsArticlePage {
 public:
     NewsArticlePage() = delete;
 
+    // What an article pane shows in place of an article that failed or could not be read.
+    static constexpr const char *FailedText = "文章加载失败";
+
     struct Page {
         std::string html;
         // The template's own file address, so that its relative references (styles, images)

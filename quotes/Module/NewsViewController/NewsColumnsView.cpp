@@ -76,6 +76,7 @@ void NewsColumnsView::updateColumns(const std::vector<base::Ref<NewsColumnItemIn
     if (!_columns.empty() && columns == _columns)
         return;
     _columns = columns;
+    shownColumn_.reset();
     for (const base::Ref<ui::Button> &button : _buttons)
         button->removeFromSuperview();
     _buttons.clear();
@@ -112,6 +113,14 @@ void NewsColumnsView::onButtonClicked(ui::Button &button) {
 
 void NewsColumnsView::procButtonClickedAtIndex(size_t index) {
     auto screen = weakRefController.lock();
-    if (screen && index < _columns.size())
-        screen->openColumnList(_columns[index]->lisrUrl.value_or(""));
+    if (screen && index < _columns.size() &&
+        !screen->openColumnList(_columns[index]->lisrUrl.value_or(""), index))
+        columnShown(std::nullopt);
+}
+
+void NewsColumnsView::columnShown(std::optional<size_t> index) {
+    if (index)
+        shownColumn_ = index;
+    for (size_t i = 0; i < _buttons.size(); ++i)
+        _buttons[i]->setSelected(shownColumn_ == i);
 }

@@ -7,6 +7,7 @@
 #include "ui/ScrollView.h"
 #include "ui/View.h"
 
+#include <optional>
 #include <vector>
 
 class NewsViewController;
@@ -14,7 +15,9 @@ class NewsViewController;
 // The bar of news columns across the top of the news screen: one button per column in a
 // horizontal strip, the chosen one highlighted, arrows at the ends while the strip has more to
 // scroll that way. New columns select the first; every tap (also on the chosen column) asks the
-// screen for that column's list from its first page.
+// screen for that column's list from its first page. The tapped column stays highlighted only
+// while its list is on its way: once the screen has a list to show (or none could come), the
+// highlight is on the column whose list is shown.
 class NewsColumnsView : public ui::View {
 public:
     static constexpr float TitleFontSize = 18, TitlePadding = 20, ButtonInset = 4;
@@ -26,6 +29,9 @@ public:
     void updateColumns(const std::vector<base::Ref<NewsColumnItemInfo>> &columns);
     void onButtonClicked(ui::Button &button);
     void procButtonClickedAtIndex(size_t index);
+    // The screen shows the list of the column `index` now; nothing: the list shown stays.
+    // Highlights the column whose list is shown.
+    void columnShown(std::optional<size_t> index);
     // Shows each arrow while the strip can scroll that way.
     void changeScrollTipStatus(ui::ScrollView &scrollView);
 
@@ -46,4 +52,6 @@ private:
     base::Ref<ui::ImageView> leftTip_, rightTip_;
     std::vector<base::Ref<NewsColumnItemInfo>> _columns;
     std::vector<base::Ref<ui::Button>> _buttons;
+    // The column whose list the screen shows; none before a first list came.
+    std::optional<size_t> shownColumn_;
 };

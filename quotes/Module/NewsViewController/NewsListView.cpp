@@ -81,42 +81,28 @@ void NewsListView::layoutSubviews() {
 }
 
 void NewsListView::clearEndFlags() {
-    isReload_ = true;
     isWillLoadEnd_ = false;
     isLoadEnd_ = false;
 }
 
-void NewsListView::setNewsListUrlPrefix(const std::string &prefix) {
-    if (prefix == newsListUrlPrefix_)
-        return;
-    newsListUrlPrefix_ = prefix;
-    clearEndFlags();
-}
-
-void NewsListView::prepareForReload() {
-    clearEndFlags();
-}
-
-bool NewsListView::requestPage(const std::optional<std::string> &page) {
+bool NewsListView::requestPage(const std::optional<std::string> &page, bool replaces) {
     auto screen = weakRefController.lock();
-    return page && screen && screen->refreshNewsListWithUrl(newsListUrlPrefix_ + *page);
+    return page && screen && screen->refreshNewsListWithUrl(newsListUrlPrefix_ + *page, replaces);
 }
 
 void NewsListView::pullingTableViewDidStartRefreshing(PullingRefreshTableView &table) {
-    if (!requestPage(_newsListInfo->first)) {
+    if (!requestPage(_newsListInfo->first, true)) {
         table.tableViewDidFinishedLoading();
         return;
     }
-    clearEndFlags();
     table.userInteractionEnabled = false;
 }
 
 base::Opt<void> NewsListView::pullingTableViewDidStartLoading(PullingRefreshTableView &table) {
-    if (!requestPage(_newsListInfo->next)) {
+    if (!requestPage(_newsListInfo->next, false)) {
         table.tableViewDidFinishedLoading();
         return {};
     }
-    isReload_ = false;
     table.userInteractionEnabled = false;
     return {};
 }
@@ -125,13 +111,15 @@ base::Opt<base::Date> NewsListView::pullingTableViewRefreshingFinishedDate() {
     return base::Date::now();
 }
 
-void NewsListView::updateWithListInfo(const base::Ref<NewsListInfo> &page) {
+void NewsListView::updateWithListInfo(const NewsListInfo &page, const std::string &prefix, bool replaces) {
     _listView->tableViewDidFinishedLoading();
-    const bool reload = isReload_;
-    if (reload)
+    const bool reload = replaces || prefix != newsListUrlPrefix_;
+    if (reload) {
+        newsListUrlPrefix_ = prefix;
+        clearEndFlags();
         _newsListInfo->removeAllNewsListItems();
-    // A reply without a page merges as an empty page without links.
-    _newsListInfo->mergeWithAnother(page ? *page : NewsListInfo());
+    }
+    _newsListInfo->mergeWithAnother(page);
     _listView->reloadData();
     _listView->userInteractionEnabled = true;
     if (reload && !_newsListInfo->items().empty()) {

@@ -5,9 +5,12 @@
 #include "Module/DetailShowPanel/StockDetailViewController/StockDetailViewController.h"
 #include "Module/NewsViewController/NewsArticlePage.h"
 
+#include "Common/Util.h"
 #include "gfx/Color.h"
 #include "gfx/Image.h"
 #include "ui/NavigationController.h"
+
+#include <utility>
 
 // The article pane's web delegate: its link rule belongs to the screen.
 struct NewsViewController::LinkRelay : ui::WebViewDelegate {
@@ -89,20 +92,20 @@ void NewsViewController::hideIndicator() {
     activityIndicator_->stop();
 }
 
-bool NewsViewController::refreshNewsListWithUrl(const std::string &url) {
+bool NewsViewController::refreshNewsListWithUrl(const std::string &url, bool replaces) {
     size_t slash = url.rfind('/');
     if (slash == std::string::npos || !newsListView_)
         return false;
-    newsListView_->setNewsListUrlPrefix(url.substr(0, slash + 1));
+    listRequest_ = ListRequest{url.substr(0, slash + 1), replaces, std::nullopt};
     showIndicator();
     newsData_->reqNewsList(url);
     return true;
 }
 
-bool NewsViewController::openColumnList(const std::string &url) {
-    if (!refreshNewsListWithUrl(url))
+bool NewsViewController::openColumnList(const std::string &url, std::optional<size_t> column) {
+    if (!refreshNewsListWithUrl(url, true))
         return false;
-    newsListView_->prepareForReload();
+    listRequest_->column = column;
     return true;
 }
 
@@ -122,25 +125,41 @@ base::Opt<void> NewsViewController::updateNewsColumnArray(const Columns &columns
     columnsMissing_ = columns.empty();
     // The first column's list request, when one goes out, turns the indicator again.
     hideIndicator();
+    if (columnsMissing_)
+        Util::ShowTipBox(ColumnsFailedText);
     newsColumnsView_->updateColumns(columns);
     return {};
 }
 
 base::Opt<void> NewsViewController::updateNewsColumnArrayError(const std::string &) {
     hideIndicator();
+    Util::ShowTipBox(ColumnsFailedText);
     return {};
 }
 
 base::Opt<void> NewsViewController::updateNewsList(const base::Ref<NewsListInfo> &page) {
+    std::optional<ListRequest> request = std::exchange(listRequest_, std::nullopt);
+    if (!page || !request) {
+        keepShownList(ListUnreadableText);
+        return {};
+    }
     hideIndicator();
-    newsListView_->updateWithListInfo(page);
+    newsListView_->updateWithListInfo(*page, request->prefix, request->replaces);
+    newsColumnsView_->columnShown(request->column);
     return {};
 }
 
 base::Opt<void> NewsViewController::updateNewsListError(const std::string &) {
+    listRequest_.reset();
+    keepShownList(ListFailedText);
+    return {};
+}
+
+void NewsViewController::keepShownList(const std::string &why) {
     hideIndicator();
     newsListView_->updateWithListError();
-    return {};
+    newsColumnsView_->columnShown(std::nullopt);
+    Util::ShowTipBox(why);
 }
 
 base::Opt<void> NewsViewController::updateNewsContent(const base::Ref<NewsContentInfo> &article) {
@@ -150,6 +169,7 @@ base::Opt<void> NewsViewController::updateNewsContent(const base::Ref<NewsConten
 }
 
 base::Opt<void> NewsViewController::updateNewsContentError(const std::string &) {
+    newsContentView_->updateWithFailure(NewsArticlePage::FailedText);
     hideIndicator();
     return {};
 }

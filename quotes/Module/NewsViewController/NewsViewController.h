@@ -8,15 +8,23 @@
 
 #include "ui/ActivityIndicator.h"
 
+#include <optional>
 #include <string>
 
 // The news tab: the bar of news columns across the top, the chosen column's article list on the
 // left and the chosen article on the right, all from the news host through the screen's own news
 // facade. The columns are asked once, when the view is built (and again when the tab reappears
-// after that request failed or brought no columns); the first column's list and its first article follow at
-// once, the rest follows the user's taps and pulls. A link in an article whose last path component is
+// after that request failed or brought no columns, which a passing tip says); the first column's
+// list and its first article follow at once, the rest follows the user's taps and pulls. A link in an article
+// whose last path component is
 // "@<word>=<code>" opens that security's detail screen; "@" links without a code do nothing; any
 // other link loads in the article pane. The large indicator turns while a request is out.
+//
+// The column bar's highlight, the list and its paging always belong to one column: a column's
+// list replaces the shown one only when its page has come. A list request that fails or brings a
+// page that cannot be read leaves the shown list, its links and its column as they were and says
+// so in a passing tip; an article that fails or cannot be read shows the failure in the article
+// pane. Only the reply to the newest list and the newest article request is shown.
 class NewsViewController : public CMViewController, public NewsDataDelegate {
 public:
     static inline const gfx::Rect kColumnsFrame{0, 0, 1024, 52};
@@ -24,6 +32,9 @@ public:
     static inline const gfx::Rect kContentFrame{310, 48, 714, 592};
     // The indicator is centred at (512, 330).
     static constexpr gfx::Size kIndicatorArea{1024, 660};
+    static constexpr const char *ColumnsFailedText = "资讯栏目加载失败";
+    static constexpr const char *ListFailedText = "资讯列表加载失败";
+    static constexpr const char *ListUnreadableText = "资讯列表无法读取";
 
     NewsViewController();
     ~NewsViewController() override;
@@ -34,10 +45,12 @@ public:
     bool shouldAutorotateTo(ui::Orientation orientation) override;
     void viewWillDisappear(bool animated) override;
 
-    // Asks a list page; false (and nothing asked) for an address without "/".
-    bool refreshNewsListWithUrl(const std::string &url);
-    // A column chosen: its list from the first page, replacing the shown one.
-    bool openColumnList(const std::string &url);
+    // Asks a list page, which replaces the shown list or is appended to it when it comes; false
+    // (and nothing asked) for an address without "/".
+    bool refreshNewsListWithUrl(const std::string &url, bool replaces);
+    // A column chosen (the bar's column `column`, when it is one): its list from the first page,
+    // replacing the shown one when it comes.
+    bool openColumnList(const std::string &url, std::optional<size_t> column = std::nullopt);
     bool refreshNewsContentWithUrl(const std::string &url);
     base::Opt<void> traderButtonAction(ui::View &sender) override;
 
@@ -60,8 +73,17 @@ public:
 
 private:
     struct LinkRelay;
+    // The list request out: the directory of its address, whether its page replaces the list, and
+    // the column it opens.
+    struct ListRequest {
+        std::string prefix;
+        bool replaces;
+        std::optional<size_t> column;
+    };
 
     void requestColumns();
+    // The list request brought nothing to show: the shown list and column stay, the tip says why.
+    void keepShownList(const std::string &why);
     void showIndicator();
     void hideIndicator();
 
@@ -74,4 +96,5 @@ private:
     ui::Orientation currentOrientation_ = ui::Orientation::LandscapeRight;
     // The column list is still to come: its request failed or brought none, or it has not been made.
     bool columnsMissing_ = true;
+    std::optional<ListRequest> listRequest_;
 };

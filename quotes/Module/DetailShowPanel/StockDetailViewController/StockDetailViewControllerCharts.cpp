@@ -129,12 +129,10 @@ base::Opt<int> StockDetailViewController::getCurMinLineLevel2TechType() {
 void StockDetailViewController::loadChartColumn() {
     ui::View &root = view();
     base::Weak<StockDetailViewController> weak = weakSelf<StockDetailViewController>();
-    // The news tab, beneath the charts until it is chosen; its news is asked from the start.
+    // The news tab, beneath the charts until it is chosen, which asks its news.
     m_stockNewsView = base::make<StockNewsView>(kTabContentFrame);
     m_stockNewsView->setHidden(true);
     root.addSubview(m_stockNewsView);
-    if (!m_code.empty())
-        m_stockNewsView->updateStockNews(m_code);
     m_dealQueuePanelView = base::make<DealQueuePanelView>(kDealQueueFrame);
     root.addSubview(m_dealQueuePanelView);
     m_klineView = KLineView::create({}, 0);
@@ -239,7 +237,8 @@ void StockDetailViewController::chartsOnNewCode() {
             status->setIsShowKLine(true);
     if (m_f10TabView && !m_f10TabView->isHidden())
         loadCompanyPage();
-    if (m_stockNewsView)
+    // Behind another tab the news waits until its tab is chosen.
+    if (m_stockNewsView && !m_stockNewsView->isHidden())
         m_stockNewsView->updateStockNews(m_code);
 }
 

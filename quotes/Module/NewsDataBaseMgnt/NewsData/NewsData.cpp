@@ -62,13 +62,25 @@ void NewsData::reqMarketBoard() {
 }
 
 void NewsData::postNotify(int funcID, base::Dict reqData) {
+    reqData.set(ReqSerial, ++serial_);
+    newest_[funcID] = serial_;
     base::NotificationCenter::shared().post(MsgCenterNotify, nullptr,
                                             DLMsgData::encapMsg("", vcTag_, std::to_string(funcID),
                                                                 DLMsgData::NewsDataSource, std::move(reqData),
                                                                 base::Dict()));
 }
 
+bool NewsData::takeAwaited(const base::Dict &envelope) {
+    auto awaited = newest_.find(envelope.get(DLMsgData::FuncID).intValue());
+    if (awaited == newest_.end() || envelope.get(DLMsgData::ReqData)[ReqSerial].intValue() != awaited->second)
+        return false;
+    newest_.erase(awaited);
+    return true;
+}
+
 void NewsData::vcMsgCenterProcess(const base::Notification &notification) {
+    if (!takeAwaited(notification.userInfo))
+        return;
     const base::Value rsp = notification.userInfo.get(DLMsgData::RspData);
     const bool success = rsp[Fetcher::SuccessRsp].boolValue();
     const std::string failMsg = rsp[Fetcher::FailMsg].stringValue();

@@ -8,6 +8,8 @@
 #include "base/NotificationCenter.h"
 #include "base/Object.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,13 +46,20 @@ public:
 
 // The one object through which a screen, a view or the quote connection asks for news. Each owner
 // makes its own facade and sets itself as the delegate; the facade wraps every request into a news
-// bus envelope under its own ControllerID, posts it, and turns the reply into one callback. Replies
-// come in the order the transfers end and say nothing of which request they answer: an owner with
-// overlapping requests of one kind keeps its own state. A released facade hears nothing more.
+// bus envelope under its own ControllerID, posts it, and turns the reply into one callback. A released
+// facade hears nothing more.
+//
+// Replies come in the order the transfers end. Each request carries a serial of its facade in its
+// "ReqData" ("reqSerial"), and only the reply to the newest request of each kind is passed on: a
+// slow list or article asked before another one of its kind never lands over the newer one.
+// cancelRequests forgets every request still out, for an owner whose subject changed (another
+// security), so that nothing asked for the old one is heard.
 class NewsData : public base::Object {
 public:
     // The request name of the news bus.
     static constexpr const char *MsgCenterNotify = "MsgCenterNotify";
+    // The request's serial in "ReqData", unique within its facade.
+    static constexpr const char *ReqSerial = "reqSerial";
 
     enum FuncID {
         NewsTopLineArrayFuncID = 100,
@@ -80,12 +89,20 @@ public:
     void reqStockNewsList(const std::string &code);
     // The market board lists, whose reply refreshes the board menu files. Nothing comes back.
     void reqMarketBoard();
+    // Every request still out is forgotten: its reply, when it comes, calls nothing.
+    void cancelRequests() { newest_.clear(); }
 
     void vcMsgCenterProcess(const base::Notification &notification);
 
 private:
     void postNotify(int funcID, base::Dict reqData);
+    // Whether the reply answers the newest request of its kind still awaited; it is then no
+    // longer awaited.
+    bool takeAwaited(const base::Dict &envelope);
 
     base::Weak<NewsDataDelegate> delegate_;
     std::string vcTag_;
+    int64_t serial_ = 0;
+    // The serial of the newest request awaited, per FuncID.
+    std::map<int64_t, int64_t> newest_;
 };

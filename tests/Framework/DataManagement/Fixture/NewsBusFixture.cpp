@@ -2,6 +2,12 @@
 
 #include "HTTPRequest.h"
 
+#include "base/RunLoop.h"
+
+#include <chrono>
+#include <future>
+#include <memory>
+
 namespace newsbus {
 
 namespace {
@@ -60,6 +66,25 @@ NewsBusTest::NewsBusTest() {
 NewsBusTest::~NewsBusTest() {
     runUntilIdle();
     EXPECT_FALSE(driver.stalled());
+}
+
+bool NewsBusTest::runPastTimeOut(const std::function<bool()> &done) {
+    const double limit = 3 * HTTPRequest::defaultTimeOutSeconds();
+    for (double waited = 0; !done() && waited < limit; waited += HTTPRequest::statusInterval) {
+        sharedClock().advance(HTTPRequest::statusInterval);
+        // Twice: the network thread acts on the new moment, then on what that moment started.
+        for (int round = 0; round < 2; ++round) {
+            auto reached = std::make_shared<std::promise<void>>();
+            std::shared_future<void> back = reached->get_future().share();
+            HTTPRequest::threadForRequest().runLoop().post([reached] { reached->set_value(); });
+            runUntilIdle([&] {
+                return done() || back.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            });
+        }
+        while (base::RunLoop::current().runOnce(base::RunLoop::Default, 0)) {
+        }
+    }
+    return done();
 }
 
 base::Dict NewsBusTest::replyTo(base::Dict reqData) {

@@ -43,6 +43,9 @@ protected:
     }
     // Runs until the fetcher has no transfer left, or until `done`.
     bool runUntilIdle(const std::function<bool()> &done = {}) { return driver.runUntilIdle(done); }
+    // Moves the clock on in the HTTP client's status steps until `done`, the network thread acting
+    // on each moment before the next: a silent host's request times out with no real wait.
+    bool runPastTimeOut(const std::function<bool()> &done);
     // The reply dictionary of a request of `reqData`, run to its end.
     base::Dict replyTo(base::Dict reqData);
     std::string url(const std::string &path) const { return nginx->url(path); }

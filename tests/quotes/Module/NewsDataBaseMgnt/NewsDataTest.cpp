@@ -2,6 +2,10 @@
 
 #include "Module/NewsDataBaseMgnt/NewsData/NewsData.h"
 
+#include "peers/FaultPeer.h"
+
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace newsbus {
@@ -152,6 +156,47 @@ TEST_F(NewsDataTest, BoardListsAndUnreadableArticlesAndReleasedFacades) {
     EXPECT_TRUE(gone->calls.empty());
     base::NotificationCenter::shared().post(tag, nullptr, base::Dict{{"FuncID", "400"}});
     EXPECT_TRUE(gone->calls.empty()) << "no observer is left under the released facade's name";
+}
+
+// A list page held by the host until released, with the links "held.json".
+peers::FaultPeer heldList() {
+    const std::string page = R"([{"header":{"next":"held.json","last":"held.json"}}])";
+    return peers::FaultPeer({peers::FaultPeer::hold(),
+                             peers::FaultPeer::send("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                                    "Content-Length: " +
+                                                    std::to_string(page.size()) + "\r\n\r\n" + page)});
+}
+
+// Replies come in the order the transfers end; one that does not answer the newest request of its
+// kind is dropped, whatever it brings, and requests of other kinds are answered beside it.
+TEST_F(NewsDataTest, OnlyTheNewestRequestOfAKindIsAnswered) {
+    peers::FaultPeer held = heldList();
+    news->reqNewsList(held.url("/old.json"));
+    news->reqNewsContent(url("/wap/news/article/gongsi_0.json"));
+    news->reqNewsList(url("/wap/news/list/gongsi/index.json"));
+    ASSERT_TRUE(runUntilIdle([&] { return owner->calls.size() == 2; }));
+    std::vector<std::string> calls = owner->calls;
+    std::sort(calls.begin(), calls.end());
+    EXPECT_EQ(calls, (std::vector<std::string>{"content", "list"}));
+    held.release();
+    runUntilIdle();
+    EXPECT_EQ(owner->calls.size(), 2u) << "the older list, answered last, is dropped";
+    ASSERT_TRUE(owner->list);
+    EXPECT_EQ(owner->list->items().size(), 4u);
+    EXPECT_NE(owner->list->next, "held.json");
+}
+
+// An owner whose subject changed forgets what it asked: nothing asked before reaches it.
+TEST_F(NewsDataTest, CancelledRequestsAreNeverAnswered) {
+    peers::FaultPeer held = heldList();
+    news->reqNewsList(held.url("/list.json"));
+    news->reqNewsContent(held.url("/article.json"));
+    news->cancelRequests();
+    news->reqNewsColumnArray();
+    ASSERT_TRUE(runUntilIdle([&] { return !owner->calls.empty(); }));
+    held.release();
+    runUntilIdle();
+    EXPECT_EQ(owner->calls, std::vector<std::string>{"columns"});
 }
 
 } // namespace

@@ -5,9 +5,14 @@
 #include "Module/NewsViewController/NewsArticlePage.h"
 #include "Module/NewsViewController/NewsViewController.h"
 
+#include "Module/StockDataBaseMgnt/DataManager.h"
+
+#include "base/FileManager.h"
 #include "host/Offscreen.h"
+#include "peers/FaultPeer.h"
 #include "ui/NavigationController.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace newsbus {
@@ -26,6 +31,7 @@ protected:
                 asked.push_back(address.empty() ? "columns" : shortly(address));
             });
         watchArticle();
+        DataManager::sharedDataManager().msgboxParentHandle = app.window().weakSelf<ui::View>();
     }
     // Idle waits also for the screen's article pane to finish loading.
     void watchArticle() {
@@ -37,6 +43,7 @@ protected:
     }
     ~NewsScreenTest() override {
         runUntilIdle();
+        DataManager::sharedDataManager().msgboxParentHandle.reset();
         app.window().setRootViewController(nullptr);
     }
 
@@ -52,19 +59,57 @@ protected:
         std::string host = url("");
         return address.rfind(host, 0) == 0 ? address.substr(host.size()) : address;
     }
-    void tap(ui::View &view, gfx::Rect area) {
+    // A tap whose outcome the test waits for itself.
+    void press(ui::View &view, gfx::Rect area) {
         gfx::Rect shown = view.convert(area, nullptr);
         app.tap({shown.midX(), shown.midY()});
+    }
+    void tap(ui::View &view, gfx::Rect area) {
+        press(view, area);
         runUntilIdle();
     }
-    void tapRow(int row) {
+    void pressRow(int row) {
         PullingRefreshTableView &table = screen->newsListView()->listView();
         table.scrollToRow({0, row}, ui::ScrollPosition::Top, false);
-        tap(table, table.rectForRow({0, row}));
+        press(table, table.rectForRow({0, row}));
+    }
+    void tapRow(int row) {
+        pressRow(row);
+        runUntilIdle();
+    }
+    void pressColumn(size_t index) {
+        ui::Button &button = *screen->newsColumnsView()->buttons().at(index);
+        press(button, button.bounds());
     }
     void tapColumn(size_t index) {
-        ui::Button &button = *screen->newsColumnsView()->buttons().at(index);
-        tap(button, button.bounds());
+        pressColumn(index);
+        runUntilIdle();
+    }
+    // A new screen whose columns are 要闻 and then one column per address.
+    void showColumns(const std::vector<std::string> &others) {
+        std::string data = R"({"name":"要闻","url":")" + url("/wap/news/list/yaowen/index.json") + R"("})";
+        for (size_t i = 0; i < others.size(); ++i)
+            data += R"(,{"name":"栏目)" + std::to_string(i + 1) + R"(","url":")" + others[i] + R"("})";
+        nginx->writeFile("own/wap/news/news/gaoduan/columnIndex.json",
+                         R"([{"header":{"error":0},"data":[)" + data + "]}]");
+        qvtest::ScratchBundle::writeServerConfig({{"NewsServer", url("/own")}});
+        screen = base::make<NewsViewController>();
+        watchArticle();
+        show();
+    }
+    // One of our documents as the answer of a host that holds it until released.
+    static peers::FaultPeer::Step answerWith(const std::string &file) {
+        const std::string body = base::FileManager::read(file).value_or(base::Data()).toString();
+        return peers::FaultPeer::send(
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+            std::to_string(body.size()) + "\r\n\r\n" + body);
+    }
+    std::string lastTip() const { return app.toasts().empty() ? "" : app.toasts().back().text; }
+    std::vector<bool> highlighted() {
+        std::vector<bool> out;
+        for (const auto &button : screen->newsColumnsView()->buttons())
+            out.push_back(button->isSelected());
+        return out;
     }
     std::vector<std::string> titles() {
         std::vector<std::string> out;
@@ -183,6 +228,7 @@ TEST_F(NewsScreenTest, AFailedColumnListIsAskedAgainWhenTheTabReturns) {
     qvtest::ScratchBundle::writeServerConfig({{"NewsServer", url("/missing")}});
     show();
     EXPECT_EQ(asked, std::vector<std::string>{"columns"});
+    EXPECT_EQ(lastTip(), NewsViewController::ColumnsFailedText);
     EXPECT_TRUE(screen->activityIndicator()->isHidden());
     EXPECT_FALSE(screen->activityIndicator()->isAnimating());
     EXPECT_TRUE(screen->newsColumnsView()->buttons().empty());
@@ -233,6 +279,152 @@ TEST_F(NewsScreenTest, ColumnsThatAskNoListStopTheIndicator) {
         EXPECT_EQ(screen->newsColumnsView()->buttons().size(), c.askedAgain ? 5u : c.buttons);
         EXPECT_EQ(asked.size(), c.askedAgain ? 4u : 1u);
     }
+}
+
+// A column whose list fails or cannot be read leaves the shown column whole: its highlight, list,
+// article and paging stay, and a tip says why.
+TEST_F(NewsScreenTest, AFailedColumnSwitchKeepsTheShownColumnWhole) {
+    peers::FaultPeer silent({peers::FaultPeer::silence()});
+    nginx->writeFile("broken/page.html", "<html><body>维护中</body></html>");
+    nginx->writeFile("broken/cut.json",
+                     R"([{"header":{"first":"cut.json","next":"cut_2.json"},"data":[{"ti)");
+    struct Case {
+        const char *name;
+        std::string address;
+        const char *tip;
+        bool silent;
+    };
+    const Case cases[] = {
+        {"404", url("/status/404"), NewsViewController::ListFailedText, false},
+        {"500", url("/status/500"), NewsViewController::ListFailedText, false},
+        {"time-out", silent.url("/list/index.json"), NewsViewController::ListFailedText, true},
+        {"HTML", url("/broken/page.html"), NewsViewController::ListUnreadableText, false},
+        {"truncated JSON", url("/broken/cut.json"), NewsViewController::ListUnreadableText, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        showColumns({c.address});
+        const std::vector<std::string> shown = titles();
+        ASSERT_EQ(shown.size(), 4u);
+        const std::string article = screen->newsContentView()->headline();
+        ASSERT_FALSE(article.empty());
+
+        pressColumn(1);
+        auto answered = [&] { return !screen->activityIndicator()->isAnimating(); };
+        ASSERT_TRUE(c.silent ? runPastTimeOut(answered) : runUntilIdle(answered));
+        EXPECT_EQ(lastTip(), c.tip);
+        EXPECT_EQ(highlighted(), (std::vector<bool>{true, false}));
+        EXPECT_EQ(titles(), shown);
+        EXPECT_EQ(screen->newsContentView()->headline(), article);
+        EXPECT_TRUE(screen->newsListView()->listView().userInteractionEnabled);
+
+        size_t before = asked.size();
+        screen->newsListView()->pullingTableViewDidStartLoading(screen->newsListView()->listView());
+        runUntilIdle();
+        EXPECT_EQ(since(before), std::vector<std::string>{"/wap/news/list/yaowen/index_2.json"})
+            << "the next page of the list shown";
+        ASSERT_EQ(titles().size(), 8u);
+        EXPECT_TRUE(std::equal(shown.begin(), shown.end(), titles().begin()));
+    }
+}
+
+// Replies come in the order the transfers end: a list or an article asked before the one shown and
+// answered after it never lands over it.
+TEST_F(NewsScreenTest, ALateReplyNeverLandsOverTheNewerOne) {
+    const std::string root = nginx->root();
+    {
+        SCOPED_TRACE("list");
+        peers::FaultPeer held(
+            {peers::FaultPeer::hold(), answerWith(root + "/wap/news/list/gongsi/index.json")});
+        showColumns({held.url("/late/index.json"), url("/wap/news/list/shared/shichang.json")});
+        pressColumn(1);
+        pressColumn(2);
+        ASSERT_TRUE(runUntilIdle(
+            [&] { return fetcher().pendingRequestCount() == 1 && !screen->newsContentView()->isLoading(); }));
+        const std::vector<std::string> shown = titles();
+        const std::string article = screen->newsContentView()->headline();
+        EXPECT_EQ(shown.front(), "早盘：两市小幅高开，题材股活跃");
+        held.release();
+        runUntilIdle();
+        EXPECT_EQ(titles(), shown);
+        EXPECT_EQ(screen->newsContentView()->headline(), article);
+        EXPECT_EQ(highlighted(), (std::vector<bool>{false, false, true}));
+    }
+    {
+        SCOPED_TRACE("article");
+        peers::FaultPeer held(
+            {peers::FaultPeer::hold(), answerWith(root + "/wap/news/article/yaowen_3.json")});
+        nginx->writeFile("late/index.json",
+                         R"([{"header":{"first":"index.json"},"data":[{"title":"一","url":")" +
+                             url("/wap/news/article/yaowen_0.json") + R"("},{"title":"二","url":")" +
+                             held.url("/article.json") + R"("},{"title":"三","url":")" +
+                             url("/wap/news/article/yaowen_2.json") + R"("}]}])");
+        showColumns({});
+        ASSERT_TRUE(screen->openColumnList(url("/late/index.json")));
+        runUntilIdle();
+        ASSERT_EQ(titles(), (std::vector<std::string>{"一", "二", "三"}));
+        pressRow(1);
+        pressRow(2);
+        ASSERT_TRUE(runUntilIdle(
+            [&] { return fetcher().pendingRequestCount() == 1 && !screen->newsContentView()->isLoading(); }));
+        const std::string article = screen->newsContentView()->headline();
+        ASSERT_FALSE(article.empty());
+        held.release();
+        runUntilIdle();
+        EXPECT_EQ(screen->newsContentView()->headline(), article);
+    }
+}
+
+// The article pane never keeps an article under a headline it does not belong to.
+TEST_F(NewsScreenTest, AFailedOrUnreadableArticleShowsTheFailure) {
+    show();
+    const std::pair<const char *, std::string> cases[] = {
+        {"404", url("/wap/news/article/none.json")},
+        {"500", url("/status/500")},
+        {"not JSON", url("/wap/news/bad/notjson.json")},
+    };
+    for (const auto &[name, address] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(screen->refreshNewsContentWithUrl(url("/wap/news/article/yaowen_1.json")));
+        runUntilIdle();
+        ASSERT_NE(screen->newsContentView()->headline(), NewsArticlePage::FailedText);
+        ASSERT_TRUE(screen->refreshNewsContentWithUrl(address));
+        runUntilIdle();
+        EXPECT_EQ(screen->newsContentView()->headline(), NewsArticlePage::FailedText);
+        EXPECT_TRUE(screen->activityIndicator()->isHidden());
+    }
+}
+
+// A page that cannot be read is not merged: the list keeps its entries and links, and both pulls
+// still work.
+TEST_F(NewsScreenTest, AnUnreadablePageKeepsTheListItsLinksAndItsPulls) {
+    nginx->writeFile("broken/index.json",
+                     R"([{"header":{"first":"index.json","next":"page2.json","last":"page3.json"},"data":[)"
+                     R"({"title":"一","url":")" +
+                         url("/wap/news/article/yaowen_0.json") + R"("},{"title":"二","url":")" +
+                         url("/wap/news/article/yaowen_1.json") + R"("}]}])");
+    nginx->writeFile("broken/page2.json", "<html><body>维护中</body></html>");
+    show();
+    ASSERT_TRUE(screen->openColumnList(url("/broken/index.json")));
+    runUntilIdle();
+    NewsListView &list = *screen->newsListView();
+    PullingRefreshTableView &table = list.listView();
+    list.pullingTableViewDidStartLoading(table);
+    runUntilIdle();
+    EXPECT_EQ(lastTip(), NewsViewController::ListUnreadableText);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"一", "二"}));
+    EXPECT_EQ(list.newsListInfo().first, "index.json");
+    EXPECT_EQ(list.newsListInfo().next, "page2.json");
+    EXPECT_TRUE(table.userInteractionEnabled);
+
+    size_t before = asked.size();
+    list.pullingTableViewDidStartRefreshing(table);
+    runUntilIdle();
+    list.pullingTableViewDidStartLoading(table);
+    runUntilIdle();
+    EXPECT_EQ(since(before),
+              (std::vector<std::string>{"/broken/index.json", "/wap/news/article/yaowen_0.json",
+                                        "/broken/page2.json"}));
 }
 
 TEST_F(NewsScreenTest, SecurityLinksOpenTheDetailScreenOthersLoadInPlace) {

@@ -1,5 +1,6 @@
 #include "Module/DetailShowPanel/StockDetailViewController/StockNewsView/StockNewsView.h"
 
+#include "Module/NewsViewController/NewsArticlePage.h"
 #include "Module/NewsViewController/NewsListCell.h"
 
 #include "gfx/Color.h"
@@ -91,8 +92,10 @@ void StockNewsView::setUp() {
 void StockNewsView::updateStockNews(const std::string &code) {
     if (code != stockCode_) {
         stockCode_ = code;
-        stockNewsData_ = NewsData::create();
-        stockNewsData_->setDelegate(weakSelf<StockNewsView>());
+        stockNewsData_->cancelRequests();
+        stockNewsList_.clear();
+        newsListView_->reloadData();
+        newsContentView_->clear();
     }
     activityIndicator_->setHidden(false);
     activityIndicator_->start();
@@ -116,6 +119,10 @@ const base::Array *StockNewsView::openItems(int section) const {
 }
 
 base::Opt<void> StockNewsView::updateStockNewsList(const base::Array &categories) {
+    if (categories.empty()) {
+        showListFailure();
+        return {};
+    }
     stockNewsList_ = categories;
     for (size_t i = 0; i < stockNewsList_.size(); ++i)
         if (base::Dict *category = stockNewsList_[i].dict())
@@ -127,8 +134,19 @@ base::Opt<void> StockNewsView::updateStockNewsList(const base::Array &categories
 }
 
 base::Opt<void> StockNewsView::updateStockNewsListError(const std::string &) {
-    hideIndicator();
+    // The security's news shown before (the tab chosen again) stays.
+    if (stockNewsList_.empty())
+        showListFailure();
+    else
+        hideIndicator();
     return {};
+}
+
+void StockNewsView::showListFailure() {
+    stockNewsList_.clear();
+    newsListView_->reloadData();
+    newsContentView_->updateWithFailure(kListFailedText);
+    hideIndicator();
 }
 
 base::Opt<void> StockNewsView::updateNewsContent(const base::Ref<NewsContentInfo> &article) {
@@ -138,6 +156,7 @@ base::Opt<void> StockNewsView::updateNewsContent(const base::Ref<NewsContentInfo
 }
 
 base::Opt<void> StockNewsView::updateNewsContentError(const std::string &) {
+    newsContentView_->updateWithFailure(NewsArticlePage::FailedText);
     hideIndicator();
     return {};
 }

@@ -13,16 +13,18 @@
 // The detail screen's news tab: one security's news in its four categories (company news,
 // announcements, information mines, research), each under a header that opens and closes it, in a
 // list on the left; the chosen article on the right. The detail screen makes it once and calls
-// updateStockNews with the shown security when it makes it, when the security changes and when the
-// tab is chosen.
+// updateStockNews with the shown security when the tab is chosen and when the security changes while
+// the tab shows.
 //
 // A reply opens the first category only and asks its first article; opening another category keeps
 // the open ones and asks its first article, closing one asks nothing; a tapped row asks its own.
 // Categories the host left empty or out open to no rows. Article links load in the article pane.
-// The indicator turns while the categories are asked; a failure stops it and keeps what is shown.
+// The indicator turns while the categories are asked.
 //
-// Each security is asked through a facade of its own: the one of the security before is dropped
-// with whatever it still had in flight, so its late list or article never shows under the new one.
+// Everything shown belongs to the security asked last: another security clears the categories and
+// the article at once and forgets what was still asked for the one before, so that its late list
+// or article never shows under the new one. A list that fails or cannot be read, or an article that
+// fails, shows the failure in the article pane; a failed list of the security shown keeps its news.
 class StockNewsView : public ui::View, public NewsDataDelegate, public StockNewsSectionHeaderViewDelegate {
 public:
     static inline const gfx::Rect kListFrame{0, 0, 190, 515};
@@ -34,11 +36,12 @@ public:
     static constexpr const char *kCellIdentifier = "CellIdentifier";
     // Keys of a category dictionary: the fetcher's, and the one this view adds.
     static constexpr const char *kName = "Name", *kItems = "Items", *kExpanded = "Expanded";
+    static constexpr const char *kListFailedText = "个股资讯加载失败";
 
     explicit StockNewsView(gfx::Rect frame);
     void setUp() override;
 
-    // Asks the security's news; another security than the last one is asked afresh.
+    // Asks the security's news; another security than the last one clears what is shown first.
     void updateStockNews(const std::string &code);
     // Shows the category's first article when the category is open and has one.
     void selectFirstRowInSection(int index);
@@ -66,6 +69,8 @@ private:
     const base::Array *openItems(int section) const;
     void openArticle(ui::IndexPath path);
     void hideIndicator();
+    // The categories could not be shown: none are, and the article pane says so.
+    void showListFailure();
 
     base::Ref<ui::TableView> newsListView_;
     base::Ref<NewsContentView> newsContentView_;

@@ -33,14 +33,14 @@ TEST_F(NewsTabTest, TheNewsViewFollowsTheSecurityAndShowsOnlyOnItsTab) {
     ASSERT_NE(news, nullptr);
     EXPECT_EQ(news->frame(), (gfx::Rect{0, 121, 768, 515}));
     EXPECT_TRUE(news->isHidden());
-    EXPECT_EQ(newsAsked, std::vector<std::string>{"SH600000"}) << "asked when the view is made";
+    EXPECT_TRUE(newsAsked.empty()) << "nothing asked behind the charts";
 
     screen->StockDetailBarSelectedIndex(3, 0, *screen->stockDetailSwitchBar());
     EXPECT_FALSE(news->isHidden());
     EXPECT_EQ(screen->view().subviews().back().get(), news) << "in front of the charts";
     EXPECT_TRUE(screen->trendLineView()->isHidden());
     EXPECT_TRUE(screen->klineView()->isHidden());
-    EXPECT_EQ(newsAsked.size(), 2u) << "asked again when its tab is chosen";
+    EXPECT_EQ(newsAsked, std::vector<std::string>{"SH600000"}) << "asked when its tab is chosen";
 
     screen->SetStockCodeMarket("SZ000002");
     EXPECT_EQ(newsAsked.back(), "SZ000002");
@@ -51,6 +51,12 @@ TEST_F(NewsTabTest, TheNewsViewFollowsTheSecurityAndShowsOnlyOnItsTab) {
         screen->StockDetailBarSelectedIndex(tab, 0, *screen->stockDetailSwitchBar());
         EXPECT_EQ(news->isHidden(), tab != 3) << tab;
     }
+    const size_t asked = newsAsked.size();
+    screen->SetStockCodeMarket("SH600036");
+    EXPECT_EQ(newsAsked.size(), asked) << "a new security behind another tab asks nothing";
+    screen->StockDetailBarSelectedIndex(3, 0, *screen->stockDetailSwitchBar());
+    EXPECT_EQ(newsAsked.back(), "SH600036");
+    EXPECT_EQ(news->stockCode(), "SH600036");
     settle();
 }
 

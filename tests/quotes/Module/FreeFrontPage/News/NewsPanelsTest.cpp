@@ -302,12 +302,22 @@ TEST_F(NewsPanelsTest, OnlyTheLatestHeadlinesArticleShows) {
     EXPECT_FALSE(waiting());
 }
 
+// A failed transfer and a reply that cannot be read both say so, the same way.
 TEST_F(NewsPanelsTest, AFailedArticleStopsTheSpinnerAndSaysSo) {
-    open("/wap/news/article/missing.json");
-    runUntilIdle();
-    EXPECT_FALSE(waiting());
-    EXPECT_FALSE(popup->waitingAlert().activityIndicator()->isAnimating());
-    EXPECT_TRUE(qvtest::matchesGolden(app.render(), "freefrontpage/headline-popup-failed"));
+    std::optional<gfx::Surface> failed;
+    for (const char *path : {"/wap/news/article/missing.json", "/wap/news/bad/notjson.json"}) {
+        SCOPED_TRACE(path);
+        open(path);
+        runUntilIdle();
+        EXPECT_FALSE(waiting());
+        EXPECT_FALSE(popup->waitingAlert().activityIndicator()->isAnimating());
+        gfx::Surface shown = app.render();
+        EXPECT_TRUE(qvtest::matchesGolden(shown, "freefrontpage/headline-popup-failed"));
+        if (failed)
+            EXPECT_TRUE(qvtest::identical(shown, *failed)) << "no empty article in place of the failure";
+        else
+            failed = std::move(shown);
+    }
 }
 
 TEST_F(NewsPanelsTest, SecurityLinksGoToTheHostOthersLoadInside) {

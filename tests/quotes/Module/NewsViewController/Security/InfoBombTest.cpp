@@ -3,6 +3,7 @@
 #include "Golden.h"
 #include "Module/NewsViewController/InfoBombDetailViewController.h"
 #include "Module/NewsViewController/InfoBombViewController.h"
+#include "Module/NewsViewController/NewsArticlePage.h"
 
 #include "ui/NavigationController.h"
 #include "ui/Popover.h"
@@ -110,25 +111,26 @@ TEST_F(InfoBombTest, ASingleMineOpensStraightIntoItsArticle) {
                                                   "/wap/news/article/stock/wk_mine_0.json"}));
 }
 
-// Each way to no mines ends with the indicator stopped over an empty list.
+// Each way to no mines ends with the indicator stopped over an empty list; a failed request says so.
 TEST_F(InfoBombTest, NoDateNoDocumentAServerErrorOrAFailureListNothing) {
     struct Case {
         const char *name;
         std::function<void()> prepare;
         const char *code;
         const char *request;
+        bool failed;
     };
     const Case cases[] = {
-        {"server time not known yet", [this] { notLoggedIn(); }, "SH600036", "mines SH600036 0"},
-        {"another day", [this] { loggedInOn(20121210); }, "SH600036", "mines SH600036 20121210"},
-        {"no document", [this] { loggedInOn(Day); }, "SH600009", "mines SH600009 20121207"},
-        {"error 1", [this] { loggedInOn(Day); }, "SZ000001", "mines SZ000001 20121207"},
+        {"server time not known yet", [this] { notLoggedIn(); }, "SH600036", "mines SH600036 0", false},
+        {"another day", [this] { loggedInOn(20121210); }, "SH600036", "mines SH600036 20121210", false},
+        {"no document", [this] { loggedInOn(Day); }, "SH600009", "mines SH600009 20121207", true},
+        {"error 1", [this] { loggedInOn(Day); }, "SZ000001", "mines SZ000001 20121207", false},
         {"host down",
          [this] {
              notLoggedIn();
              newsHostDown();
          },
-         "SH600036", "mines SH600036 0"},
+         "SH600036", "mines SH600036 0", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,6 +142,8 @@ TEST_F(InfoBombTest, NoDateNoDocumentAServerErrorOrAFailureListNothing) {
         EXPECT_EQ(since(before), std::vector<std::string>{c.request});
         EXPECT_TRUE(rows().empty());
         EXPECT_FALSE(screen->indicator()->isAnimating());
+        EXPECT_EQ(!screen->failLabel()->isHidden(), c.failed);
+        EXPECT_EQ(screen->failLabel()->text(), InfoBombViewController::kFailedText);
         EXPECT_EQ(nav->viewControllers().size(), 1u);
         popover->dismiss(false);
         app.runPending();
@@ -164,7 +168,8 @@ TEST_F(InfoBombTest, TheArticlePageShowsPlainTextsAsWrittenAndKeepsTheBodysMarku
     EXPECT_EQ(blocks[2], "<span style=\"font-family:宋体; font-size:11pt\"><p>正文<b>标记</b></p></span>");
 }
 
-TEST_F(InfoBombTest, AFailedOrUnreadableArticleKeepsThePage) {
+// An article that cannot come shows the failure in its place, never the page before it.
+TEST_F(InfoBombTest, AFailedOrUnreadableArticleSaysSo) {
     auto detail = base::make<InfoBombDetailViewController>();
     nav = base::make<ui::NavigationController>(detail);
     app.window().setRootViewController(nav);
@@ -172,16 +177,15 @@ TEST_F(InfoBombTest, AFailedOrUnreadableArticleKeepsThePage) {
     detail->setContentUrl(url("/wap/news/bad/notjson.json"));
     runUntilIdle();
     EXPECT_FALSE(detail->indicator()->isAnimating());
-    EXPECT_FALSE(detail->contentWebView()->currentUrl()) << "no record, no page";
+    EXPECT_EQ(detail->headline(), NewsArticlePage::FailedText)
+        << "no record: the failure, no placeholder texts";
     detail->setContentUrl(url("/wap/news/article/stock/wk_mine_0.json"));
     runUntilIdle();
-    std::optional<base::Url> shown = detail->contentWebView()->currentUrl();
-    ASSERT_TRUE(shown);
-    newsHostDown();
-    detail->setContentUrl(url("/wap/news/article/stock/wk_mine_1.json"));
+    ASSERT_NE(detail->headline(), NewsArticlePage::FailedText);
+    detail->setContentUrl(url("/wap/news/article/stock/none.json"));
     runUntilIdle();
     EXPECT_FALSE(detail->indicator()->isAnimating());
-    EXPECT_EQ(detail->contentWebView()->currentUrl(), shown);
+    EXPECT_EQ(detail->headline(), NewsArticlePage::FailedText);
 }
 
 } // namespace

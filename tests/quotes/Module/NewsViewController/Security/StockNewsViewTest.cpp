@@ -165,17 +165,21 @@ TEST_F(StockNewsViewTest, AServerErrorShowsNoCategoriesAFailureKeepsThem) {
     EXPECT_EQ(view->newsListView().numberOfSections(), 0);
 }
 
-// A new security drops the facade of the one before: its list or article, late, reaches nobody.
+// A new security forgets what was asked for the one before: its list or article, late, reaches
+// nobody.
 TEST_F(StockNewsViewTest, ALateReplyOfThePreviousSecurityNeverShows) {
     struct Case {
         const char *name;
         // Where the previous security's requests are when the new one comes.
         std::function<bool()> when;
         const char *next;
+        // What the article pane shows then: SZ000002 has no first article, SZ000001's document
+        // reports an error.
+        std::string headline;
     };
     const Case cases[] = {
-        {"article in flight", [&] { return !view->stockNewsList().empty(); }, "SZ000002"},
-        {"list in flight", [] { return true; }, "SZ000001"},
+        {"article in flight", [&] { return !view->stockNewsList().empty(); }, "SZ000002", ""},
+        {"list in flight", [] { return true; }, "SZ000001", StockNewsView::kListFailedText},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,16 +187,53 @@ TEST_F(StockNewsViewTest, ALateReplyOfThePreviousSecurityNeverShows) {
         view = base::make<StockNewsView>(gfx::Rect{0, 121, 768, 515});
         app.window().rootViewController()->view().addSubview(view);
         view->updateStockNews("SH600036");
-        std::string before = view->stockNewsData()->vcTag();
         ASSERT_TRUE(runUntilIdle(c.when));
         view->updateStockNews(c.next);
-        EXPECT_NE(view->stockNewsData()->vcTag(), before);
+        EXPECT_TRUE(view->stockNewsList().empty()) << "nothing of SH600036 stays while SZ's news comes";
         runUntilIdle();
         EXPECT_EQ(view->stockCode(), c.next);
-        EXPECT_FALSE(view->newsContentView().currentUrl()) << "no article of SH600036";
+        EXPECT_EQ(view->newsContentView().headline(), c.headline) << "no article of SH600036";
         for (const Category &category : categories())
             for (const std::string &title : category.titles)
                 EXPECT_EQ(title.find("招商银行"), std::string::npos) << title;
+    }
+}
+
+// "Previous" and "next" on the detail screen: another security clears the news shown at once, and
+// when its news cannot come the article pane says so under it.
+TEST_F(StockNewsViewTest, AnotherSecurityClearsAtOnceAndAFailureSaysSo) {
+    struct Case {
+        const char *name;
+        const char *next;
+        bool hostDown;
+        size_t sections;
+        const char *failure;
+    };
+    const Case cases[] = {
+        {"host up", "SH600000", false, 4, nullptr},
+        {"host down", "SH600000", true, 0, StockNewsView::kListFailedText},
+        {"server error", "SZ000001", false, 0, StockNewsView::kListFailedText},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        qvtest::ScratchBundle::writeServerConfig({{"NewsServer", url("")}});
+        view->updateStockNews("SH600036");
+        runUntilIdle();
+        ASSERT_EQ(categories()[0].titles.size(), 3u);
+        const std::string before = view->newsContentView().headline();
+        ASSERT_FALSE(before.empty());
+
+        if (c.hostDown)
+            newsHostDown();
+        view->updateStockNews(c.next);
+        EXPECT_EQ(view->newsListView().numberOfSections(), 0);
+        EXPECT_TRUE(view->newsContentView().headline().empty()) << "no article of SH600036";
+        runUntilIdle();
+        EXPECT_EQ(size_t(view->newsListView().numberOfSections()), c.sections);
+        EXPECT_NE(view->newsContentView().headline(), before);
+        if (c.failure)
+            EXPECT_EQ(view->newsContentView().headline(), c.failure);
+        EXPECT_FALSE(view->activityIndicator().isAnimating());
     }
 }
 
