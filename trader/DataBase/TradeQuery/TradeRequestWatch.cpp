@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+bool TradeRequestWatch::answerLost(const std::string &reason) {
+    return reason == TradeDataBase::kDisconnectedText || reason == TradeNetCodec::kUnreadableReply;
+}
+
 bool TradeRequestWatch::send(const std::function<void(const TradeRequester &)> &build) {
     build(self<base::Object>());
     const auto &queue = TradeDataBase::sharedTradeDataBase()->m_RequestGroups();
@@ -25,7 +29,7 @@ base::Opt<void> TradeRequestWatch::OnTradeDataRsp(int, const base::Ref<TradeRspD
     // Once queued, the request may have reached the gateway: the connection's end or an unreadable
     // reply says nothing of what the gateway did with it.
     std::string reason = rspData->getRspErrMsg().value_or("");
-    if (m_left && (reason == TradeDataBase::kDisconnectedText || reason == TradeNetCodec::kUnreadableReply))
+    if (m_left && answerLost(reason))
         lost();
     else
         refused(reason);

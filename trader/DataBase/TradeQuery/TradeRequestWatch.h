@@ -34,6 +34,10 @@ public:
         return false;
     }
 
+    // Whether a failure's reason says the answer was lost rather than given: the connection ended or
+    // gave up, or the reply could not be read.
+    static bool answerLost(const std::string &reason);
+
     base::Opt<void> OnTradeDataRsp(int reqType, const base::Ref<TradeRspData> &rspData,
                                    const std::optional<base::Dict> &params) final;
 

@@ -4,20 +4,10 @@
 #include "Class/Module/ToolBarView/TransAccountView/TransferTabView.h"
 #include "Common/Util.h"
 #include "DataBase/TradeDataBase/TradeDataBase.h"
+#include "DataBase/TradeQuery/TradeRequestWatch.h"
 #include "DataBase/WT/TradeInterface.h"
-#include "DataBase/WT/TradeNetCodec.h"
 
 #include <algorithm>
-
-namespace {
-
-// The connection gave up on the request, or its reply could not be read: the gateway may have
-// carried it out all the same.
-bool answerLost(const std::string &errMsg) {
-    return errMsg == TradeDataBase::kDisconnectedText || errMsg == TradeNetCodec::kUnreadableReply;
-}
-
-} // namespace
 
 void TransferRequests::setUp() {
     base::Object::setUp();
@@ -176,7 +166,7 @@ base::Opt<void> TransferRequests::UpdateTransfer(bool errRsp, const std::string 
     end(kTransferAnswer);
     if (!errRsp)
         Util::ShowInfoBox("转帐成功！\n" + named);
-    else if (answerLost(errMsg))
+    else if (TradeRequestWatch::answerLost(errMsg))
         Util::ShowInfoBox(named + "\n" + kLostAdvice, kLostTitle);
     else
         Util::ShowInfoBox("转帐失败！" + errMsg + "\n" + named);
