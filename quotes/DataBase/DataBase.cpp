@@ -413,6 +413,7 @@ bool DataBase::checkNetworkStatus() const {
 
 base::Opt<void> DataBase::onSocketDidDisconnect(RunLoopSocket &) {
     bool hqConnectFailed = m_isConnectingHQServer;
+    bool hqLost = m_HQServerIsConnected;
     if (m_isLoginingAccount) {
         if (m_isConnectingNavServer)
             postLoginStatus(NavServerConnectFailed);
@@ -425,6 +426,9 @@ base::Opt<void> DataBase::onSocketDidDisconnect(RunLoopSocket &) {
     stopKeeper();
     m_isDownloadMyStock = false;
     reportProgress(-1, "网络连接已经中断!!!");
+    // Requesters whose requests went with the link learn it here, as they learn of its return.
+    if (hqLost)
+        base::NotificationCenter::shared().post(CommonNotify, nullptr, {{"HQConnectStatus", false}});
     if (hqConnectFailed)
         moveToNextHQServer();
     if (m_isWillDisconnect)

@@ -129,9 +129,8 @@ void SVFundView::setUp() {
 
     float w = bounds().width(), h = bounds().height();
     setBackgroundColor(gfx::Color::clear());
-    m_curTableView = makeTable({0, BarHeight, w, h - BarHeight});
+    makeListTable({0, BarHeight, w, h - BarHeight});
     AnalysisRows::styleTable(*m_curTableView);
-    addSubview(m_curTableView);
     m_configMarketBarView = base::make<ConfigMarketBarView>(gfx::Rect{0, 0, w, BarHeight});
     m_configMarketBarView->delegate = weakSelf<SVFundView>();
     m_configMarketBarView->SetLeftButtonListTitle(m_currentSelMarketTitle);

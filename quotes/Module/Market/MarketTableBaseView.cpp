@@ -97,6 +97,27 @@ void MarketTableBaseView::makeListTable(gfx::Rect frame) {
     m_curTableView->separatorStyle = ui::TableView::Separator::None;
     m_curTableView->showsVerticalScrollIndicator = false;
     addSubview(m_curTableView);
+    m_pageStateLabel = base::make<ui::Label>();
+    m_pageStateLabel->setBackgroundColor(gfx::Color::clear());
+    m_pageStateLabel->setTextColor(gfx::Color::lightGray());
+    m_pageStateLabel->setFont(gfx::Font::system(PageStateFontSize));
+    m_pageStateLabel->setTextAlignment(gfx::Align::Center);
+    m_curTableView->setBackgroundView(m_pageStateLabel);
+    showPageState();
+}
+
+void MarketTableBaseView::showPageState() {
+    if (!m_pageStateLabel)
+        return;
+    ListPageState state = m_quotesData->pageState();
+    bool waiting = state == ListPageState::Loading || state == ListPageState::Offline;
+    m_pageStateLabel->setText(state == ListPageState::Offline ? OfflineText : LoadingText);
+    m_pageStateLabel->setHidden(!waiting || rowCount() > 0 || !showsQuoteRows());
+}
+
+base::Opt<void> MarketTableBaseView::UpdatePageState(ListPageState) {
+    showPageState();
+    return {};
 }
 
 base::Ref<GeneralCell> MarketTableBaseView::dequeueColumnRow(ui::TableView &table, const base::Array &columns,
@@ -140,6 +161,7 @@ base::Ref<ui::TableCell> MarketTableBaseView::cellForRow(ui::TableView &, ui::In
 base::Opt<void> MarketTableBaseView::UpdateTableDataSource(const base::Ref<base::Object> &rows,
                                                            bool isFirstGetQuotes) {
     m_dataArray = rows;
+    showPageState();
     if (!m_curTableView)
         return {};
     m_curTableView->reloadData();
@@ -221,6 +243,8 @@ void MarketTableBaseView::reqCurScreenData(bool) {
 }
 
 bool MarketTableBaseView::NotifyTimeEvent() {
+    if (m_quotesData->reqLostFirstPage())
+        return false;
     int first = 0, count = 0;
     if (!getVisibleIndex(first, count))
         return false;

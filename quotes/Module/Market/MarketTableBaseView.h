@@ -5,6 +5,7 @@
 #include "Module/StockDataBaseMgnt/StockQuotesData.h"
 
 #include "base/Value.h"
+#include "ui/Label.h"
 #include "ui/TableView.h"
 #include "ui/View.h"
 
@@ -73,7 +74,11 @@ base::Array loadBundleList(const std::string &name);
 // end of a scroll, or else the visible rows' pictures asked for. Requests are tagged by the tab
 // index: pages t × 100 + 101, refreshes t × 100 + 102, pictures t + 1.
 //
-// A subclass makes its table with `makeTable`, names its data source (`SetObserverName`), asks for
+// Until its first page has come, an empty list says so in its table: that the page is on its way,
+// or that the link to the quote server is down (the page is then asked for again when the link is
+// back, or on the screen's next refresh tick).
+//
+// A subclass makes its table with `makeListTable`, names its data source (`SetObserverName`), asks for
 // the first page and answers the table operations. The data source empties its rows before the
 // table reloads, so every table operation looks its row up through `recordAt`, which answers
 // nothing for a row no longer held.
@@ -84,6 +89,10 @@ public:
     static constexpr int KeepBelowFirst = 100;
     // The next page is asked for while less than this many screens lie above the content's end.
     static constexpr float NextPageScreens = 2.5f;
+    // The line of an empty list while its first page is on its way, and while the link is down.
+    static constexpr const char *LoadingText = "加载中...";
+    static constexpr const char *OfflineText = "行情服务器连接已断开，连接恢复后自动加载";
+    static constexpr float PageStateFontSize = 16;
 
     explicit MarketTableBaseView(gfx::Rect frame);
     void setUp() override;
@@ -92,6 +101,7 @@ public:
                                           bool isFirstGetQuotes) override;
     base::Opt<void> UpdateMinLine(const std::string &code, const MinutePoints &points) override;
     base::Opt<bool> isMinLineMode() override { return modeType == 0; }
+    base::Opt<void> UpdatePageState(ListPageState state) override;
     // Gives the row its record's code and the cached picture of that code (possibly none yet).
     void showMView(ModelCellBaseView &row, const StockQuoteInf &record);
 
@@ -107,7 +117,8 @@ public:
     void resetQuotesSortId(int sortID, int sortType);
     void resetQuotesClassId(int classID);
     virtual void resetTimerCenterOnScroll() {}
-    // Refreshes every visible row; false, sending nothing, when none is visible.
+    // Refreshes every visible row; false, sending nothing, when none is visible. A list still
+    // without its first page asks for it again instead when it was lost.
     virtual bool NotifyTimeEvent();
     // The first column whose "ColID" is the id; -1 when none.
     static int getSortColumnIndex(const base::Array &columns, int columnID);
@@ -145,6 +156,8 @@ public:
     StockQuotesData &quotesData() { return *m_quotesData; }
     MiniViewManager &mviews() { return *m_mviews; }
     ui::TableView *curTableView() const { return m_curTableView.get(); }
+    // The empty list's line behind the table's rows; hidden while it has nothing to say.
+    ui::Label *pageStateLabel() const { return m_pageStateLabel.get(); }
 
     base::Weak<MarketTableBaseViewTarget> parentControllerTarget;
     // 0 rows with an intraday picture (mini-trend mode), 1 plain column rows.
@@ -157,8 +170,14 @@ protected:
     // A table wired to this list's operations.
     base::Ref<ui::TableView> makeTable(gfx::Rect frame);
     // The list's own table as every market list shows it: wired, clear over the screen's
-    // background, with no separators and no scroll bar; it becomes the current table and a subview.
+    // background, with no separators and no scroll bar, the empty list's line behind its rows; it
+    // becomes the current table and a subview.
     void makeListTable(gfx::Rect frame);
+    // Whether the table shows the data source's rows (not rows of its own, say a watch-list group):
+    // only then does it tell how the first page stands.
+    virtual bool showsQuoteRows() const { return true; }
+    // Shows or hides the empty list's line as the first page and the rows stand.
+    void showPageState();
     // A column row of this table: a reused one, or a new one of the list's width over the columns,
     // with `made` set.
     base::Ref<GeneralCell> dequeueColumnRow(ui::TableView &table, const base::Array &columns,
@@ -180,6 +199,7 @@ private:
     base::Ref<MiniViewManager> m_mviews;
     base::Ref<StockQuotesData> m_quotesData;
     base::Ref<Table> m_table;
+    base::Ref<ui::Label> m_pageStateLabel;
 };
 
 // The minutes of a picture reply as the pictures take them.

@@ -97,6 +97,8 @@ void ProdModelView::resetTimerCenterOnScroll() {
 }
 
 bool ProdModelView::NotifyTimeEvent() {
+    if (quotesData().reqLostFirstPage())
+        return false;
     quotesData().reqStockQuotes(0, 0);
     return true;
 }

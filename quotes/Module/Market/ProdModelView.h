@@ -39,7 +39,8 @@ public:
     base::Ref<ui::View> viewForHeader(int section) override;
     void didSelectRow(ui::IndexPath path) override;
     void resetTimerCenterOnScroll() override;
-    // Asks for the whole block again, shown or not.
+    // Asks for the whole block again, shown or not; a block that was lost before it came is asked
+    // for anew.
     bool NotifyTimeEvent() override;
     // The block is not paged, so no rows are asked for here: in mini-trend mode the pictures of the
     // rows on view are, when a scroll ends and after each refresh, as often as the cache allows.

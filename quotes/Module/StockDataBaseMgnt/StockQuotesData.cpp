@@ -22,6 +22,16 @@ StockQuotesData::~StockQuotesData() {
     base::NotificationCenter::shared().removeObserver(this);
 }
 
+void StockQuotesData::setUp() {
+    base::Weak<StockQuotesData> weak = self<StockQuotesData>();
+    base::NotificationCenter::shared().addObserver(
+        weak, DataBase::CommonNotify, [weak](const base::Notification &n) {
+            base::Value status = n.userInfo.get("HQConnectStatus");
+            if (auto alive = weak.lock(); alive && !status.isNull())
+                alive->linkChanged(status.boolValue());
+        });
+}
+
 void StockQuotesData::SetObserverName(std::string name, int tabIndex, int classID) {
     m_observerName = std::move(name);
     m_tabIndex = tabIndex;
@@ -62,8 +72,16 @@ void StockQuotesData::reqDataFirst() {
 }
 
 void StockQuotesData::gotoQuotesNextPage() {
+    // The first page asked for is awaited, not asked for again.
+    if (m_pageState == ListPageState::Loading)
+        return;
+    bool first = !m_pack->answered;
     int tag = MarketQuotePack::makeReqQuotesTag(m_tabIndex, false);
-    if (m_pack->reqNextPageQuotes(m_isProdClass, tag, m_observerName) && !m_isProdClass)
+    if (!m_pack->reqNextPageQuotes(m_isProdClass, tag, m_observerName))
+        return;
+    if (first)
+        firstPageAsked();
+    if (!m_isProdClass)
         tellRows(m_pack->pageNo == 0);
 }
 
@@ -82,6 +100,41 @@ void StockQuotesData::reqQuotesList(MarketQuotePack &pack) {
 void StockQuotesData::restartList() {
     m_pack->clearReqInfo();
     reqQuotesList(*m_pack);
+    firstPageAsked();
+}
+
+void StockQuotesData::firstPageAsked() {
+    setPageState(DataBase::sharedDataBase()->isHQConnected() ? ListPageState::Loading
+                                                             : ListPageState::Offline);
+}
+
+void StockQuotesData::setPageState(ListPageState state) {
+    if (state == m_pageState)
+        return;
+    m_pageState = state;
+    if (auto delegate = m_delegate.lock())
+        delegate->UpdatePageState(state);
+}
+
+// Whatever was on its way when the link went is gone with it.
+void StockQuotesData::linkChanged(bool up) {
+    if (up && (m_pageState == ListPageState::Loading || m_pageState == ListPageState::Offline))
+        reqFirstPageAgain();
+    else if (!up && m_pageState == ListPageState::Loading)
+        setPageState(ListPageState::Offline);
+}
+
+void StockQuotesData::reqFirstPageAgain() {
+    if (!m_pendingBoardCode.empty())
+        reqBoardIndexQuote(m_pendingBoardCode);
+    reqQuotesList(*m_pack);
+    firstPageAsked();
+}
+
+bool StockQuotesData::reqLostFirstPage() {
+    if (m_pageState == ListPageState::Offline && DataBase::sharedDataBase()->isHQConnected())
+        reqFirstPageAgain();
+    return m_pageState == ListPageState::Loading || m_pageState == ListPageState::Offline;
 }
 
 void StockQuotesData::resetQuotesClassId(int classID) {
@@ -136,6 +189,7 @@ void StockQuotesData::reqUDIMinLine() {
 }
 
 void StockQuotesData::reqBoardIndexQuote(const std::string &code) {
+    m_pendingBoardCode = code;
     if (auto c = center())
         c->RequestPauseList(m_observerName, m_pack->extendedFieldsFlag, {code}, m_BIQuoteArray,
                             BoardIndexTag);
@@ -175,6 +229,7 @@ void StockQuotesData::ProcQuotes(const base::Ref<ReqParams> &params) {
         // Drill-downs of two pages share a name: each takes only the board quote it asked for.
         if (params->object("rspArray") != m_BIQuoteArray)
             return;
+        m_pendingBoardCode.clear();
         if (delegate && !m_BIQuoteArray->items.empty())
             delegate->UpdateBoardIndexQuote(m_BIQuoteArray->items.front());
         return;
@@ -190,8 +245,10 @@ void StockQuotesData::ProcQuotes(const base::Ref<ReqParams> &params) {
             m_pack->totalCount = int32_t(total);
         isFirst = true;
     }
-    if (kind == MarketQuotePack::PageKind)
+    if (kind == MarketQuotePack::PageKind) {
         m_pack->answered = true;
+        setPageState(ListPageState::Loaded);
+    }
     tellRows(isFirst);
     auto mviews = m_mviews.lock();
     if (!mviews || !isMinLineMode())

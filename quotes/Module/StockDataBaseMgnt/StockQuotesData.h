@@ -9,6 +9,19 @@
 
 using MinutePoints = std::vector<base::Ref<base::Object>>;
 
+// Where a list's first page stands. A request lost with the link is never answered, so a list
+// without its page asks for it again when the link comes back and on the screen's next refresh.
+enum class ListPageState {
+    // Nothing asked for yet.
+    NotAsked,
+    // Asked for on a live link; the answer is awaited.
+    Loading,
+    // Asked for while the link was down, or the link was lost before the answer.
+    Offline,
+    // A page of the list has come (possibly with no rows).
+    Loaded,
+};
+
 // What a market list screen implements; every operation is optional. The rows are the pack's
 // active list: a StockQuoteList, or an ObjectList of fund records for an open-fund class.
 class StockQuotesDataDelegate {
@@ -40,11 +53,18 @@ public:
         (void)code, (void)points;
         return base::notImplemented;
     }
+    // The list's first page is now in this state.
+    virtual base::Opt<void> UpdatePageState(ListPageState state) {
+        (void)state;
+        return base::notImplemented;
+    }
 };
 
 // The data source of one list tab of the market screen, of the product list and of the currency
 // tab with its US dollar index; it also serves one board index quote and intraday chart. Requests
-// go out and replies come back under the observer name.
+// go out and replies come back under the observer name. It follows the quote link ("CommonNotify"
+// with "HQConnectStatus"): a list still without its first page is Offline once the link is lost,
+// and asks for the page (and a board quote not yet come) again once the link is back.
 class StockQuotesData : public base::Object, public DataPoolDelegate {
 public:
     static constexpr int UDITag = 20001;
@@ -57,6 +77,7 @@ public:
 
     StockQuotesData();
     ~StockQuotesData() override;
+    void setUp() override;
 
     void SetObserverName(std::string name, int tabIndex, int classID);
     void SetExtendedFieldsFlag(int flag) { m_pack->extendedFieldsFlag = flag; }
@@ -84,6 +105,11 @@ public:
     void reqBoardIndexQuote(const std::string &code);
     void reqBoardIndexMinLine(const std::string &code);
 
+    ListPageState pageState() const { return m_pageState; }
+    // For the screen's refresh tick: a list whose first page was lost asks for it again. Answers
+    // whether the list has its first page, that is whether it has rows to refresh.
+    bool reqLostFirstPage();
+
     void DataPoolCallBack(int32_t reqType, const base::Ref<ReqParams> &params) override;
 
     // Neither is retained: a screen that is gone is not called.
@@ -96,6 +122,11 @@ private:
     void ProcQuotes(const base::Ref<ReqParams> &params);
     void ProcMinLine(const base::Ref<ReqParams> &params);
     void restartList();
+    // The first page was just asked for: on a live link it is awaited, else it is lost already.
+    void firstPageAsked();
+    void setPageState(ListPageState state);
+    void linkChanged(bool up);
+    void reqFirstPageAgain();
     base::Ref<base::Object> rows() const;
     void tellRows(bool isFirst);
     bool isMinLineMode();
@@ -106,6 +137,9 @@ private:
     bool m_isCurrClass = false;
     base::Ref<StockQuoteList> m_udiQuoteArray;
     base::Ref<StockQuoteList> m_BIQuoteArray = base::make<StockQuoteList>();
+    // The board whose quote was asked for, until the quote comes.
+    std::string m_pendingBoardCode;
+    ListPageState m_pageState = ListPageState::NotAsked;
     base::Weak<StockQuotesDataDelegate> m_delegate;
     base::Weak<MiniViewManager> m_mviews;
     std::string m_observerName;

@@ -139,9 +139,8 @@ void AnalysisListView::setUp() {
 
     float w = bounds().width(), h = bounds().height();
     setBackgroundColor(gfx::Color::clear());
-    m_curTableView = makeTable({0, BarHeight, w, h - BarHeight});
+    makeListTable({0, BarHeight, w, h - BarHeight});
     AnalysisRows::styleTable(*m_curTableView);
-    addSubview(m_curTableView);
     // Over the table and a drill-down, so that the back button always takes taps.
     m_configMarketBarView = base::make<ConfigMarketBarView>(gfx::Rect{0, 0, w, BarHeight});
     m_configMarketBarView->delegate = weakSelf<AnalysisListView>();
@@ -355,6 +354,7 @@ base::Opt<void> AnalysisListView::ReturnSelectedMarket(const base::Value &row) {
             DataManager::sharedDataManager().GetCurrentMyStockArrayByModelName(m_currentModelFileName);
         m_ddeData->createMyStockDataArray(m_myStockArray);
         showMyStockRows(m_ddeData->getMyStockDataArray(), false);
+        showPageState();
         m_ddeData->MyStock_RereqMyStockQuotes();
         return {};
     }

@@ -167,6 +167,8 @@ public:
     const Kind &kind() const { return m_kind; }
 
 protected:
+    // A watch-list group's rows are its own.
+    bool showsQuoteRows() const override { return !m_isMyStockMode; }
     // The twin's own delegate calls.
     virtual void tellOpen(const std::string &code, int index, const base::Array &rows) = 0;
     virtual void tellEnter(const base::Ref<StockQuoteInf> &board) = 0;

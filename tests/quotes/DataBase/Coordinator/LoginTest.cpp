@@ -139,12 +139,14 @@ TEST_F(CoordinatorTest, ActivationWhileConnectedOrResigningDoesNothing) {
     EXPECT_TRUE(db->isHQConnected());
 }
 
-TEST_F(CoordinatorTest, ReconnectAfterLossLogsInAgainAndAnnouncesIt) {
+TEST_F(CoordinatorTest, ReconnectAfterLossLogsInAgainAndAnnouncesTheLossAndTheReturn) {
     readyWithAccount();
-    bool announced = false;
+    std::vector<bool> announced;
     base::NotificationCenter::shared().addObserver(
-        observer, DataBase::CommonNotify,
-        [&](const base::Notification &n) { announced |= n.userInfo.get("HQConnectStatus").boolValue(); });
+        observer, DataBase::CommonNotify, [&](const base::Notification &n) {
+            if (base::Value status = n.userInfo.get("HQConnectStatus"); !status.isNull())
+                announced.push_back(status.boolValue());
+        });
     size_t logins = quotes.receivedCount(2936);
     size_t lost = losses();
     quotes.closeConnection();
@@ -152,9 +154,10 @@ TEST_F(CoordinatorTest, ReconnectAfterLossLogsInAgainAndAnnouncesIt) {
     advance(db->m_ConnectTimes());
     ASSERT_TRUE(pumpUntil([&] { return quotes.receivedCount(2936) == logins + 1; }))
         << delegate->reports.back().marker;
-    EXPECT_TRUE(announced);
+    EXPECT_EQ(announced, (std::vector<bool>{false, true}));
     // No new status: the login had ended.
     EXPECT_EQ(statuses, (std::vector<int>{1, 3, 5, 9}));
+    base::NotificationCenter::shared().removeObserver(observer.get(), DataBase::CommonNotify);
 }
 
 // A login while connected to a quote server still ends with a status.

@@ -201,6 +201,26 @@ TEST_F(BoardListTest, OnTheTimerADrilledDownListRefreshesTheVisibleMembersAndThe
     EXPECT_EQ(codeRequests(), (std::vector<std::vector<std::string>>{{board->code}}));
 }
 
+TEST_F(BoardListTest, ADrillDownOpenedWhileTheLinkIsDownSaysSoAndGetsTheBoardAndItsMembersOnceTheLinkIsBack) {
+    base::Ref<StockQuoteInf> board = boards().recordAt(0);
+    quotes.closeConnection();
+    ASSERT_TRUE(pumpUntil([&] { return !db->isHQConnected(); }));
+    BoardStocksModelView &stocks = drillInto(0);
+    const ui::Label &line = *stocks.pageStateLabel();
+    EXPECT_FALSE(line.isHidden());
+    EXPECT_EQ(line.text(), MarketTableBaseView::OfflineText);
+    EXPECT_EQ(stocks.BIBasicInf(), nullptr);
+    forgetRequests();
+    ASSERT_TRUE(runUntil([&] { return db->isHQConnected(); }, 60));
+    settle();
+    EXPECT_EQ(listRequests(), (std::vector<ListRequest>{{board->chengfenID, 1, 0, 0, 30}}));
+    EXPECT_EQ(codeRequests(), (std::vector<std::vector<std::string>>{{board->code}}));
+    ASSERT_NE(stocks.BIBasicInf(), nullptr);
+    EXPECT_EQ(stocks.BIBasicInf()->code, board->code);
+    EXPECT_GT(stocks.rowCount(), 0);
+    EXPECT_TRUE(line.isHidden());
+}
+
 } // namespace
 
 } // namespace market

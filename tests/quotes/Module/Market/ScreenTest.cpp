@@ -179,6 +179,77 @@ TEST_F(ScreenTest, BackAfterMoreThanFiveSecondsRefreshesAtOnce) {
     }
 }
 
+// The line an empty list shows in place of its rows; empty while it shows none.
+std::string emptyLine(const MarketTableBaseView &list) {
+    const ui::Label *line = list.pageStateLabel();
+    return line && !line->isHidden() ? line->text() : "";
+}
+
+TEST_F(ScreenTest, AListWithoutItsFirstPageSaysWhyAndAsksAgainUntilItComes) {
+    using Screen = MarketViewController;
+    struct Case {
+        int tab;
+        // The class its first page asks for; commodities ask for their block of products instead.
+        int classID;
+    };
+    const Case cases[] = {{Screen::StockTab, 0}, {Screen::BoardTab, 105}, {Screen::FundTab, 14},
+                          {Screen::ProdTab, -1}, {Screen::BondTab, 13},   {Screen::CurrTab, 104}};
+    auto pageRequests = [&](const Case &c) {
+        if (c.classID < 0)
+            return quotes.receivedCount(peers::QuoteServer::ProductListType);
+        std::vector<ListRequest> asked = listRequests();
+        return size_t(std::count_if(asked.begin(), asked.end(),
+                                    [&](const ListRequest &r) { return r.classID == c.classID; }));
+    };
+    auto linkUp = [&] { return db->isHQConnected(); };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tab);
+        uint16_t type =
+            c.classID < 0 ? peers::QuoteServer::ProductListType : peers::QuoteServer::QuoteListType;
+
+        // Opened while the link is down: the list says so, and asks once the link is back.
+        quotes.closeConnection();
+        ASSERT_TRUE(pumpUntil([&] { return !linkUp(); }));
+        forgetRequests();
+        size_t before = pageRequests(c);
+        chooseTab(c.tab);
+        MarketTableBaseView *list = screen->getMarketTable(c.tab);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(emptyLine(*list), MarketTableBaseView::OfflineText);
+        ASSERT_TRUE(runUntil(linkUp, 60));
+        settle();
+        EXPECT_EQ(pageRequests(c), before + 1);
+        EXPECT_GT(list->rowCount(), 0);
+        EXPECT_EQ(emptyLine(*list), "");
+
+        // Made again on a live link, whose answer does not come: the list says it is loading and
+        // waits through the refresh ticks, asking nothing twice; once the coordinator gives up on
+        // the silent link the list says it is down, and it asks again once the link is back.
+        chooseTab(Screen::IndexTab);
+        screen->didReceiveMemoryWarning();
+        quotes.addFault(peers::Fault::on(type).delayed(-1));
+        forgetRequests();
+        before = pageRequests(c);
+        chooseTab(c.tab);
+        list = screen->getMarketTable(c.tab);
+        EXPECT_EQ(emptyLine(*list), MarketTableBaseView::LoadingText);
+        advance(Screen::RefreshPeriod + 1);
+        EXPECT_TRUE(linkUp());
+        EXPECT_EQ(pageRequests(c), before + 1);
+        EXPECT_EQ(emptyLine(*list), MarketTableBaseView::LoadingText);
+        ASSERT_TRUE(runUntil([&] { return !linkUp(); }, DataBase::IOTimeout));
+        EXPECT_EQ(emptyLine(*list), MarketTableBaseView::OfflineText);
+        ASSERT_TRUE(runUntil(linkUp, 60));
+        settle();
+        EXPECT_EQ(pageRequests(c), before + 2);
+        EXPECT_GT(list->rowCount(), 0);
+        EXPECT_EQ(emptyLine(*list), "");
+        quotes.clearFaults();
+        chooseTab(Screen::IndexTab);
+        screen->didReceiveMemoryWarning();
+    }
+}
+
 } // namespace
 
 } // namespace market

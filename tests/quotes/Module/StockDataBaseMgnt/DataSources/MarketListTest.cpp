@@ -47,6 +47,10 @@ struct ListScreen : StockQuotesDataDelegate {
     base::Opt<void> UpdateBoardIndexMinLine(const std::string &code, const MinutePoints &points) override {
         return heard("BoardIndexMinLine " + code, points.size());
     }
+    base::Opt<void> UpdatePageState(ListPageState state) override {
+        states.push_back(state);
+        return {};
+    }
     base::Opt<void> heard(const std::string &what, const base::Ref<StockQuoteInf> &record) {
         return heard(what + " " + record->code, size_t(record->newprice > 0));
     }
@@ -61,6 +65,7 @@ struct ListScreen : StockQuotesDataDelegate {
     std::vector<Update> updates;
     std::vector<std::string> others;
     std::vector<std::string> charted;
+    std::vector<ListPageState> states;
     bool minLines = false;
 };
 
@@ -257,6 +262,81 @@ TEST_F(MarketListTest, TheDollarIndexAndTheBoardIndexReachTheirOwnOperations) {
                                             "BoardIndexMinLine BI000101"};
     EXPECT_EQ(screen->others, expected);
     EXPECT_TRUE(screen->updates.empty());
+}
+
+TEST_F(MarketListTest, AFirstPageLostWithTheLinkIsAskedForAgainOnceTheLinkIsBack) {
+    using State = ListPageState;
+    auto linkDown = [&] {
+        quotes.closeConnection();
+        ASSERT_TRUE(pumpUntil([&] { return !db->isHQConnected(); }));
+    };
+    auto reconnect = [&] { ASSERT_TRUE(runUntil([&] { return db->isHQConnected(); }, 60)); };
+    auto newLogin = [&] {
+        statuses.clear();
+        ASSERT_GT(db->ConnectAndLoginWithoutAccount(nullptr, false), 0);
+        ASSERT_TRUE(waitForEnd());
+        settle();
+        // A new login announces no return of the link: the refresh tick finds the page missing.
+        EXPECT_TRUE(list->reqLostFirstPage());
+    };
+    struct Case {
+        const char *name;
+        // Done before the list asks for its first page, and after.
+        std::function<void()> before, after;
+        std::function<void()> mend;
+        std::vector<ListPageState> told;
+    };
+    const Case cases[] = {
+        {"asked while the link is down",
+         linkDown,
+         [] {},
+         reconnect,
+         {State::Offline, State::Loading, State::Loaded}},
+        {"asked while the link is closed for good",
+         [&] { db->Disconnect(), settle(); },
+         [] {},
+         newLogin,
+         {State::Offline, State::Loading, State::Loaded}},
+        // The reply is held until the coordinator gives up on the silent link.
+        {"the answer never comes",
+         [&] { quotes.addFault(peers::Fault::on(2955).delayed(-1)); },
+         [&] { ASSERT_TRUE(runUntil([&] { return list->pageState() == State::Offline; }, 15)); },
+         reconnect,
+         {State::Loading, State::Offline, State::Loading, State::Loaded}},
+        {"the link goes halfway through the answer",
+         [&] { quotes.addFault(peers::Fault::on(2955).closingAfter(10)); },
+         [&] { ASSERT_TRUE(pumpUntil([&] { return !db->isHQConnected(); })); },
+         reconnect,
+         {State::Loading, State::Offline, State::Loading, State::Loaded}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        list = base::make<StockQuotesData>();
+        list->SetObserverName("MarketListTest", 0, 1);
+        screen = std::make_shared<ListScreen>();
+        list->setDelegate(screen);
+        quotes.clearReceived();
+        c.before();
+        // The board of a member list is asked for with the list's first page, and lost with it.
+        list->reqBoardIndexQuote(peers::QuoteServer::BoardCode);
+        list->reqDataFirst();
+        settle();
+        // An awaited page is asked for once, whatever scrolls and ticks meanwhile.
+        size_t asked = pages().size();
+        list->gotoQuotesNextPage();
+        EXPECT_TRUE(list->reqLostFirstPage());
+        settle();
+        EXPECT_EQ(pages().size(), asked);
+        c.after();
+        EXPECT_EQ(list->pageState(), State::Offline);
+        c.mend();
+        settle();
+        EXPECT_EQ(screen->states, c.told);
+        EXPECT_EQ(list->pack()->rowCount(), 30u);
+        EXPECT_FALSE(list->reqLostFirstPage());
+        EXPECT_EQ(screen->others, std::vector<std::string>{"BoardIndex BI000101"});
+        quotes.clearFaults();
+    }
 }
 
 struct IndexTab : IndexQuotesDataDelegate {
