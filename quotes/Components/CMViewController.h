@@ -26,6 +26,14 @@ public:
     virtual void StartSpeech(base::Weak<CMViewController> receiver) = 0;
 };
 
+// The container that lays its own strips out by the orientation the last screen to leave had
+// (the tab-bar controller); screens hand it theirs as they disappear.
+class CMOrientationKeeper {
+public:
+    virtual ~CMOrientationKeeper() = default;
+    virtual void setPrevOrientation(int orientation) = 0;
+};
+
 // The base of every top-level screen (home, market lists, watch-list, news, decision, the stock
 // detail screen). It puts the shared navigation bar together on the screen's navigation
 // controller (logo, settings, breaking news, alarm, help, trade button, search field with its

@@ -6,6 +6,7 @@
 #include "Module/DetailShowPanel/StockDetailViewController/StockDetailViewController.h"
 #include "Module/Market/MarketViewController.h"
 #include "QXJsonParser.h"
+#include "base/Clock.h"
 #include "ui/NavigationController.h"
 
 std::string CMTabBarController::welcomeText() {
@@ -19,9 +20,7 @@ const std::vector<std::string> &CMTabBarController::indexCodes() {
 }
 
 CMTabBarController::~CMTabBarController() {
-    for (const auto &timer : {myTimer_, newsTimer_})
-        if (timer)
-            timer->closeTimer();
+    stopTimers();
     if (newsRequest_)
         newsRequest_->clearDelegatesAndCancel();
 }
@@ -56,12 +55,25 @@ void CMTabBarController::SetOrientation(int orientation) {
 
 void CMTabBarController::viewDidAppear(bool animated) {
     ui::TabBarController::viewDidAppear(animated);
-    initData();
+    if (!indexQuotes_) {
+        initData();
+        return;
+    }
+    if (timersRunning())
+        return;
+    // Back from under a full-screen view: what the strips show has gone stale meanwhile.
+    startTimers();
+    OnMyTimerEvent();
+    if (base::Clock::current().monotonic() - newsFetchedAt_ >= NewsInterval)
+        reqHttpNews();
 }
 
-void CMTabBarController::initData() {
-    if (indexQuotes_)
-        return;
+void CMTabBarController::viewDidDisappear(bool animated) {
+    ui::TabBarController::viewDidDisappear(animated);
+    stopTimers();
+}
+
+void CMTabBarController::startTimers() {
     base::Weak<CMTabBarController> weak = weakSelf<CMTabBarController>();
     myTimer_ = base::make<MyTimer>(QuoteInterval, base::Action("OnMyTimerEvent", [weak](base::Object *) {
                                        if (auto alive = weak.lock())
@@ -71,6 +83,18 @@ void CMTabBarController::initData() {
                                          if (auto alive = weak.lock())
                                              alive->OnNewsTimerEvent();
                                      }));
+}
+
+void CMTabBarController::stopTimers() {
+    for (const auto &timer : {myTimer_, newsTimer_})
+        if (timer)
+            timer->closeTimer();
+}
+
+void CMTabBarController::initData() {
+    if (indexQuotes_)
+        return;
+    startTimers();
     indexQuotes_ = base::make<CustomQuotesList>();
     indexRspArray_ = base::make<StockQuoteList>();
     boardRspArray1_ = base::make<StockQuoteList>();
@@ -131,6 +155,7 @@ void CMTabBarController::reqHttpNews() {
         return;
     if (newsRequest_)
         newsRequest_->clearDelegatesAndCancel();
+    newsFetchedAt_ = base::Clock::current().monotonic();
     newsRequest_ = HTTPRequest::requestWithURL(*url);
     newsRequest_->setDelegate(weakSelf<CMTabBarController>());
     newsRequest_->startAsynchronous();

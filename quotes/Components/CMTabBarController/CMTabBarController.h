@@ -25,9 +25,13 @@
 // From its first appearance it asks for the banners' quotes every 5.0 s while the quote server is
 // connected (the three indexes, tag 100; the five boards of class 105 ranked by rise, tag 201; both
 // message 2955) and fetches the headline file from the news host every 360.0 s whether connected
-// or not. A headline reply replaces the marquee's items only when it is a JSON array; its elements
-// that are dictionaries with a text "title" are kept. Anything else (no array, a failed fetch, no
-// news host configured) keeps what the marquee shows.
+// or not. Both timers rest while a full-screen view covers the controller (it has disappeared)
+// and start again when it reappears: the quotes are asked at once, the headlines when their
+// period has passed since the last fetch.
+//
+// A headline reply replaces the marquee's items only when it is a JSON array; its elements that
+// are dictionaries with a text "title" are kept. Anything else (no array, a failed fetch, no news
+// host configured) keeps what the marquee shows.
 //
 // It also holds the voice-search dialog every screen's speech button opens: when a speech service is
 // set and a microphone is there, the dialog "语音查询" (tag SpeakAlertTag) records for SpeakDuration
@@ -46,6 +50,7 @@ class CMTabBarController : public ui::TabBarController,
                            public CMBoardBannerViewDelegate,
                            public CMOverturnShowerViewDelegate,
                            public CMSpeechStarter,
+                           public CMOrientationKeeper,
                            public SpeakControllerDelegate {
 public:
     static constexpr double QuoteInterval = 5.0;
@@ -82,10 +87,12 @@ public:
     ~CMTabBarController() override;
 
     int prevOrientation() const { return prevOrientation_; }
-    void setPrevOrientation(int orientation) { prevOrientation_ = orientation; }
+    void setPrevOrientation(int orientation) override { prevOrientation_ = orientation; }
 
     void viewDidLoad() override;
+    // The first appearance starts the timers (initData); a later one wakes them.
     void viewDidAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
 
     // First appearance only: the timers, the index list and the first requests.
     void initData();
@@ -133,6 +140,10 @@ private:
     void speakAlertCancelled();
     void closeSpeakAlert();
 
+    // The quote and headline timers run (from the first appearance, while nothing covers the tabs).
+    bool timersRunning() const { return myTimer_ && myTimer_->isRunning(); }
+    void startTimers();
+    void stopTimers();
     void SetOrientation(int orientation);
     // The screen on top of the selected tab.
     ui::ViewController *visibleController() const;
@@ -148,6 +159,8 @@ private:
     base::Ref<StockQuoteList> indexRspArray_;
     base::Ref<StockQuoteList> boardRspArray1_;
     base::Ref<HTTPRequest> newsRequest_;
+    // Monotonic clock time of the last headline fetch started.
+    double newsFetchedAt_ = 0;
     base::Weak<CMViewController> mNeedResultHandle;
     base::Ref<SpeakController> speak_;
     base::Ref<ui::Alert> speakAlert_;

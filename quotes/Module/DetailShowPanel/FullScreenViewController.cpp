@@ -1,5 +1,6 @@
 #include "Module/DetailShowPanel/FullScreenViewController.h"
 
+#include "DataBase/DataBase.h"
 #include "Module/StockDataBaseMgnt/StockFunc.h"
 #include "gfx/Image.h"
 
@@ -49,6 +50,25 @@ bool FullScreenViewController::shouldAutorotateTo(ui::Orientation orientation) {
     if (landscape && m_stockDetailSwitchBar)
         m_stockDetailSwitchBar->reLayout(int(orientation));
     return landscape;
+}
+
+void FullScreenViewController::viewDidAppear(bool animated) {
+    ui::ViewController::viewDidAppear(animated);
+    if (const base::Ref<TimerCenter> &timer = DataBase::sharedDataBase()->IO_TimerCenter())
+        timer->setController(weakSelf<FullScreenViewController>());
+}
+
+void FullScreenViewController::viewWillDisappear(bool animated) {
+    ui::ViewController::viewWillDisappear(animated);
+    if (const base::Ref<TimerCenter> &timer = DataBase::sharedDataBase()->IO_TimerCenter())
+        if (timer->controller().get() == static_cast<TimerCenterDelegate *>(this))
+            timer->setController({});
+}
+
+base::Opt<void> FullScreenViewController::OnTimerCenterNotify(int32_t userID) {
+    if (auto d = delegate.lock())
+        d->FullScreenTimerNotify(userID);
+    return {};
 }
 
 bool FullScreenViewController::isFund() const {

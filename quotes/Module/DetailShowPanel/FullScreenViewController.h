@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/TimerCenter.h"
 #include "Components/CMSliderView.h"
 #include "Components/CMWaitingAlertView.h"
 #include "DataBase/NetData/StockQuoteInf.h"
@@ -25,6 +26,12 @@ public:
         return base::notImplemented;
     }
     virtual base::Opt<void> ResetTechGraphicState() { return base::notImplemented; }
+    // The owner's refresh period ran out while the chart covers it; `userID` is the screen id the
+    // owner gave the refresh scheduler.
+    virtual base::Opt<void> FullScreenTimerNotify(int32_t userID) {
+        (void)userID;
+        return base::notImplemented;
+    }
 };
 
 // The detail screen's intraday or candle chart across the whole landscape screen, presented
@@ -32,7 +39,14 @@ public:
 // screen takes its chart views as the current ones, feeds them and wires its slider, and copies
 // the chart state back when the zoom-out button closes it. The tool bar's tabs, search and reset
 // are passed on to the owner, which it holds weakly. Only the landscape orientations are allowed.
-class FullScreenViewController : public ui::ViewController, public FullScreenToolBarViewDelegate {
+//
+// Presenting it makes the owner disappear, and a screen that disappears lets go of the refresh
+// scheduler; so while it shows the chart is the scheduler's controller and hands each refresh to
+// the owner, whose screen id and count-down the scheduler keeps. As it leaves it lets go again,
+// and the owner takes the scheduler back when it reappears.
+class FullScreenViewController : public ui::ViewController,
+                                 public FullScreenToolBarViewDelegate,
+                                 public TimerCenterDelegate {
 public:
     static inline const gfx::Rect kToolBarFrame{0, 0, 1024, 50};
     static inline const gfx::Rect kTrendFrame{0, 50, 1024, 656}, kKLineFrame{0, 50, 1024, 650},
@@ -45,6 +59,9 @@ public:
     void setUp() override;
     void loadView() override;
     bool shouldAutorotateTo(ui::Orientation orientation) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    base::Opt<void> OnTimerCenterNotify(int32_t userID) override;
 
     void setMarketCode(std::string code) { m_marketCode = std::move(code); }
     const std::string &marketCode() const { return m_marketCode; }

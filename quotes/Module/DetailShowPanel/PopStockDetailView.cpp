@@ -127,13 +127,17 @@ void PopStockDetailView::ShowWindow() {
 }
 
 void PopStockDetailView::SetStockCode(const std::string &code) {
+    m_code = code;
     m_stockInfoShowView->SetAddMyStockStatus(
         DataManager::sharedDataManager().IsStockInMyStock(code, MyStockFileName));
 }
 
 void PopStockDetailView::UpdatePriceData(const StockBasicInf &record) {
-    m_stockName = record.name;
-    m_code = record.code;
+    // A record that names no security (an empty first reply) leaves the window on its own.
+    if (!record.code.empty())
+        m_code = record.code;
+    if (!record.name.empty())
+        m_stockName = record.name;
     StockInfoShowView &info = *m_stockInfoShowView;
     info.nameLabel().setText(record.name);
     info.codeLabel().setText(Util::getNumCode(record.code));

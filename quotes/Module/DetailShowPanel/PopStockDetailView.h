@@ -59,8 +59,10 @@ public:
     ~PopStockDetailView() override;
     void setUp() override;
 
-    // The watch-list button: remove when the code is in the default group, add otherwise.
+    // The shown code, from the opening on: the watch-list button acts on it before any price has
+    // come. The button shows remove when the code is in the default group, add otherwise.
     void SetStockCode(const std::string &code);
+    // The record's name and code, when it has them, become the shown ones.
     void UpdatePriceData(const StockBasicInf &record);
     void StopKLineWaitingAlert();
 

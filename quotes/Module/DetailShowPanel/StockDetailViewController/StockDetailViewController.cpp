@@ -119,12 +119,29 @@ void StockDetailViewController::viewWillDisappear(bool animated) {
     m_nextStockTimes = 0;
     dismissChartPopovers();
     setViewDisappearTick();
+    if (auto *tabs = dynamic_cast<CMOrientationKeeper *>(tabBarController()))
+        tabs->setPrevOrientation(int(m_currentOrientation));
     TradeMsgCenter::sharedTradeMsgCenter()->ClearCurrentProduct();
 }
 
 bool StockDetailViewController::shouldAutorotateTo(ui::Orientation orientation) {
     m_currentOrientation = orientation;
-    return orientation == ui::Orientation::LandscapeLeft || orientation == ui::Orientation::LandscapeRight;
+    bool landscape =
+        orientation == ui::Orientation::LandscapeLeft || orientation == ui::Orientation::LandscapeRight;
+    if (landscape)
+        layOutForLandscape(orientation);
+    return landscape;
+}
+
+void StockDetailViewController::layOutForLandscape(ui::Orientation orientation) {
+    if (!m_dealQueuePanelView)
+        return;
+    m_dealQueuePanelView->setFrame(kDealQueueFrame);
+    setChartFrames();
+    m_sliderView->setFrame(kSliderFrame);
+    if (m_rightStockDetailPanel)
+        m_rightStockDetailPanel->setFrame(kRightPanelFrame);
+    m_stockDetailSwitchBar->reLayout(int(orientation));
 }
 
 // --- Showing a security

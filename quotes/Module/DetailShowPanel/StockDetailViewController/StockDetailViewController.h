@@ -49,6 +49,8 @@
 // was opened from (or the market's code table), quick taps adding up and loading once.
 //
 // While it shows, it is the trade message centre's current screen and hands it the numeric code.
+// As it leaves, the tab bar gets the orientation the screen was last asked about. The full-screen
+// chart covers it but keeps its refresh going (see FullScreenViewController).
 // Delegates and observers are weak or go with the screen: a popped screen hears nothing.
 class StockDetailViewController : public CMViewController,
                                   public DataPoolDelegate,
@@ -88,6 +90,7 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    // Landscape only; a turn to landscape lays the chart column and the stock panel out again.
     bool shouldAutorotateTo(ui::Orientation orientation) override;
 
     // Shows the security ("SH600000"); a code of two characters or fewer, or the one shown, is
@@ -213,6 +216,7 @@ public:
     base::Opt<void> updateTodayInfoBombArray(const std::vector<base::Ref<NewsSummaryInfo>> &items) override;
 
     base::Opt<void> dismissModalFullScreen() override;
+    base::Opt<void> FullScreenTimerNotify(int32_t userID) override { return OnTimerCenterNotify(userID); }
     base::Opt<void> FullScreenStockDetailBarSelectedIndex(int index, int group, ui::View &sender) override;
 
     KLineView *klineView() const { return m_klineView.get(); }
@@ -237,6 +241,7 @@ public:
 
 private:
     void clearShownCode();
+    void layOutForLandscape(ui::Orientation orientation);
     void ProcBasicInf(int32_t reqType, const base::Ref<ReqParams> &params);
     void ProcDynamicInf(const base::Ref<ReqParams> &params);
     int16_t modeFor(const StockBasicInf &record) const;

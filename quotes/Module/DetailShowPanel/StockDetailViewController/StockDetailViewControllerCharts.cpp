@@ -889,6 +889,9 @@ base::Opt<void> StockDetailViewController::dismissModalFullScreen() {
     m_curTrendLineView = m_trendLineView;
     m_curFullScreenVC.reset();
     showMinLineOrKLineView(!m_trendLineView->isHidden());
+    // The full-screen chart refreshed the data until now: reappearing is no reason to ask again
+    // before the next tick.
+    setViewDisappearTick();
     return {};
 }
 

@@ -95,6 +95,34 @@ TEST_F(DetailScreenTest, AnIntradayCacheAheadOfTheServersDayGivesWayToTheServers
     EXPECT_EQ(screen->trendLineView()->mobj()->minLineXPosList().size(), server.size() + 5);
 }
 
+// A turn to landscape lays the chart column and the stock panel out again, wherever they had got
+// to; a turn to portrait is refused and moves nothing.
+TEST_F(DetailScreenTest, ATurnToLandscapeLaysTheColumnAndTheStockPanelOutAgain) {
+    readyWithoutAccount();
+    status().setIsShowKLine(false);
+    auto screen = open("SH600000");
+    ASSERT_TRUE(screen->rightStockDetailPanel());
+    struct Case {
+        ui::View *view;
+        gfx::Rect frame;
+    };
+    const Case cases[] = {
+        {screen->dealQueuePanelView(), {0, 510, 768, 129}},    {screen->sliderView(), {0, 588, 700, 23}},
+        {screen->trendLineView(), {0, 120, 768, 392}},         {screen->klineView(), {0, 120, 768, 465}},
+        {screen->rightStockDetailPanel(), {768, 0, 256, 660}},
+    };
+    const gfx::Rect elsewhere{1, 2, 3, 4};
+    for (const Case &c : cases)
+        c.view->setFrame(elsewhere);
+    EXPECT_FALSE(app.window().rotate(ui::Orientation::Portrait));
+    for (const Case &c : cases)
+        EXPECT_EQ(c.view->frame(), elsewhere);
+    ASSERT_TRUE(app.window().rotate(ui::Orientation::LandscapeRight));
+    for (const Case &c : cases)
+        EXPECT_EQ(c.view->frame(), c.frame);
+    app.window().rotate(ui::Orientation::LandscapeLeft);
+}
+
 TEST_F(DetailScreenTest, BeforeItsBasicInformationAStockShowsTheDealQueue) {
     readyWithoutAccount();
     status().setIsShowKLine(false);

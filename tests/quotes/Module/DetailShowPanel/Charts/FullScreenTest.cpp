@@ -127,6 +127,44 @@ TEST_F(FullScreenTest, IntradayGoesFullScreenWithoutASliderAndTheTabsSwitchThere
     EXPECT_TRUE(screen->dealQueuePanelView()->isHidden());
 }
 
+// Presenting the full-screen chart makes the screen disappear; its refresh goes on all the same,
+// into the full-screen header and chart, and comes back to the screen as the chart closes.
+TEST_F(FullScreenTest, TheFullScreenChartMovesWithTheMarketAndHandsTheRefreshBack) {
+    readyWithoutAccount();
+    quotes.setMarketMinute(60);
+    auto screen = openOn("SH600000", false);
+    auto full = zoomIn(*screen);
+    ASSERT_NE(full, nullptr);
+    const peers::Security &stock = *quotes.market().find("SH600000");
+    int32_t price = quotes.market().minutes(stock).back().price;
+    app.render();
+    size_t minutes = full->trendLineView()->mobj()->minLineXPosList().size();
+    std::string last = full->toolBar().lastLabel().text();
+    quotes.stepDay(5);
+    ASSERT_NE(quotes.market().minutes(stock).back().price, price) << "the market has moved";
+
+    quotes.clearReceived();
+    advance(StockDetailViewController::RefreshPeriod + 0.5);
+    std::set<int> asked = typeSet();
+    for (int type : {2939, 2940, 2942})
+        EXPECT_TRUE(asked.contains(type)) << type;
+    app.render();
+    EXPECT_EQ(full->trendLineView()->mobj()->minLineXPosList().size(), minutes + 5);
+    EXPECT_NE(full->toolBar().lastLabel().text(), last);
+    EXPECT_EQ(full->toolBar().lastLabel().text(), screen->getCurrentBasicInf()->FormatValue(4));
+
+    // Back on the screen: not at once, since the data are fresh, but on its own tick.
+    zoomOut(*full);
+    settle();
+    quotes.clearReceived();
+    settle();
+    EXPECT_TRUE(types().empty());
+    advance(StockDetailViewController::RefreshPeriod + 0.5);
+    EXPECT_TRUE(typeSet().contains(2940));
+    EXPECT_EQ(DataBase::sharedDataBase()->IO_TimerCenter()->controller().get(),
+              static_cast<TimerCenterDelegate *>(screen.get()));
+}
+
 TEST_F(FullScreenTest, AFundsChartsTakeTheWholeHeightAndNoSlider) {
     readyWithoutAccount();
     auto screen = openOn("OF110022", true);

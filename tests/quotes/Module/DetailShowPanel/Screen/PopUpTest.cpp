@@ -168,6 +168,32 @@ TEST_F(PopUpTest, TheWatchListButtonFollowsTheDefaultGroup) {
     EXPECT_FALSE(DataManager::sharedDataManager().IsStockInMyStock("SZ000002", "MyStockList"));
 }
 
+// The window acts on the code it was opened on before any price has come, and a first record
+// that names no security does not take that code away.
+TEST_F(PopUpTest, TheWatchListButtonUsesTheOpenedCodeBeforeThePrice) {
+    DataManager &data = DataManager::sharedDataManager();
+    data.AddNewStockToModel("我的自选", "MyStockList", "万科A", "SZ000002");
+    auto pop = base::make<PopStockDetailView>(gfx::Rect{0, 0, 1024, 768});
+    app.window().addSubview(pop);
+    pop->SetStockCode("SZ000002");
+    ui::Button &button = pop->stockInfoShowView().addMyStockBtn();
+    ASSERT_EQ(button.tag, StockInfoShowView::RemoveTag);
+    button.sendActions(ui::TouchUpInside);
+    EXPECT_FALSE(data.IsStockInMyStock("SZ000002", "MyStockList"));
+    EXPECT_EQ(button.tag, StockInfoShowView::AddTag);
+
+    pop->UpdatePriceData(StockBasicInf());
+    EXPECT_EQ(pop->code(), "SZ000002");
+    StockBasicInf record;
+    record.code = "SZ000002";
+    record.name = "万科A";
+    pop->UpdatePriceData(record);
+    button.sendActions(ui::TouchUpInside);
+    EXPECT_TRUE(data.IsStockInMyStock("SZ000002", "MyStockList"));
+    EXPECT_EQ(button.tag, StockInfoShowView::RemoveTag);
+    pop->removeFromSuperview();
+}
+
 TEST_F(PopUpTest, OnlyTheCloseButtonClosesItAndTheOwnerHearsAfterTheSlide) {
     screen->ShowPopStockDetailView("SZ000002", "万科A");
     settle();
