@@ -423,7 +423,7 @@ base::Opt<void> DataBase::onSocketDidDisconnect(RunLoopSocket &) {
     ClearRequestGroups();
     m_NetDataCenter->OnDisConnect();
     stopKeeper();
-    m_isDownloadMyStock = false;
+    abandonSyncMyStock();
     reportProgress(-1, "网络连接已经中断!!!");
     if (hqConnectFailed)
         moveToNextHQServer();
