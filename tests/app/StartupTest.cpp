@@ -113,7 +113,7 @@ TEST_F(StartupTest, FirstStartAcceptsTheDisclaimerLogsInFreeAndHandsOverToTheTab
 // kept next to them and the user is told once, over the splash.
 TEST_F(StartupTest, ADamagedSettingsFileIsKeptAsideAndTheResetSaidOnce) {
     const std::string configFile = base::Paths::join(base::Paths::documents(), "UserConfig.plist");
-    const std::string asideFile = configFile + ".damaged";
+    const std::string asideFile = base::Paths::join(base::Paths::documents(), "UserConfig.damaged.plist");
     base::FileManager::remove(asideFile);
     ASSERT_TRUE(base::FileManager::writeAtomically(configFile, base::Data::fromString("<plist><dict>")));
     launch();
@@ -121,7 +121,7 @@ TEST_F(StartupTest, ADamagedSettingsFileIsKeptAsideAndTheResetSaidOnce) {
     EXPECT_FALSE(readUserConfig().get("needReadOldVersionConfig").boolValue());
     ASSERT_EQ(host.alerts().size(), 1u);
     EXPECT_EQ(host.alerts()[0].title, "设置已重置");
-    EXPECT_NE(host.alerts()[0].message.find("UserConfig.plist.damaged"), std::string::npos);
+    EXPECT_NE(host.alerts()[0].message.find("UserConfig.damaged.plist"), std::string::npos);
     base::FileManager::remove(asideFile);
 }
 

@@ -146,14 +146,23 @@ void DataManager::importOldVersionConfig() {
 }
 
 void DataManager::keepDamagedConfigAside(const std::string &path) {
-    std::string aside = path + DamagedSuffix;
-    for (int n = 2; base::FileManager::exists(aside); ++n)
-        aside = path + DamagedSuffix + "-" + std::to_string(n);
+    namespace fs = std::filesystem;
+    // Still a property list by name, so that clearing the user's data clears it with the rest.
+    auto asideName = [](int n) {
+        return std::string(UserConfigName) + ".damaged" + (n > 1 ? "-" + std::to_string(n) : "") + ".plist";
+    };
+    int n = 1;
+    while (base::FileManager::exists(dataFilePath(asideName(n))))
+        ++n;
     std::error_code error;
-    std::filesystem::rename(path, aside, error);
+    fs::rename(path, dataFilePath(asideName(n)), error);
+    // It may hold the saved password.
+    std::error_code ignored;
+    if (!error)
+        fs::permissions(dataFilePath(asideName(n)), fs::perms::owner_read | fs::perms::owner_write, ignored);
     std::string message = ConfigResetText;
     if (!error)
-        message += base::str::format(ConfigKeptText, std::filesystem::path(aside).filename().string());
+        message += base::str::format(ConfigKeptText, asideName(n));
     whenHostIsUp("showConfigReset", [message](ui::View &) {
         base::make<ui::Alert>(ConfigResetTitle, message, base::Weak<ui::AlertDelegate>(), "关闭",
                               std::vector<std::string>{})

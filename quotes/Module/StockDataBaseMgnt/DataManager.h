@@ -23,9 +23,9 @@ class View;
 // while the user's own copy is missing. Every write replaces the whole file atomically; a write
 // that fails changes nothing, announces nothing and shows the message box "文件保存失败". The
 // configuration holds the saved market login, so it is readable by the owner only. A configuration
-// that cannot be read is moved aside ("UserConfig.plist.damaged", numbered when that name is taken)
-// before the bundle's defaults take
-// its place, and the user is told once that the settings were reset.
+// that cannot be read is moved aside ("UserConfig.damaged.plist", numbered when that name is taken,
+// owner-only too, and cleared with the user's other property lists) before the bundle's defaults
+// take its place, and the user is told once that the settings were reset.
 //
 // Entries of a group file are {"MarketCode", "StockName"}; groups are {"ModelName",
 // "ModelFileName"}, and a group's stocks live in "<ModelFileName>.plist".
@@ -42,7 +42,6 @@ public:
     static constexpr const char *ConfigResetTitle = "设置已重置";
     static constexpr const char *ConfigResetText = "设置文件已损坏，已恢复为默认设置。";
     static constexpr const char *ConfigKeptText = "原设置文件已另存为%s。";
-    static constexpr const char *DamagedSuffix = ".damaged";
 
     static DataManager &sharedDataManager();
     // Puts a fresh instance in place of the process-wide one, so that a test starts from clean

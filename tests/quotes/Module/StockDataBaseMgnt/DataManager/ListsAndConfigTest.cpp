@@ -119,7 +119,8 @@ TEST_F(UserFiles, SavedLoginIsEncipheredAndThePasswordKeptOnlyWhenAsked) {
 }
 
 // The damaged file is not overwritten by the defaults the start-up saves: it is moved next to
-// the new one, under a name that says so, and the user is told once.
+// the new one, under a name that says so and readable by the owner only (it may hold the saved
+// password), and the user is told once.
 TEST_F(UserFiles, ADamagedConfigurationIsKeptAsideAndTheResetSaid) {
     auto resets = [&] {
         std::vector<std::string> messages;
@@ -133,21 +134,25 @@ TEST_F(UserFiles, ADamagedConfigurationIsKeptAsideAndTheResetSaid) {
     };
     storeBytes("UserConfig.plist", "damaged once");
     dm.initData();
-    EXPECT_EQ(contents("UserConfig.plist.damaged"), "damaged once");
+    EXPECT_EQ(contents("UserConfig.damaged.plist"), "damaged once");
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(path("UserConfig.damaged.plist")).permissions() &
+                  (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
     EXPECT_EQ(stored("UserConfig.plist")["needReadOldVersionConfig"], Value(false));
     EXPECT_TRUE(dm.gUserConfigDict.find("IsAutoMainLogin")->boolValue());
     EXPECT_EQ(resets(), std::vector<std::string>{"设置文件已损坏，已恢复为默认设置。原设置文件已另存为"
-                                                 "UserConfig.plist.damaged。"});
+                                                 "UserConfig.damaged.plist。"});
     dm.initData();
     EXPECT_EQ(resets().size(), 1u);
 
     // An earlier damaged copy is kept too.
     storeBytes("UserConfig.plist", "damaged twice");
     dm.initData();
-    EXPECT_EQ(contents("UserConfig.plist.damaged"), "damaged once");
-    EXPECT_EQ(contents("UserConfig.plist.damaged-2"), "damaged twice");
+    EXPECT_EQ(contents("UserConfig.damaged.plist"), "damaged once");
+    EXPECT_EQ(contents("UserConfig.damaged-2.plist"), "damaged twice");
     ASSERT_EQ(resets().size(), 2u);
-    EXPECT_NE(resets()[1].find("UserConfig.plist.damaged-2"), std::string::npos);
+    EXPECT_NE(resets()[1].find("UserConfig.damaged-2.plist"), std::string::npos);
 }
 
 // The configuration holds the enciphered market password: like the broker account list, it is
