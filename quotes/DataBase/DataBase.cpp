@@ -424,7 +424,7 @@ base::Opt<void> DataBase::onSocketDidDisconnect(RunLoopSocket &) {
     ClearRequestGroups();
     m_NetDataCenter->OnDisConnect();
     stopKeeper();
-    m_isDownloadMyStock = false;
+    abandonSyncMyStock();
     reportProgress(-1, "网络连接已经中断!!!");
     // Requesters whose requests went with the link learn it here, as they learn of its return.
     if (hqLost)

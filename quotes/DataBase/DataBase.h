@@ -110,7 +110,9 @@ public:
     // NO also the answer that there is none.
     void AlertUpgrade(bool quiet);
     // Watch-list sync with the server under the market account: 1 download and replace,
-    // 2 download and merge, 3 upload. Ignored while one is in flight or while disconnected.
+    // 2 download and merge, 3 upload. Ignored while one is in flight or while disconnected. The
+    // default group is never replaced by an empty or incomplete server list, nor the server's by
+    // an empty local one; a sync whose answer is lost with the link is reported as such.
     void syncMyStock(int type);
     void procSyncMyStock(const base::Ref<ReqParams> &reqParams);
 
@@ -208,7 +210,9 @@ private:
     void showAlert(const std::string &title, const std::string &message, std::optional<std::string> cancel,
                    std::vector<std::string> others, int tag);
     std::optional<base::Array> readMyStockList() const;
-    bool writeDownloadedStocks(int tag);
+    bool writeDownloadedStocks(int tag, const base::Array &downloaded);
+    // The link went while a sync waited for its answer: tells the user what that leaves.
+    void abandonSyncMyStock();
 
     base::Array m_nlMobileConfigFileArray;
     base::Ref<RunLoopSocket> m_RunLoopSocket;
@@ -253,6 +257,8 @@ private:
     base::Ref<NewsData> newsData;
     base::Array m_myStockDownloadArray;
     bool m_isDownloadMyStock = false;
+    // The kind of the sync in flight (its tag), for telling what a lost answer leaves.
+    int m_syncMyStockTag = 0;
     base::Ref<LayerLink> m_layerLink;
     base::Ref<AlertLink> m_alertLink;
 };

@@ -10,6 +10,7 @@
 #include "ui/Application.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -19,10 +20,38 @@ constexpr const char *SyncTitle = "自选股同步";
 constexpr const char *MyStockFile = "MyStockList";
 constexpr const char *ConfirmTitle = "确 定";
 
+constexpr const char *IncompleteListText = "服务器返回的自选股列表不完整，本地自选股未作改动，请稍后再试。";
+constexpr const char *NoServerListText = "服务器上没有您保存的自选股，本地自选股未作改动。";
+constexpr const char *NoLocalListText = "本地自选股为空，未上传，服务器上保存的自选股未作改动。";
+constexpr const char *LostDownloadText = "连接已断开，自选股未下载，本地自选股未作改动。";
+constexpr const char *LostUploadText =
+    "连接已断开，无法确认自选股是否已上传到服务器，请重新连接后再上传一次。";
+
 enum SyncKind { DownloadAndReplace = 1, DownloadAndMerge = 2, Upload = 3 };
 
 base::Dict stockEntry(const std::string &code) {
     return {{"StockName", ""}, {"MarketCode", code}};
+}
+
+bool holdsCode(const base::Array &stocks, const std::string &code) {
+    return std::any_of(stocks.begin(), stocks.end(),
+                       [&](const base::Value &stock) { return stock["MarketCode"].stringValue() == code; });
+}
+
+// Only a code that is there and not yet in the list makes a row.
+void addStock(base::Array &stocks, const std::string &code) {
+    if (!code.empty() && !holdsCode(stocks, code))
+        stocks.add(stockEntry(code));
+}
+
+// The codes `codeOf` finds in the values, in order, without empty or repeated ones.
+template <class CodeOf> base::Array distinctCodes(const base::Array &values, CodeOf codeOf) {
+    base::Array codes;
+    for (const base::Value &value : values)
+        if (base::Value code = codeOf(value);
+            !code.stringValue().empty() && std::find(codes.begin(), codes.end(), code) == codes.end())
+            codes.add(code);
+    return codes;
 }
 
 bool isWebAddress(const std::string &address) {
@@ -99,6 +128,7 @@ void DataBase::syncMyStock(int type) {
     if (type == DownloadAndReplace || type == DownloadAndMerge) {
         m_myStockDownloadArray.clear();
         m_isDownloadMyStock = true;
+        m_syncMyStockTag = type;
         center.RequestUpDownMyStocksByUserName(self<DataBase>(), center.IO_L2UserName, center.IO_L2Password,
                                                true, m_myStockDownloadArray, type);
     } else if (type == Upload) {
@@ -107,11 +137,15 @@ void DataBase::syncMyStock(int type) {
             Util::ShowInfoBox(DataManager::DamagedGroupText, SyncTitle);
             return;
         }
-        base::Array codes;
-        for (const base::Value &stock : *stocks)
-            if (std::string code = stock["MarketCode"].stringValue(); !code.empty())
-                codes.add(code);
+        base::Array codes =
+            distinctCodes(*stocks, [](const base::Value &stock) { return stock["MarketCode"]; });
+        // An empty upload would wipe the list the server keeps for the user.
+        if (codes.size() == 0) {
+            Util::ShowInfoBox(NoLocalListText, SyncTitle);
+            return;
+        }
         m_isDownloadMyStock = true;
+        m_syncMyStockTag = Upload;
         center.RequestUpDownMyStocksByUserName(self<DataBase>(), center.IO_L2UserName, center.IO_L2Password,
                                                false, codes, Upload);
     }
@@ -131,7 +165,19 @@ void DataBase::procSyncMyStock(const base::Ref<ReqParams> &reqParams) {
         Util::ShowInfoBox("自选股已成功上传到服务器", SyncTitle);
         return;
     }
-    if ((tag != DownloadAndReplace && tag != DownloadAndMerge) || !writeDownloadedStocks(tag))
+    if (tag != DownloadAndReplace && tag != DownloadAndMerge)
+        return;
+    if (!reqParams->get("isWhole").boolValue()) {
+        Util::ShowInfoBox(IncompleteListText, SyncTitle);
+        return;
+    }
+    base::Array downloaded =
+        distinctCodes(m_myStockDownloadArray, [](const base::Value &code) { return code; });
+    if (downloaded.size() == 0) {
+        Util::ShowInfoBox(NoServerListText, SyncTitle);
+        return;
+    }
+    if (!writeDownloadedStocks(tag, downloaded))
         return;
     Util::ShowInfoBox(tag == DownloadAndReplace ? "自选股下载成功" : "自选股同步成功", SyncTitle);
     base::NotificationCenter::shared().post(
@@ -142,7 +188,7 @@ void DataBase::procSyncMyStock(const base::Ref<ReqParams> &reqParams) {
 
 // Writes the downloaded codes into the default group; false when nothing was written (a damaged
 // file is kept, a failed write is reported by the keeper of the files).
-bool DataBase::writeDownloadedStocks(int tag) {
+bool DataBase::writeDownloadedStocks(int tag, const base::Array &downloaded) {
     base::Array stocks;
     if (tag == DownloadAndMerge) {
         std::optional<base::Array> current = readMyStockList();
@@ -152,13 +198,13 @@ bool DataBase::writeDownloadedStocks(int tag) {
         }
         stocks = current->copy();
     }
-    for (const base::Value &downloaded : m_myStockDownloadArray) {
-        std::string code = downloaded.stringValue();
-        bool present = std::any_of(stocks.begin(), stocks.end(), [&](const base::Value &stock) {
-            return stock["MarketCode"].stringValue() == code;
-        });
-        if (tag == DownloadAndReplace || !present)
-            stocks.add(stockEntry(code));
-    }
+    for (const base::Value &code : downloaded)
+        addStock(stocks, code.stringValue());
     return DataManager::sharedDataManager().SaveMyStockArray(stocks, MyStockFile);
+}
+
+void DataBase::abandonSyncMyStock() {
+    if (!std::exchange(m_isDownloadMyStock, false))
+        return;
+    Util::ShowInfoBox(m_syncMyStockTag == Upload ? LostUploadText : LostDownloadText, SyncTitle);
 }

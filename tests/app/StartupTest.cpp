@@ -3,11 +3,14 @@
 #include "Golden.h"
 
 #include "Components/CMAlarmViewController/CMAlarmViewController.h"
+#include "Components/CMAlertView.h"
 #include "Components/CMViewController.h"
 #include "EncryptorAES.h"
 #include "Module/FreeFrontPage/FreeFrontPageViewController.h"
 #include "Module/NavToolBarModule/BreakNewsViewController/BreakNewsViewController.h"
 #include "Module/StockDataBaseMgnt/DataManager.h"
+#include "base/FileManager.h"
+#include "base/Paths.h"
 #include "base/PropertyList.h"
 #include "base/Str.h"
 
@@ -104,6 +107,43 @@ TEST_F(StartupTest, FirstStartAcceptsTheDisclaimerLogsInFreeAndHandsOverToTheTab
     // The first tab is the home screen; its page comes from nginx.
     ASSERT_TRUE(waitForHomePage());
     EXPECT_TRUE(qvtest::matchesGolden(screen(), "app/first-tab"));
+}
+
+// A settings file that cannot be read is not overwritten by the defaults the start saves: it is
+// kept next to them and the user is told once, over the splash.
+TEST_F(StartupTest, ADamagedSettingsFileIsKeptAsideAndTheResetSaidOnce) {
+    const std::string configFile = base::Paths::join(base::Paths::documents(), "UserConfig.plist");
+    const std::string asideFile = base::Paths::join(base::Paths::documents(), "UserConfig.damaged.plist");
+    base::FileManager::remove(asideFile);
+    ASSERT_TRUE(base::FileManager::writeAtomically(configFile, base::Data::fromString("<plist><dict>")));
+    launch();
+    EXPECT_EQ(base::FileManager::read(asideFile).value_or(base::Data()).toString(), "<plist><dict>");
+    EXPECT_FALSE(readUserConfig().get("needReadOldVersionConfig").boolValue());
+    ASSERT_EQ(host.alerts().size(), 1u);
+    EXPECT_EQ(host.alerts()[0].title, "设置已重置");
+    EXPECT_NE(host.alerts()[0].message.find("UserConfig.damaged.plist"), std::string::npos);
+    base::FileManager::remove(asideFile);
+}
+
+// The start-up's own saves come before the tab bar: a save that fails there still shows its
+// message box, on the window the splash is in.
+TEST_F(StartupTest, ASaveThatFailsAtStartIsShownOnTheWindow) {
+    namespace fs = std::filesystem;
+    const fs::path documents = base::Paths::documents(), kept = documents.string() + ".kept";
+    fs::remove_all(kept);
+    fs::rename(documents, kept);
+    ASSERT_TRUE(base::FileManager::writeAtomically(documents.string(), base::Data::fromString("x")));
+    launch();
+    std::vector<std::string> toasts;
+    for (const host::ToastRecord &toast : host.toasts())
+        toasts.push_back(toast.text);
+    EXPECT_NE(std::find(toasts.begin(), toasts.end(), DataManager::WriteFailedText), toasts.end());
+    auto boxes = std::count_if(host.window().subviews().begin(), host.window().subviews().end(),
+                               [](const auto &view) { return dynamic_cast<CMAlertView *>(view.get()); });
+    EXPECT_GE(boxes, 1);
+    shutDown();
+    fs::remove(documents);
+    fs::rename(kept, documents);
 }
 
 TEST_F(StartupTest, RefusingTheDisclaimerEndsTheProcessWithStatusZero) {

@@ -394,7 +394,9 @@ public:
     void RequestUpDownMyStocksByUserName(const QuoteRequester &requester, const std::string &username,
                                          const std::string &password, bool isDownload,
                                          const base::Array &stockArray, int tag);
-    // A successful download replaces the list's contents with the codes received.
+    // A successful download replaces the list's contents with the codes received and adds
+    // "isWhole": NO, with the list left empty, when the codes do not match the count the reply
+    // announces (fewer, one cut short, or bytes left over).
     static void ParseUpDownMyStocksByUserName(ByteView frame, const base::Ref<ReqParams> &reqParams);
 
     // ---------------------------------------------------------------------------------------------

@@ -43,6 +43,19 @@ void NetDataCenter::ParseUpDownMyStocksByUserName(ByteView frame, const base::Re
     reqParams->set("resultFlag", result);
     if (!isDownload || result != Success)
         return;
+    // Without room for the count, or with a code whose byte count is negative or runs past the
+    // end, the reply is garbled.
+    bool garbled = frame.size() - pos < 2;
     int64_t count = ComAPI::ReadNum(frame, pos, 2);
-    ComAPI::ReadRows(frame, pos, count, [&](int64_t) { codes->add(ComAPI::ReadString(frame, pos)); });
+    int64_t rows = ComAPI::ReadRows(frame, pos, count, [&](int64_t) {
+        uint32_t bytesAt = pos;
+        int16_t length = ComAPI::ReadShort(frame, bytesAt);
+        garbled = garbled || length < 0 || bytesAt + uint32_t(length) > frame.size();
+        codes->add(ComAPI::ReadString(frame, pos));
+    });
+    // A list that does not hold what it announces is no list to replace the user's with.
+    bool whole = !garbled && rows == count && pos == frame.size();
+    if (!whole)
+        codes->clear();
+    reqParams->set("isWhole", whole);
 }

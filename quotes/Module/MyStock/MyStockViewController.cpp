@@ -125,7 +125,9 @@ void MyStockViewController::useGroupList(const base::Array &groups) {
         m_currentModelName.clear();
         m_currentModelFileName.clear();
         m_myStockArray = base::Array();
+        m_groupFileDamaged = false;
         m_myStockQuotesData->createMyStockDataArray(m_myStockArray);
+        showEmptyState();
         return;
     }
     m_currentModelName = groups[0]["ModelName"].stringValue();
@@ -158,6 +160,16 @@ void MyStockViewController::initUI() {
     m_myStockTableView->SetTableDataArray(m_myStockDataArray);
     view().addSubview(m_myStockTableView);
     view().bringSubviewToFront(m_configView.get());
+
+    m_emptyStateLabel = base::make<ui::Label>(EmptyStateFrame);
+    m_emptyStateLabel->setText(DataManager::UnreadableGroupText);
+    m_emptyStateLabel->setFont(gfx::Font::boldSystem(18));
+    m_emptyStateLabel->setTextColor(gfx::Color::white());
+    m_emptyStateLabel->setBackgroundColor(gfx::Color::clear());
+    m_emptyStateLabel->setTextAlignment(gfx::Align::Center);
+    m_emptyStateLabel->userInteractionEnabled = false;
+    view().addSubview(m_emptyStateLabel);
+    showEmptyState();
 }
 
 void MyStockViewController::SetHelpTip() {
@@ -216,8 +228,18 @@ base::Opt<void> MyStockViewController::traderButtonAction(ui::View &) {
 // --- Group and rows
 
 void MyStockViewController::reloadMyStockArray(const std::string &fileName) {
-    m_myStockArray = DataManager::sharedDataManager().GetCurrentMyStockArrayByModelName(fileName);
+    DataManager &files = DataManager::sharedDataManager();
+    m_myStockArray = files.GetCurrentMyStockArrayByModelName(fileName);
+    m_groupFileDamaged = files.IsMyStockFileDamaged(fileName);
     m_myStockQuotesData->createMyStockDataArray(m_myStockArray);
+    showEmptyState();
+}
+
+void MyStockViewController::showEmptyState() {
+    if (!m_emptyStateLabel)
+        return;
+    m_emptyStateLabel->setHidden(!m_groupFileDamaged);
+    view().bringSubviewToFront(m_emptyStateLabel.get());
 }
 
 void MyStockViewController::ReloadModelStocks(const std::string &fileName) {
@@ -489,6 +511,7 @@ void MyStockViewController::showGrid(int rows, int cols, float leftRightSpace, f
         m_myMultiStockShowView->delegate = weakSelf<MyStockViewController>();
         m_myMultiStockShowView->parentControllerTarget = weakSelf<MyStockViewController>();
         view().addSubview(m_myMultiStockShowView);
+        showEmptyState();
     }
     MultiStocksShowView &grid = *m_myMultiStockShowView;
     grid.setRowNum(rows);

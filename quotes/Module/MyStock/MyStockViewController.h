@@ -13,6 +13,7 @@
 #include "Module/StockDataBaseMgnt/MyStockQuotesData.h"
 
 #include "base/NotificationCenter.h"
+#include "ui/Label.h"
 
 #include <cstdint>
 #include <string>
@@ -25,6 +26,8 @@
 // sort unless they were fetched within 5 s, the rows' intraday pictures and the cells' charts. A
 // changed group is asked for again one second after its last change. A row or cell opens the
 // detail screen with the rows as displayed, so that previous and next follow what the user sees.
+// A group file that cannot be read shows no rows and says so across the quote area; the file
+// itself is kept as it is.
 class MyStockViewController : public CMViewController,
                               public ConfigBarViewDelegate,
                               public MyStockTableViewDelegate,
@@ -46,6 +49,7 @@ public:
     static constexpr int HelpID = 1;
     static inline const gfx::Rect BarFrame{0, 0, 1024, 36};
     static inline const gfx::Rect QuoteFrame{0, 36, 1024, 600};
+    static inline const gfx::Rect EmptyStateFrame{0, 286, 1024, 40};
 
     ~MyStockViewController() override;
     void viewDidLoad() override;
@@ -96,6 +100,8 @@ public:
     const std::string &currentModelName() const { return m_currentModelName; }
     const std::string &currentModelFileName() const { return m_currentModelFileName; }
     int16_t currentViewType() const { return m_currentViewType; }
+    // The notice across the quote area while the group's file cannot be read.
+    const ui::Label &emptyStateLabel() const { return *m_emptyStateLabel; }
 
 private:
     void initData();
@@ -113,6 +119,8 @@ private:
     void refreshGridRecords();
     bool gridShown() const { return m_myMultiStockShowView && !m_myMultiStockShowView->isHidden(); }
     void reloadMyStockArray(const std::string &fileName);
+    // Shows or hides the damaged-file notice as the last reload found the group's file.
+    void showEmptyState();
     void reqMinLines(const QuoteRecords &records, int count);
     // The first screen's charts after a page-0 or sort reply: the first ten rows' pictures, or
     // in a grid of candles the first page's candles.
@@ -137,7 +145,9 @@ private:
     base::Ref<ConfigView> m_configView;
     base::Ref<MyStockTableView> m_myStockTableView;
     base::Ref<MultiStocksShowView> m_myMultiStockShowView;
+    base::Ref<ui::Label> m_emptyStateLabel;
     base::Array m_myStockArray;
+    bool m_groupFileDamaged = false;
     base::Ref<MyStockRowList> m_myStockDataArray = base::make<MyStockRowList>();
     std::string m_currentModelName, m_currentModelFileName;
     base::Array m_myStockModelArray;

@@ -8,9 +8,14 @@
 #include "base/FileManager.h"
 #include "base/NotificationCenter.h"
 #include "base/PropertyList.h"
+#include "base/RunLoop.h"
+#include "base/Str.h"
 #include "ui/Alert.h"
+#include "ui/Application.h"
+#include "ui/Window.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <mutex>
 
 namespace {
@@ -23,6 +28,8 @@ constexpr const char *BrowseFile = "LatestBrowseViewed.plist";
 constexpr const char *ImportedGroupFile = "MyStockList.plist";
 constexpr const char *OldConfigFile = "UserConfig2012.stk";
 constexpr const char *ImportFlag = "needReadOldVersionConfig";
+// The configuration holds the enciphered market password: readable by the owner only.
+constexpr unsigned PrivateFileMode = 0600;
 
 std::string plistName(std::string_view name) {
     return std::string(name) + ".plist";
@@ -108,10 +115,11 @@ void DataManager::reloadUserFiles() {
     gLatestBrowseViewedArray = GetLatestBrowseViewed();
     gTipHelpArray = base::Array();
     gUserConfigDict = base::Dict();
-    // A damaged configuration counts as missing: the bundle copy stands in until the next save.
-    base::Value config = readUserCopy(dataFilePath(plistName(UserConfigName))).value_or(base::Value());
-    if (!config.dict())
-        config = readBundleCopy(UserConfigName);
+    const std::string configPath = dataFilePath(plistName(UserConfigName));
+    std::optional<base::Value> userConfig = readUserCopy(configPath);
+    if (userConfig && !userConfig->dict())
+        keepDamagedConfigAside(configPath);
+    base::Value config = userConfig && userConfig->dict() ? *userConfig : readBundleCopy(UserConfigName);
     if (const base::Dict *entries = config.dict())
         for (const auto &[key, value] : *entries)
             gUserConfigDict.set(key, value);
@@ -137,6 +145,31 @@ void DataManager::importOldVersionConfig() {
     write(imported, ImportedGroupFile);
 }
 
+void DataManager::keepDamagedConfigAside(const std::string &path) {
+    namespace fs = std::filesystem;
+    // Still a property list by name, so that clearing the user's data clears it with the rest.
+    auto asideName = [](int n) {
+        return std::string(UserConfigName) + ".damaged" + (n > 1 ? "-" + std::to_string(n) : "") + ".plist";
+    };
+    int n = 1;
+    while (base::FileManager::exists(dataFilePath(asideName(n))))
+        ++n;
+    std::error_code error;
+    fs::rename(path, dataFilePath(asideName(n)), error);
+    // It may hold the saved password.
+    std::error_code ignored;
+    if (!error)
+        fs::permissions(dataFilePath(asideName(n)), fs::perms::owner_read | fs::perms::owner_write, ignored);
+    std::string message = ConfigResetText;
+    if (!error)
+        message += base::str::format(ConfigKeptText, asideName(n));
+    whenHostIsUp("showConfigReset", [message](ui::View &) {
+        base::make<ui::Alert>(ConfigResetTitle, message, base::Weak<ui::AlertDelegate>(), "关闭",
+                              std::vector<std::string>{})
+            ->show();
+    });
+}
+
 base::Array DataManager::GetCurrentModelsArray() const {
     base::Value groups = readUserCopy(dataFilePath(plistName(ModuleListName))).value_or(base::Value());
     return arrayIn(groups.array() ? groups : readBundleCopy(ModuleListName));
@@ -155,6 +188,10 @@ std::optional<base::Array> DataManager::readGroup(std::string_view modelFileName
 
 base::Array DataManager::GetCurrentMyStockArrayByModelName(std::string_view modelFileName) const {
     return readGroup(modelFileName).value_or(base::Array());
+}
+
+bool DataManager::IsMyStockFileDamaged(std::string_view modelFileName) const {
+    return !readGroup(modelFileName);
 }
 
 bool DataManager::IsStockInMyStock(std::string_view code, std::string_view modelFileName) const {
@@ -264,7 +301,7 @@ void DataManager::SetHelpShowState(bool isShow, int helpId) {
 }
 
 bool DataManager::SaveUserConfigFile() {
-    return write(gUserConfigDict, plistName(UserConfigName));
+    return write(gUserConfigDict, plistName(UserConfigName), PrivateFileMode);
 }
 
 int DataManager::GetTradeAddedAccountIndex() const {
@@ -296,14 +333,34 @@ void DataManager::SetAutoLogin(bool isAutoLogin) {
 }
 
 void DataManager::ShowAlertView(const std::string &text, ui::View *parentView) {
-    base::Ref<ui::View> host = msgboxParentHandle.lock();
-    ui::View *parent = parentView ? parentView : host.get();
-    if (!parent)
+    auto show = [text](ui::View &parent) {
+        auto box = base::make<CMAlertView>(gfx::Rect{0, 0, 220, 100});
+        box->SetAlertInfoText(text);
+        box->setCenter({parent.bounds().midX(), parent.bounds().midY()});
+        parent.addSubview(box);
+    };
+    if (parentView)
+        show(*parentView);
+    else
+        whenHostIsUp("ShowAlertView", show);
+}
+
+base::Ref<ui::View> DataManager::hostView() const {
+    if (base::Ref<ui::View> host = msgboxParentHandle.lock())
+        return host;
+    ui::Window *window = ui::Application::shared().keyWindow();
+    return window ? window->self<ui::View>() : nullptr;
+}
+
+void DataManager::whenHostIsUp(const char *name, std::function<void(ui::View &)> show) {
+    if (base::Ref<ui::View> host = hostView()) {
+        show(*host);
         return;
-    auto box = base::make<CMAlertView>(gfx::Rect{0, 0, 220, 100});
-    box->SetAlertInfoText(text);
-    box->setCenter({parent->bounds().midX(), parent->bounds().midY()});
-    parent->addSubview(box);
+    }
+    base::RunLoop::main().performAfter(0, base::Action(name, [show](base::Object *) {
+                                           if (base::Ref<ui::View> host = sharedDataManager().hostView())
+                                               show(*host);
+                                       }));
 }
 
 void DataManager::ShowAlertTipInfo(const std::string &text) {
@@ -331,8 +388,8 @@ void DataManager::ShowBreakingNews(const std::string &title, const std::string &
     host->addSubview(tip);
 }
 
-bool DataManager::write(const base::Value &value, const std::string &fileName) {
-    if (base::PropertyList::write(value, dataFilePath(fileName)))
+bool DataManager::write(const base::Value &value, const std::string &fileName, unsigned mode) {
+    if (base::PropertyList::write(value, dataFilePath(fileName), mode))
         return true;
     ShowAlertView(WriteFailedText);
     return false;

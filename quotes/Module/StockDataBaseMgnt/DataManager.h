@@ -3,6 +3,7 @@
 #include "base/Object.h"
 #include "base/Value.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +21,11 @@ class View;
 //
 // Files are property lists. Where a file has a default, the bundle copy of the same name is read
 // while the user's own copy is missing. Every write replaces the whole file atomically; a write
-// that fails changes nothing, announces nothing and shows the message box "文件保存失败".
+// that fails changes nothing, announces nothing and shows the message box "文件保存失败". The
+// configuration holds the saved market login, so it is readable by the owner only. A configuration
+// that cannot be read is moved aside ("UserConfig.damaged.plist", numbered when that name is taken,
+// owner-only too, and cleared with the user's other property lists) before the bundle's defaults
+// take its place, and the user is told once that the settings were reset.
 //
 // Entries of a group file are {"MarketCode", "StockName"}; groups are {"ModelName",
 // "ModelFileName"}, and a group's stocks live in "<ModelFileName>.plist".
@@ -33,6 +38,10 @@ public:
     static constexpr const char *ExistsText = "该股已存在自选股中";
     static constexpr const char *WriteFailedText = "文件保存失败";
     static constexpr const char *DamagedGroupText = "自选股文件已损坏，无法修改";
+    static constexpr const char *UnreadableGroupText = "自选股文件已损坏，无法读取，原文件已保留";
+    static constexpr const char *ConfigResetTitle = "设置已重置";
+    static constexpr const char *ConfigResetText = "设置文件已损坏，已恢复为默认设置。";
+    static constexpr const char *ConfigKeptText = "原设置文件已另存为%s。";
 
     static DataManager &sharedDataManager();
     // Puts a fresh instance in place of the process-wide one, so that a test starts from clean
@@ -54,6 +63,8 @@ public:
     base::Array GetCurrentModelsArray() const;
     // The group's stocks; empty when its file is damaged.
     base::Array GetCurrentMyStockArrayByModelName(std::string_view modelFileName) const;
+    // Whether the group's own file is there but cannot be read as a list of stocks.
+    bool IsMyStockFileDamaged(std::string_view modelFileName) const;
     // Inserts the stock at the top of the group and announces it; a stock already there only
     // shows the message box "该股已存在自选股中". A damaged group file is never replaced: the
     // change is refused with a message box. True when the file was written.
@@ -83,8 +94,9 @@ public:
     void SaveLoginNamePwd(const std::string &loginName, const std::string &loginPwd, bool isSavePwd);
     void SetAutoLogin(bool isAutoLogin);
 
-    // The message box (gone after 2.5 s), centred on the parent, else on the host view; nothing
-    // without either.
+    // The message box (gone after 2.5 s), centred on the parent, else on the host view, else on
+    // the key window. Before any window is up (the start-up's own saves) it waits for the next
+    // pass of the run loop, when the first screen is there.
     void ShowAlertView(const std::string &text, ui::View *parentView = nullptr);
     // The blocking network alert, shown again with the text.
     void ShowAlertTipInfo(const std::string &text);
@@ -114,7 +126,13 @@ private:
                    const std::string &marketCode);
     void reloadTipHelp();
     void importOldVersionConfig();
-    bool write(const base::Value &value, const std::string &fileName);
+    // Moves an unreadable configuration aside and tells the user the settings were reset.
+    void keepDamagedConfigAside(const std::string &path);
+    bool write(const base::Value &value, const std::string &fileName, unsigned mode = 0666);
+    // The view that hosts the tips: the tab bar's, else the key window; none before a window is up.
+    base::Ref<ui::View> hostView() const;
+    // Runs `show` on the host view now, or on the next pass of the run loop when none is up yet.
+    void whenHostIsUp(const char *name, std::function<void(ui::View &)> show);
     void post(const char *msgId, base::Dict data);
 
     base::Array gTipHelpArray;

@@ -42,7 +42,7 @@ protected:
                 entries.emplace_back(entry["MarketCode"].stringValue(), entry["StockName"].stringValue());
         return entries;
     }
-    // The message of the sync information box, once it is shown.
+    // The message of the latest sync information box, once one is shown.
     std::optional<std::string> syncBox() {
         auto shown = [&] {
             return std::any_of(app.alerts().begin(), app.alerts().end(),
@@ -50,10 +50,24 @@ protected:
         };
         if (!pumpUntil(shown))
             return std::nullopt;
-        for (const host::AlertRecord &alert : app.alerts())
-            if (alert.title == "自选股同步")
-                return alert.message;
+        for (auto alert = app.alerts().rbegin(); alert != app.alerts().rend(); ++alert)
+            if (alert->title == "自选股同步")
+                return alert->message;
         return std::nullopt;
+    }
+    // Runs the sync and answers the one sync box it shows.
+    std::optional<std::string> syncAndWait(int type) {
+        size_t shown = app.alerts().size();
+        db->syncMyStock(type);
+        if (!pumpUntil([&] { return app.alerts().size() > shown; }))
+            return std::nullopt;
+        return syncBox();
+    }
+    // Back on the quote server after the link was lost.
+    void reconnect() {
+        advance(db->m_ConnectTimes());
+        ASSERT_TRUE(runUntil([&] { return db->isHQConnected(); }));
+        settle();
     }
 
     std::vector<base::Dict> announcements;
@@ -158,11 +172,108 @@ TEST_F(SyncTest, NoSyncWhileDisconnectedAndALostSyncIsAbandoned) {
     db->syncMyStock(3);
     EXPECT_FALSE(db->isDownloadingMyStock());
     // Once connected again, a sync starts.
-    advance(db->m_ConnectTimes());
-    ASSERT_TRUE(runUntil([&] { return db->isHQConnected(); }));
-    settle();
-    db->syncMyStock(1);
-    EXPECT_EQ(syncBox(), "自选股下载成功");
+    reconnect();
+    EXPECT_EQ(syncAndWait(1), "自选股下载成功");
+}
+
+// An answer lost with the link is never taken for success, nor silently forgotten: the user learns
+// what it leaves, and the file stays as it was.
+TEST_F(SyncTest, ALostAnswerIsReportedForWhatItLeaves) {
+    const std::pair<int, const char *> cases[] = {
+        {1, "连接已断开，自选股未下载，本地自选股未作改动。"},
+        {2, "连接已断开，自选股未下载，本地自选股未作改动。"},
+        {3, "连接已断开，无法确认自选股是否已上传到服务器，请重新连接后再上传一次。"},
+    };
+    base::Array file;
+    file.add(stock(C, "招商银行"));
+    writeMyStocks(file);
+    for (const auto &[type, text] : cases) {
+        SCOPED_TRACE(type);
+        quotes.addFault(Fault::on(2912).silence());
+        size_t asked = quotes.receivedCount(2912), lost = losses();
+        db->syncMyStock(type);
+        ASSERT_TRUE(pumpUntil([&] { return quotes.receivedCount(2912) == asked + 1; }));
+        quotes.closeConnection();
+        ASSERT_TRUE(pumpUntil([&] { return losses() == lost + 1; }));
+        EXPECT_EQ(syncBox(), text);
+        EXPECT_FALSE(db->isDownloadingMyStock());
+        reconnect();
+    }
+    using Entry = std::pair<std::string, std::string>;
+    EXPECT_EQ(myStockEntries(), (std::vector<Entry>{{C, "招商银行"}}));
+    EXPECT_TRUE(announcements.empty());
+}
+
+// The group is replaced only by a whole, non-empty server list: an empty one, or one whose count
+// does not match what the reply holds, leaves the file and says why.
+TEST_F(SyncTest, DownloadsWithoutAWholeListKeepTheGroup) {
+    constexpr const char *NoList = "服务器上没有您保存的自选股，本地自选股未作改动。";
+    constexpr const char *Incomplete = "服务器返回的自选股列表不完整，本地自选股未作改动，请稍后再试。";
+    // The reply to the list {A, B}: result (1 byte), count (2), A (2 + 8), B (2 + 8).
+    struct Case {
+        const char *name;
+        std::vector<std::string> serverList;
+        std::optional<Fault> fault;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"empty server list", {}, std::nullopt, NoList},
+        {"only empty codes", {"", ""}, std::nullopt, NoList},
+        {"count of two, one code", {A, B}, Fault::on(2912).cutBody(13), Incomplete},
+        {"count of two, no code", {A, B}, Fault::on(2912).cutBody(3), Incomplete},
+        {"second code cut short", {A, B}, Fault::on(2912).cutBody(18), Incomplete},
+        {"no count at all", {A, B}, Fault::on(2912).cutBody(1), Incomplete},
+        {"garbage after the codes", {A, B}, Fault::on(2912).announcing(26).withAfter("xyz"), Incomplete},
+    };
+    base::Array file;
+    file.add(stock(C, "招商银行"));
+    writeMyStocks(file);
+    for (const Case &c : cases) {
+        for (int type : {1, 2}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(type));
+            quotes.setWatchList("u1", c.serverList);
+            if (c.fault)
+                quotes.addFault(*c.fault);
+            EXPECT_EQ(syncAndWait(type), c.text);
+            EXPECT_FALSE(db->isDownloadingMyStock());
+        }
+    }
+    using Entry = std::pair<std::string, std::string>;
+    EXPECT_EQ(myStockEntries(), (std::vector<Entry>{{C, "招商银行"}}));
+    EXPECT_TRUE(announcements.empty());
+}
+
+TEST_F(SyncTest, EmptyAndRepeatedCodesMakeNoRows) {
+    quotes.setWatchList("u1", {A, "", A, B, B});
+    base::Array file;
+    file.add(stock(B, "平安银行"));
+    writeMyStocks(file);
+    using Entry = std::pair<std::string, std::string>;
+    EXPECT_EQ(syncAndWait(2), "自选股同步成功");
+    EXPECT_EQ(myStockEntries(), (std::vector<Entry>{{B, "平安银行"}, {A, ""}}));
+    EXPECT_EQ(syncAndWait(1), "自选股下载成功");
+    EXPECT_EQ(myStockEntries(), (std::vector<Entry>{{A, ""}, {B, ""}}));
+}
+
+// The server's list is replaced only by codes: never by an empty group, and each code once.
+TEST_F(SyncTest, UploadSendsEachCodeOnceAndNeverAnEmptyList) {
+    base::Array file;
+    file.add(stock(B, "平安银行"));
+    file.add(stock(B, "平安银行"));
+    file.add(stock(C, "招商银行"));
+    writeMyStocks(file);
+    EXPECT_EQ(syncAndWait(3), "自选股已成功上传到服务器");
+    EXPECT_EQ(quotes.watchList("u1"), (std::vector<std::string>{B, C}));
+
+    for (const base::Array &empty : {base::Array(), base::Array{stock("", "空")}}) {
+        writeMyStocks(empty);
+        size_t asked = quotes.receivedCount(2912);
+        EXPECT_EQ(syncAndWait(3), "本地自选股为空，未上传，服务器上保存的自选股未作改动。");
+        settle();
+        EXPECT_EQ(quotes.receivedCount(2912), asked);
+        EXPECT_FALSE(db->isDownloadingMyStock());
+    }
+    EXPECT_EQ(quotes.watchList("u1"), (std::vector<std::string>{B, C}));
 }
 
 TEST_F(SyncTest, DamagedFileIsKeptByMergeAndUpload) {

@@ -95,4 +95,42 @@ TEST_F(PoolsTest, PoolCatalogueNestsItsSubPools) {
     EXPECT_EQ(pools[0]["SubPoolArray"][1]["ShowType"].intValue(), 2);
 }
 
+// A download is taken only as a whole: every announced code there, nothing cut, nothing left over.
+TEST_F(PoolsTest, WatchListDownloadIsTakenOnlyWhole) {
+    struct Case {
+        const char *name;
+        Body body;
+        bool whole;
+        std::vector<std::string> codes;
+    };
+    const Case cases[] = {
+        {"two codes", Body().i8(0).i16(2).str("SH600000").str("SZ000001"), true, {"SH600000", "SZ000001"}},
+        {"an empty list", Body().i8(0).i16(0), true, {}},
+        {"an empty code is still a code",
+         Body().i8(0).i16(2).str("").str("SZ000001"),
+         true,
+         {"", "SZ000001"}},
+        {"fewer codes than announced", Body().i8(0).i16(3).str("SH600000").str("SZ000001"), false, {}},
+        {"no codes for the count", Body().i8(0).i16(2), false, {}},
+        {"no count", Body().i8(0), false, {}},
+        {"last code cut short", Body().i8(0).i16(2).str("SH600000").i16(8).raw({'S', 'Z'}), false, {}},
+        {"a length that runs out at the end", Body().i8(0).i16(2).str("SH600000").i16(8), false, {}},
+        {"a negative length", Body().i8(0).i16(1).i16(-2).raw({'S', 'H'}), false, {}},
+        {"bytes left over", Body().i8(0).i16(1).str("SH600000").raw({0, 0}), false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        base::Array list{"left from before"};
+        center->RequestUpDownMyStocksByUserName({}, "u1", "pw", true, list, 1);
+        auto params = lastRecord().reqParams;
+        NetDataCenter::ParseUpDownMyStocksByUserName(c.body.frame(2912), params);
+        EXPECT_EQ(params->get("resultFlag").intValue(), 0);
+        EXPECT_EQ(params->get("isWhole").boolValue(), c.whole);
+        std::vector<std::string> codes;
+        for (const base::Value &code : list)
+            codes.push_back(code.stringValue());
+        EXPECT_EQ(codes, c.codes);
+    }
+}
+
 } // namespace

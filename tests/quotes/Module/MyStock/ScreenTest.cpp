@@ -159,6 +159,39 @@ TEST_F(MyStockScreenTest, TheResetAfterTheUsersFilesAreGoneShowsTheBundlesFirstG
     EXPECT_TRUE(screen->configBarView().circleButton(3)->isEnabled());
 }
 
+// A group file that cannot be read shows no rows and says so where they would be, from the load
+// and on every reload, not only at the first edit; the file itself is kept.
+TEST_F(MyStockScreenTest, ADamagedGroupFileIsSaidWhereTheRowsWouldBe) {
+    EXPECT_TRUE(screen->emptyStateLabel().isHidden());
+    const std::string damaged = "<plist><array><dict>";
+    ASSERT_TRUE(base::FileManager::writeAtomically(documentsFile("MyStockList.plist"),
+                                                   base::Data::fromString(damaged)));
+    auto announceChange = [&] {
+        base::NotificationCenter::shared().post(
+            DataManager::MyStockSwitchCenter, nullptr,
+            {{"MSG_ID", "AddedNewStock"},
+             {"Data",
+              base::Dict{{"ModelName", screen->currentModelName()}, {"ModelFileName", "MyStockList"}}}});
+        settle();
+    };
+    announceChange();
+    EXPECT_TRUE(screen->myStockDataArray()->items.empty());
+    EXPECT_FALSE(screen->emptyStateLabel().isHidden());
+    EXPECT_EQ(screen->emptyStateLabel().text(), DataManager::UnreadableGroupText);
+    EXPECT_EQ(screen->view().subviews().back().get(), &screen->emptyStateLabel());
+
+    auto loaded = base::make<MyStockViewController>();
+    loaded->view();
+    EXPECT_FALSE(loaded->emptyStateLabel().isHidden());
+    EXPECT_EQ(base::FileManager::read(documentsFile("MyStockList.plist")).value_or(base::Data()).toString(),
+              damaged);
+
+    ASSERT_TRUE(base::PropertyList::write(group, documentsFile("MyStockList.plist")));
+    announceChange();
+    EXPECT_TRUE(screen->emptyStateLabel().isHidden());
+    EXPECT_EQ(screen->myStockDataArray()->items.size(), size_t(GroupSize));
+}
+
 // The first-run help shows once over the tab bar, its five tips where the screen shows them.
 TEST_F(MyStockScreenTest, TheHelpShowsOnceOverTheTabBar) {
     DataManager::sharedDataManager().SetHelpShowState(true, MyStockViewController::HelpID);

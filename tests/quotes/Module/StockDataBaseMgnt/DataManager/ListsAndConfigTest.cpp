@@ -118,6 +118,57 @@ TEST_F(UserFiles, SavedLoginIsEncipheredAndThePasswordKeptOnlyWhenAsked) {
     }
 }
 
+// The damaged file is not overwritten by the defaults the start-up saves: it is moved next to
+// the new one, under a name that says so and readable by the owner only (it may hold the saved
+// password), and the user is told once.
+TEST_F(UserFiles, ADamagedConfigurationIsKeptAsideAndTheResetSaid) {
+    auto resets = [&] {
+        std::vector<std::string> messages;
+        for (const host::AlertRecord &alert : app.alerts())
+            if (alert.title == "设置已重置")
+                messages.push_back(alert.message);
+        return messages;
+    };
+    auto contents = [&](const char *name) {
+        return base::FileManager::read(path(name)).value_or(base::Data()).toString();
+    };
+    storeBytes("UserConfig.plist", "damaged once");
+    dm.initData();
+    EXPECT_EQ(contents("UserConfig.damaged.plist"), "damaged once");
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(path("UserConfig.damaged.plist")).permissions() &
+                  (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
+    EXPECT_EQ(stored("UserConfig.plist")["needReadOldVersionConfig"], Value(false));
+    EXPECT_TRUE(dm.gUserConfigDict.find("IsAutoMainLogin")->boolValue());
+    EXPECT_EQ(resets(), std::vector<std::string>{"设置文件已损坏，已恢复为默认设置。原设置文件已另存为"
+                                                 "UserConfig.damaged.plist。"});
+    dm.initData();
+    EXPECT_EQ(resets().size(), 1u);
+
+    // An earlier damaged copy is kept too.
+    storeBytes("UserConfig.plist", "damaged twice");
+    dm.initData();
+    EXPECT_EQ(contents("UserConfig.damaged.plist"), "damaged once");
+    EXPECT_EQ(contents("UserConfig.damaged-2.plist"), "damaged twice");
+    ASSERT_EQ(resets().size(), 2u);
+    EXPECT_NE(resets()[1].find("UserConfig.damaged-2.plist"), std::string::npos);
+}
+
+// The configuration holds the enciphered market password: like the broker account list, it is
+// readable by its owner only, also when an older copy was not.
+TEST_F(UserFiles, TheConfigurationIsReadableByTheOwnerOnly) {
+    namespace fs = std::filesystem;
+    store("UserConfig.plist", Dict{{"needReadOldVersionConfig", false}});
+    fs::permissions(path("UserConfig.plist"), fs::perms::group_read | fs::perms::others_read,
+                    fs::perm_options::add);
+    dm.initData();
+    dm.SaveLoginNamePwd("13800138000", "secret", true);
+    fs::perms perms = fs::status(path("UserConfig.plist")).permissions();
+    EXPECT_EQ(perms & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    EXPECT_NE(perms & fs::perms::owner_read, fs::perms::none);
+}
+
 class OldVersionImport : public UserFiles {
 protected:
     // Starts again as a first start after an upgrade from the older program.

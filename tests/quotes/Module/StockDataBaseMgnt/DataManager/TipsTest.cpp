@@ -2,6 +2,8 @@
 
 #include "Components/CMAlertView.h"
 #include "Module/NewsViewController/BreakingNewsTipView.h"
+#include "ui/Application.h"
+#include "ui/Window.h"
 
 namespace {
 
@@ -35,12 +37,28 @@ TEST_F(UserFiles, MessageBoxIsCentredInTheParentsOwnSpace) {
     EXPECT_EQ(boxes[0]->frame(), (gfx::Rect{90, 100, 220, 100}));
 }
 
-TEST_F(UserFiles, WithoutAHostViewNoTipIsShown) {
+// Saves fail before the tab bar exists too (the start-up import, the splash, the market login):
+// their message box goes on the window that is there, or on the first one once it is up.
+TEST_F(UserFiles, BeforeTheTabBarTheMessageBoxGoesOnTheWindow) {
     dm.msgboxParentHandle.reset();
-    dm.ShowAlertView("看不见");
+    dm.ShowAlertView(DataManager::WriteFailedText);
+    ASSERT_EQ(shown<CMAlertView>(app.window()).size(), 1u);
+    EXPECT_EQ(toastTexts(), std::vector<std::string>{DataManager::WriteFailedText});
+    app.advance(2.6);
+
+    base::Ref<ui::Window> window = app.window().self<ui::Window>();
+    ui::Application::shared().removeWindow(window.get());
+    dm.ShowAlertView("启动时保存失败");
+    EXPECT_TRUE(shown<CMAlertView>(app.window()).empty());
+    ui::Application::shared().makeKey(window);
+    app.runPending();
+    auto boxes = shown<CMAlertView>(app.window());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]->infoLabel().text(), "启动时保存失败");
+
+    // The breaking-news tip belongs over the tab bar only.
     dm.ShowBreakingNews("实时解盘", "", "看不见");
-    EXPECT_TRUE(app.toasts().empty());
-    EXPECT_TRUE(app.window().subviews().empty());
+    EXPECT_TRUE(shown<BreakingNewsTipView>(app.window()).empty());
 }
 
 TEST_F(UserFiles, NetworkAlertIsShownAgainWithEachText) {
