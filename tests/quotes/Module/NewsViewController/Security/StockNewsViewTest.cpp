@@ -231,8 +231,9 @@ TEST_F(StockNewsViewTest, AnotherSecurityClearsAtOnceAndAFailureSaysSo) {
         runUntilIdle();
         EXPECT_EQ(size_t(view->newsListView().numberOfSections()), c.sections);
         EXPECT_NE(view->newsContentView().headline(), before);
-        if (c.failure)
+        if (c.failure) {
             EXPECT_EQ(view->newsContentView().headline(), c.failure);
+        }
         EXPECT_FALSE(view->activityIndicator().isAnimating());
     }
 }
