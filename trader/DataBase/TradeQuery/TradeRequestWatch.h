@@ -23,15 +23,19 @@ public:
     // it left, whose refusal then comes on a later pass.
     bool send(const std::function<void(const TradeRequester &)> &build);
 
-    // Whether the connection holds an unanswered request whose watch is a T that `match` accepts.
-    template <class T> static bool outstanding(const std::function<bool(const T &)> &match) {
+    // The first watch of type T that `match` accepts among the connection's unanswered requests.
+    template <class T> static base::Ref<T> held(const std::function<bool(const T &)> &match) {
         for (const TradeRequestRecord &record : TradeDataBase::sharedTradeDataBase()->m_RequestGroups()) {
             auto object = std::get_if<base::Ref<base::Object>>(&record.delegate);
             auto watch = object ? std::dynamic_pointer_cast<T>(*object) : nullptr;
             if (watch && match(*watch))
-                return true;
+                return watch;
         }
-        return false;
+        return nullptr;
+    }
+    // Whether the connection holds an unanswered request whose watch is a T that `match` accepts.
+    template <class T> static bool outstanding(const std::function<bool(const T &)> &match) {
+        return held<T>(match) != nullptr;
     }
 
     // Whether a failure's reason says the answer was lost rather than given: the connection ended or

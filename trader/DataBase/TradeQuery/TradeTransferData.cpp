@@ -30,10 +30,11 @@ void TradeTransferData::reqBankBalance(const std::string &bankCode, const std::s
     netData()->RequestBankBalance(observerName(), bankCode, moneyPsw, bankPsw, currencyType);
 }
 
-void TradeTransferData::reqTransfer(int transferType, const std::string &bankCode,
-                                    const std::string &moneyPsw, const std::string &bankPsw,
-                                    const std::string &transferMoney, int currencyType) {
-    netData()->RequestTransfer(observerName(), transferType, bankCode, moneyPsw, bankPsw, transferMoney,
+void TradeTransferData::reqTransfer(const TradeRequester &requester, int transferType,
+                                    const std::string &bankCode, const std::string &moneyPsw,
+                                    const std::string &bankPsw, const std::string &transferMoney,
+                                    int currencyType) {
+    netData()->RequestTransfer(requester, transferType, bankCode, moneyPsw, bankPsw, transferMoney,
                                currencyType);
 }
 

@@ -55,9 +55,11 @@ public:
     void reqMoneyList();
     void reqBankBalance(const std::string &bankCode, const std::string &moneyPsw, const std::string &bankPsw,
                         int currencyType);
-    // `transferType` 0 bank to securities, 1 securities to bank; the amount as typed.
-    void reqTransfer(int transferType, const std::string &bankCode, const std::string &moneyPsw,
-                     const std::string &bankPsw, const std::string &transferMoney, int currencyType);
+    // `transferType` 0 bank to securities, 1 securities to bank; the amount as typed. The answer goes
+    // to `requester`.
+    void reqTransfer(const TradeRequester &requester, int transferType, const std::string &bankCode,
+                     const std::string &moneyPsw, const std::string &bankPsw,
+                     const std::string &transferMoney, int currencyType);
     // `params`: {"bankCode": text, "currency": decimal text of the currency code}. Answers as
     // SearchData does.
     int SearchTransfer(const std::string &startDate, const std::string &endDate, const base::Dict &params);

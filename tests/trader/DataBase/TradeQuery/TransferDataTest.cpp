@@ -69,7 +69,7 @@ TEST_F(TransferDataTest, AFailedBankListAlertsAndReportsNoBanks) {
 }
 
 TEST_F(TransferDataTest, ATransferMovesMoneyThatTheNextFundsQueryShows) {
-    data->reqTransfer(0, "1002", "fundpw", "bankpw", "500.50", 0);
+    data->reqTransfer(data->observerName(), 0, "1002", "fundpw", "bankpw", "500.50", 0);
     settle();
     EXPECT_EQ(recorder->log.last(), "transfer:ok:");
     std::vector<peers::TradeRequest> requests = sentRequests();
@@ -83,7 +83,7 @@ TEST_F(TransferDataTest, ATransferMovesMoneyThatTheNextFundsQueryShows) {
     EXPECT_EQ(data->getAvailableMoney(0), "100500.50");
     EXPECT_EQ(book->bankBalance("1002"), 5000000 - 50050);
 
-    data->reqTransfer(1, "1002", "fundpw", "bankpw", "999999999", 0);
+    data->reqTransfer(data->observerName(), 1, "1002", "fundpw", "bankpw", "999999999", 0);
     settle();
     EXPECT_EQ(recorder->log.last(), "transfer:err:余额不足");
 }
@@ -120,7 +120,7 @@ TEST_F(TransferDataTest, HistorySearchesAlwaysAskTheTransferList) {
     EXPECT_EQ(data->currentPageInfo(), "从1到3条(共3条)");
 
     // A transfer adds today's row to the history.
-    data->reqTransfer(1, "1003", "fundpw", "bankpw", "10", 0);
+    data->reqTransfer(data->observerName(), 1, "1003", "fundpw", "bankpw", "10", 0);
     settle();
     data->SearchTransfer(shownDay(0), shownDay(0), params);
     settle();

@@ -401,8 +401,8 @@ TEST_F(TransferTest, OneTransferAndOneBalanceQueryAreOutstandingAcrossTheTabs) {
     EXPECT_FALSE(waiting(*transfers));
 }
 
-// The panel closes while its transfer is unanswered; the panel opened next hears that answer under
-// the same name, and must neither send a second transfer meanwhile nor take the answer for its own.
+// The panel closes while its transfer is unanswered; the panel opened next must not send a second
+// transfer meanwhile, and the answer is reported once, naming the transfer the closed panel sent.
 TEST_F(TransferTest, ATransferOutlivesThePanelThatSentIt) {
     book->setBanks({{"2001", "免密", 0, 0, 0, 0}});
     base::Ref<TransAccountView> transfers = open();
@@ -414,15 +414,67 @@ TEST_F(TransferTest, ATransferOutlivesThePanelThatSentIt) {
     settle();
     transfers = open();
     base::Ref<BankToAccountView> form = shown(*transfers);
-    form->transCashField().setText("100");
+    form->transCashField().setText("50");
     tap(form->confirmBtn());
-    EXPECT_EQ(lastTip(),
-              std::string("上一笔转帐（") + TransferRequests::kEarlierTransfer + "）尚未收到答复，请稍候。");
+    EXPECT_EQ(lastTip(), "上一笔转帐（银行转证券 100 人民币）尚未收到答复，请稍候。");
     EXPECT_EQ(gateway->received(11122).size(), 1u);
+    size_t alerts = app.alerts().size();
     gateway->resume();
     settle();
-    EXPECT_EQ(lastAlert(), std::string("转帐成功！\n") + TransferRequests::kEarlierTransfer);
+    EXPECT_EQ(app.alerts().size(), alerts + 1);
+    EXPECT_EQ(lastAlert(), "转帐成功！\n银行转证券 100 人民币");
+    EXPECT_EQ(form->transCashField().text(), "") << "the open form is renewed";
     EXPECT_EQ(book->bankBalance("2001"), 5000000 - 10000);
+}
+
+// The panel, or the whole bar, closes while the transfer's reply is held: its answer still reaches
+// the user, once, naming the transfer, whatever it was.
+TEST_F(TransferTest, ATransferAnswerIsReportedAfterItsPanelClosed) {
+    book->setBanks({{"2001", "免密", 0, 0, 0, 0}});
+    struct Case {
+        const char *what;
+        const char *refusal; // the book's, or none
+        peers::TradeFault fault;
+        bool closeBar; // else the panel's close button
+        std::string title, report;
+    } cases[] = {
+        {"accepted", nullptr, peers::TradeFault::on(11122).split(1), false, "提示",
+         "转帐成功！\n银行转证券 100 人民币"},
+        {"refused", "余额不足", peers::TradeFault::on(11122).split(1), true, "提示",
+         "转帐失败！余额不足\n银行转证券 100 人民币"},
+        {"unreadable answer", nullptr, peers::TradeFault::on(11122).withWrongKey().split(1), false,
+         TransferRequests::kLostTitle,
+         std::string("银行转证券 100 人民币\n") + TransferRequests::kLostAdvice},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.refusal)
+            book->failNext(11122, c.refusal);
+        gateway->addFault(c.fault);
+        base::Ref<TransAccountView> transfers = open();
+        base::Weak<TransAccountView> closed = transfers;
+        shown(*transfers)->transCashField().setText("100");
+        tap(shown(*transfers)->confirmBtn());
+        if (c.closeBar) {
+            bar->DismissTraderToolBarWithSubiew();
+            bar.reset();
+        } else {
+            tap(*transfers->closeButton());
+        }
+        transfers.reset();
+        settleSlides();
+        settle();
+        ASSERT_TRUE(closed.expired());
+        size_t alerts = app.alerts().size();
+        gateway->resume();
+        settle();
+        driver.advance(2);
+        settle();
+        ASSERT_EQ(app.alerts().size(), alerts + 1);
+        EXPECT_EQ(app.alerts().back().title, c.title);
+        EXPECT_EQ(lastAlert(), c.report);
+        app.pressAlertButton(0);
+    }
 }
 
 // Whatever tab is shown when an answer comes, the waiting indicator stops once nothing is left

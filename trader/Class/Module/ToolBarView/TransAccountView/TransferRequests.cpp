@@ -9,9 +9,51 @@
 
 #include <algorithm>
 
+// One transfer from its sending to its answer, kept by the connection with the request: the answer
+// is reported whether or not a panel is still open, and renews the tab of the panel it reports to.
+class TransferRequests::TransferWatch : public TradeRequestWatch {
+public:
+    TransferWatch(Transfer transfer, base::Weak<TransferRequests> requests)
+        : m_transfer(std::move(transfer)), m_requests(std::move(requests)) {}
+
+    const Transfer &transfer() const { return m_transfer; }
+    bool isAnswered() const { return m_answered; }
+    void reportTo(base::Weak<TransferRequests> requests) { m_requests = std::move(requests); }
+
+protected:
+    void answered(const TradeRspData &) override {
+        Util::ShowInfoBox("转帐成功！\n" + describe(m_transfer));
+        ended(false, "");
+    }
+    void refused(const std::string &reason) override {
+        Util::ShowInfoBox("转帐失败！" + reason + "\n" + describe(m_transfer));
+        ended(true, reason);
+    }
+    void lost() override {
+        Util::ShowInfoBox(describe(m_transfer) + "\n" + kLostAdvice, kLostTitle);
+        ended(true, kLostAdvice);
+    }
+
+private:
+    void ended(bool errRsp, const std::string &errMsg) {
+        m_answered = true;
+        if (auto requests = m_requests.lock())
+            requests->transferAnswered(errRsp, errMsg);
+    }
+
+    const Transfer m_transfer;
+    base::Weak<TransferRequests> m_requests;
+    bool m_answered = false;
+};
+
+// A transfer an earlier panel left unanswered now renews this panel's tab when its answer comes.
 void TransferRequests::setUp() {
     base::Object::setUp();
     m_data->setDelegate(weakSelf<TransferRequests>());
+    if (base::Ref<TransferWatch> earlier = outstandingTransfer()) {
+        earlier->reportTo(weakSelf<TransferRequests>());
+        m_transfer = earlier;
+    }
 }
 
 std::string TransferRequests::describe(const Transfer &transfer) {
@@ -44,8 +86,15 @@ bool TransferRequests::connectionHolds(int funcID) const {
     });
 }
 
+auto TransferRequests::outstandingTransfer() const -> base::Ref<TransferWatch> {
+    // A transfer refused before it left is not queued, yet its refusal is still to come.
+    if (base::Ref<TransferWatch> own = m_transfer.lock(); own && !own->isAnswered())
+        return own;
+    return TradeRequestWatch::held<TransferWatch>([](const TransferWatch &) { return true; });
+}
+
 bool TransferRequests::isTransferOutstanding() const {
-    return m_transfer || connectionHolds(TradeNetDataCenter::kTransfer);
+    return outstandingTransfer() != nullptr;
 }
 
 bool TransferRequests::refusedWhileDisconnected() const {
@@ -57,17 +106,19 @@ bool TransferRequests::refusedWhileDisconnected() const {
 
 bool TransferRequests::sendTransfer(const Transfer &transfer, const std::string &fundPassword,
                                     const std::string &bankPassword) {
-    if (isTransferOutstanding()) {
-        Util::ShowTipBox("上一笔转帐（" + (m_transfer ? describe(*m_transfer) : kEarlierTransfer) +
-                         "）尚未收到答复，请稍候。");
+    if (base::Ref<TransferWatch> earlier = outstandingTransfer()) {
+        Util::ShowTipBox("上一笔转帐（" + describe(earlier->transfer()) + "）尚未收到答复，请稍候。");
         return false;
     }
     if (refusedWhileDisconnected())
         return false;
-    m_data->reqTransfer(transfer.direction, transfer.bankCode, fundPassword, bankPassword, transfer.amount,
-                        transfer.currency);
-    m_transfer = transfer;
+    auto watch = base::make<TransferWatch>(transfer, weakSelf<TransferRequests>());
+    m_transfer = watch;
     begin(kTransferAnswer);
+    watch->send([&](const TradeRequester &requester) {
+        m_data->reqTransfer(requester, transfer.direction, transfer.bankCode, fundPassword, bankPassword,
+                            transfer.amount, transfer.currency);
+    });
     return true;
 }
 
@@ -160,19 +211,10 @@ base::Opt<void> TransferRequests::UpdateBankBalance(const std::optional<std::str
     return {};
 }
 
-base::Opt<void> TransferRequests::UpdateTransfer(bool errRsp, const std::string &errMsg) {
-    std::string named = m_transfer ? describe(*m_transfer) : kEarlierTransfer;
-    m_transfer.reset();
+void TransferRequests::transferAnswered(bool errRsp, const std::string &errMsg) {
     end(kTransferAnswer);
-    if (!errRsp)
-        Util::ShowInfoBox("转帐成功！\n" + named);
-    else if (TradeRequestWatch::answerLost(errMsg))
-        Util::ShowInfoBox(named + "\n" + kLostAdvice, kLostTitle);
-    else
-        Util::ShowInfoBox("转帐失败！" + errMsg + "\n" + named);
     if (auto tab = shownTab())
         tab->UpdateTransfer(errRsp, errMsg);
-    return {};
 }
 
 base::Opt<void> TransferRequests::UpdateTransferArray(const std::optional<base::Array> &rows,

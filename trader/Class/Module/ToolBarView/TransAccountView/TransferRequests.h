@@ -23,6 +23,9 @@ class TransferTabView;
 //   report names the transfer. A transfer whose answer was lost (the connection gave up, or the
 //   reply could not be read) may still have moved the money, so the user is told the outcome is
 //   unknown and sent to "转账查询" before trying again; "转帐失败" only reports an answer that says so.
+// - A transfer's answer is reported once, whether or not a panel is open when it comes: the
+//   transfer is watched by a watch the connection holds with the request, and a panel opened
+//   meanwhile takes the watch over to renew its tab.
 // - The bank list and the funds are asked once while unanswered, however many tabs want them.
 // - A history search that ended without a page (a failed or lost reply) may be asked again with the
 //   same dates.
@@ -46,8 +49,6 @@ public:
     static constexpr const char *kLostAdvice = "未收到券商的答复，转帐结果未知，资金可能已经划转。"
                                                "请先在“转账查询”中查看转账记录，确认后再决定是否重新转帐。";
     static constexpr const char *kBalanceWaiting = "银行余额查询尚未收到答复，请稍候。";
-    // What the report of an answer names when the panel did not send its transfer.
-    static constexpr const char *kEarlierTransfer = "此前提交的一笔转帐";
 
     TransferRequests(base::Weak<TradeBaseView> panel, base::Ref<TradeTransferData> data)
         : m_panel(std::move(panel)), m_data(std::move(data)) {}
@@ -82,7 +83,6 @@ public:
                                      const std::string &errMsg) override;
     base::Opt<void> UpdateBankBalance(const std::optional<std::string> &balance, bool errRsp,
                                       const std::string &errMsg) override;
-    base::Opt<void> UpdateTransfer(bool errRsp, const std::string &errMsg) override;
     base::Opt<void> UpdateTransferArray(const std::optional<base::Array> &rows,
                                         const std::string &pageInfo) override;
     // The data object's paging: a page asked for, a page's answer in.
@@ -90,18 +90,24 @@ public:
     base::Opt<void> StopWaitingAlert() override;
 
 private:
+    class TransferWatch;
+
     void begin(Wait wait);
     void end(Wait wait);
     base::Ref<TransferTabView> shownTab() const { return m_shownTab.lock(); }
     // Whether the trade connection still holds a request of the function from a panel of this name.
     bool connectionHolds(int funcID) const;
     bool refusedWhileDisconnected() const;
+    // The unanswered transfer, this panel's or an earlier one's; none when answered.
+    base::Ref<TransferWatch> outstandingTransfer() const;
+    // After the watch reported the answer: ends the wait and renews the shown tab.
+    void transferAnswered(bool errRsp, const std::string &errMsg);
 
     base::Weak<TradeBaseView> m_panel;
     base::Ref<TradeTransferData> m_data;
     base::Weak<TransferTabView> m_shownTab;
     uint8_t m_waits = 0;
-    std::optional<Transfer> m_transfer;
+    base::Weak<TransferWatch> m_transfer;
     // The last search has shown no page yet.
     bool m_searchUnpaged = false;
 };
