@@ -117,8 +117,7 @@ void DataManager::reloadUserFiles() {
     gUserConfigDict = base::Dict();
     const std::string configPath = dataFilePath(plistName(UserConfigName));
     std::optional<base::Value> userConfig = readUserCopy(configPath);
-    if (userConfig && !userConfig->dict())
-        keepDamagedConfigAside(configPath);
+    damagedConfigHeld_ = userConfig && !userConfig->dict() && !keepDamagedConfigAside(configPath);
     base::Value config = userConfig && userConfig->dict() ? *userConfig : readBundleCopy(UserConfigName);
     if (const base::Dict *entries = config.dict())
         for (const auto &[key, value] : *entries)
@@ -145,7 +144,7 @@ void DataManager::importOldVersionConfig() {
     write(imported, ImportedGroupFile);
 }
 
-void DataManager::keepDamagedConfigAside(const std::string &path) {
+bool DataManager::keepDamagedConfigAside(const std::string &path) {
     namespace fs = std::filesystem;
     // Still a property list by name, so that clearing the user's data clears it with the rest.
     auto asideName = [](int n) {
@@ -161,13 +160,13 @@ void DataManager::keepDamagedConfigAside(const std::string &path) {
     if (!error)
         fs::permissions(dataFilePath(asideName(n)), fs::perms::owner_read | fs::perms::owner_write, ignored);
     std::string message = ConfigResetText;
-    if (!error)
-        message += base::str::format(ConfigKeptText, asideName(n));
+    message += error ? ConfigNotKeptText : base::str::format(ConfigKeptText, asideName(n));
     whenHostIsUp("showConfigReset", [message](ui::View &) {
         base::make<ui::Alert>(ConfigResetTitle, message, base::Weak<ui::AlertDelegate>(), "关闭",
                               std::vector<std::string>{})
             ->show();
     });
+    return !error;
 }
 
 base::Array DataManager::GetCurrentModelsArray() const {
@@ -301,6 +300,10 @@ void DataManager::SetHelpShowState(bool isShow, int helpId) {
 }
 
 bool DataManager::SaveUserConfigFile() {
+    if (damagedConfigHeld_) {
+        ShowAlertView(WriteFailedText);
+        return false;
+    }
     return write(gUserConfigDict, plistName(UserConfigName), PrivateFileMode);
 }
 

@@ -25,7 +25,9 @@ class View;
 // configuration holds the saved market login, so it is readable by the owner only. A configuration
 // that cannot be read is moved aside ("UserConfig.damaged.plist", numbered when that name is taken,
 // owner-only too, and cleared with the user's other property lists) before the bundle's defaults
-// take its place, and the user is told once that the settings were reset.
+// take its place, and the user is told once that the settings were reset. When it cannot be moved,
+// it stays as it is: the defaults serve this run only, every save of the configuration is refused
+// like a failed write, and the user is told that too.
 //
 // Entries of a group file are {"MarketCode", "StockName"}; groups are {"ModelName",
 // "ModelFileName"}, and a group's stocks live in "<ModelFileName>.plist".
@@ -42,6 +44,8 @@ public:
     static constexpr const char *ConfigResetTitle = "设置已重置";
     static constexpr const char *ConfigResetText = "设置文件已损坏，已恢复为默认设置。";
     static constexpr const char *ConfigKeptText = "原设置文件已另存为%s。";
+    static constexpr const char *ConfigNotKeptText =
+        "原设置文件无法另存，已原样保留，本次的设置更改不会保存。";
 
     static DataManager &sharedDataManager();
     // Puts a fresh instance in place of the process-wide one, so that a test starts from clean
@@ -126,8 +130,9 @@ private:
                    const std::string &marketCode);
     void reloadTipHelp();
     void importOldVersionConfig();
-    // Moves an unreadable configuration aside and tells the user the settings were reset.
-    void keepDamagedConfigAside(const std::string &path);
+    // Moves an unreadable configuration aside and tells the user the settings were reset; false
+    // when it could not be moved.
+    bool keepDamagedConfigAside(const std::string &path);
     bool write(const base::Value &value, const std::string &fileName, unsigned mode = 0666);
     // The view that hosts the tips: the tab bar's, else the key window; none before a window is up.
     base::Ref<ui::View> hostView() const;
@@ -137,4 +142,6 @@ private:
 
     base::Array gTipHelpArray;
     base::Ref<ui::Alert> alertTipInfo_;
+    // The unreadable configuration could not be moved aside: no save may write over it.
+    bool damagedConfigHeld_ = false;
 };

@@ -2,6 +2,13 @@
 
 #include "EncryptorAES.h"
 
+#include <algorithm>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <utility>
+
 namespace {
 
 using base::Array;
@@ -122,16 +129,6 @@ TEST_F(UserFiles, SavedLoginIsEncipheredAndThePasswordKeptOnlyWhenAsked) {
 // the new one, under a name that says so and readable by the owner only (it may hold the saved
 // password), and the user is told once.
 TEST_F(UserFiles, ADamagedConfigurationIsKeptAsideAndTheResetSaid) {
-    auto resets = [&] {
-        std::vector<std::string> messages;
-        for (const host::AlertRecord &alert : app.alerts())
-            if (alert.title == "设置已重置")
-                messages.push_back(alert.message);
-        return messages;
-    };
-    auto contents = [&](const char *name) {
-        return base::FileManager::read(path(name)).value_or(base::Data()).toString();
-    };
     storeBytes("UserConfig.plist", "damaged once");
     dm.initData();
     EXPECT_EQ(contents("UserConfig.damaged.plist"), "damaged once");
@@ -153,6 +150,70 @@ TEST_F(UserFiles, ADamagedConfigurationIsKeptAsideAndTheResetSaid) {
     EXPECT_EQ(contents("UserConfig.damaged-2.plist"), "damaged twice");
     ASSERT_EQ(resets().size(), 2u);
     EXPECT_NE(resets()[1].find("UserConfig.damaged-2.plist"), std::string::npos);
+}
+
+// Makes the file immutable for its lifetime, so that nobody, root included, can rename, replace or
+// remove it; locked() is false where the file system or the process cannot.
+class ImmutableFile {
+public:
+    explicit ImmutableFile(std::string path) : path_(std::move(path)) { locked_ = setImmutable(true); }
+    ~ImmutableFile() {
+        if (locked_)
+            setImmutable(false);
+    }
+    ImmutableFile(const ImmutableFile &) = delete;
+    ImmutableFile &operator=(const ImmutableFile &) = delete;
+    bool locked() const { return locked_; }
+
+private:
+    bool setImmutable(bool on) const {
+        int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+
+    std::string path_;
+    bool locked_ = false;
+};
+
+// While the damaged file cannot be moved (here: locked at the start), it stays as it is: the
+// defaults serve this run, no save writes over it even once the lock is gone, and the user is told
+// so. The next start keeps it aside as usual.
+TEST_F(UserFiles, ADamagedConfigurationThatCannotBeKeptAsideIsNotWrittenOver) {
+    storeBytes("UserConfig.plist", "damaged, locked");
+    {
+        ImmutableFile lock(path("UserConfig.plist"));
+        if (!lock.locked())
+            GTEST_SKIP() << "this file system or process cannot make a file immutable";
+        dm.initData();
+    }
+    EXPECT_EQ(resets(),
+              std::vector<std::string>{"设置文件已损坏，已恢复为默认设置。原设置文件无法另存，已原样保留，"
+                                       "本次的设置更改不会保存。"});
+    EXPECT_TRUE(dm.gUserConfigDict.find("IsAutoMainLogin")->boolValue());
+
+    dm.SetAutoLogin(false);
+    dm.SaveLoginNamePwd("13800138000", "secret", true);
+    EXPECT_EQ(contents("UserConfig.plist"), "damaged, locked");
+    EXPECT_FALSE(base::FileManager::exists(path("UserConfig.damaged.plist")));
+    EXPECT_FALSE(dm.gUserConfigDict.find("IsAutoMainLogin")->boolValue());
+    const std::vector<std::string> toasts = toastTexts();
+    EXPECT_FALSE(toasts.empty());
+    EXPECT_TRUE(std::all_of(toasts.begin(), toasts.end(),
+                            [](const std::string &text) { return text == DataManager::WriteFailedText; }));
+
+    dm.initData();
+    EXPECT_EQ(contents("UserConfig.damaged.plist"), "damaged, locked");
+    dm.SetAutoLogin(false);
+    EXPECT_EQ(stored("UserConfig.plist")["IsAutoMainLogin"], Value(false));
+    ASSERT_EQ(resets().size(), 2u);
+    EXPECT_NE(resets()[1].find("UserConfig.damaged.plist"), std::string::npos);
 }
 
 // The configuration holds the enciphered market password: like the broker account list, it is

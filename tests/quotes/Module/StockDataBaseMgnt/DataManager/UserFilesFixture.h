@@ -65,6 +65,18 @@ protected:
         return texts;
     }
     const std::vector<base::Dict> &posts() const { return listener_->posts; }
+    // The messages of the alerts that said the settings were reset, in order.
+    std::vector<std::string> resets() const {
+        std::vector<std::string> messages;
+        for (const host::AlertRecord &alert : app.alerts())
+            if (alert.title == "设置已重置")
+                messages.push_back(alert.message);
+        return messages;
+    }
+    // The file's bytes as text; empty when it is missing.
+    std::string contents(const std::string &name) const {
+        return base::FileManager::read(path(name)).value_or(base::Data()).toString();
+    }
 
     static base::Dict stock(const std::string &code, const std::string &name) {
         return {{"MarketCode", code}, {"StockName", name}};
