@@ -35,6 +35,14 @@ TEST_F(GoldensTest, TheStockTabInBothModes) {
     EXPECT_TRUE(matches("stock-tab-columns"));
 }
 
+// A list opened while the quote link is down says so in place of its rows.
+TEST_F(GoldensTest, TheStockTabWithoutItsFirstPage) {
+    quotes.closeConnection();
+    ASSERT_TRUE(pumpUntil([&] { return !db->isHQConnected(); }));
+    chooseTab(MarketViewController::StockTab);
+    EXPECT_TRUE(matches("stock-tab-offline"));
+}
+
 TEST_F(GoldensTest, TheMarketMenuAtItsSecondLevel) {
     chooseTab(MarketViewController::StockTab);
     tapView(stockList().configMarketBarView().leftButton());

@@ -179,6 +179,7 @@ TEST_F(MyStockScreenTest, ADamagedGroupFileIsSaidWhereTheRowsWouldBe) {
     EXPECT_FALSE(screen->emptyStateLabel().isHidden());
     EXPECT_EQ(screen->emptyStateLabel().text(), DataManager::UnreadableGroupText);
     EXPECT_EQ(screen->view().subviews().back().get(), &screen->emptyStateLabel());
+    EXPECT_TRUE(qvtest::matchesGolden(app.render(), "mystock/damaged-group"));
 
     auto loaded = base::make<MyStockViewController>();
     loaded->view();
