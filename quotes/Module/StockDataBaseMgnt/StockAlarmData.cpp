@@ -114,8 +114,8 @@ bool StockAlarmData::isAwaiting(AlarmRequest request) const {
                        [request](int subType) { return requestOf(subType) == request; });
 }
 
-// Lost once the link is down, or once nothing is out on it any more: then no reply can come
-// (one came that answered another request, say).
+// Lost once nothing is out on the link any more: then no reply can come (one came that answered
+// another request, say).
 void StockAlarmData::checkLink() {
     if (m_awaiting.empty()) {
         m_linkCheck->invalidate();
@@ -123,13 +123,13 @@ void StockAlarmData::checkLink() {
         return;
     }
     base::Ref<DataBase> db = DataBase::sharedDataBase();
-    if (!db->isHQConnected() || (db->m_isNetIdle() && db->m_RequestGroups().empty()))
+    if (db->m_isNetIdle() && db->m_RequestGroups().empty())
         loseAll();
 }
 
-// A new link means the old one went, and every request out on it with it.
+// The link's loss takes every request out on it along; a new link means the old one went.
 void StockAlarmData::CommonNotify(const base::Notification &notification) {
-    if (notification.userInfo.get("HQConnectStatus").boolValue())
+    if (notification.userInfo.has("HQConnectStatus"))
         loseAll();
 }
 

@@ -54,9 +54,10 @@ private:
 //
 // It keeps its alarm requests that await their answer, in the order sent (the link answers one
 // request at a time, in order), so that a reply the parser could make nothing of still answers
-// its request. A request is not sent while the quote link is down; while any is out the link is
-// checked every `LinkCheckInterval` seconds, and a request whose link went, or was replaced by a
-// new one, or that nothing on the link can answer any more, is lost.
+// its request. A request is not sent while the quote link is down; one whose link goes, or is
+// replaced by a new one, is lost as the coordinator announces it; while any is out the link is
+// checked every `LinkCheckInterval` seconds, and one that nothing on the link can answer any more
+// is lost.
 class StockAlarmData : public base::Object, public DataPoolDelegate {
 public:
     static constexpr int AlarmType = 3001;
