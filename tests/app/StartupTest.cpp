@@ -1,6 +1,7 @@
 #include "StartupFixture.h"
 
 #include "Golden.h"
+#include "UnwritableDocuments.h"
 
 #include "Components/CMAlarmViewController/CMAlarmViewController.h"
 #include "Components/CMAlertView.h"
@@ -128,11 +129,7 @@ TEST_F(StartupTest, ADamagedSettingsFileIsKeptAsideAndTheResetSaidOnce) {
 // The start-up's own saves come before the tab bar: a save that fails there still shows its
 // message box, on the window the splash is in.
 TEST_F(StartupTest, ASaveThatFailsAtStartIsShownOnTheWindow) {
-    namespace fs = std::filesystem;
-    const fs::path documents = base::Paths::documents(), kept = documents.string() + ".kept";
-    fs::remove_all(kept);
-    fs::rename(documents, kept);
-    ASSERT_TRUE(base::FileManager::writeAtomically(documents.string(), base::Data::fromString("x")));
+    qvtest::UnwritableDocuments unwritable;
     launch();
     std::vector<std::string> toasts;
     for (const host::ToastRecord &toast : host.toasts())
@@ -142,8 +139,6 @@ TEST_F(StartupTest, ASaveThatFailsAtStartIsShownOnTheWindow) {
                                [](const auto &view) { return dynamic_cast<CMAlertView *>(view.get()); });
     EXPECT_GE(boxes, 1);
     shutDown();
-    fs::remove(documents);
-    fs::rename(kept, documents);
 }
 
 TEST_F(StartupTest, RefusingTheDisclaimerEndsTheProcessWithStatusZero) {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "UnwritableDocuments.h"
+
 #include "CoordinatorFixture.h"
 
 #include "Module/DetailShowPanel/StockDetailViewController/StockDetailViewController.h"
 
-#include "base/FileManager.h"
-#include "base/Paths.h"
 #include "ui/NavigationController.h"
 
 #include <algorithm>
@@ -15,25 +15,10 @@
 
 namespace detailscreen {
 
+using qvtest::UnwritableDocuments;
+
 // The screen the detail screen is pushed from.
 struct ListScreen : CMViewController {};
-
-// From here until it goes nothing can be written: the documents directory is a file.
-class UnwritableDocuments {
-public:
-    UnwritableDocuments() {
-        base::FileManager::remove(documents_);
-        base::FileManager::writeAtomically(documents_, base::Data::fromString("x"));
-    }
-    ~UnwritableDocuments() {
-        base::FileManager::remove(documents_);
-        base::FileManager::createDirectory(documents_, true);
-    }
-
-private:
-    // Asked once: asking makes the directory again.
-    const std::string documents_ = base::Paths::documents();
-};
 
 // A finished login on the loopback quote server as the process-wide coordinator, fresh user files
 // and a list screen under a navigation controller in the offscreen window, from which tests open

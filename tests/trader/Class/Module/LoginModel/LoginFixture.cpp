@@ -4,25 +4,12 @@
 #include "DataBase/TradeDataBase/TradeMsgCenter.h"
 #include "Module/StockDataBaseMgnt/DataManager.h"
 
-#include "base/FileManager.h"
 #include "base/NotificationCenter.h"
-#include "base/Paths.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 namespace login {
-
-DocumentsAside::DocumentsAside() : documents_(base::Paths::documents()) {
-    std::filesystem::rename(documents_, documents_ + ".aside");
-    base::FileManager::writeAtomically(documents_, base::Data::fromString("x"));
-}
-
-DocumentsAside::~DocumentsAside() {
-    base::FileManager::remove(documents_);
-    std::filesystem::rename(documents_ + ".aside", documents_);
-}
 
 LoginFormTest::LoginFormTest() {
     DataManager::sharedDataManager().msgboxParentHandle = app.window().weakSelf<ui::View>();

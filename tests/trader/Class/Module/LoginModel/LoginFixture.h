@@ -25,20 +25,6 @@ constexpr const char *kPassword = "123456";
 constexpr const char *kLinkDownText = "行情连接已断开，暂时无法获取券商列表！连接恢复后将自动重新获取。";
 constexpr const char *kSaveFailedText = "账户列表保存失败！已保存的账户保持不变。";
 
-// From its making until it goes nothing can be written in the documents directory: the directory
-// is put aside whole, a file standing in its place, and comes back as it was.
-class DocumentsAside {
-public:
-    DocumentsAside();
-    ~DocumentsAside();
-    DocumentsAside(const DocumentsAside &) = delete;
-    DocumentsAside &operator=(const DocumentsAside &) = delete;
-
-private:
-    // Asked once: asking makes the directory again.
-    const std::string documents_;
-};
-
 // The process-wide trade connection and quote layer with the loopback gateway as the only broker
 // of the broker table, an offscreen window holding the form over its dimming view as the trade
 // message centre lays them, no saved accounts, all on the main run loop under a virtual clock.

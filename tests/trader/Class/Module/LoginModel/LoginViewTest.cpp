@@ -1,4 +1,5 @@
 #include "LoginFixture.h"
+#include "UnwritableDocuments.h"
 
 #include "Module/StockDataBaseMgnt/DataManager.h"
 #include "support/Golden.h"
@@ -263,7 +264,7 @@ TEST_F(LoginFormTest, AnAccountThatCannotBeSavedIsSaidAndTheIndexStaysOnTheFile)
     form->ReturnSelectedAccount(readyAccount(), -1);
     form->passwordField().setText(kPassword);
     {
-        DocumentsAside aside;
+        qvtest::UnwritableDocuments aside;
         form->LoginAction();
         ASSERT_TRUE(pumpUntil([&] { return launches() > 0; }));
         settle();

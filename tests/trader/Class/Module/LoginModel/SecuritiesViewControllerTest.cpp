@@ -1,4 +1,5 @@
 #include "LoginFixture.h"
+#include "UnwritableDocuments.h"
 
 #include "Class/Module/LoginModel/SecuritiesViewController/SecuritiesViewController.h"
 #include "Module/StockDataBaseMgnt/DataManager.h"
@@ -151,7 +152,7 @@ TEST_F(ChooserTest, ADeletionThatCannotBeSavedIsSaidAndTheListFollowsTheFile) {
     base::Ref<SecuritiesViewController> chooser = openChooser();
     ASSERT_TRUE(chooser);
     {
-        DocumentsAside aside;
+        qvtest::UnwritableDocuments aside;
         auto cell = std::dynamic_pointer_cast<AddedAccountCell>(chooser->tableView().cellForRow({0, 0}));
         ASSERT_TRUE(cell);
         cell->delBtn().sendActions(ui::TouchUpInside);
