@@ -218,6 +218,7 @@ TEST_F(AlarmTest, LeavingEditModeDeletesTheRemovedRowsInOneRequest) {
     EXPECT_FLOAT_EQ(table.cellForRow({0, 0})->alpha(), CMAlarmView::kMarkedAlpha);
     EXPECT_FLOAT_EQ(table.cellForRow({0, 3})->alpha(), 1.f);
     EXPECT_TRUE(alarmFrames().empty()) << "and nothing sent before the end";
+    EXPECT_TRUE(qvtest::matchesGolden(app.render(), "shell/alarm-marked-rows"));
 
     quotes.addFault(peers::Fault::on(kAlarmType).delayed(-1));
     tapRight(list);
