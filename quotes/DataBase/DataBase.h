@@ -57,6 +57,8 @@ public:
     static constexpr const char *AppNotify = "AppNotify";
     static constexpr const char *BreakNewsViewControllerNotify = "BreakNewsViewControllerNotify";
     static constexpr const char *NetDataNotify = "NetDataNotify";
+    // Set (true) in a reply notification that reports a failed request instead of a reply.
+    static constexpr const char *NetDataFailed = "NetDataFailed";
 
     // "LoginLevel2AccountStatus" values; 4, 6 and 9 end a login.
     enum LoginStatus {
@@ -124,7 +126,12 @@ public:
     // Hands a reply to its requester: a notification of that name, or the reply callback.
     static void processRsp(const QuoteRequester &requester, int32_t reqType,
                            const base::Ref<ReqParams> &reqParams);
-    // Turns a reply notification back into the requester's reply callback; NO when it is none.
+    // Tells a requester that its request ended without an answer: the failure callback, or the
+    // requester's notification with "NetDataFailed" set.
+    static void processFailure(const QuoteRequester &requester, int32_t reqType,
+                               const base::Ref<ReqParams> &reqParams);
+    // Turns a reply notification back into the requester's reply or failure callback; NO when it
+    // is none.
     static bool ProcRecvNotify(const base::Notification &notification, DataPoolDelegate &delegate);
     void ClearRequestGroups();
 

@@ -335,10 +335,27 @@ void DataBase::processRsp(const QuoteRequester &requester, int32_t reqType,
     }
 }
 
+void DataBase::processFailure(const QuoteRequester &requester, int32_t reqType,
+                              const base::Ref<ReqParams> &reqParams) {
+    if (const std::string *name = std::get_if<std::string>(&requester)) {
+        base::Dict info{{NetDataNotify, reqType}, {NetDataFailed, true}};
+        if (reqParams)
+            info.set("ReqParams", reqParams);
+        base::NotificationCenter::shared().post(*name, nullptr, std::move(info));
+    } else if (const auto *object = std::get_if<base::Ref<DataPoolDelegate>>(&requester)) {
+        if (*object)
+            (*object)->DataPoolFailed(reqType, reqParams);
+    }
+}
+
 bool DataBase::ProcRecvNotify(const base::Notification &notification, DataPoolDelegate &delegate) {
     if (!notification.userInfo.has(NetDataNotify))
         return false;
     auto type = int32_t(notification.userInfo.get(NetDataNotify).intValue());
-    delegate.DataPoolCallBack(type, notification.userInfo.get("ReqParams").objectAs<ReqParams>());
+    auto params = notification.userInfo.get("ReqParams").objectAs<ReqParams>();
+    if (notification.userInfo.get(NetDataFailed).boolValue())
+        delegate.DataPoolFailed(type, params);
+    else
+        delegate.DataPoolCallBack(type, params);
     return true;
 }

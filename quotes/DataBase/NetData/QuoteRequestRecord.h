@@ -45,6 +45,13 @@ class DataPoolDelegate {
 public:
     virtual ~DataPoolDelegate() = default;
     virtual void DataPoolCallBack(int32_t reqType, const base::Ref<ReqParams> &params) = 0;
+    // The request of this type ended without an answer: the server refused it (a reply of type 0
+    // or less), its deadline passed, the queue had no room for it, or the link ended. Called once
+    // per request, in place of the reply; a requester that waits for the reply hears it here.
+    virtual base::Opt<void> DataPoolFailed(int32_t reqType, const base::Ref<ReqParams> &params) {
+        (void)reqType, (void)params;
+        return base::notImplemented;
+    }
 };
 
 // Who hears the reply: nobody, an object (retained while the request is queued) or the name of the
