@@ -67,6 +67,15 @@ void NewsSideBarView::setUp() {
     topNewTitleV_->setDspTitle(Title);
     topNewTitleV_->setBgImg(UtilUI::imageNamed("HeaderSelectedBG.png"));
     addSubview(topNewTitleV_);
+    failedLabel_ = base::make<ui::Label>();
+    failedLabel_->setText(RefreshFailedText);
+    failedLabel_->setFont(gfx::Font::system(FailedFontSize));
+    failedLabel_->setTextColor(gfx::Color::rgba(255 / 255.f, 182 / 255.f, 14 / 255.f));
+    failedLabel_->setTextAlignment(gfx::Align::Right);
+    failedLabel_->setBackgroundColor(gfx::Color::clear());
+    failedLabel_->setHidden(true);
+    layOutFailedLabel();
+    addSubview(failedLabel_);
 
     rows_ = base::make<Rows>();
     rows_->owner = weakSelf<NewsSideBarView>();
@@ -89,7 +98,14 @@ void NewsSideBarView::setUp() {
 void NewsSideBarView::layoutSubviews() {
     const gfx::Rect b = bounds();
     topNewTitleV_->setFrame({0, 0, b.width(), TitleHeight});
+    layOutFailedLabel();
     newsListV_->setFrame({0, TitleHeight, b.width(), std::floor(b.height() - TitleHeight)});
+}
+
+// The right half of the title bar, clear of the title.
+void NewsSideBarView::layOutFailedLabel() {
+    const float width = bounds().width();
+    failedLabel_->setFrame({width / 2, 0, width / 2 - FailedInset, TitleHeight});
 }
 
 int64_t NewsSideBarView::clockSeconds() {
@@ -119,11 +135,13 @@ base::Opt<void> NewsSideBarView::updateNewsTopLineArray(const Headlines &headlin
     lastLoad() = clockSeconds();
     newsListData_ = headlines;
     newsListV_->reloadData();
+    failedLabel_->setHidden(true);
     endLoading();
     return {};
 }
 
 base::Opt<void> NewsSideBarView::updateNewsTopLineArrayError(const std::string &) {
+    failedLabel_->setHidden(false);
     endLoading();
     return {};
 }

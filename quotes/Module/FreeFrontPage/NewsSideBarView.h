@@ -5,6 +5,7 @@
 
 #include "Components/PullingRefreshTableView.h"
 #include "Module/NewsDataBaseMgnt/NewsData/NewsData.h"
+#include "ui/Label.h"
 
 #include <cstdint>
 #include <vector>
@@ -23,9 +24,10 @@ public:
 // host, one 80-point row each. It loads them when made, again when the user pulls the list down
 // (the list then ignores touches until the reply), and on the owner's periodic tick once more than
 // 300 s have passed since the last load began or headlines last came; a pull thus also postpones
-// the next timed load. A reply replaces the list (one without headlines empties it); a failed load
-// keeps it. There are no further pages: pulling up loads nothing. Touching a headline with an
-// article address hands that address to the owner; one without does nothing.
+// the next timed load. A reply replaces the list (one without headlines empties it); a failed load,
+// or a document that cannot be read, keeps it and says "头条刷新失败" at the right of the title bar
+// until headlines come again. There are no further pages: pulling up loads nothing. Touching a
+// headline with an article address hands that address to the owner; one without does nothing.
 class NewsSideBarView : public ui::View, public NewsDataDelegate, public PullingRefreshTableViewDelegate {
 public:
     static constexpr const char *Title = "今日头条";
@@ -33,6 +35,8 @@ public:
     static constexpr float TitleHeight = 36;
     // A timed load waits for more than this many seconds since the last one.
     static constexpr int64_t ReloadAfterSeconds = 300;
+    static constexpr const char *RefreshFailedText = "头条刷新失败";
+    static constexpr float FailedFontSize = 13, FailedInset = 8;
 
     explicit NewsSideBarView(gfx::Rect frame);
     void setUp() override;
@@ -59,6 +63,8 @@ public:
     TopNewsTitleView &topNewTitleV() { return *topNewTitleV_; }
     PullingRefreshTableView &newsListV() { return *newsListV_; }
     const Headlines &newsListData() const { return newsListData_; }
+    // The failure line in the title bar; hidden while the last load succeeded.
+    ui::Label &failedLabel() { return *failedLabel_; }
 
 private:
     struct Rows;
@@ -67,8 +73,10 @@ private:
     void didSelectRow(size_t row);
     // A load has ended either way: the list takes touches again and offers no further page.
     void endLoading();
+    void layOutFailedLabel();
 
     base::Ref<TopNewsTitleView> topNewTitleV_;
+    base::Ref<ui::Label> failedLabel_;
     base::Ref<PullingRefreshTableView> newsListV_;
     base::Ref<Rows> rows_;
     base::Ref<NewsData> newsData_;

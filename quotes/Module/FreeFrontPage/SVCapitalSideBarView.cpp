@@ -52,6 +52,7 @@ double netFlow(const StockQuoteInf &board, int cycle) {
 SVCapitalSideBarView::SVCapitalSideBarView(gfx::Rect frame) : ui::View(frame) {}
 
 SVCapitalSideBarView::~SVCapitalSideBarView() {
+    base::NotificationCenter::shared().removeObserver(this);
     if (popover_ && popover_->isVisible())
         popover_->dismiss(false);
     if (picker_)
@@ -75,6 +76,13 @@ void SVCapitalSideBarView::setUp() {
     addSubview(chart_);
     addSubview(button_);
     waiting_ = base::make<CMWaitingAlertView>(gfx::Rect{0, 0, WaitingSize, WaitingSize});
+    status_ = base::make<ui::Label>();
+    status_->setBackgroundColor(gfx::Color::clear());
+    status_->setTextColor(gfx::Color::lightGray());
+    status_->setFont(gfx::Font::system(StatusFontSize));
+    status_->setTextAlignment(gfx::Align::Center);
+    status_->setHidden(true);
+    addSubview(status_);
     centreWaitingAlert();
     waiting_->StartAlert();
     addSubview(waiting_);
@@ -94,6 +102,12 @@ void SVCapitalSideBarView::setUp() {
     picker_->tableArray = rows;
     picker_->tblDelegate = weakSelf<SVCapitalSideBarView>();
     picker_->tableView().reloadData();
+    base::Weak<SVCapitalSideBarView> weak = weakSelf<SVCapitalSideBarView>();
+    base::NotificationCenter::shared().addObserver(weak, DataBase::CommonNotify,
+                                                   [weak](const base::Notification &n) {
+                                                       if (auto self = weak.lock())
+                                                           self->linkChanged(n);
+                                                   });
     requestSVCaiptalCharData();
 }
 
@@ -108,6 +122,33 @@ void SVCapitalSideBarView::centreWaitingAlert() {
     const gfx::Rect b = bounds();
     waiting_->setFrame(
         {(b.width() - WaitingSize) / 2, (b.height() - WaitingSize) / 2, WaitingSize, WaitingSize});
+    status_->setFrame(
+        {0, SVCapitalChartView::TitleHeight, b.width(), b.height() - SVCapitalChartView::TitleHeight});
+}
+
+void SVCapitalSideBarView::showWaiting() {
+    status_->setHidden(true);
+    waiting_->StartAlert();
+    addSubview(waiting_);
+}
+
+void SVCapitalSideBarView::showStatus(const char *text) {
+    if (hasChart_)
+        return;
+    waiting_->StopWaitingAlert();
+    status_->setText(text);
+    status_->setHidden(false);
+}
+
+void SVCapitalSideBarView::linkChanged(const base::Notification &notification) {
+    if (!notification.userInfo.has("HQConnectStatus"))
+        return;
+    if (!notification.userInfo.get("HQConnectStatus").boolValue()) {
+        showStatus(LinkDownText);
+    } else if (!hasChart_) {
+        showWaiting();
+        requestSVCaiptalCharData();
+    }
 }
 
 int SVCapitalSideBarView::getRankSortIdByCycle(int cycle) {
@@ -144,6 +185,11 @@ void SVCapitalSideBarView::requestSVCaiptalCharData() {
     const base::Ref<DataBase> &db = DataBase::sharedDataBase();
     if (!db || !db->IO_NetDataCenter())
         return;
+    // Sent now, the pair would wait in the queue of a link that is not there; the link's return asks.
+    if (!db->isHQConnected()) {
+        showStatus(LinkDownText);
+        return;
+    }
     NetDataCenter &net = *db->IO_NetDataCenter();
     QuoteRequester me = base::Ref<DataPoolDelegate>(self<SVCapitalSideBarView>());
     const int sortID = getRankSortIdByCycle(curSwitchType_);
@@ -156,6 +202,20 @@ void SVCapitalSideBarView::requestSVCaiptalCharData() {
 void SVCapitalSideBarView::DataPoolCallBack(int32_t reqType, const base::Ref<ReqParams> &params) {
     if (reqType == QuoteReplyType && params)
         ProcQuotes(params);
+}
+
+// A lost list leaves the pair incomplete: the chart waits for the next refresh, and says why.
+base::Opt<void> SVCapitalSideBarView::DataPoolFailed(int32_t reqType, const base::Ref<ReqParams> &params) {
+    if (reqType != QuoteReplyType || !params || !isCurrentTag(int(params->get("tag").intValue())))
+        return {};
+    const base::Ref<DataBase> &db = DataBase::sharedDataBase();
+    showStatus(db && db->isHQConnected() ? FailedText : LinkDownText);
+    return {};
+}
+
+bool SVCapitalSideBarView::isCurrentTag(int tag) const {
+    return tag == getReqDescendingTagIdByCycle(curSwitchType_) ||
+           tag == getReqAscendingTagIdByCycle(curSwitchType_);
 }
 
 // The server answers in the order asked, so an ascending reply completes the pair of the last
@@ -219,6 +279,8 @@ void SVCapitalSideBarView::setSVCapitalChartData(const StockQuoteList &descendin
                     {"kMiddleAxisYVal1", 0.0}};
     chart_->setDicData(base::Dict{{"kContentData", data.content}, {"kAxisData", axis}});
     waiting_->StopWaitingAlert();
+    status_->setHidden(true);
+    hasChart_ = true;
 }
 
 // --- The cycle picker
@@ -234,8 +296,8 @@ base::Opt<void> SVCapitalSideBarView::SVCycleTableViewClick(SVCycleTableViewCont
         curSwitchType_ = int(entry["cycleTypeKey"].intValue());
         picker.setCurSelType(curSwitchType_);
         chart_->clearSVCapitalChartView();
-        waiting_->StartAlert();
-        addSubview(waiting_);
+        hasChart_ = false;
+        showWaiting();
         requestSVCaiptalCharData();
         changeSwitchSVCycleName(curSwitchType_);
     }

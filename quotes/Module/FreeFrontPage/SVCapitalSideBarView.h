@@ -5,7 +5,9 @@
 
 #include "Components/CMWaitingAlertView.h"
 #include "DataBase/NetData/NetDataCenter.h"
+#include "base/NotificationCenter.h"
 #include "ui/Button.h"
+#include "ui/Label.h"
 #include "ui/Popover.h"
 
 // The fund-flow panel of the free home page: the four boards with the largest net inflow and the
@@ -18,6 +20,11 @@
 // from the replies of the current cycle: each cycle has tags of its own, so replies still queued
 // from a cycle left behind change nothing. Amounts are in 万元; when an axis bound passes 10,000
 // the chart shows 亿元.
+//
+// Until the current cycle's chart has come, the panel never waits without a word: while the quote
+// link is down it asks nothing and says so, and asks as soon as the link is back; a request that
+// ends without an answer on a live link says the load failed, and the refresh tick asks again. A
+// chart already shown stays as it is through both.
 class SVCapitalSideBarView : public ui::View, public DataPoolDelegate, public SVCycleTableViewDelegate {
 public:
     enum Cycle { Day = 1, Week = 2, Month = 3 };
@@ -32,6 +39,9 @@ public:
     static constexpr double YiThreshold = 10000;
     static constexpr const char *WanUnit = "净额（单位：万元）";
     static constexpr const char *YiUnit = "净额（单位：亿元）";
+    static constexpr const char *LinkDownText = "行情服务器连接已断开，连接恢复后自动加载";
+    static constexpr const char *FailedText = "资金流向加载失败，稍后自动重试";
+    static constexpr float StatusFontSize = 16;
 
     explicit SVCapitalSideBarView(gfx::Rect frame);
     ~SVCapitalSideBarView() override;
@@ -60,6 +70,7 @@ public:
 
     void requestSVCaiptalCharData();
     void DataPoolCallBack(int32_t reqType, const base::Ref<ReqParams> &params) override;
+    base::Opt<void> DataPoolFailed(int32_t reqType, const base::Ref<ReqParams> &params) override;
     void ProcQuotes(const base::Ref<ReqParams> &params);
     void switchSVCycleAction(ui::Button *sender);
     base::Opt<void> SVCycleTableViewClick(SVCycleTableViewController &picker,
@@ -72,12 +83,20 @@ public:
     ui::Popover &switchSVCyclePopoverController() const { return *popover_; }
     SVCycleTableViewController &popTblVCtrl() const { return *picker_; }
     CMWaitingAlertView &waitingAlert() const { return *waiting_; }
+    // Why the chart is empty, over it; hidden while the chart is shown or on its way.
+    ui::Label &statusLabel() const { return *status_; }
     int curSwitchType() const { return curSwitchType_; }
 
 private:
     // The chart's data from a pair of replies of the current cycle.
     void setSVCapitalChartData(const StockQuoteList &descending, const StockQuoteList &ascending);
     void centreWaitingAlert();
+    void linkChanged(const base::Notification &notification);
+    // The waiting indicator turning, no text.
+    void showWaiting();
+    // The indicator stopped and the text said, unless the chart is shown.
+    void showStatus(const char *text);
+    bool isCurrentTag(int tag) const;
 
     base::Ref<StockQuoteList> boardRspArray1_, boardRspArray2_;
     // The rows of the last descending reply of the current cycle, the first half of the pair the
@@ -86,6 +105,9 @@ private:
     base::Ref<SVCapitalChartView> chart_;
     base::Ref<ui::Button> button_;
     base::Ref<CMWaitingAlertView> waiting_;
+    base::Ref<ui::Label> status_;
+    // The current cycle's chart has been shown.
+    bool hasChart_ = false;
     base::Ref<SVCycleTableViewController> picker_;
     base::Ref<ui::Popover> popover_;
     int curSwitchType_ = Day;

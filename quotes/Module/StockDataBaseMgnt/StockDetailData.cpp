@@ -7,12 +7,18 @@
 #include "base/Str.h"
 
 #include <atomic>
+#include <utility>
 
 namespace {
 
 constexpr int DayPeriod = KLineNetData::DayPeriod;
 constexpr int32_t FundKLineItem = 2311;
 constexpr int32_t ExrightItem = 2966;
+
+// Data types only the first load asks for; the refresh tick asks for every other one anyway.
+bool isFirstLoadOnly(int32_t type) {
+    return (type >= FundKLineItem && type <= 2314) || type == ExrightItem;
+}
 
 // Every centre gets a name of its own, so that replies reach only the centre that asked.
 std::string nextObserverName() {
@@ -104,7 +110,23 @@ bool StockDetailData::isConnected() const {
 void StockDetailData::StartRequest(const std::string &code) {
     m_code = code;
     m_canShowLevel2 = false;
+    m_failedFirstLoadTypes.clear();
     m_stockDetailLib->StartStockDetailRequest(m_observerName, code);
+}
+
+void StockDetailData::requestFailed(int32_t reqType, const base::Ref<ReqParams> &params) {
+    auto pack = params ? RequestPosItem::getPackFromDict(params->object("pack")) : nullptr;
+    if (!pack)
+        return;
+    pack->isIdle = true;
+    // Only the shown security's own item: a request of one shown before has nobody to ask for.
+    if (isFirstLoadOnly(reqType) && pack == m_stockDetailLib->getRequestPosItem(reqType))
+        m_failedFirstLoadTypes.insert(reqType);
+}
+
+void StockDetailData::reqFailedAgain() {
+    for (int32_t type : std::exchange(m_failedFirstLoadTypes, {}))
+        m_stockDetailLib->reqStockData(type);
 }
 
 void StockDetailData::reqData(bool isFirstReq) {
@@ -117,6 +139,7 @@ void StockDetailData::reqData(bool isFirstReq) {
     }
     if (StockFunc::isOFCode(m_code)) {
         if (!isFirstReq) {
+            reqFailedAgain();
             AddStocks_ReqOnTimer();
             return;
         }
@@ -161,8 +184,10 @@ void StockDetailData::reqData(bool isFirstReq) {
         center->IO_IndexLib->reqIndexGX(m_observerName, m_code);
         center->IO_IndexLib->reqIndexBigInfo(m_observerName, m_code);
     }
-    if (!isFirstReq)
+    if (!isFirstReq) {
+        reqFailedAgain();
         AddStocks_ReqOnTimer();
+    }
 }
 
 bool StockDetailData::reqCurKLine(bool isForwardReq, int reqCount) {

@@ -7,6 +7,7 @@
 #include "base/Value.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,8 @@ public:
 // first shows it and reqData(NO) on each refresh tick, and reads the data back through the getters.
 // Each centre takes a name of its own ("StockDetailCenter-%d" from a process-wide count), so two
 // live centres never see each other's replies. Nothing is asked while the quote connection is
-// down, and only the base info until the screen says it has arrived.
+// down, and only the base info until the screen says it has arrived. A request that ends without
+// an answer is handed back through requestFailed, so that the next refresh asks again.
 //
 // Comparison securities are AddStockEntry dictionaries: "code", "basicInf" (a StockBasicInf),
 // "colorID" (1 to 5) and the alignment cursors "CurStockCalcPos-%d" and "AddStockCalcPos-%d" per
@@ -63,6 +65,10 @@ public:
     void StartRequest(const std::string &code);
     void StopRequest() {}
     void reqData(bool isFirstReq);
+    // A request of this centre ended without an answer: its request state is idle again, so the
+    // next refresh asks again; what only the first load asks for (fund data, ex-rights events) is
+    // asked again on the next refresh tick.
+    void requestFailed(int32_t reqType, const base::Ref<ReqParams> &params);
     void reqExright() { m_stockDetailLib->reqStockData(2966); }
     bool reqCurKLine(bool isForwardReq, int reqCount);
     bool reqCurDayKLineBatch(int reqCount);
@@ -135,6 +141,7 @@ private:
     int digit() const;
     bool isConnected() const;
     void reqComparisonMinLine(const std::string &code, bool onTimer);
+    void reqFailedAgain();
     // Walks shown and comparison candles back from the given indexes, pairing those of one time.
     void align(const std::string &code, const ObjectList &shown, const ObjectList &add, int ktype, int64_t &i,
                int64_t &j, int64_t *shownSteps, int64_t *addSteps, bool stopAtAligned);
@@ -149,4 +156,6 @@ private:
     std::vector<base::Dict> m_multiStockList;
     base::Ref<StockBasicInf> m_popStockBasicInf = base::make<StockBasicInf>();
     base::Array m_popStockRspArray;
+    // First-load data types whose request failed, asked again on the next refresh tick.
+    std::set<int32_t> m_failedFirstLoadTypes;
 };

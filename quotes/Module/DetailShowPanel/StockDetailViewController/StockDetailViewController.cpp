@@ -160,6 +160,7 @@ void StockDetailViewController::SetStockCodeMarket(const std::string &code) {
         TradeMsgCenter::sharedTradeMsgCenter()->SetCurrentProductInTradeView(Util::getNumCode(code));
     m_currentBoardID = 0;
     m_isOFCode = StockFunc::isOFCode(code);
+    m_failedTypes.clear();
     m_stockDetailData->StartRequest(code);
     m_stockDetailData->reqData(true);
     chartsOnNewCode();
@@ -306,6 +307,7 @@ void StockDetailViewController::SetupRightPanel(int16_t mode) {
 void StockDetailViewController::DataPoolCallBack(int32_t reqType, const base::Ref<ReqParams> &params) {
     if (reqType <= 0 && params)
         reqType = int32_t(params->get("reqType").intValue());
+    m_failedTypes.erase(reqType);
     StockDetailNetData &lib = *m_stockDetailData->stockDetailLib();
     const base::Ref<StockBasicInf> &record = lib.IO_StockBasicInf();
     auto rows = [&lib](int type) { return lib.getStockRspArray(type); };
@@ -396,6 +398,21 @@ void StockDetailViewController::DataPoolCallBack(int32_t reqType, const base::Re
         ProcChartReply(reqType, params);
         break;
     }
+}
+
+base::Opt<void> StockDetailViewController::DataPoolFailed(int32_t reqType,
+                                                          const base::Ref<ReqParams> &params) {
+    m_stockDetailData->requestFailed(reqType, params);
+    if (reqType == KLineNetData::CandleReplyType)
+        ProcKLineFailure(params);
+    // While the link is down the application says so, and the reconnect asks for everything.
+    if (!DataBase::sharedDataBase()->isHQConnected())
+        return {};
+    const bool firstFailure = m_failedTypes.empty();
+    m_failedTypes.insert(reqType);
+    if (firstFailure)
+        Util::ShowTipBox(kLoadFailedText);
+    return {};
 }
 
 std::string StockDetailViewController::indexListCode() const {

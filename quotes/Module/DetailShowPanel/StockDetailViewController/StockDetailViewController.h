@@ -30,13 +30,17 @@
 #include "base/Value.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
 // The screen that shows one security in full: the header with name, price and six figures, and on
 // the right the panel of the security's kind, refreshed every 5 s while it shows and the quote
 // connection is up. Its data centre (StockDetailData) asks for the data; every reply comes back
-// through DataPoolCallBack, which updates header and panel in place.
+// through DataPoolCallBack, which updates header and panel in place. A request that ends without
+// an answer comes back through DataPoolFailed: it is asked again on the next refresh tick (or when
+// the link is back), a waiting chart stops waiting, and a passing tip says the data failed, once
+// until every failed kind of data has come again; the link's own loss is told by the application.
 //
 // Openers create it, call SetStockCodeMarket, then (board list) setCurrentBoardID, (watch-list)
 // the group setters, (any list) SetCheckStocksArray, and push it; a search pick, a banner tap or
@@ -77,6 +81,7 @@ public:
     static constexpr double NextStockDelay = 0.4;
     static constexpr const char *MyStockModelName = "我的自选";
     static constexpr const char *MyStockFileName = "MyStockList";
+    static constexpr const char *kLoadFailedText = "行情数据加载失败，稍后自动重试";
     static inline const gfx::Rect kHeaderFrame{0, 0, 768, 80};
     static inline const gfx::Rect kInfoFrame{0, 0, 380, 80};
     static inline const gfx::Rect kPriceFrame{380, 0, 388, 80};
@@ -123,6 +128,7 @@ public:
     PopStockDetailView *popStockDetailView() const { return m_popStockDetailView.lock().get(); }
 
     void DataPoolCallBack(int32_t reqType, const base::Ref<ReqParams> &params) override;
+    base::Opt<void> DataPoolFailed(int32_t reqType, const base::Ref<ReqParams> &params) override;
     base::Opt<void> OnTimerCenterNotify(int32_t userID) override;
 
     // For tests and the openers.
@@ -271,6 +277,8 @@ private:
     void refreshInfoBomb();
     void dismissChartPopovers();
     void ProcChartReply(int32_t reqType, const base::Ref<ReqParams> &params);
+    // A candle request failed: whatever waits for those candles stops waiting.
+    void ProcKLineFailure(const base::Ref<ReqParams> &params);
     void ProcKLine(const base::Ref<ReqParams> &params);
     void ProcMinLine(const base::Ref<ReqParams> &params);
     void ProcDealQueue();
@@ -320,6 +328,9 @@ private:
     base::Weak<ui::View> m_prevRightPanelView;
     base::Weak<PopStockDetailView> m_popStockDetailView;
     ui::Orientation m_currentOrientation = ui::Orientation::LandscapeLeft;
+    // The kinds of data whose request failed on a live link and that have not come since; the
+    // tip is shown as the first one fails.
+    std::set<int32_t> m_failedTypes;
 
     // The chart column.
     base::Ref<KLineView> m_klineView;

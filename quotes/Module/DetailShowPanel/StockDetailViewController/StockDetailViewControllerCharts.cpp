@@ -579,6 +579,16 @@ void StockDetailViewController::ProcKLine(const base::Ref<ReqParams> &params) {
     }
 }
 
+void StockDetailViewController::ProcKLineFailure(const base::Ref<ReqParams> &params) {
+    base::Ref<KLinePack> pack = params ? KLinePack::getKLinePackFromDict(params->object("pack")) : nullptr;
+    if (!pack)
+        return;
+    if (pack->code == m_code)
+        stopKLineViewWaiting();
+    if (auto pop = popOn(pack->code))
+        pop->StopKLineWaitingAlert();
+}
+
 void StockDetailViewController::ProcMinLine(const base::Ref<ReqParams> &params) {
     base::Ref<MinLinePack> pack =
         params ? MinLinePack::getMinLinePackFromDict(params->object("pack")) : nullptr;

@@ -1,8 +1,11 @@
 #include "Module/NavToolBarModule/BreakNewsViewController/BreakNewsViewController.h"
 
 #include "DataBase/DataBase.h"
+#include "base/RunLoop.h"
 
 namespace {
+
+constexpr const char *kRetryAction = "resumeAfterFailure";
 
 const base::Ref<gfx::Color> &backgroundColour() {
     static const base::Ref<gfx::Color> colour = gfx::Color::rgba(225 / 255.f, 228 / 255.f, 233 / 255.f);
@@ -49,6 +52,7 @@ struct BreakNewsViewController::Table : ui::TableDataSource, ui::TableDelegate {
 
 BreakNewsViewController::~BreakNewsViewController() {
     base::NotificationCenter::shared().removeObserver(this);
+    base::RunLoop::main().cancelPerforms(this);
 }
 
 void BreakNewsViewController::setUp() {
@@ -141,6 +145,7 @@ void BreakNewsViewController::DataPoolCallBack(int32_t reqType, const base::Ref<
     if (reqType != kReplyType)
         return;
     m_isRequestingBreakNews = false;
+    showFailure(false);
     RealNews *news = record();
     if (!news || news->currentid == 0)
         return;
@@ -149,12 +154,66 @@ void BreakNewsViewController::DataPoolCallBack(int32_t reqType, const base::Ref<
         reqFrontBreakNews();
 }
 
+base::Opt<void> BreakNewsViewController::DataPoolFailed(int32_t reqType, const base::Ref<ReqParams> &) {
+    if (reqType != kReplyType)
+        return {};
+    m_isRequestingBreakNews = false;
+    showFailure(true);
+    base::RunLoop &loop = base::RunLoop::main();
+    loop.cancelPerforms(this, kRetryAction);
+    base::Weak<BreakNewsViewController> weak = weakSelf<BreakNewsViewController>();
+    loop.performAfter(kRetryDelay, base::Action(weak, kRetryAction, [weak](base::Object *) {
+                          const base::Ref<DataBase> &db = DataBase::sharedDataBase();
+                          if (auto alive = weak.lock(); alive && db && db->isHQConnected())
+                              alive->resumeAfterFailure();
+                      }));
+    return {};
+}
+
+void BreakNewsViewController::resumeAfterFailure() {
+    base::RunLoop::main().cancelPerforms(this, kRetryAction);
+    // A reply or a new item may have carried the load on meanwhile.
+    if (!m_failed || m_isRequestingBreakNews)
+        return;
+    reqDataFirst();
+    // Nothing left to ask (the appearance's budget is spent): the load waits for the next one.
+    if (!m_isRequestingBreakNews)
+        showFailure(false);
+}
+
+void BreakNewsViewController::showFailure(bool failed) {
+    m_failed = failed;
+    if (!m_tableView)
+        return;
+    if (failed && !m_failedLine) {
+        m_failedLine = base::make<ui::Label>(gfx::Rect{0, 0, kContentSize.w, kFailedLineHeight});
+        m_failedLine->setText(kFailedText);
+        m_failedLine->setFont(gfx::Font::system(kFailedFontSize));
+        m_failedLine->setTextColor(gfx::Color::darkGray());
+        m_failedLine->setTextAlignment(gfx::Align::Center);
+        m_failedLine->setBackgroundColor(gfx::Color::clear());
+    }
+    base::Ref<ui::View> footer = failed ? m_failedLine : nullptr;
+    if (m_tableView->tableFooterView() != footer)
+        m_tableView->setTableFooterView(footer);
+}
+
+ui::Label *BreakNewsViewController::failedLine() const {
+    return m_failed && m_tableView && m_tableView->tableFooterView() ? m_failedLine.get() : nullptr;
+}
+
 void BreakNewsViewController::BreakNewsViewControllerNotify(const base::Notification &notification) {
     DataBase::ProcRecvNotify(notification, *this);
 }
 
 void BreakNewsViewController::linkChanged(const base::Notification &notification) {
-    if (!notification.userInfo.get("HQConnectStatus").boolValue() || !m_isRequestingBreakNews)
+    if (!notification.userInfo.get("HQConnectStatus").boolValue())
+        return;
+    if (m_failed) {
+        resumeAfterFailure();
+        return;
+    }
+    if (!m_isRequestingBreakNews)
         return;
     // The outstanding request went with the old link: carry on where it left off.
     m_isRequestingBreakNews = false;

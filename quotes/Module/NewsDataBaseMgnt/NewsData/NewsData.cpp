@@ -89,8 +89,12 @@ void NewsData::vcMsgCenterProcess(const base::Notification &notification) {
         return;
     switch (notification.userInfo.get(DLMsgData::FuncID).intValue()) {
     case NewsTopLineArrayFuncID:
-        success ? owner->updateNewsTopLineArray(objects<NewsSummaryInfo>(rsp[Fetcher::RspArray]))
-                : owner->updateNewsTopLineArrayError(failMsg);
+        if (!success)
+            owner->updateNewsTopLineArrayError(failMsg);
+        else if (!rsp[Fetcher::RspArray].array())
+            owner->updateNewsTopLineArrayError(UnreadableMessage);
+        else
+            owner->updateNewsTopLineArray(objects<NewsSummaryInfo>(rsp[Fetcher::RspArray]));
         break;
     case NewsColumnArrayFuncID:
         success ? owner->updateNewsColumnArray(objects<NewsColumnItemInfo>(rsp[Fetcher::RspArray]))

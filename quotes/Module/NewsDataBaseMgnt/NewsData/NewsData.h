@@ -15,8 +15,10 @@
 
 // What the owner of a news facade hears back; every operation is optional. A success callback
 // gets the reply's records: an empty array, or no list or article, when the host's document was
-// unreadable or reported an error. An error callback gets the failed transfer's text ("HTTP 404",
-// "The request timed out", "Unable to create request (bad url?)").
+// unreadable or reported an error. Headlines are the exception: their document unreadable or
+// reporting an error is a failure (UnreadableMessage), so that an owner tells it from a day
+// without headlines. An error callback gets the failed transfer's text ("HTTP 404", "The request
+// timed out", "Unable to create request (bad url?)").
 class NewsDataDelegate {
 public:
     using Headlines = std::vector<base::Ref<NewsSummaryInfo>>;
@@ -60,6 +62,8 @@ public:
     static constexpr const char *MsgCenterNotify = "MsgCenterNotify";
     // The request's serial in "ReqData", unique within its facade.
     static constexpr const char *ReqSerial = "reqSerial";
+    // The failure text of a headline document that could not be read.
+    static constexpr const char *UnreadableMessage = "The reply could not be read";
 
     enum FuncID {
         NewsTopLineArrayFuncID = 100,

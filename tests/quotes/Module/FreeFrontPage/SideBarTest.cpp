@@ -5,6 +5,9 @@
 #include "Common/Util.h"
 #include "ui/Popover.h"
 
+#include <algorithm>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace freefront {
@@ -61,6 +64,19 @@ protected:
         return *panel->svCapitalChartV().dicData()->get("kContentData").array();
     }
     bool waiting() const { return panel->waitingAlert().superview() != nullptr; }
+    // The text over the empty chart; empty while none shows.
+    std::string status() const {
+        return panel->statusLabel().isHidden() ? std::string() : panel->statusLabel().text();
+    }
+    size_t fundFlowRequests() const {
+        std::vector<ListRequest> all = listRequests();
+        return size_t(
+            std::count_if(all.begin(), all.end(), [](const ListRequest &r) { return r.classID == 105; }));
+    }
+    void loseLink() {
+        quotes.closeConnection();
+        ASSERT_TRUE(pumpUntil([&] { return !db->isHQConnected(); }));
+    }
 
     base::Ref<SVCapitalSideBarView> panel;
 };
@@ -228,6 +244,68 @@ TEST_F(SideBarTest, EmptyRepliesShowAxesOnlyAndStopWaiting) {
     EXPECT_EQ(panel->svCapitalChartV().digit(), 0);
     EXPECT_FALSE(waiting());
     quotes.setEmptyLists(false);
+}
+
+TEST_F(SideBarTest, AnEmptyPanelSaysTheLinkIsDownAndAsksOnceItIsBack) {
+    struct Case {
+        const char *name;
+        std::function<void()> before, after;
+    };
+    const Case cases[] = {
+        {"made while the link is down", [&] { loseLink(); }, [] {}},
+        {"the link goes while the first pair is on its way",
+         [&] { quotes.addFault(peers::Fault::on(peers::QuoteServer::QuoteListType).delayed(-1)); },
+         [&] {
+             EXPECT_TRUE(waiting());
+             // The coordinator gives the silent link up.
+             ASSERT_TRUE(runUntil([&] { return !db->isHQConnected(); }, DataBase::IOTimeout + 1));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        quotes.clearReceived();
+        make();
+        settle();
+        c.after();
+        EXPECT_FALSE(waiting());
+        EXPECT_EQ(status(), SVCapitalSideBarView::LinkDownText);
+        const size_t asked = fundFlowRequests();
+
+        ASSERT_TRUE(runUntil([&] { return db->isHQConnected(); }, 60));
+        settle();
+        EXPECT_EQ(fundFlowRequests(), asked + 2) << "the pair, once";
+        ASSERT_TRUE(panel->svCapitalChartV().dicData());
+        EXPECT_EQ(content().size(), 8u);
+        EXPECT_EQ(status(), "");
+        EXPECT_FALSE(waiting());
+        panel->removeFromSuperview();
+    }
+}
+
+// The server refuses the first pair while the link stays up; the coordinator reports it.
+TEST_F(SideBarTest, AFailedFirstPairSaysSoAndTheNextRefreshShowsTheChart) {
+    quotes.addFault(peers::Fault::on(peers::QuoteServer::QuoteListType, 2).withType(0));
+    make();
+    // A refused list of a cycle left behind changes nothing.
+    panel->DataPoolFailed(2955, base::make<ReqParams>(ReqParams{{"tag", 208}}));
+    EXPECT_EQ(status(), "");
+    EXPECT_TRUE(waiting());
+    settle();
+    panel->DataPoolFailed(2955, base::make<ReqParams>(ReqParams{{"tag", 204}}));
+    EXPECT_FALSE(waiting());
+    EXPECT_EQ(status(), SVCapitalSideBarView::FailedText);
+
+    panel->requestSVCaiptalCharData();
+    settle();
+    ASSERT_TRUE(panel->svCapitalChartV().dicData());
+    EXPECT_EQ(content().size(), 8u);
+    EXPECT_EQ(status(), "");
+
+    // Once shown, the chart stays through a failed refresh.
+    panel->DataPoolFailed(2955, base::make<ReqParams>(ReqParams{{"tag", 204}}));
+    EXPECT_EQ(status(), "");
+    EXPECT_EQ(content().size(), 8u);
 }
 
 TEST_F(SideBarTest, TheButtonTogglesThePickerAndTheCurrentCycleOnlyCloses) {

@@ -226,6 +226,27 @@ TEST_F(BreakNewsTest, ALostReplyHoldsTheListOnlyUntilTheLinkComesBack) {
     EXPECT_GE(quotes.acceptedConnections(), 2);
 }
 
+// The server refuses a back-fill request while the link stays up; the coordinator reports it.
+TEST_F(BreakNewsTest, ARefusedRequestSaysSoAndTheBackFillGoesOnByItself) {
+    addItemsUpTo(6);
+    poll();
+    const int connections = quotes.acceptedConnections();
+    quotes.addFault(peers::Fault::on(peers::QuoteServer::BreakingNewsType).withType(0));
+    BreakNewsViewController &list = open();
+    DataBase::processFailure(std::string(BreakNewsViewController::kObserverName),
+                             BreakNewsViewController::kReplyType, base::make<ReqParams>());
+    EXPECT_FALSE(list.isRequestingBreakNews());
+    ASSERT_TRUE(list.failedLine());
+    EXPECT_EQ(list.failedLine()->text(), "实时解盘加载失败，稍后自动重试");
+    EXPECT_EQ(list.newsArray(), std::vector<std::string>{item(6)}) << "the shown items stay";
+
+    ASSERT_TRUE(
+        runUntil([&] { return list.newsArray().size() == 6; }, BreakNewsViewController::kRetryDelay + 1))
+        << "the back-fill goes on without a reconnect";
+    EXPECT_FALSE(list.failedLine()) << "the line goes with the next reply";
+    EXPECT_EQ(quotes.acceptedConnections(), connections);
+}
+
 TEST_F(BreakNewsTest, AnIdBeyondTheStoreChangesNothing) {
     addItemsUpTo(2);
     poll();

@@ -150,6 +150,27 @@ TEST_F(PopUpTest, TheCandleTabAsksCandlesOnceAndTheTickRefreshesBoth) {
     EXPECT_EQ(count(asked, 2944), 1u);
 }
 
+// The server refuses the window's candles; the coordinator reports it to the screen.
+TEST_F(PopUpTest, RefusedCandlesStopTheWaitingAndTheTickAsksAgain) {
+    std::string code = tapMember(1, 0);
+    PopStockDetailView *pop = screen->popStockDetailView();
+    ASSERT_TRUE(pop);
+    quotes.addFault(peers::Fault::on(2944).withType(0));
+    pop->ReturnSelectedItem(pop->tab(PopStockDetailView::KLineTabTag));
+    settle();
+    base::Ref<KLinePack> pack = screen->stockDetailData().klineLib()->getKLinePack(code, 7);
+    ASSERT_TRUE(pack);
+    auto failed = base::make<ReqParams>(ReqParams{{"isForwardReq", false}});
+    failed->setObject("pack", pack);
+    DataBase::processFailure(screen->stockDetailData().observerName(), 2944, failed);
+    EXPECT_FALSE(pop->klineView().isShowWaitingAlert());
+
+    quotes.clearReceived();
+    advance(StockDetailViewController::RefreshPeriod + 0.5);
+    EXPECT_EQ(count(askedFor(code), 2944), 1u);
+    EXPECT_FALSE(pack->rspArray.empty()) << "and answered";
+}
+
 TEST_F(PopUpTest, TheWatchListButtonFollowsTheDefaultGroup) {
     DataManager::sharedDataManager().AddNewStockToModel("我的自选", "MyStockList", "测试", "SZ000002");
     screen->ShowPopStockDetailView("SZ000002", "测试");

@@ -196,26 +196,50 @@ TEST_F(NewsPanelsTest, APullReloadsAndTouchesWaitForTheReplyPullingUpLoadsNothin
     EXPECT_TRUE(list.userInteractionEnabled);
 }
 
-TEST_F(NewsPanelsTest, AFailedLoadKeepsTheRowsAndAnEmptyReplyEmptiesThem) {
+// A refresh that brings no headlines to show keeps the shown ones and says so in the title bar; a
+// readable day without headlines empties the list.
+TEST_F(NewsPanelsTest, AFailedLoadKeepsTheRowsAndSaysSoAnEmptyReplyEmptiesThem) {
     auto bar = sideBar();
     runUntilIdle();
     ASSERT_EQ(bar->newsListData().size(), 3u);
+    EXPECT_TRUE(bar->failedLabel().isHidden());
+    EXPECT_EQ(bar->failedLabel().text(), "头条刷新失败");
 
-    qvtest::ScratchBundle::writeServerConfig({{"NewsServer", "ftp://127.0.0.1"}});
-    const gfx::Point top = rowCentre(*bar, 0);
-    app.dragAndRest(top, {top.x, top.y + 150}, 10, 0.5);
-    EXPECT_FALSE(bar->newsListV().userInteractionEnabled);
-    runUntilIdle();
-    EXPECT_EQ(bar->newsListData().size(), 3u);
-    EXPECT_EQ(bar->newsListV().numberOfRows(0), 3);
-    EXPECT_TRUE(bar->newsListV().userInteractionEnabled);
+    // The headline document of a host under `prefix`, or none for a host that cannot be asked.
+    const std::string headlines = "/wap/news/news/gaoduan/syxw/xwtt.json";
+    struct Case {
+        const char *name, *prefix, *document;
+        int rows;
+    };
+    const Case cases[] = {
+        {"the transfer fails", nullptr, nullptr, 3},
+        {"the host reports an error", "/erring", R"([{"header":{"error":1}}])", 3},
+        {"the document cannot be read", "/garbled", "<html>502 Bad Gateway</html>", 3},
+        {"a day without headlines", "/quiet", R"([{"header":{"error":0},"data":{"textlist":[]}}])", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.prefix) {
+            nginx->writeFile(std::string(c.prefix + 1) + headlines, c.document);
+            qvtest::ScratchBundle::writeServerConfig({{"NewsServer", url(c.prefix)}});
+        } else {
+            qvtest::ScratchBundle::writeServerConfig({{"NewsServer", "ftp://127.0.0.1"}});
+        }
+        const gfx::Point top = rowCentre(*bar, 0);
+        app.dragAndRest(top, {top.x, top.y + 150}, 10, 0.5);
+        EXPECT_FALSE(bar->newsListV().userInteractionEnabled);
+        runUntilIdle();
+        EXPECT_EQ(bar->newsListV().numberOfRows(0), c.rows);
+        EXPECT_EQ(bar->failedLabel().isHidden(), c.rows == 0) << "only a failure is told";
+        EXPECT_TRUE(bar->newsListV().userInteractionEnabled);
+    }
 
-    // A host whose headline document reports an error: no headlines.
-    nginx->writeFile("erring/wap/news/news/gaoduan/syxw/xwtt.json", R"([{"header":{"error":1}}])");
-    qvtest::ScratchBundle::writeServerConfig({{"NewsServer", url("/erring")}});
+    // Headlines again: the line goes.
+    qvtest::ScratchBundle::writeServerConfig({{"NewsServer", url("")}});
     bar->refreshAction(nullptr);
     runUntilIdle();
-    EXPECT_EQ(bar->newsListV().numberOfRows(0), 0);
+    EXPECT_EQ(bar->newsListData().size(), 3u);
+    EXPECT_TRUE(bar->failedLabel().isHidden());
 }
 
 // The tick reloads only more than 300 s after the last load, on a clock of whole seconds that

@@ -1,0 +1,97 @@
+// Requests of the detail screen that end without an answer while the link stays up: the server
+// refuses them with an error-type reply, and the coordinator reports each one to the screen.
+#include "DetailScreenFixture.h"
+
+#include <functional>
+
+namespace detailscreen {
+namespace {
+
+using Pack = base::Ref<RequestPosItem>;
+
+class FailedRequestsTest : public DetailScreenTest {
+protected:
+    // The coordinator's report that the screen's request of this type, on this request state,
+    // ended without an answer.
+    static void fail(StockDetailViewController &screen, int type, const Pack &pack = nullptr) {
+        auto params = base::make<ReqParams>();
+        if (pack)
+            params->setObject("pack", pack);
+        DataBase::processFailure(screen.stockDetailData().observerName(), type, params);
+    }
+    size_t failureTips() const {
+        return size_t(std::count_if(app.toasts().begin(), app.toasts().end(), [](const auto &toast) {
+            return toast.text == StockDetailViewController::kLoadFailedText;
+        }));
+    }
+    void nextTick() {
+        quotes.clearReceived();
+        advance(StockDetailViewController::RefreshPeriod + 0.6);
+    }
+};
+
+TEST_F(FailedRequestsTest, ARefusedRequestIsAskedAgainOnTheNextTickAndTheTipSaysSo) {
+    struct Case {
+        const char *name;
+        const char *code;
+        int type;
+        std::function<Pack(StockDetailViewController &)> pack;
+    };
+    auto item = [](int type) {
+        return [type](StockDetailViewController &s) {
+            return s.stockDetailData().stockDetailLib()->getRequestPosItem(type);
+        };
+    };
+    const Case cases[] = {
+        {"ticks, asked on every tick", "SH600000", 2970, item(2970)},
+        {"ex-rights events, asked with the first load only", "SH600000", 2966, item(2966)},
+        {"the intraday minutes", "SH600000", 2942,
+         [](StockDetailViewController &s) {
+             return s.stockDetailData().minlineLib()->getMinLinePack("SH600000");
+         }},
+        {"a fund's net values, asked with the first load only", "OF110022", 2311, item(2311)},
+    };
+    readyWithoutAccount();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        base::FileManager::remove(documentsFile("data"));
+        quotes.clearReceived();
+        quotes.addFault(peers::Fault::on(uint16_t(c.type)).withType(0));
+        auto screen = open(c.code);
+        ASSERT_EQ(quotes.receivedCount(uint16_t(c.type)), 1u) << "the refused request";
+        Pack pack = c.pack(*screen);
+        ASSERT_TRUE(pack);
+        const size_t tipsBefore = failureTips();
+        fail(*screen, c.type, pack);
+        EXPECT_EQ(failureTips(), tipsBefore + 1);
+
+        nextTick();
+        EXPECT_EQ(quotes.receivedCount(uint16_t(c.type)), 1u) << "asked again, once";
+        EXPECT_TRUE(pack->isIdle) << "and answered";
+        nav->pop(false);
+        app.runPending();
+    }
+}
+
+TEST_F(FailedRequestsTest, TheTipIsShownOnceUntilTheFailedDataHasComeAgain) {
+    readyWithoutAccount();
+    auto screen = open("SH600000");
+    StockDetailNetData &lib = *screen->stockDetailData().stockDetailLib();
+    fail(*screen, 2970, lib.getRequestPosItem(2970));
+    fail(*screen, 2976, lib.getRequestPosItem(2976));
+    EXPECT_EQ(failureTips(), 1u) << "one tip for a burst of failures";
+
+    nextTick();
+    ASSERT_EQ(quotes.receivedCount(2970), 1u);
+    fail(*screen, 2970, lib.getRequestPosItem(2970));
+    EXPECT_EQ(failureTips(), 2u) << "the data had come again, so a new failure is told";
+
+    // While the link is down the application tells the loss; the screen adds nothing.
+    db->Disconnect();
+    settle();
+    fail(*screen, 2976, lib.getRequestPosItem(2976));
+    EXPECT_EQ(failureTips(), 2u);
+}
+
+} // namespace
+} // namespace detailscreen
