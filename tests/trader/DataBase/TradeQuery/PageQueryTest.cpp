@@ -464,6 +464,45 @@ TEST_F(TradeQueryTest, ACancelRefusedBeforeItLeftIsNotALostOne) {
     }
 }
 
+// A cancel the broker accepted and the exchange did not carry out leaves its order open: a list
+// received afterwards that still shows the order cancelable, today's or the cancelable one, lets it
+// be cancelled again; a list where the cancel took effect keeps the order's cancel marked.
+TEST_F(TradeQueryTest, AnAcceptedCancelStillOpenInALaterListCanBeSentAgain) {
+    struct Case {
+        const char *name;
+        bool carriedOut;
+        std::function<void(EntrustQueryData &)> list;
+        bool cancelableAgain;
+    } cases[] = {
+        {"cancelable list", false, [](EntrustQueryData &o) { o.SearchCanDisentrust(); }, true},
+        {"today's list", false, [this](EntrustQueryData &o) { o.SearchEntrust(shownDay(0), shownDay(0)); },
+         true},
+        {"carried out", true, [](EntrustQueryData &o) { o.SearchCanDisentrust(); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        book->setRows(11134, 3);
+        book->setCancelsCarriedOut(c.carriedOut);
+        auto recorder = base::make<QueryRecorder>();
+        auto orders = TradeDataLayerBase::create<EntrustQueryData>("EntrustQueryNotify");
+        orders->setDelegate(recorder);
+        const base::Dict row{{"1042", "E0"}};
+        sent();
+        ASSERT_TRUE(orders->reqDisEntrust(row));
+        EXPECT_EQ(orders->whyNoCancel("E0"), EntrustQueryData::kCancelAwaited);
+        settle();
+        EXPECT_EQ(orders->whyNoCancel("E0"), EntrustQueryData::kCancelAccepted);
+        EXPECT_FALSE(orders->reqDisEntrust(row)) << "accepted, and no list has come since";
+        c.list(*orders);
+        settle();
+        EXPECT_EQ(orders->isCancelling("E0"), !c.cancelableAgain);
+        EXPECT_EQ(orders->reqDisEntrust(row), c.cancelableAgain);
+        settle();
+        std::vector<int> functions = sent();
+        EXPECT_EQ(std::count(functions.begin(), functions.end(), 11114), c.cancelableAgain ? 2 : 1);
+    }
+}
+
 TEST_F(TradeQueryTest, CancelableOrdersLeaveOutTheCancelled) {
     book->setRows(11134, 3);
     auto recorder = base::make<QueryRecorder>();
