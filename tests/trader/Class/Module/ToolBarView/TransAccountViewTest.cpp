@@ -300,6 +300,30 @@ TEST_F(TransferTest, ATransferSendsItsSixFieldsAndReportsTheOutcome) {
     EXPECT_EQ(book->funds(1), 250000 + 1000);
 }
 
+// A bank whose rule the client does not know offers both password fields: what the user typed in
+// them is what the broker receives, for both transfers and the balance query alike.
+TEST_F(TransferTest, AnUnknownRuleSendsThePasswordsAsTyped) {
+    book->setBanks({{"2004", "七号", 0, 7, 7, 7}});
+    base::Ref<TransAccountView> transfers = open();
+    struct Case {
+        int tab, func;
+    } cases[] = {{500, 11122}, {501, 11122}, {503, 11126}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tab);
+        base::Ref<BankToAccountView> form = c.tab == 500 ? shown(*transfers) : switchTo(*transfers, c.tab);
+        form->bankPwdField().setText("bp");
+        form->accountPwdField().setText("fp");
+        form->transCashField().setText("10");
+        tap(c.tab == 503 ? form->remainBtn() : form->confirmBtn());
+        settle();
+        std::vector<peers::TradeRequest> sent = gateway->received(c.func);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back().value(1189), "bp");
+        EXPECT_EQ(sent.back().value(1031), "fp");
+        app.pressAlertButton(0);
+    }
+}
+
 // Taps on "转账" while the gateway holds the answer move the money once; the answer frees the
 // button again. An answer that says the transfer failed is reported as failed; one that was lost
 // (the reply could not be read, or the connection gave up) may hide a transfer the bank carried out,

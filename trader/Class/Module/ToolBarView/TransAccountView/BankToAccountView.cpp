@@ -307,11 +307,10 @@ void BankToAccountView::send(
         Util::ShowInfoBox(*refusal);
         return;
     }
-    auto shared = requests();
-    if (!shared)
-        return;
-    transfer::PasswordRule rule = transfer::passwordRule(entry.rule);
-    request(*shared, rule.needsFund ? entry.fundPassword : "", rule.needsBank ? entry.bankPassword : "");
+    // The entry holds what the enabled fields hold: a rule the client does not know offers both
+    // fields, and what the user typed for the broker goes out.
+    if (auto shared = requests())
+        request(*shared, entry.fundPassword, entry.bankPassword);
 }
 
 void BankToAccountView::confirmAction() {
