@@ -51,23 +51,11 @@ void TradeTransferData::reqHistoryList(int start, int count, const base::Dict &)
 
 int TradeTransferData::SearchTransfer(const std::string &startDate, const std::string &endDate,
                                       const base::Dict &params) {
-    auto key = [](const base::Dict &p) {
-        return std::pair(p.get("bankCode").stringValue(), p.get("currency").stringValue());
-    };
     base::Dict kept = m_searchParams;
-    std::optional<std::string> keptStart = currentStartDate(), keptEnd = currentEndDate();
-    // Another bank or currency over the same dates is a new search, not a repeat.
-    if (key(params) != key(kept)) {
-        setCurrentStartDate(std::nullopt);
-        setCurrentEndDate(std::nullopt);
-    }
     m_searchParams = base::Dict{{"bankCode", params.get("bankCode")}, {"currency", params.get("currency")}};
-    int type = SearchData(startDate, endDate, params);
-    if (type < 0) {
+    int type = SearchData(startDate, endDate, m_searchParams);
+    if (type < 0)
         m_searchParams = kept;
-        setCurrentStartDate(keptStart);
-        setCurrentEndDate(keptEnd);
-    }
     return type;
 }
 

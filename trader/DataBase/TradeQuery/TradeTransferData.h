@@ -42,8 +42,8 @@ public:
 // are not kept.
 //
 // A history search keeps its bank and currency with its dates: later pages carry those, whatever
-// was chosen since, and a search is skipped as a repeat only when dates, bank and currency all
-// match the last one.
+// was chosen since. A search goes out whenever asked, except while the same one (dates, bank and
+// currency) still awaits its first page.
 class TradeTransferData : public TradePageQueryDataBase {
 public:
     static constexpr const char *kQuerying = "查询中...";

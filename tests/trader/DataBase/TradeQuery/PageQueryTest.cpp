@@ -55,7 +55,7 @@ TEST_F(TradeQueryTest, DateSearchesChooseTodayOrHistoryAndRefuseBadDates) {
          false,
          {{t, y, -1, false, false, "起始日期(" + t + ")不能大于截至日期(" + y + ")！"}}},
         {"disconnected", true, {{y, t, -1, false, false, "交易服务器已断开，请重新登录！"}}},
-        {"repeated history range", false, {{y, t, 2, true, true, ""}, {y, t, -1, false, false, ""}}},
+        {"repeated history range", false, {{y, t, 2, true, true, ""}, {y, t, 2, true, true, ""}}},
         {"repeated today search", false, {{t, t, 1, false, true, ""}, {t, t, 1, false, true, ""}}},
     };
     for (const DatedKind &kind : datedKinds()) {
@@ -301,7 +301,8 @@ TEST_F(PagingTest, AFailedPageTipsTheServerTextAndKeepsThePage) {
 }
 
 // A history search that failed, with or without the server's reason, can be made again with the
-// same dates; the querying state ends either way and an empty reason shows no empty tip.
+// same dates, and so can one whose pages are on show; the querying state ends either way and an
+// empty reason shows no empty tip.
 TEST_F(PagingTest, AFailedHistorySearchCanBeRepeated) {
     struct Reason {
         const char *name;
@@ -326,8 +327,9 @@ TEST_F(PagingTest, AFailedHistorySearchCanBeRepeated) {
             EXPECT_EQ(data->SearchData(shownDay(10), shownDay(1)), 2) << "the same search again";
             settle();
             EXPECT_EQ(data->currentPageInfo(), "从1到15条(共20条)");
-            EXPECT_EQ(data->SearchData(shownDay(10), shownDay(1)), -1) << "its pages are on show";
-            EXPECT_EQ(sent(), (std::vector<int>{kind.history, kind.history}));
+            EXPECT_EQ(data->SearchData(shownDay(10), shownDay(1)), 2) << "its pages are on show";
+            settle();
+            EXPECT_EQ(sent(), (std::vector<int>{kind.history, kind.history, kind.history}));
         }
 }
 
@@ -354,6 +356,35 @@ TEST_F(PagingTest, ALostConnectionEndsTheQuery) {
     settle();
     EXPECT_EQ(holds->currentPageInfo(), "从1到15条(共40条)");
     EXPECT_FALSE(holds->isQuerying());
+}
+
+// The same search asked again before its first page came goes once, and its page serves both;
+// once answered, it goes again. The failure of an unanswered search frees it as well.
+TEST_F(PagingTest, ASearchAskedAgainWhileItIsOutGoesOnce) {
+    for (const DatedKind &kind : datedKinds()) {
+        SCOPED_TRACE(kind.name);
+        book->setRows(kind.history, 20);
+        sent();
+        auto recorder = base::make<QueryRecorder>();
+        base::Ref<TradePageQueryDataBase> data = kind.make(recorder);
+        EXPECT_EQ(data->SearchData(shownDay(10), shownDay(1)), 2);
+        EXPECT_EQ(data->SearchData(shownDay(10), shownDay(1)), 0) << "its answer will serve";
+        settle();
+        EXPECT_EQ(sent(), std::vector<int>{kind.history});
+        EXPECT_EQ(recorder->pages(),
+                  std::vector<std::string>{"rows:从1到15条(共20条):15:" + std::to_string(kind.history)});
+        gateway->addFault(peers::TradeFault::on(kind.history).silence());
+        EXPECT_EQ(data->SearchData(shownDay(10), shownDay(1)), 2);
+        settle();
+        EXPECT_EQ(data->SearchData(shownDay(10), shownDay(1)), 0);
+        gateway->closeConnection();
+        settle();
+        connectAndLogin();
+        sent();
+        EXPECT_EQ(data->SearchData(shownDay(10), shownDay(1)), 2) << "the lost one is over";
+        settle();
+        EXPECT_EQ(sent(), std::vector<int>{kind.history});
+    }
 }
 
 TEST_F(PagingTest, AnOverlappedSearchFilesNoRowsOfTheOlderRange) {

@@ -308,7 +308,7 @@ TEST_F(QueryPanelTest, NoRefreshLeavesOnceThePanelHasClosed) {
     EXPECT_EQ(panel->superview(), nullptr);
 }
 
-TEST_F(QueryPanelTest, SearchesAskTodayEveryTimeAndAHistoryRangeOnce) {
+TEST_F(QueryPanelTest, SearchesAskEveryTimeTheRangeOnShowIncluded) {
     auto panel = open<EntrustQueryView>(104);
     ASSERT_TRUE(panel);
     TradeDateRange &dates = *panel->dateRange();
@@ -316,7 +316,7 @@ TEST_F(QueryPanelTest, SearchesAskTodayEveryTimeAndAHistoryRangeOnce) {
     tap(*panel->searchBtn());
     tap(*panel->searchBtn());
     settle();
-    EXPECT_EQ(sent(11136), 1) << "the range on show is not asked again";
+    EXPECT_EQ(sent(11136), 2) << "the range on show is asked again: the orders may have changed";
     EXPECT_EQ(panel->currentReqType(), 11136);
     EXPECT_EQ(panel->dataArray().size(), 12u) << "the book's orders of the three days before";
     auto past = cell<EntrustTradeCell>(panel->table(), 0);

@@ -796,13 +796,14 @@ TEST_F(TransferTest, TheHistoryWaitsForABankThenSearchesWithIt) {
     EXPECT_EQ(history->bankBtn().currentTitle(), "银行1001(人民币)")
         << "the late bank report selects the first";
     EXPECT_EQ(history->dateRange().startDate(), TradeDateRange::today());
+    EXPECT_EQ(gateway->received(11124).size(), 1u) << "the view asks as soon as it has a bank";
 
     for (int press = 0; press < 2; ++press) {
         tap(history->searchBtn());
         settle();
     }
     std::vector<peers::TradeRequest> sent = gateway->received(11124);
-    ASSERT_EQ(sent.size(), 2u) << "a search of today alone goes out every time";
+    ASSERT_EQ(sent.size(), 3u) << "and again at every press";
     std::string today = TradeUtil::getRequestDate(TradeDateRange::today());
     for (const peers::TradeRequest &request : sent) {
         EXPECT_EQ(request.value(1022), today);
@@ -818,6 +819,7 @@ TEST_F(TransferTest, HistoryPagesKeepTheirSearchAndShowTheRows) {
     book->setBanks({{"2001", "招商银行", 0, 1, 2, 1}, {"2002", "无币种", {}, 1, 2, 1}});
     base::Ref<TransAccountView> transfers = open();
     base::Ref<TransferQueryView> history = switchTo<TransferQueryView>(*transfers, 502);
+    EXPECT_EQ(history->pageStrip().pageInfo(), "未查询到数据") << "asked for today at once";
     history->dateRange().setDates(shownDay(*book, 5), shownDay(*book, 0));
     tap(history->searchBtn());
     settle();
@@ -837,19 +839,19 @@ TEST_F(TransferTest, HistoryPagesKeepTheirSearchAndShowTheRows) {
     settle();
     EXPECT_EQ(history->pageStrip().pageInfo(), "从16到20条(共20条)");
     std::vector<peers::TradeRequest> sent = gateway->received(11124);
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[1].value(1186), "2001");
-    EXPECT_EQ(sent[1].value(1028), "0");
-    EXPECT_EQ(sent[1].value(1022), book->daysBefore(5));
-    EXPECT_EQ(sent[1].value(1206), "15");
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[2].value(1186), "2001");
+    EXPECT_EQ(sent[2].value(1028), "0");
+    EXPECT_EQ(sent[2].value(1022), book->daysBefore(5));
+    EXPECT_EQ(sent[2].value(1206), "15");
     tap(history->pageStrip().prevButton());
     EXPECT_EQ(history->pageStrip().pageInfo(), "从1到15条(共20条)") << "from the cache";
-    EXPECT_EQ(gateway->received(11124).size(), 2u);
+    EXPECT_EQ(gateway->received(11124).size(), 3u);
 
     // The new choice makes a new search over the same dates.
     tap(history->searchBtn());
     settle();
-    ASSERT_EQ(gateway->received(11124).size(), 3u);
+    ASSERT_EQ(gateway->received(11124).size(), 4u);
     EXPECT_EQ(gateway->received(11124).back().value(1186), "2002");
     EXPECT_EQ(gateway->received(11124).back().value(1028), "1");
 
@@ -859,12 +861,16 @@ TEST_F(TransferTest, HistoryPagesKeepTheirSearchAndShowTheRows) {
     EXPECT_EQ(history->dataArray().size(), 15u);
 }
 
-// A search whose answer failed or was lost showed nothing, so the same search must go again; the
-// wait runs from the search to its answer, whatever it is, and the failure's text is shown.
-TEST_F(TransferTest, AHistorySearchThatShowedNothingCanBeAskedAgain) {
+// A search goes out every time it is asked, whatever its last answer was: one that failed or was
+// lost showed nothing, and one on show may be out of date (a transfer of unknown outcome sends the
+// user here). Asked again while it is out, it goes once. The wait runs from the search to its
+// answer, whatever it is, and the failure's text is shown. A view built anew asks for its range
+// at once.
+TEST_F(TransferTest, AHistorySearchGoesEveryTimeItIsAsked) {
     book->setRows(11124, 20);
     base::Ref<TransAccountView> transfers = open();
     base::Ref<TransferQueryView> history = switchTo<TransferQueryView>(*transfers, 502);
+    size_t sent = gateway->received(11124).size();
     history->dateRange().setDates(shownDay(*book, 5), shownDay(*book, 0));
     struct Case {
         const char *what;
@@ -874,7 +880,6 @@ TEST_F(TransferTest, AHistorySearchThatShowedNothingCanBeAskedAgain) {
         {"refused", "查询失败", "查询失败"},
         {"unreadable", nullptr, TradeNetCodec::kUnreadableReply},
     };
-    size_t sent = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         if (c.refusal)
@@ -882,7 +887,8 @@ TEST_F(TransferTest, AHistorySearchThatShowedNothingCanBeAskedAgain) {
         gateway->addFault(c.refusal ? peers::TradeFault::on(11124).split(1)
                                     : peers::TradeFault::on(11124).withWrongKey().split(1));
         tap(history->searchBtn());
-        EXPECT_EQ(gateway->received(11124).size(), ++sent);
+        tap(history->searchBtn());
+        EXPECT_EQ(gateway->received(11124).size(), ++sent) << "once while it is out";
         EXPECT_TRUE(waiting(*transfers));
         gateway->resume();
         settle();
@@ -890,13 +896,22 @@ TEST_F(TransferTest, AHistorySearchThatShowedNothingCanBeAskedAgain) {
         ASSERT_FALSE(tipTexts().empty());
         EXPECT_EQ(tipTexts().back(), c.tip);
     }
-    tap(history->searchBtn());
-    settle();
-    EXPECT_EQ(gateway->received(11124).size(), ++sent);
-    EXPECT_EQ(history->pageStrip().pageInfo(), "从1到15条(共20条)");
-    tap(history->searchBtn());
-    settle();
-    EXPECT_EQ(gateway->received(11124).size(), sent) << "the search shown is not asked again";
+    for (int press = 0; press < 2; ++press) {
+        tap(history->searchBtn());
+        settle();
+        EXPECT_EQ(gateway->received(11124).size(), ++sent) << "the search on show goes again";
+        EXPECT_EQ(history->pageStrip().pageInfo(), "从1到15条(共20条)");
+    }
+
+    switchTo(*transfers, 500);
+    history = switchTo<TransferQueryView>(*transfers, 502);
+    EXPECT_EQ(gateway->received(11124).size(), ++sent) << "the view built anew asks afresh";
+    EXPECT_EQ(gateway->received(11124).back().value(1022),
+              TradeUtil::getRequestDate(TradeDateRange::today()));
+    EXPECT_EQ(history->pageStrip().pageInfo(), "未查询到数据");
+    tap(history->pageStrip().nextButton());
+    EXPECT_EQ(gateway->received(11124).size(), sent) << "no page of the earlier view's search";
+    EXPECT_FALSE(waiting(*transfers));
 }
 
 TEST_F(TransferTest, HistoryCellsShowTheirRowWhateverItLacks) {

@@ -137,15 +137,8 @@ bool TransferRequests::sendBalanceQuery(const std::string &bankCode, const std::
 
 void TransferRequests::search(const std::string &startDate, const std::string &endDate,
                               const base::Dict &params) {
-    // The same range is no repeat of a search that showed nothing: that one failed or was lost.
-    if (m_searchUnpaged && !isWaiting(kHistory)) {
-        m_data->setCurrentStartDate(std::nullopt);
-        m_data->setCurrentEndDate(std::nullopt);
-    }
-    if (m_data->SearchTransfer(startDate, endDate, params) <= 0)
-        return;
-    m_searchUnpaged = true;
-    begin(kHistory);
+    if (m_data->SearchTransfer(startDate, endDate, params) > 0)
+        begin(kHistory);
 }
 
 void TransferRequests::nextPage() {
@@ -219,7 +212,6 @@ void TransferRequests::transferAnswered(bool errRsp, const std::string &errMsg) 
 
 base::Opt<void> TransferRequests::UpdateTransferArray(const std::optional<base::Array> &rows,
                                                       const std::string &pageInfo) {
-    m_searchUnpaged = false;
     if (auto tab = shownTab())
         tab->UpdateTransferArray(rows, pageInfo);
     return {};

@@ -20,15 +20,17 @@ class TransferTabView;
 //   naming the one awaited, so that hurried taps pile up no boxes. One made while the connection is
 //   down is refused with the connection's alert.
 // - Each answer is reported as the answer to its request, on whichever tab is shown: a transfer's
-//   report names the transfer. A transfer whose answer was lost (the connection gave up, or the
-//   reply could not be read) may still have moved the money, so the user is told the outcome is
-//   unknown and sent to "转账查询" before trying again; "转帐失败" only reports an answer that says so.
+//   report names the transfer, a balance names the bank and currency it was asked for. A transfer whose
+//   answer was lost (the connection gave up, or the reply could not be read) may still have moved the money,
+//   so the user is told the outcome is unknown and sent to "转账查询" before trying again; "转帐失败" only
+//   reports an answer that says so.
 // - A transfer's answer is reported once, whether or not a panel is open when it comes: the
 //   transfer is watched by a watch the connection holds with the request, and a panel opened
 //   meanwhile takes the watch over to renew its tab.
 // - The bank list and the funds are asked once while unanswered, however many tabs want them.
-// - A history search that ended without a page (a failed or lost reply) may be asked again with the
-//   same dates.
+// - A history search goes out whenever asked, the one on show included (the records may have
+//   changed since, a transfer of unknown outcome among them), except while the same search still
+//   awaits its answer.
 // - The panel's waiting indicator runs while anything is outstanding and stops when the last answer
 //   is in, whatever it was.
 // The shown tab hears every report as a TradeTransferDataDelegate, after the report's own message,
@@ -108,6 +110,4 @@ private:
     base::Weak<TransferTabView> m_shownTab;
     uint8_t m_waits = 0;
     base::Weak<TransferWatch> m_transfer;
-    // The last search has shown no page yet.
-    bool m_searchUnpaged = false;
 };
