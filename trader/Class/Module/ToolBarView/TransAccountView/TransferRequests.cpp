@@ -1,13 +1,12 @@
 #include "Class/Module/ToolBarView/TransAccountView/TransferRequests.h"
 
 #include "Class/Module/ToolBarView/TradeBaseView/TradeBaseView.h"
+#include "Class/Module/ToolBarView/TransAccountView/TransferRules.h"
 #include "Class/Module/ToolBarView/TransAccountView/TransferTabView.h"
 #include "Common/Util.h"
 #include "DataBase/TradeDataBase/TradeDataBase.h"
 #include "DataBase/TradeQuery/TradeRequestWatch.h"
 #include "DataBase/WT/TradeInterface.h"
-
-#include <algorithm>
 
 // One transfer from its sending to its answer, kept by the connection with the request: the answer
 // is reported whether or not a panel is still open, and renews the tab of the panel it reports to.
@@ -78,14 +77,6 @@ void TransferRequests::askFunds() {
     begin(kFunds);
 }
 
-bool TransferRequests::connectionHolds(int funcID) const {
-    const auto &queue = TradeDataBase::sharedTradeDataBase()->m_RequestGroups();
-    return std::any_of(queue.begin(), queue.end(), [&](const TradeRequestRecord &record) {
-        auto name = std::get_if<std::string>(&record.delegate);
-        return record.funcID == funcID && name && *name == m_data->observerName();
-    });
-}
-
 auto TransferRequests::outstandingTransfer() const -> base::Ref<TransferWatch> {
     // A transfer refused before it left is not queued, yet its refusal is still to come.
     if (base::Ref<TransferWatch> own = m_transfer.lock(); own && !own->isAnswered())
@@ -124,7 +115,8 @@ bool TransferRequests::sendTransfer(const Transfer &transfer, const std::string 
 
 bool TransferRequests::sendBalanceQuery(const std::string &bankCode, const std::string &fundPassword,
                                         const std::string &bankPassword, int currency) {
-    if (isWaiting(kBalance) || connectionHolds(TradeNetDataCenter::kBankBalance)) {
+    if (isWaiting(kBalance) ||
+        TradeDataLayerBase::connectionHolds(m_data->observerName(), TradeNetDataCenter::kBankBalance)) {
         Util::ShowTipBox(kBalanceWaiting);
         return false;
     }

@@ -97,8 +97,6 @@ private:
     void begin(Wait wait);
     void end(Wait wait);
     base::Ref<TransferTabView> shownTab() const { return m_shownTab.lock(); }
-    // Whether the trade connection still holds a request of the function from a panel of this name.
-    bool connectionHolds(int funcID) const;
     bool refusedWhileDisconnected() const;
     // The unanswered transfer, this panel's or an earlier one's; none when answered.
     base::Ref<TransferWatch> outstandingTransfer() const;
