@@ -104,7 +104,7 @@ base::Opt<void> TradeTransferData::OnTradeDataRsp(int reqType, const base::Ref<T
         ProcRspData(*rspData, params);
         break;
     case TradeNetDataCenter::kBankBalance:
-        ProcBankBalance(*rspData);
+        ProcBankBalance(*rspData, params);
         break;
     case TradeNetDataCenter::kBankList:
         ProcBankList(*rspData);
@@ -139,13 +139,13 @@ void TradeTransferData::ProcMoneyList(const TradeRspData &rsp) {
         delegate->UpdateMoneyArray(m_moneyArray, !rsp.successRsp(), errText(rsp));
 }
 
-void TradeTransferData::ProcBankBalance(const TradeRspData &rsp) {
+void TradeTransferData::ProcBankBalance(const TradeRspData &rsp, const std::optional<base::Dict> &params) {
     std::optional<std::string> balance;
     if (rsp.successRsp())
         if (std::optional<base::Dict> info = rsp.getRspInfoInArray(); info && info->has("1194"))
             balance = info->get("1194").stringValue();
     if (auto delegate = m_delegate.lock())
-        delegate->UpdateBankBalance(balance, !rsp.successRsp(), errText(rsp));
+        delegate->UpdateBankBalance(balance, !rsp.successRsp(), errText(rsp), params.value_or(base::Dict()));
 }
 
 void TradeTransferData::ProcTransfer(const TradeRspData &rsp) {

@@ -93,11 +93,11 @@ TEST_F(TransferDataTest, BankBalanceWithAndWithoutItsField) {
         book->setBalanceField(field);
         data->reqBankBalance("1001", "fundpw", "bankpw", 0);
         settle();
-        EXPECT_EQ(recorder->log.last(), field ? "balance:50000.00:ok:" : "balance:none:ok:");
+        EXPECT_EQ(recorder->log.last(), field ? "balance:50000.00:ok::1001/0" : "balance:none:ok::1001/0");
     }
-    data->reqBankBalance("0000", "fundpw", "bankpw", 0);
+    data->reqBankBalance("0000", "fundpw", "bankpw", 2);
     settle();
-    EXPECT_EQ(recorder->log.last(), "balance:none:err:银行无效");
+    EXPECT_EQ(recorder->log.last(), "balance:none:err:银行无效:0000/2") << "the answer names what was asked";
 }
 
 TEST_F(TransferDataTest, HistorySearchesAlwaysAskTheTransferList) {

@@ -421,7 +421,7 @@ TEST_F(TransferTest, OneTransferAndOneBalanceQueryAreOutstandingAcrossTheTabs) {
     EXPECT_TRUE(waiting(*transfers));
     gateway->resume();
     settle();
-    EXPECT_EQ(lastAlert(), "您的银行余额为：49950.00") << "answered on the history tab";
+    EXPECT_EQ(lastAlert(), "您的银行余额为：49950.00\n免密(人民币)") << "answered on the history tab";
     EXPECT_FALSE(waiting(*transfers));
 }
 
@@ -617,7 +617,8 @@ TEST_F(TransferTest, TheBalanceQueryFollowsTheBalanceRule) {
         form->bankPwdField().setText("bp");
         tap(form->remainBtn());
         settle();
-        EXPECT_EQ(lastAlert(), field ? "您的银行余额为：50000.00" : "您的银行余额为：--");
+        EXPECT_EQ(lastAlert(),
+                  field ? "您的银行余额为：50000.00\n甲(人民币)" : "您的银行余额为：--\n甲(人民币)");
         EXPECT_EQ(form->bankPwdField().text(), "") << "a password is not kept after its report";
         app.pressAlertButton(0);
     }
@@ -631,8 +632,45 @@ TEST_F(TransferTest, TheBalanceQueryFollowsTheBalanceRule) {
     form->bankPwdField().setText("bp");
     tap(form->remainBtn());
     settle();
-    EXPECT_EQ(lastAlert(), "银行系统维护");
+    EXPECT_EQ(lastAlert(), "银行系统维护\n甲(人民币)");
     EXPECT_TRUE(gateway->received(11104).empty()) << "the balance form shows no funds";
+}
+
+// A balance answer names the bank and currency it was asked for: it may reach a panel opened after
+// the one that asked, where another bank is selected. A refusal without a reason names the query.
+TEST_F(TransferTest, ABalanceAnswerNamesItsBankAndCurrency) {
+    book->setBanks({{"2001", "甲", 0, 0, 0, 0}, {"2002", "乙", 0, 0, 0, 0}});
+    struct Case {
+        const char *what;
+        std::optional<std::string> refusal;
+        std::string report;
+    } cases[] = {
+        {"answered", std::nullopt, "您的银行余额为：50000.00\n乙(美元)"},
+        {"refused with a reason", "银行系统维护", "银行系统维护\n乙(美元)"},
+        {"refused without a reason", "", std::string(TransferRequests::kBalanceFailed) + "\n乙(美元)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.refusal)
+            book->failNext(11126, *c.refusal);
+        base::Ref<TransAccountView> transfers = open();
+        base::Ref<BankToAccountView> form = switchTo(*transfers, 503);
+        pickBank(*form, 1);
+        choose(*form, form->currencyBtn(), 1);
+        gateway->addFault(peers::TradeFault::on(11126).split(1));
+        tap(form->remainBtn());
+        tap(*transfers->closeButton());
+        settleSlides();
+        settle();
+        transfers = open();
+        EXPECT_EQ(switchTo(*transfers, 503)->bankBtn().currentTitle(), "甲(人民币)");
+        gateway->resume();
+        settle();
+        EXPECT_EQ(lastAlert(), c.report);
+        app.pressAlertButton(0);
+        tap(*transfers->closeButton());
+        settleSlides();
+    }
 }
 
 TEST_F(TransferTest, WithoutBanksEveryActionRefuses) {

@@ -180,7 +180,7 @@ base::Opt<void> BankToAccountView::UpdateMoneyArray(const std::optional<base::Ar
 }
 
 base::Opt<void> BankToAccountView::UpdateBankBalance(const std::optional<std::string> &, bool,
-                                                     const std::string &) {
+                                                     const std::string &, const base::Dict &) {
     m_bankPwdField->setText("");
     m_accountPwdField->setText("");
     return {};

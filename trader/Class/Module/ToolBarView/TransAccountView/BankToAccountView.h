@@ -52,7 +52,7 @@ public:
     base::Opt<void> UpdateMoneyArray(const std::optional<base::Array> &funds, bool errRsp,
                                      const std::string &errMsg) override;
     base::Opt<void> UpdateBankBalance(const std::optional<std::string> &balance, bool errRsp,
-                                      const std::string &errMsg) override;
+                                      const std::string &errMsg, const base::Dict &query) override;
     base::Opt<void> UpdateTransfer(bool errRsp, const std::string &errMsg) override;
 
     Variant variant() const { return m_variant; }

@@ -188,11 +188,16 @@ base::Opt<void> TransferRequests::UpdateMoneyArray(const std::optional<base::Arr
 }
 
 base::Opt<void> TransferRequests::UpdateBankBalance(const std::optional<std::string> &balance, bool errRsp,
-                                                    const std::string &errMsg) {
+                                                    const std::string &errMsg, const base::Dict &query) {
     end(kBalance);
-    Util::ShowInfoBox(errRsp ? errMsg : "您的银行余额为：" + balance.value_or("--"));
+    std::string text = !errRsp          ? "您的银行余额为：" + balance.value_or("--")
+                       : errMsg.empty() ? kBalanceFailed
+                                        : errMsg;
+    const base::Array &banks =
+        TradeDataBase::sharedTradeDataBase()->IO_TradeNetData()->IO_TransferBankArray();
+    Util::ShowInfoBox(text + "\n" + transfer::queryTitle(banks, query));
     if (auto tab = shownTab())
-        tab->UpdateBankBalance(balance, errRsp, errMsg);
+        tab->UpdateBankBalance(balance, errRsp, errMsg, query);
     return {};
 }
 

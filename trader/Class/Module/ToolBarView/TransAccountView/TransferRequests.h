@@ -51,6 +51,7 @@ public:
     static constexpr const char *kLostAdvice = "未收到券商的答复，转帐结果未知，资金可能已经划转。"
                                                "请先在“转账查询”中查看转账记录，确认后再决定是否重新转帐。";
     static constexpr const char *kBalanceWaiting = "银行余额查询尚未收到答复，请稍候。";
+    static constexpr const char *kBalanceFailed = "银行余额查询失败！";
 
     TransferRequests(base::Weak<TradeBaseView> panel, base::Ref<TradeTransferData> data)
         : m_panel(std::move(panel)), m_data(std::move(data)) {}
@@ -84,7 +85,7 @@ public:
     base::Opt<void> UpdateMoneyArray(const std::optional<base::Array> &funds, bool errRsp,
                                      const std::string &errMsg) override;
     base::Opt<void> UpdateBankBalance(const std::optional<std::string> &balance, bool errRsp,
-                                      const std::string &errMsg) override;
+                                      const std::string &errMsg, const base::Dict &query) override;
     base::Opt<void> UpdateTransferArray(const std::optional<base::Array> &rows,
                                         const std::string &pageInfo) override;
     // The data object's paging: a page asked for, a page's answer in.

@@ -40,6 +40,15 @@ std::string bankTitle(const base::Dict &bank) {
            TradeInterface::getCurrencyName(currency ? integer(*currency) : 0) + ")";
 }
 
+std::string queryTitle(const base::Array &banks, const base::Dict &query) {
+    std::string code = query.get("bankCode").stringValue();
+    std::string name = code;
+    for (const base::Value &row : banks)
+        if (const base::Dict *bank = row.dict(); bank && bank->get(kBankCode).stringValue() == code)
+            name = bank->get(kBankName).stringValue();
+    return name + "(" + TradeInterface::getCurrencyName(integer(query.get("currency"))) + ")";
+}
+
 bool isTransferAmount(const std::string &text) {
     return TradeUtil::isPositiveDecimal(text, 2);
 }
