@@ -259,7 +259,7 @@ TEST_F(TransferTest, ATransferSendsItsSixFieldsAndReportsTheOutcome) {
     EXPECT_EQ(sent[0].value(1031), "") << "the rule asks for no fund password";
     EXPECT_EQ(sent[0].value(1192), "300.5");
     EXPECT_EQ(sent[0].value(1028), "0");
-    EXPECT_EQ(lastAlert(), "转帐成功！\n银行转证券 300.5 人民币");
+    EXPECT_EQ(lastAlert(), "转帐成功！\n银行转证券 只要银行密码 300.5 人民币");
     EXPECT_EQ(book->bankBalance("2001"), 5000000 - 30050);
     EXPECT_EQ(form->bankPwdField().text(), "");
     EXPECT_EQ(form->transCashField().text(), "");
@@ -270,7 +270,7 @@ TEST_F(TransferTest, ATransferSendsItsSixFieldsAndReportsTheOutcome) {
     form->transCashField().setText("99999999");
     tap(form->confirmBtn());
     settle();
-    EXPECT_EQ(lastAlert(), "转帐失败！余额不足\n银行转证券 99999999 人民币");
+    EXPECT_EQ(lastAlert(), "转帐失败！余额不足\n银行转证券 只要银行密码 99999999 人民币");
     EXPECT_EQ(form->bankPwdField().text(), "") << "emptied either way";
     app.pressAlertButton(0);
     driver.advance(2);
@@ -296,7 +296,7 @@ TEST_F(TransferTest, ATransferSendsItsSixFieldsAndReportsTheOutcome) {
     tap(form->confirmBtn());
     settle();
     EXPECT_EQ(gateway->received(11122).back().value(1028), "1");
-    EXPECT_EQ(lastAlert(), "转帐成功！\n银行转证券 10 美元");
+    EXPECT_EQ(lastAlert(), "转帐成功！\n银行转证券 无币种 10 美元");
     EXPECT_EQ(book->funds(1), 250000 + 1000);
 }
 
@@ -330,7 +330,7 @@ TEST_F(TransferTest, AnUnknownRuleSendsThePasswordsAsTyped) {
 // and is reported as unknown, with the advice to look at the transfer records first.
 TEST_F(TransferTest, ATransferGoesOncePerAnswerHoweverOftenItIsTapped) {
     book->setBanks({{"2001", "免密", 0, 0, 0, 0}});
-    const std::string lost = std::string("银行转证券 100 人民币\n") + TransferRequests::kLostAdvice;
+    const std::string lost = std::string("银行转证券 免密 100 人民币\n") + TransferRequests::kLostAdvice;
     struct Case {
         const char *what;
         const char *refusal; // the book's, or none
@@ -338,8 +338,9 @@ TEST_F(TransferTest, ATransferGoesOncePerAnswerHoweverOftenItIsTapped) {
         bool moved; // the bank carried it out
         std::string title, report;
     } cases[] = {
-        {"accepted", nullptr, std::nullopt, true, "提示", "转帐成功！\n银行转证券 100 人民币"},
-        {"refused", "余额不足", std::nullopt, false, "提示", "转帐失败！余额不足\n银行转证券 100 人民币"},
+        {"accepted", nullptr, std::nullopt, true, "提示", "转帐成功！\n银行转证券 免密 100 人民币"},
+        {"refused", "余额不足", std::nullopt, false, "提示",
+         "转帐失败！余额不足\n银行转证券 免密 100 人民币"},
         {"unreadable answer", nullptr, peers::TradeFault::on(11122).withWrongKey().split(1), true,
          TransferRequests::kLostTitle, lost},
         // Last: the connection stays down.
@@ -396,17 +397,17 @@ TEST_F(TransferTest, OneTransferAndOneBalanceQueryAreOutstandingAcrossTheTabs) {
     form = switchTo(*transfers, TransAccountView::kAccountToBank);
     form->transCashField().setText("50");
     tap(form->confirmBtn());
-    EXPECT_EQ(lastTip(), "上一笔转帐（银行转证券 100 人民币）尚未收到答复，请稍候。");
+    EXPECT_EQ(lastTip(), "上一笔转帐（银行转证券 免密 100 人民币）尚未收到答复，请稍候。");
     EXPECT_EQ(gateway->received(11122).size(), 1u);
     gateway->resume();
     settle();
-    EXPECT_EQ(lastAlert(), "转帐成功！\n银行转证券 100 人民币");
+    EXPECT_EQ(lastAlert(), "转帐成功！\n银行转证券 免密 100 人民币");
     app.pressAlertButton(0);
     form->transCashField().setText("50");
     tap(form->confirmBtn());
     settle();
     EXPECT_EQ(gateway->received(11122).size(), 2u) << "answered: the next may go";
-    EXPECT_EQ(lastAlert(), "转帐成功！\n证券转银行 50 人民币");
+    EXPECT_EQ(lastAlert(), "转帐成功！\n证券转银行 免密 50 人民币");
     app.pressAlertButton(0);
 
     gateway->addFault(peers::TradeFault::on(11126).split(1));
@@ -440,13 +441,13 @@ TEST_F(TransferTest, ATransferOutlivesThePanelThatSentIt) {
     base::Ref<BankToAccountView> form = shown(*transfers);
     form->transCashField().setText("50");
     tap(form->confirmBtn());
-    EXPECT_EQ(lastTip(), "上一笔转帐（银行转证券 100 人民币）尚未收到答复，请稍候。");
+    EXPECT_EQ(lastTip(), "上一笔转帐（银行转证券 免密 100 人民币）尚未收到答复，请稍候。");
     EXPECT_EQ(gateway->received(11122).size(), 1u);
     size_t alerts = app.alerts().size();
     gateway->resume();
     settle();
     EXPECT_EQ(app.alerts().size(), alerts + 1);
-    EXPECT_EQ(lastAlert(), "转帐成功！\n银行转证券 100 人民币");
+    EXPECT_EQ(lastAlert(), "转帐成功！\n银行转证券 免密 100 人民币");
     EXPECT_EQ(form->transCashField().text(), "") << "the open form is renewed";
     EXPECT_EQ(book->bankBalance("2001"), 5000000 - 10000);
 }
@@ -463,12 +464,12 @@ TEST_F(TransferTest, ATransferAnswerIsReportedAfterItsPanelClosed) {
         std::string title, report;
     } cases[] = {
         {"accepted", nullptr, peers::TradeFault::on(11122).split(1), false, "提示",
-         "转帐成功！\n银行转证券 100 人民币"},
+         "转帐成功！\n银行转证券 免密 100 人民币"},
         {"refused", "余额不足", peers::TradeFault::on(11122).split(1), true, "提示",
-         "转帐失败！余额不足\n银行转证券 100 人民币"},
+         "转帐失败！余额不足\n银行转证券 免密 100 人民币"},
         {"unreadable answer", nullptr, peers::TradeFault::on(11122).withWrongKey().split(1), false,
          TransferRequests::kLostTitle,
-         std::string("银行转证券 100 人民币\n") + TransferRequests::kLostAdvice},
+         std::string("银行转证券 免密 100 人民币\n") + TransferRequests::kLostAdvice},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -571,7 +572,7 @@ TEST_F(TransferTest, SecuritiesToBankShowsTheFundsAndAsksThemAgainAfterATransfer
     form->transCashField().setText("2500");
     tap(form->confirmBtn());
     settle();
-    EXPECT_EQ(lastAlert(), "转帐成功！\n证券转银行 2500 人民币");
+    EXPECT_EQ(lastAlert(), "转帐成功！\n证券转银行 甲 2500 人民币");
     app.pressAlertButton(0);
     size_t asked = gateway->received(11104).size();
     driver.advance(1.4);
@@ -756,7 +757,7 @@ TEST_F(TransferTest, ATransferOutcomeReachesTheTabShownWhenItArrives) {
         if (auto balance = shown(*transfers))
             balance->bankPwdField().setText("typed");
         settle();
-        EXPECT_EQ(lastAlert(), "转帐成功！\n银行转证券 10 人民币");
+        EXPECT_EQ(lastAlert(), "转帐成功！\n银行转证券 银行1001 10 人民币");
         EXPECT_FALSE(waiting(*transfers));
         if (auto balance = shown(*transfers)) {
             EXPECT_EQ(balance->bankPwdField().text(), "") << "the balance form empties its fields";
@@ -777,7 +778,7 @@ TEST_F(TransferTest, AnEndingPanelClosesItsPickerAndDropsItsLateFundsRequest) {
     form->bankPwdField().setText("bp");
     form->confirmAction();
     settle();
-    ASSERT_EQ(lastAlert(), "转帐成功！\n证券转银行 10 人民币");
+    ASSERT_EQ(lastAlert(), "转帐成功！\n证券转银行 银行1001 10 人民币");
     size_t asked = gateway->received(11104).size();
 
     base::Weak<TransAccountView> panelGone = transfers;

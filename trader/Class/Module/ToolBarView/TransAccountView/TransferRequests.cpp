@@ -56,8 +56,13 @@ void TransferRequests::setUp() {
 }
 
 std::string TransferRequests::describe(const Transfer &transfer) {
-    return std::string(transfer.direction == 0 ? "银行转证券 " : "证券转银行 ") + transfer.amount + " " +
+    return std::string(transfer.direction == 0 ? "银行转证券 " : "证券转银行 ") +
+           (transfer.bankName.empty() ? transfer.bankCode : transfer.bankName) + " " + transfer.amount + " " +
            TradeInterface::getCurrencyName(transfer.currency);
+}
+
+const base::Array &TransferRequests::sessionBanks() {
+    return TradeDataBase::sharedTradeDataBase()->IO_TradeNetData()->IO_TransferBankArray();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -103,7 +108,9 @@ bool TransferRequests::sendTransfer(const Transfer &transfer, const std::string 
     }
     if (refusedWhileDisconnected())
         return false;
-    auto watch = base::make<TransferWatch>(transfer, weakSelf<TransferRequests>());
+    Transfer named = transfer;
+    named.bankName = transfer::bankName(sessionBanks(), transfer.bankCode);
+    auto watch = base::make<TransferWatch>(named, weakSelf<TransferRequests>());
     m_transfer = watch;
     begin(kTransferAnswer);
     watch->send([&](const TradeRequester &requester) {
@@ -193,9 +200,7 @@ base::Opt<void> TransferRequests::UpdateBankBalance(const std::optional<std::str
     std::string text = !errRsp          ? "您的银行余额为：" + balance.value_or("--")
                        : errMsg.empty() ? kBalanceFailed
                                         : errMsg;
-    const base::Array &banks =
-        TradeDataBase::sharedTradeDataBase()->IO_TradeNetData()->IO_TransferBankArray();
-    Util::ShowInfoBox(text + "\n" + transfer::queryTitle(banks, query));
+    Util::ShowInfoBox(text + "\n" + transfer::queryTitle(sessionBanks(), query));
     if (auto tab = shownTab())
         tab->UpdateBankBalance(balance, errRsp, errMsg, query);
     return {};

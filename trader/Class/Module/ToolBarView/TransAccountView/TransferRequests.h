@@ -45,6 +45,9 @@ public:
         int direction = 0;
         std::string bankCode, amount;
         int currency = 0;
+        // The bank's name when the transfer went (the session's bank list may be gone when the
+        // answer comes); empty before.
+        std::string bankName;
     };
 
     static constexpr const char *kLostTitle = "提示信息";
@@ -77,7 +80,8 @@ public:
 
     bool isWaiting(Wait wait) const { return (m_waits & wait) != 0; }
     bool isTransferOutstanding() const;
-    // "<direction> <amount> <currency>": the transfer a report or refusal names.
+    // "<direction> <bank> <amount> <currency>": the transfer a report or refusal names, its bank
+    // too, as the answer may reach a panel opened after the one that sent it.
     static std::string describe(const Transfer &transfer);
 
     base::Opt<void> UpdateBankArray(const base::Array &banks, bool errRsp,
@@ -101,6 +105,8 @@ private:
     bool refusedWhileDisconnected() const;
     // The unanswered transfer, this panel's or an earlier one's; none when answered.
     base::Ref<TransferWatch> outstandingTransfer() const;
+    // The trade session's bank list, which names the banks of the reports.
+    static const base::Array &sessionBanks();
     // After the watch reported the answer: ends the wait and renews the shown tab.
     void transferAnswered(bool errRsp, const std::string &errMsg);
 
