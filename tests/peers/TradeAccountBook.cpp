@@ -384,11 +384,13 @@ std::string TradeAccountBook::cancel(const TradeRequest &request) {
             continue;
         if (row.at(kOrderState) != kReported)
             return failure(11114, "该委托不可撤单");
-        row[kOrderState] = kCancelled;
-        if (trading_ && row.at(1026) == kBuy)
-            funds_[0] += orderCents(row);
-        else if (trading_)
-            holdings_[row.at(1036)].frozen -= std::atol(row.at(1040).c_str());
+        if (cancelsCarriedOut_) {
+            row[kOrderState] = kCancelled;
+            if (trading_ && row.at(1026) == kBuy)
+                funds_[0] += orderCents(row);
+            else if (trading_)
+                holdings_[row.at(1036)].frozen -= std::atol(row.at(1040).c_str());
+        }
         std::string text = head(11114) + "21000=0|";
         if (cancelReply_ == CancelReply::WithText)
             text += rowText({{1208, kCancelAccepted}});

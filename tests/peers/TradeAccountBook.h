@@ -68,6 +68,9 @@ public:
     // How an accepted cancel answers: a row with "1208" (the default), a row without it, no row.
     enum class CancelReply { WithText, WithoutText, NoRow };
     void setCancelReply(CancelReply reply) { cancelReply_ = reply; }
+    // Whether an accepted cancel is carried out at once; when not (the exchange's no-cancel window),
+    // the order stays open and can be cancelled again.
+    void setCancelsCarriedOut(bool carried) { cancelsCarriedOut_ = carried; }
     // The funds of a second, secondary money account come first in the funds reply.
     void setSecondaryFundsFirst(bool first) { secondaryFirst_ = first; }
     // The bank list answered from now on (empty: a list without rows); a new code gets a balance
@@ -148,6 +151,7 @@ private:
     bool secondaryFirst_ = false;
     bool balanceField_ = true;
     CancelReply cancelReply_ = CancelReply::WithText;
+    bool cancelsCarriedOut_ = true;
     bool trading_ = false;
     std::map<std::string, Holding> holdings_;
     std::optional<MarketFixture> market_;

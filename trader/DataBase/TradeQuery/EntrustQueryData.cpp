@@ -53,10 +53,13 @@ bool EntrustQueryData::reqDisEntrust(const base::Dict &row) {
     return true;
 }
 
-bool EntrustQueryData::isCancelling(const std::string &entrustNo) const {
-    return m_acceptedCancels.count(entrustNo) ||
-           TradeRequestWatch::outstanding<CancelWatch>(
-               [&](const CancelWatch &watch) { return watch.entrustNo == entrustNo; });
+std::optional<std::string> EntrustQueryData::whyNoCancel(const std::string &entrustNo) const {
+    if (TradeRequestWatch::outstanding<CancelWatch>(
+            [&](const CancelWatch &watch) { return watch.entrustNo == entrustNo; }))
+        return kCancelAwaited;
+    if (m_acceptedCancels.count(entrustNo))
+        return kCancelAccepted;
+    return std::nullopt;
 }
 
 void EntrustQueryData::cancelAccepted(const std::string &entrustNo) {
@@ -65,11 +68,30 @@ void EntrustQueryData::cancelAccepted(const std::string &entrustNo) {
         delegate->RefreshEntrustTableView();
 }
 
+// The connection answers one request at a time, in order: a list that arrives after a cancel's
+// acceptance was made by the broker after it, whatever search it belongs to.
+void EntrustQueryData::forgetCancelsStillOpen(int reqType, const TradeRspData &rsp) {
+    if (!rsp.successRsp() || m_acceptedCancels.empty())
+        return;
+    for (const base::Value &row : rsp.getRspArray().value_or(base::Array())) {
+        const base::Dict *fields = row.dict();
+        if (!fields)
+            continue;
+        bool cancelable =
+            reqType == TradeNetDataCenter::kCanDisentrustList || fields->get("1214").stringValue() == "1";
+        if (cancelable)
+            m_acceptedCancels.erase(fields->get("1042").stringValue());
+    }
+}
+
 base::Opt<void> EntrustQueryData::OnTradeDataRsp(int reqType, const base::Ref<TradeRspData> &rspData,
                                                  const std::optional<base::Dict> &params) {
     switch (reqType) {
     case TradeNetDataCenter::kCanDisentrustList:
     case TradeNetDataCenter::kEntrustList:
+        forgetCancelsStillOpen(reqType, *rspData);
+        ProcRspData(*rspData, params);
+        break;
     case TradeNetDataCenter::kHistoryEntrustList:
         ProcRspData(*rspData, params);
         break;

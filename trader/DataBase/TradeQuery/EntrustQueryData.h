@@ -24,13 +24,18 @@ public:
 // the server's "1208" text, "撤单已提交！" without one; a refused cancel tips the server's reason; a
 // cancel whose answer is lost says that its outcome is unknown and sends the user to the orders.
 // An order is cancelled once: while its cancel is unanswered (whoever sent it) or after this
-// object saw it accepted, another cancel of it sends nothing. The answers are told also after the
+// object saw it accepted, another cancel of it sends nothing. An accepted cancel is not yet a carried
+// out one (the exchange may refuse cancels for a while): a list received after the acceptance that
+// still shows the order cancelable lets it be cancelled again. The answers are told also after the
 // panel has gone.
 class EntrustQueryData : public TradePageQueryDataBase {
 public:
     static constexpr const char *kCancelSent = "撤单已提交！";
     static constexpr const char *kCancelUnknown =
         "撤单未得到应答，结果未知，请查询当日委托，确认是否已撤单。";
+    // Why a cancel of an order sends nothing now.
+    static constexpr const char *kCancelAwaited = "该委托的撤单尚未收到答复，请稍候。";
+    static constexpr const char *kCancelAccepted = "该委托已提交撤单，请等待委托列表刷新后再试。";
 
     using TradePageQueryDataBase::TradePageQueryDataBase;
 
@@ -41,7 +46,9 @@ public:
     // Cancels the order of a row of the order list; false, sending nothing, while that order is
     // being cancelled.
     bool reqDisEntrust(const base::Dict &row);
-    bool isCancelling(const std::string &entrustNo) const;
+    bool isCancelling(const std::string &entrustNo) const { return whyNoCancel(entrustNo).has_value(); }
+    // Why the order cannot be cancelled now (kCancelAwaited, kCancelAccepted); none when it can.
+    std::optional<std::string> whyNoCancel(const std::string &entrustNo) const;
     int getCurrentReqType() const;
 
     base::Opt<void> OnTradeDataRsp(int reqType, const base::Ref<TradeRspData> &rspData,
@@ -60,6 +67,8 @@ protected:
 private:
     class CancelWatch;
     void cancelAccepted(const std::string &entrustNo);
+    // A list as the broker has it now: its cancelable orders may be cancelled again.
+    void forgetCancelsStillOpen(int reqType, const TradeRspData &rsp);
 
     base::Weak<EntrustQueryDataDelegate> m_delegate;
     std::set<std::string> m_acceptedCancels;

@@ -2,6 +2,8 @@
 
 #include "Common/Util.h"
 
+#include <algorithm>
+
 TradeDataLayerBase::~TradeDataLayerBase() {
     base::NotificationCenter::shared().removeObserver(this);
 }
@@ -22,6 +24,14 @@ void TradeDataLayerBase::TradePageQueryNotify(const base::Notification &notifica
 void TradeDataLayerBase::ShowFailureTip(const std::string &reason) {
     if (!reason.empty())
         Util::ShowTipBox(reason);
+}
+
+bool TradeDataLayerBase::connectionHolds(const std::string &requesterName, int funcID) {
+    const auto &queue = TradeDataBase::sharedTradeDataBase()->m_RequestGroups();
+    return std::any_of(queue.begin(), queue.end(), [&](const TradeRequestRecord &record) {
+        auto name = std::get_if<std::string>(&record.delegate);
+        return record.funcID == funcID && name && *name == requesterName;
+    });
 }
 
 base::Ref<TradeNetDataCenter> TradeDataLayerBase::netData() {

@@ -27,6 +27,9 @@ public:
     void TradePageQueryNotify(const base::Notification &notification);
     // A failure's reason as a passing tip; a failure without one shows no empty tip.
     static void ShowFailureTip(const std::string &reason);
+    // Whether the trade connection holds, queued or in flight, a request of the function whose
+    // answer goes to the notification name: its answer is still to come, whoever sent it.
+    static bool connectionHolds(const std::string &requesterName, int funcID);
 
 protected:
     // The requests' builders, on the process-wide trade connection.

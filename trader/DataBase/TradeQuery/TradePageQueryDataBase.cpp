@@ -41,13 +41,15 @@ int TradePageQueryDataBase::SearchData(const std::string &startDate, const std::
         Util::ShowInfoBox("起始日期(" + startDate + ")不能大于截至日期(" + endDate + ")！");
         return -1;
     }
+    Search asked{*start, *end, params ? std::optional(params->copy()) : std::nullopt};
+    if (m_searchOut == asked)
+        return 0;
     bool todayOnly = TimeFunc::isTodayOfStrDate(*start, "yyyyMMdd") && *start == *end;
-    if (!todayOnly && m_rangeShown && m_currentStartDate == start && m_currentEndDate == end)
-        return -1;
     m_queryType = todayOnly ? kToday : kHistory;
     m_currentStartDate = start;
     m_currentEndDate = end;
     initSearchVars();
+    m_searchOut = std::move(asked);
     sendPage(0, params);
     return m_queryType;
 }
@@ -122,14 +124,13 @@ void TradePageQueryDataBase::CopyFromDealData(const TradePageQueryDataBase &othe
     m_currentEndDate = other.m_currentEndDate;
     m_currentPageInfo = other.m_currentPageInfo;
     m_totalNum = other.m_totalNum;
-    m_rangeShown = other.m_rangeShown;
 }
 
 void TradePageQueryDataBase::initSearchVars() {
     m_currentPageNo = 0;
     m_isGetAllQueryData = false;
     m_pageDataArray.clear();
-    m_rangeShown = false;
+    m_searchOut.reset();
     ++m_generation;
 }
 
@@ -137,6 +138,7 @@ void TradePageQueryDataBase::ProcRspData(const TradeRspData &rsp, const std::opt
     const base::Value *generation = params ? params->find(kGenerationKey) : nullptr;
     if (generation && generation->intValue() != m_generation)
         return;
+    m_searchOut.reset();
     QueryEnd();
     if (!rsp.successRsp()) {
         ShowFailureTip(rsp.getRspErrMsg().value_or(""));
@@ -168,7 +170,6 @@ void TradePageQueryDataBase::ProcRspData(const TradeRspData &rsp, const std::opt
 
 void TradePageQueryDataBase::UpdatePage(int page, const std::optional<std::string> &total) {
     m_currentPageNo = page;
-    m_rangeShown = true;
     std::optional<base::Array> rows = getDataArrayOfPage(page);
     std::string text;
     if (rows && !rows->empty()) {

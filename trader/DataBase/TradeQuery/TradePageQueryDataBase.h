@@ -13,12 +13,13 @@
 //
 // Searches: SearchData answers -1 when refused (connection down: alert "交易服务器已断开，请重新登录！";
 // a date that is not 8 digits once the "-" are gone: "起始日期(%@)无效！" / "截至日期(%@)无效！"; start
-// after end: "起始日期(%@)不能大于截至日期(%@)！"; a query outstanding; the same history range again
-// while its pages are on show: nothing happens), 1 for today's list, 2 for a history range. A range
-// whose search failed may be searched again. Each search starts a new generation that its requests
-// carry; replies of an older search change nothing. A failed page reply (also a request the
-// connection could not answer) ends the query with a tip of the server's text, when it has one, and
-// keeps the page shown. The objects have no time-out of their own.
+// after end: "起始日期(%@)不能大于截至日期(%@)！"; a query outstanding: nothing happens), 0 when the
+// same search (dates and params) is still awaiting its first page, whose answer then serves it, 1
+// for today's list, 2 for a history range. Any other search goes out, the one on show included:
+// the user asks again because the records may have changed. Each search starts a new generation
+// that its requests carry; replies of an older search change nothing. A failed page reply (also a
+// request the connection could not answer) ends the query with a tip of the server's text, when it
+// has one, and keeps the page shown. The objects have no time-out of their own.
 class TradePageQueryDataBase : public TradeDataLayerBase {
 public:
     static constexpr int kPageSize = 15;
@@ -99,7 +100,13 @@ private:
     std::string m_currentPageInfo;
     bool m_isGetAllQueryData = false;
     int8_t m_queryType = kNoQuery;
-    // A page of the stored range has been shown since its search.
-    bool m_rangeShown = false;
+    // A search as asked: its dates as sent and its params.
+    struct Search {
+        std::string start, end;
+        std::optional<base::Dict> params;
+        bool operator==(const Search &) const = default;
+    };
+    // The search of this generation while its first answer is awaited.
+    std::optional<Search> m_searchOut;
     int64_t m_generation = 0;
 };

@@ -51,23 +51,11 @@ void TradeTransferData::reqHistoryList(int start, int count, const base::Dict &)
 
 int TradeTransferData::SearchTransfer(const std::string &startDate, const std::string &endDate,
                                       const base::Dict &params) {
-    auto key = [](const base::Dict &p) {
-        return std::pair(p.get("bankCode").stringValue(), p.get("currency").stringValue());
-    };
     base::Dict kept = m_searchParams;
-    std::optional<std::string> keptStart = currentStartDate(), keptEnd = currentEndDate();
-    // Another bank or currency over the same dates is a new search, not a repeat.
-    if (key(params) != key(kept)) {
-        setCurrentStartDate(std::nullopt);
-        setCurrentEndDate(std::nullopt);
-    }
     m_searchParams = base::Dict{{"bankCode", params.get("bankCode")}, {"currency", params.get("currency")}};
-    int type = SearchData(startDate, endDate, params);
-    if (type < 0) {
+    int type = SearchData(startDate, endDate, m_searchParams);
+    if (type < 0)
         m_searchParams = kept;
-        setCurrentStartDate(keptStart);
-        setCurrentEndDate(keptEnd);
-    }
     return type;
 }
 
@@ -116,7 +104,7 @@ base::Opt<void> TradeTransferData::OnTradeDataRsp(int reqType, const base::Ref<T
         ProcRspData(*rspData, params);
         break;
     case TradeNetDataCenter::kBankBalance:
-        ProcBankBalance(*rspData);
+        ProcBankBalance(*rspData, params);
         break;
     case TradeNetDataCenter::kBankList:
         ProcBankList(*rspData);
@@ -151,13 +139,13 @@ void TradeTransferData::ProcMoneyList(const TradeRspData &rsp) {
         delegate->UpdateMoneyArray(m_moneyArray, !rsp.successRsp(), errText(rsp));
 }
 
-void TradeTransferData::ProcBankBalance(const TradeRspData &rsp) {
+void TradeTransferData::ProcBankBalance(const TradeRspData &rsp, const std::optional<base::Dict> &params) {
     std::optional<std::string> balance;
     if (rsp.successRsp())
         if (std::optional<base::Dict> info = rsp.getRspInfoInArray(); info && info->has("1194"))
             balance = info->get("1194").stringValue();
     if (auto delegate = m_delegate.lock())
-        delegate->UpdateBankBalance(balance, !rsp.successRsp(), errText(rsp));
+        delegate->UpdateBankBalance(balance, !rsp.successRsp(), errText(rsp), params.value_or(base::Dict()));
 }
 
 void TradeTransferData::ProcTransfer(const TradeRspData &rsp) {

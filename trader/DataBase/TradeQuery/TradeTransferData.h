@@ -17,9 +17,11 @@ public:
         (void)funds, (void)errRsp, (void)errMsg;
         return base::notImplemented;
     }
+    // `query`: the {"bankCode", "currency"} the answered query asked for, which need not be the
+    // bank on screen: the answer may reach a panel opened after the one that asked.
     virtual base::Opt<void> UpdateBankBalance(const std::optional<std::string> &balance, bool errRsp,
-                                              const std::string &errMsg) {
-        (void)balance, (void)errRsp, (void)errMsg;
+                                              const std::string &errMsg, const base::Dict &query) {
+        (void)balance, (void)errRsp, (void)errMsg, (void)query;
         return base::notImplemented;
     }
     virtual base::Opt<void> UpdateTransfer(bool errRsp, const std::string &errMsg) {
@@ -42,8 +44,8 @@ public:
 // are not kept.
 //
 // A history search keeps its bank and currency with its dates: later pages carry those, whatever
-// was chosen since, and a search is skipped as a repeat only when dates, bank and currency all
-// match the last one.
+// was chosen since. A search goes out whenever asked, except while the same one (dates, bank and
+// currency) still awaits its first page.
 class TradeTransferData : public TradePageQueryDataBase {
 public:
     static constexpr const char *kQuerying = "查询中...";
@@ -91,7 +93,7 @@ protected:
 private:
     void ProcBankList(const TradeRspData &rsp);
     void ProcMoneyList(const TradeRspData &rsp);
-    void ProcBankBalance(const TradeRspData &rsp);
+    void ProcBankBalance(const TradeRspData &rsp, const std::optional<base::Dict> &params);
     void ProcTransfer(const TradeRspData &rsp);
 
     base::Array m_currencyArray;

@@ -410,7 +410,7 @@ void TradeNetDataCenter::RequestBankBalance(const TradeRequester &delegate, cons
     req->addStrValue(kFundPassword, moneyPsw);
     req->addStrValue(kBankPassword, bankPsw);
     req->addIntValue(kCurrency, currencyType);
-    sendC(delegate, *req);
+    sendC(delegate, *req, base::Dict{{"bankCode", bankCode}, {"currency", currencyType}});
 }
 
 void TradeNetDataCenter::RequestBankList(const TradeRequester &delegate) {

@@ -143,6 +143,7 @@ public:
     void RequestTransferList(const TradeRequester &delegate, const std::string &beginDate,
                              const std::string &endDate, int start, int count, const std::string &bankCode,
                              const std::string &currencyType, const base::Dict &extra = {});
+    // The reply comes back with the query's {"bankCode", "currency"} as its params.
     void RequestBankBalance(const TradeRequester &delegate, const std::string &bankCode,
                             const std::string &moneyPsw, const std::string &bankPsw, int currencyType);
     void RequestBankList(const TradeRequester &delegate);

@@ -55,7 +55,7 @@ TEST_F(TradeQueryTest, DateSearchesChooseTodayOrHistoryAndRefuseBadDates) {
          false,
          {{t, y, -1, false, false, "起始日期(" + t + ")不能大于截至日期(" + y + ")！"}}},
         {"disconnected", true, {{y, t, -1, false, false, "交易服务器已断开，请重新登录！"}}},
-        {"repeated history range", false, {{y, t, 2, true, true, ""}, {y, t, -1, false, false, ""}}},
+        {"repeated history range", false, {{y, t, 2, true, true, ""}, {y, t, 2, true, true, ""}}},
         {"repeated today search", false, {{t, t, 1, false, true, ""}, {t, t, 1, false, true, ""}}},
     };
     for (const DatedKind &kind : datedKinds()) {
@@ -301,7 +301,8 @@ TEST_F(PagingTest, AFailedPageTipsTheServerTextAndKeepsThePage) {
 }
 
 // A history search that failed, with or without the server's reason, can be made again with the
-// same dates; the querying state ends either way and an empty reason shows no empty tip.
+// same dates, and so can one whose pages are on show; the querying state ends either way and an
+// empty reason shows no empty tip.
 TEST_F(PagingTest, AFailedHistorySearchCanBeRepeated) {
     struct Reason {
         const char *name;
@@ -326,8 +327,9 @@ TEST_F(PagingTest, AFailedHistorySearchCanBeRepeated) {
             EXPECT_EQ(data->SearchData(shownDay(10), shownDay(1)), 2) << "the same search again";
             settle();
             EXPECT_EQ(data->currentPageInfo(), "从1到15条(共20条)");
-            EXPECT_EQ(data->SearchData(shownDay(10), shownDay(1)), -1) << "its pages are on show";
-            EXPECT_EQ(sent(), (std::vector<int>{kind.history, kind.history}));
+            EXPECT_EQ(data->SearchData(shownDay(10), shownDay(1)), 2) << "its pages are on show";
+            settle();
+            EXPECT_EQ(sent(), (std::vector<int>{kind.history, kind.history, kind.history}));
         }
 }
 
@@ -354,6 +356,35 @@ TEST_F(PagingTest, ALostConnectionEndsTheQuery) {
     settle();
     EXPECT_EQ(holds->currentPageInfo(), "从1到15条(共40条)");
     EXPECT_FALSE(holds->isQuerying());
+}
+
+// The same search asked again before its first page came goes once, and its page serves both;
+// once answered, it goes again. The failure of an unanswered search frees it as well.
+TEST_F(PagingTest, ASearchAskedAgainWhileItIsOutGoesOnce) {
+    for (const DatedKind &kind : datedKinds()) {
+        SCOPED_TRACE(kind.name);
+        book->setRows(kind.history, 20);
+        sent();
+        auto recorder = base::make<QueryRecorder>();
+        base::Ref<TradePageQueryDataBase> data = kind.make(recorder);
+        EXPECT_EQ(data->SearchData(shownDay(10), shownDay(1)), 2);
+        EXPECT_EQ(data->SearchData(shownDay(10), shownDay(1)), 0) << "its answer will serve";
+        settle();
+        EXPECT_EQ(sent(), std::vector<int>{kind.history});
+        EXPECT_EQ(recorder->pages(),
+                  std::vector<std::string>{"rows:从1到15条(共20条):15:" + std::to_string(kind.history)});
+        gateway->addFault(peers::TradeFault::on(kind.history).silence());
+        EXPECT_EQ(data->SearchData(shownDay(10), shownDay(1)), 2);
+        settle();
+        EXPECT_EQ(data->SearchData(shownDay(10), shownDay(1)), 0);
+        gateway->closeConnection();
+        settle();
+        connectAndLogin();
+        sent();
+        EXPECT_EQ(data->SearchData(shownDay(10), shownDay(1)), 2) << "the lost one is over";
+        settle();
+        EXPECT_EQ(sent(), std::vector<int>{kind.history});
+    }
 }
 
 TEST_F(PagingTest, AnOverlappedSearchFilesNoRowsOfTheOlderRange) {
@@ -461,6 +492,45 @@ TEST_F(TradeQueryTest, ACancelRefusedBeforeItLeftIsNotALostOne) {
         }
         EXPECT_EQ(recorder->log.events, std::vector<std::string>{});
         connectAndLogin();
+    }
+}
+
+// A cancel the broker accepted and the exchange did not carry out leaves its order open: a list
+// received afterwards that still shows the order cancelable, today's or the cancelable one, lets it
+// be cancelled again; a list where the cancel took effect keeps the order's cancel marked.
+TEST_F(TradeQueryTest, AnAcceptedCancelStillOpenInALaterListCanBeSentAgain) {
+    struct Case {
+        const char *name;
+        bool carriedOut;
+        std::function<void(EntrustQueryData &)> list;
+        bool cancelableAgain;
+    } cases[] = {
+        {"cancelable list", false, [](EntrustQueryData &o) { o.SearchCanDisentrust(); }, true},
+        {"today's list", false, [this](EntrustQueryData &o) { o.SearchEntrust(shownDay(0), shownDay(0)); },
+         true},
+        {"carried out", true, [](EntrustQueryData &o) { o.SearchCanDisentrust(); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        book->setRows(11134, 3);
+        book->setCancelsCarriedOut(c.carriedOut);
+        auto recorder = base::make<QueryRecorder>();
+        auto orders = TradeDataLayerBase::create<EntrustQueryData>("EntrustQueryNotify");
+        orders->setDelegate(recorder);
+        const base::Dict row{{"1042", "E0"}};
+        sent();
+        ASSERT_TRUE(orders->reqDisEntrust(row));
+        EXPECT_EQ(orders->whyNoCancel("E0"), EntrustQueryData::kCancelAwaited);
+        settle();
+        EXPECT_EQ(orders->whyNoCancel("E0"), EntrustQueryData::kCancelAccepted);
+        EXPECT_FALSE(orders->reqDisEntrust(row)) << "accepted, and no list has come since";
+        c.list(*orders);
+        settle();
+        EXPECT_EQ(orders->isCancelling("E0"), !c.cancelableAgain);
+        EXPECT_EQ(orders->reqDisEntrust(row), c.cancelableAgain);
+        settle();
+        std::vector<int> functions = sent();
+        EXPECT_EQ(std::count(functions.begin(), functions.end(), 11114), c.cancelableAgain ? 2 : 1);
     }
 }
 

@@ -66,8 +66,9 @@ public:
         return {};
     }
     base::Opt<void> UpdateBankBalance(const std::optional<std::string> &balance, bool errRsp,
-                                      const std::string &errMsg) override {
-        log.add("balance:" + balance.value_or("none") + (errRsp ? ":err:" : ":ok:") + errMsg);
+                                      const std::string &errMsg, const base::Dict &query) override {
+        log.add("balance:" + balance.value_or("none") + (errRsp ? ":err:" : ":ok:") + errMsg + ":" +
+                query.get("bankCode").stringValue() + "/" + query.get("currency").stringValue());
         return {};
     }
     base::Opt<void> UpdateTransfer(bool errRsp, const std::string &errMsg) override {

@@ -93,11 +93,11 @@ TEST_F(TransferDataTest, BankBalanceWithAndWithoutItsField) {
         book->setBalanceField(field);
         data->reqBankBalance("1001", "fundpw", "bankpw", 0);
         settle();
-        EXPECT_EQ(recorder->log.last(), field ? "balance:50000.00:ok:" : "balance:none:ok:");
+        EXPECT_EQ(recorder->log.last(), field ? "balance:50000.00:ok::1001/0" : "balance:none:ok::1001/0");
     }
-    data->reqBankBalance("0000", "fundpw", "bankpw", 0);
+    data->reqBankBalance("0000", "fundpw", "bankpw", 2);
     settle();
-    EXPECT_EQ(recorder->log.last(), "balance:none:err:银行无效");
+    EXPECT_EQ(recorder->log.last(), "balance:none:err:银行无效:0000/2") << "the answer names what was asked";
 }
 
 TEST_F(TransferDataTest, HistorySearchesAlwaysAskTheTransferList) {
@@ -109,7 +109,7 @@ TEST_F(TransferDataTest, HistorySearchesAlwaysAskTheTransferList) {
     data->SearchTransfer(shownDay(5), shownDay(0), params);
     settle();
     std::vector<peers::TradeRequest> requests = sentRequests();
-    ASSERT_EQ(requests.size(), 2u) << "the repeated range sends nothing";
+    ASSERT_EQ(requests.size(), 3u) << "the repeated range goes again";
     for (const auto &request : requests) {
         EXPECT_EQ(request.funcID, 11124);
         EXPECT_EQ(request.value(1186), "1001");
@@ -136,11 +136,14 @@ TEST_F(TransferDataTest, AHistorySearchKeepsItsBankAndCurrencyForLaterPages) {
     // The pickers moved on; the next page still belongs to the search shown.
     ASSERT_EQ(data->GotoNextTransferPage(), 2);
     settle();
-    // Another bank over the same dates is a new search; the same bank and dates again is not.
+    // Another bank over the same dates is a new search; the same bank and dates go again once
+    // answered, and not while out.
     base::Dict other{{"bankCode", "1002"}, {"currency", "0"}};
     EXPECT_EQ(data->SearchTransfer(shownDay(5), shownDay(0), other), 2);
     settle();
-    EXPECT_EQ(data->SearchTransfer(shownDay(5), shownDay(0), other), -1);
+    EXPECT_EQ(data->SearchTransfer(shownDay(5), shownDay(0), other), 2);
+    EXPECT_EQ(data->SearchTransfer(shownDay(5), shownDay(0), other), 0);
+    settle();
     base::Dict dollars{{"bankCode", "1002"}, {"currency", "1"}};
     EXPECT_EQ(data->SearchTransfer(shownDay(5), shownDay(0), dollars), 2);
     settle();
@@ -153,9 +156,12 @@ TEST_F(TransferDataTest, AHistorySearchKeepsItsBankAndCurrencyForLaterPages) {
     for (const peers::TradeRequest &request : sentRequests())
         sent.emplace_back(request.value(1186).value_or("") + "/" + request.value(1028).value_or(""),
                           request.value(1206).value_or(""));
-    EXPECT_EQ(sent,
-              (std::vector<std::pair<std::string, std::string>>{
-                  {"1001/0", "0"}, {"1001/0", "15"}, {"1002/0", "0"}, {"1002/1", "0"}, {"1002/1", "15"}}));
+    EXPECT_EQ(sent, (std::vector<std::pair<std::string, std::string>>{{"1001/0", "0"},
+                                                                      {"1001/0", "15"},
+                                                                      {"1002/0", "0"},
+                                                                      {"1002/0", "0"},
+                                                                      {"1002/1", "0"},
+                                                                      {"1002/1", "15"}}));
     for (const peers::TradeRequest &request : sentRequests())
         EXPECT_EQ(request.value(1022), book->daysBefore(5));
 }

@@ -1,6 +1,7 @@
 #include "LoginFixture.h"
 #include "UnwritableDocuments.h"
 
+#include "Class/Module/LoginModel/TradeTypeViewController/TradeTypeViewController.h"
 #include "Module/StockDataBaseMgnt/DataManager.h"
 #include "support/Golden.h"
 
@@ -252,6 +253,53 @@ TEST_F(LoginFormTest, ATapWhileTheLoginIsOutSendsNoSecondLogin) {
     settle();
     EXPECT_EQ(launches(), 1);
     EXPECT_EQ(gateway->received(11100).size(), 1u);
+}
+
+// "登录" and the account-type picker both wait on the connect: one phone check goes out and both
+// follow its outcome, which is said once. A refused check leaves the next try to check again.
+TEST_F(LoginFormTest, RequestsWaitingOnTheConnectShareOnePhoneCheck) {
+    const std::string refusedText = "手机号验证失败！原因：验证码错误。\n在“选择券商”中可以进行重新验证！";
+    struct Case {
+        const char *name;
+        std::optional<std::string> refusal;
+        Funcs sent;
+        std::vector<std::string> alerts;
+    } cases[] = {
+        {"passed", std::nullopt, {peers::TradeGateway::kPhoneCheck, 11100, 12010}, {}},
+        {"refused", "验证码错误", {peers::TradeGateway::kPhoneCheck}, {refusedText}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        saveAccounts({readyAccount()}, 0);
+        quotes->getSecuritiesAddressInfo(kBroker)->setAccountTypeArray({});
+        showForm();
+        settle();
+        sent();
+        size_t alerts = app.alerts().size();
+        gateway->setPhoneCheckRefusal(c.refusal);
+        form->passwordField().setText(kPassword);
+        form->LoginAction();
+        form->accountTypeAction();
+        ASSERT_FALSE(db->isConnected()) << "both wait on the connect";
+        ASSERT_TRUE(pumpUntil([&] { return !form->isWaiting(); }));
+        settle();
+        EXPECT_EQ(sent(), c.sent);
+        std::vector<std::string> shown = alertTexts();
+        EXPECT_EQ(std::vector<std::string>(shown.begin() + long(alerts), shown.end()), c.alerts);
+        EXPECT_EQ(db->IO_ConnectLoginInfo()->checkSuccess, !c.refusal);
+        if (c.refusal) {
+            ASSERT_TRUE(form->selectAccTypeVC());
+            EXPECT_FALSE(form->selectAccTypeVC()->isWaiting()) << "the picker follows the outcome";
+            gateway->setPhoneCheckRefusal(std::nullopt);
+            int launched = launches();
+            form->LoginAction();
+            ASSERT_TRUE(pumpUntil([&] { return launches() > launched; }));
+            EXPECT_EQ(sent(), (Funcs{peers::TradeGateway::kPhoneCheck, 11100})) << "the next try passes";
+        }
+        EXPECT_FALSE(formShown());
+        db->disconnectTradeServer({});
+        settle();
+    }
 }
 
 // A login whose account cannot be written is said; the index in use stays on the list the file

@@ -63,9 +63,11 @@ protected:
     }
     peers::VerificationPair &pair() { return **pairSlot_; }
 
-    // The screen the chooser pushed for the broker the user picked in it.
-    base::Ref<PhoneRegViewController> verify(const std::string &broker) {
-        showForm();
+    // The screen the chooser pushed for the broker the user picked in it, on a new form or on the
+    // one shown.
+    base::Ref<PhoneRegViewController> verify(const std::string &broker, bool newForm = true) {
+        if (newForm)
+            showForm();
         settle();
         form->securitiesAction();
         driver.advance(1);
@@ -273,6 +275,35 @@ TEST_F(PhoneRegTest, RefusalsOfTheGatewayShowItsReasonAndFreeTheFields) {
     EXPECT_TRUE(screen->checkField()->isEnabled());
     EXPECT_FALSE(screen->isWaiting());
     EXPECT_TRUE(form->form().securitiesName.empty()) << "nothing reaches the form";
+}
+
+// A second verification on a connection whose check had passed fails: the connection has no key
+// left, and a login with the saved account picked next checks again with its code and passes
+// instead of being refused.
+TEST_F(PhoneRegTest, AFailedCheckOnACheckedConnectionLeavesTheNextLoginToCheckAgain) {
+    saveAccounts({readyAccount()}, 0);
+    base::Ref<PhoneRegViewController> screen = verify(kBroker);
+    ASSERT_TRUE(screen);
+    screen->phoneNumField()->setText(kMobile);
+    screen->checkField()->setText(kCode);
+    press(*screen, PhoneRegViewController::kVerifyTag);
+    settle();
+    expectFormContinued();
+
+    screen = verify(kBroker, false);
+    ASSERT_TRUE(screen);
+    screen->phoneNumField()->setText(kMobile);
+    screen->checkField()->setText("654321");
+    press(*screen, PhoneRegViewController::kVerifyTag);
+    settle();
+    EXPECT_EQ(lastAlert().rfind("手机验证失败！原因: ", 0), 0u) << lastAlert();
+    EXPECT_FALSE(db->IO_ConnectLoginInfo()->checkSuccess);
+
+    form->ReturnSelectedAccount(readyAccount(), 0);
+    form->passwordField().setText(kPassword);
+    form->LoginAction();
+    ASSERT_TRUE(pumpUntil([&] { return launches() > 0; }));
+    EXPECT_EQ(sent(), (Funcs{peers::TradeGateway::kPhoneCheck, peers::TradeGateway::kPhoneCheck, 11100}));
 }
 
 TEST_F(PhoneRegTest, DeroVuvShowsTheRegistrationTextThenDecodesTheGatewaysCode) {

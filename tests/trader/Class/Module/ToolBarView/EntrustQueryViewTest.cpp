@@ -204,15 +204,42 @@ TEST_F(QueryPanelTest, AnOrderIsCancelledOnce) {
     size_t alerts = app.alerts().size();
     tap(*first->withDrawBtn);
     EXPECT_EQ(app.alerts().size(), alerts) << "no confirmation while the cancel is unanswered";
+    ASSERT_FALSE(app.toasts().empty());
+    EXPECT_EQ(app.toasts().back().text, EntrustQueryData::kCancelAwaited) << "the tap says why";
     gateway->resume();
     settle();
     ASSERT_FALSE(app.toasts().empty());
     EXPECT_EQ(app.toasts().back().text, "撤单成功");
     tap(*first->withDrawBtn);
     EXPECT_EQ(app.alerts().size(), alerts) << "nor once it was accepted";
+    EXPECT_EQ(app.toasts().back().text, EntrustQueryData::kCancelAccepted);
     advance(2);
     EXPECT_EQ(sent(11114), 1);
     EXPECT_EQ(sent(11132), 2) << "the list is asked again";
+}
+
+// The broker accepts a cancel the exchange does not carry out: the list asked again after the
+// acceptance still shows the order, and its button asks for the confirmation again.
+TEST_F(QueryPanelTest, AnOrderTheExchangeKeptOpenCanBeCancelledAgain) {
+    book->setCancelsCarriedOut(false);
+    auto panel = open<EntrustQueryView>(103);
+    ASSERT_TRUE(panel);
+    tap(*cell<EntrustTradeCell>(panel->table(), 0)->withDrawBtn);
+    app.pressAlertButton(1);
+    settle();
+    ASSERT_EQ(sent(11114), 1);
+    advance(2);
+    EXPECT_EQ(sent(11132), 2);
+    auto first = cell<EntrustTradeCell>(panel->table(), 0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(panel->dataArray()[0]["1042"].stringValue(), "E0") << "still open";
+    size_t alerts = app.alerts().size();
+    tap(*first->withDrawBtn);
+    ASSERT_EQ(app.alerts().size(), alerts + 1);
+    EXPECT_EQ(app.visibleAlerts().back()->message(), "确定要撤单[单号:E0]吗？");
+    app.pressAlertButton(1);
+    settle();
+    EXPECT_EQ(sent(11114), 2);
 }
 
 // A second row's cancel button replaces the open confirmation: "确定" cancels the order the
@@ -281,7 +308,7 @@ TEST_F(QueryPanelTest, NoRefreshLeavesOnceThePanelHasClosed) {
     EXPECT_EQ(panel->superview(), nullptr);
 }
 
-TEST_F(QueryPanelTest, SearchesAskTodayEveryTimeAndAHistoryRangeOnce) {
+TEST_F(QueryPanelTest, SearchesAskEveryTimeTheRangeOnShowIncluded) {
     auto panel = open<EntrustQueryView>(104);
     ASSERT_TRUE(panel);
     TradeDateRange &dates = *panel->dateRange();
@@ -289,7 +316,7 @@ TEST_F(QueryPanelTest, SearchesAskTodayEveryTimeAndAHistoryRangeOnce) {
     tap(*panel->searchBtn());
     tap(*panel->searchBtn());
     settle();
-    EXPECT_EQ(sent(11136), 1) << "the range on show is not asked again";
+    EXPECT_EQ(sent(11136), 2) << "the range on show is asked again: the orders may have changed";
     EXPECT_EQ(panel->currentReqType(), 11136);
     EXPECT_EQ(panel->dataArray().size(), 12u) << "the book's orders of the three days before";
     auto past = cell<EntrustTradeCell>(panel->table(), 0);

@@ -259,7 +259,7 @@ TEST_F(TransferTest, ATransferSendsItsSixFieldsAndReportsTheOutcome) {
     EXPECT_EQ(sent[0].value(1031), "") << "the rule asks for no fund password";
     EXPECT_EQ(sent[0].value(1192), "300.5");
     EXPECT_EQ(sent[0].value(1028), "0");
-    EXPECT_EQ(lastAlert(), "转帐成功！\n银行转证券 300.5 人民币");
+    EXPECT_EQ(lastAlert(), "转帐成功！\n银行转证券 只要银行密码 300.5 人民币");
     EXPECT_EQ(book->bankBalance("2001"), 5000000 - 30050);
     EXPECT_EQ(form->bankPwdField().text(), "");
     EXPECT_EQ(form->transCashField().text(), "");
@@ -270,7 +270,7 @@ TEST_F(TransferTest, ATransferSendsItsSixFieldsAndReportsTheOutcome) {
     form->transCashField().setText("99999999");
     tap(form->confirmBtn());
     settle();
-    EXPECT_EQ(lastAlert(), "转帐失败！余额不足\n银行转证券 99999999 人民币");
+    EXPECT_EQ(lastAlert(), "转帐失败！余额不足\n银行转证券 只要银行密码 99999999 人民币");
     EXPECT_EQ(form->bankPwdField().text(), "") << "emptied either way";
     app.pressAlertButton(0);
     driver.advance(2);
@@ -296,8 +296,32 @@ TEST_F(TransferTest, ATransferSendsItsSixFieldsAndReportsTheOutcome) {
     tap(form->confirmBtn());
     settle();
     EXPECT_EQ(gateway->received(11122).back().value(1028), "1");
-    EXPECT_EQ(lastAlert(), "转帐成功！\n银行转证券 10 美元");
+    EXPECT_EQ(lastAlert(), "转帐成功！\n银行转证券 无币种 10 美元");
     EXPECT_EQ(book->funds(1), 250000 + 1000);
+}
+
+// A bank whose rule the client does not know offers both password fields: what the user typed in
+// them is what the broker receives, for both transfers and the balance query alike.
+TEST_F(TransferTest, AnUnknownRuleSendsThePasswordsAsTyped) {
+    book->setBanks({{"2004", "七号", 0, 7, 7, 7}});
+    base::Ref<TransAccountView> transfers = open();
+    struct Case {
+        int tab, func;
+    } cases[] = {{500, 11122}, {501, 11122}, {503, 11126}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tab);
+        base::Ref<BankToAccountView> form = c.tab == 500 ? shown(*transfers) : switchTo(*transfers, c.tab);
+        form->bankPwdField().setText("bp");
+        form->accountPwdField().setText("fp");
+        form->transCashField().setText("10");
+        tap(c.tab == 503 ? form->remainBtn() : form->confirmBtn());
+        settle();
+        std::vector<peers::TradeRequest> sent = gateway->received(c.func);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back().value(1189), "bp");
+        EXPECT_EQ(sent.back().value(1031), "fp");
+        app.pressAlertButton(0);
+    }
 }
 
 // Taps on "转账" while the gateway holds the answer move the money once; the answer frees the
@@ -306,7 +330,7 @@ TEST_F(TransferTest, ATransferSendsItsSixFieldsAndReportsTheOutcome) {
 // and is reported as unknown, with the advice to look at the transfer records first.
 TEST_F(TransferTest, ATransferGoesOncePerAnswerHoweverOftenItIsTapped) {
     book->setBanks({{"2001", "免密", 0, 0, 0, 0}});
-    const std::string lost = std::string("银行转证券 100 人民币\n") + TransferRequests::kLostAdvice;
+    const std::string lost = std::string("银行转证券 免密 100 人民币\n") + TransferRequests::kLostAdvice;
     struct Case {
         const char *what;
         const char *refusal; // the book's, or none
@@ -314,8 +338,9 @@ TEST_F(TransferTest, ATransferGoesOncePerAnswerHoweverOftenItIsTapped) {
         bool moved; // the bank carried it out
         std::string title, report;
     } cases[] = {
-        {"accepted", nullptr, std::nullopt, true, "提示", "转帐成功！\n银行转证券 100 人民币"},
-        {"refused", "余额不足", std::nullopt, false, "提示", "转帐失败！余额不足\n银行转证券 100 人民币"},
+        {"accepted", nullptr, std::nullopt, true, "提示", "转帐成功！\n银行转证券 免密 100 人民币"},
+        {"refused", "余额不足", std::nullopt, false, "提示",
+         "转帐失败！余额不足\n银行转证券 免密 100 人民币"},
         {"unreadable answer", nullptr, peers::TradeFault::on(11122).withWrongKey().split(1), true,
          TransferRequests::kLostTitle, lost},
         // Last: the connection stays down.
@@ -372,17 +397,17 @@ TEST_F(TransferTest, OneTransferAndOneBalanceQueryAreOutstandingAcrossTheTabs) {
     form = switchTo(*transfers, TransAccountView::kAccountToBank);
     form->transCashField().setText("50");
     tap(form->confirmBtn());
-    EXPECT_EQ(lastTip(), "上一笔转帐（银行转证券 100 人民币）尚未收到答复，请稍候。");
+    EXPECT_EQ(lastTip(), "上一笔转帐（银行转证券 免密 100 人民币）尚未收到答复，请稍候。");
     EXPECT_EQ(gateway->received(11122).size(), 1u);
     gateway->resume();
     settle();
-    EXPECT_EQ(lastAlert(), "转帐成功！\n银行转证券 100 人民币");
+    EXPECT_EQ(lastAlert(), "转帐成功！\n银行转证券 免密 100 人民币");
     app.pressAlertButton(0);
     form->transCashField().setText("50");
     tap(form->confirmBtn());
     settle();
     EXPECT_EQ(gateway->received(11122).size(), 2u) << "answered: the next may go";
-    EXPECT_EQ(lastAlert(), "转帐成功！\n证券转银行 50 人民币");
+    EXPECT_EQ(lastAlert(), "转帐成功！\n证券转银行 免密 50 人民币");
     app.pressAlertButton(0);
 
     gateway->addFault(peers::TradeFault::on(11126).split(1));
@@ -397,7 +422,7 @@ TEST_F(TransferTest, OneTransferAndOneBalanceQueryAreOutstandingAcrossTheTabs) {
     EXPECT_TRUE(waiting(*transfers));
     gateway->resume();
     settle();
-    EXPECT_EQ(lastAlert(), "您的银行余额为：49950.00") << "answered on the history tab";
+    EXPECT_EQ(lastAlert(), "您的银行余额为：49950.00\n免密(人民币)") << "answered on the history tab";
     EXPECT_FALSE(waiting(*transfers));
 }
 
@@ -416,13 +441,13 @@ TEST_F(TransferTest, ATransferOutlivesThePanelThatSentIt) {
     base::Ref<BankToAccountView> form = shown(*transfers);
     form->transCashField().setText("50");
     tap(form->confirmBtn());
-    EXPECT_EQ(lastTip(), "上一笔转帐（银行转证券 100 人民币）尚未收到答复，请稍候。");
+    EXPECT_EQ(lastTip(), "上一笔转帐（银行转证券 免密 100 人民币）尚未收到答复，请稍候。");
     EXPECT_EQ(gateway->received(11122).size(), 1u);
     size_t alerts = app.alerts().size();
     gateway->resume();
     settle();
     EXPECT_EQ(app.alerts().size(), alerts + 1);
-    EXPECT_EQ(lastAlert(), "转帐成功！\n银行转证券 100 人民币");
+    EXPECT_EQ(lastAlert(), "转帐成功！\n银行转证券 免密 100 人民币");
     EXPECT_EQ(form->transCashField().text(), "") << "the open form is renewed";
     EXPECT_EQ(book->bankBalance("2001"), 5000000 - 10000);
 }
@@ -439,12 +464,12 @@ TEST_F(TransferTest, ATransferAnswerIsReportedAfterItsPanelClosed) {
         std::string title, report;
     } cases[] = {
         {"accepted", nullptr, peers::TradeFault::on(11122).split(1), false, "提示",
-         "转帐成功！\n银行转证券 100 人民币"},
+         "转帐成功！\n银行转证券 免密 100 人民币"},
         {"refused", "余额不足", peers::TradeFault::on(11122).split(1), true, "提示",
-         "转帐失败！余额不足\n银行转证券 100 人民币"},
+         "转帐失败！余额不足\n银行转证券 免密 100 人民币"},
         {"unreadable answer", nullptr, peers::TradeFault::on(11122).withWrongKey().split(1), false,
          TransferRequests::kLostTitle,
-         std::string("银行转证券 100 人民币\n") + TransferRequests::kLostAdvice},
+         std::string("银行转证券 免密 100 人民币\n") + TransferRequests::kLostAdvice},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -547,7 +572,7 @@ TEST_F(TransferTest, SecuritiesToBankShowsTheFundsAndAsksThemAgainAfterATransfer
     form->transCashField().setText("2500");
     tap(form->confirmBtn());
     settle();
-    EXPECT_EQ(lastAlert(), "转帐成功！\n证券转银行 2500 人民币");
+    EXPECT_EQ(lastAlert(), "转帐成功！\n证券转银行 甲 2500 人民币");
     app.pressAlertButton(0);
     size_t asked = gateway->received(11104).size();
     driver.advance(1.4);
@@ -593,7 +618,8 @@ TEST_F(TransferTest, TheBalanceQueryFollowsTheBalanceRule) {
         form->bankPwdField().setText("bp");
         tap(form->remainBtn());
         settle();
-        EXPECT_EQ(lastAlert(), field ? "您的银行余额为：50000.00" : "您的银行余额为：--");
+        EXPECT_EQ(lastAlert(),
+                  field ? "您的银行余额为：50000.00\n甲(人民币)" : "您的银行余额为：--\n甲(人民币)");
         EXPECT_EQ(form->bankPwdField().text(), "") << "a password is not kept after its report";
         app.pressAlertButton(0);
     }
@@ -607,8 +633,45 @@ TEST_F(TransferTest, TheBalanceQueryFollowsTheBalanceRule) {
     form->bankPwdField().setText("bp");
     tap(form->remainBtn());
     settle();
-    EXPECT_EQ(lastAlert(), "银行系统维护");
+    EXPECT_EQ(lastAlert(), "银行系统维护\n甲(人民币)");
     EXPECT_TRUE(gateway->received(11104).empty()) << "the balance form shows no funds";
+}
+
+// A balance answer names the bank and currency it was asked for: it may reach a panel opened after
+// the one that asked, where another bank is selected. A refusal without a reason names the query.
+TEST_F(TransferTest, ABalanceAnswerNamesItsBankAndCurrency) {
+    book->setBanks({{"2001", "甲", 0, 0, 0, 0}, {"2002", "乙", 0, 0, 0, 0}});
+    struct Case {
+        const char *what;
+        std::optional<std::string> refusal;
+        std::string report;
+    } cases[] = {
+        {"answered", std::nullopt, "您的银行余额为：50000.00\n乙(美元)"},
+        {"refused with a reason", "银行系统维护", "银行系统维护\n乙(美元)"},
+        {"refused without a reason", "", std::string(TransferRequests::kBalanceFailed) + "\n乙(美元)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.refusal)
+            book->failNext(11126, *c.refusal);
+        base::Ref<TransAccountView> transfers = open();
+        base::Ref<BankToAccountView> form = switchTo(*transfers, 503);
+        pickBank(*form, 1);
+        choose(*form, form->currencyBtn(), 1);
+        gateway->addFault(peers::TradeFault::on(11126).split(1));
+        tap(form->remainBtn());
+        tap(*transfers->closeButton());
+        settleSlides();
+        settle();
+        transfers = open();
+        EXPECT_EQ(switchTo(*transfers, 503)->bankBtn().currentTitle(), "甲(人民币)");
+        gateway->resume();
+        settle();
+        EXPECT_EQ(lastAlert(), c.report);
+        app.pressAlertButton(0);
+        tap(*transfers->closeButton());
+        settleSlides();
+    }
 }
 
 TEST_F(TransferTest, WithoutBanksEveryActionRefuses) {
@@ -694,7 +757,7 @@ TEST_F(TransferTest, ATransferOutcomeReachesTheTabShownWhenItArrives) {
         if (auto balance = shown(*transfers))
             balance->bankPwdField().setText("typed");
         settle();
-        EXPECT_EQ(lastAlert(), "转帐成功！\n银行转证券 10 人民币");
+        EXPECT_EQ(lastAlert(), "转帐成功！\n银行转证券 银行1001 10 人民币");
         EXPECT_FALSE(waiting(*transfers));
         if (auto balance = shown(*transfers)) {
             EXPECT_EQ(balance->bankPwdField().text(), "") << "the balance form empties its fields";
@@ -715,7 +778,7 @@ TEST_F(TransferTest, AnEndingPanelClosesItsPickerAndDropsItsLateFundsRequest) {
     form->bankPwdField().setText("bp");
     form->confirmAction();
     settle();
-    ASSERT_EQ(lastAlert(), "转帐成功！\n证券转银行 10 人民币");
+    ASSERT_EQ(lastAlert(), "转帐成功！\n证券转银行 银行1001 10 人民币");
     size_t asked = gateway->received(11104).size();
 
     base::Weak<TransAccountView> panelGone = transfers;
@@ -772,13 +835,14 @@ TEST_F(TransferTest, TheHistoryWaitsForABankThenSearchesWithIt) {
     EXPECT_EQ(history->bankBtn().currentTitle(), "银行1001(人民币)")
         << "the late bank report selects the first";
     EXPECT_EQ(history->dateRange().startDate(), TradeDateRange::today());
+    EXPECT_EQ(gateway->received(11124).size(), 1u) << "the view asks as soon as it has a bank";
 
     for (int press = 0; press < 2; ++press) {
         tap(history->searchBtn());
         settle();
     }
     std::vector<peers::TradeRequest> sent = gateway->received(11124);
-    ASSERT_EQ(sent.size(), 2u) << "a search of today alone goes out every time";
+    ASSERT_EQ(sent.size(), 3u) << "and again at every press";
     std::string today = TradeUtil::getRequestDate(TradeDateRange::today());
     for (const peers::TradeRequest &request : sent) {
         EXPECT_EQ(request.value(1022), today);
@@ -794,6 +858,7 @@ TEST_F(TransferTest, HistoryPagesKeepTheirSearchAndShowTheRows) {
     book->setBanks({{"2001", "招商银行", 0, 1, 2, 1}, {"2002", "无币种", {}, 1, 2, 1}});
     base::Ref<TransAccountView> transfers = open();
     base::Ref<TransferQueryView> history = switchTo<TransferQueryView>(*transfers, 502);
+    EXPECT_EQ(history->pageStrip().pageInfo(), "未查询到数据") << "asked for today at once";
     history->dateRange().setDates(shownDay(*book, 5), shownDay(*book, 0));
     tap(history->searchBtn());
     settle();
@@ -813,19 +878,19 @@ TEST_F(TransferTest, HistoryPagesKeepTheirSearchAndShowTheRows) {
     settle();
     EXPECT_EQ(history->pageStrip().pageInfo(), "从16到20条(共20条)");
     std::vector<peers::TradeRequest> sent = gateway->received(11124);
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[1].value(1186), "2001");
-    EXPECT_EQ(sent[1].value(1028), "0");
-    EXPECT_EQ(sent[1].value(1022), book->daysBefore(5));
-    EXPECT_EQ(sent[1].value(1206), "15");
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[2].value(1186), "2001");
+    EXPECT_EQ(sent[2].value(1028), "0");
+    EXPECT_EQ(sent[2].value(1022), book->daysBefore(5));
+    EXPECT_EQ(sent[2].value(1206), "15");
     tap(history->pageStrip().prevButton());
     EXPECT_EQ(history->pageStrip().pageInfo(), "从1到15条(共20条)") << "from the cache";
-    EXPECT_EQ(gateway->received(11124).size(), 2u);
+    EXPECT_EQ(gateway->received(11124).size(), 3u);
 
     // The new choice makes a new search over the same dates.
     tap(history->searchBtn());
     settle();
-    ASSERT_EQ(gateway->received(11124).size(), 3u);
+    ASSERT_EQ(gateway->received(11124).size(), 4u);
     EXPECT_EQ(gateway->received(11124).back().value(1186), "2002");
     EXPECT_EQ(gateway->received(11124).back().value(1028), "1");
 
@@ -835,12 +900,16 @@ TEST_F(TransferTest, HistoryPagesKeepTheirSearchAndShowTheRows) {
     EXPECT_EQ(history->dataArray().size(), 15u);
 }
 
-// A search whose answer failed or was lost showed nothing, so the same search must go again; the
-// wait runs from the search to its answer, whatever it is, and the failure's text is shown.
-TEST_F(TransferTest, AHistorySearchThatShowedNothingCanBeAskedAgain) {
+// A search goes out every time it is asked, whatever its last answer was: one that failed or was
+// lost showed nothing, and one on show may be out of date (a transfer of unknown outcome sends the
+// user here). Asked again while it is out, it goes once. The wait runs from the search to its
+// answer, whatever it is, and the failure's text is shown. A view built anew asks for its range
+// at once.
+TEST_F(TransferTest, AHistorySearchGoesEveryTimeItIsAsked) {
     book->setRows(11124, 20);
     base::Ref<TransAccountView> transfers = open();
     base::Ref<TransferQueryView> history = switchTo<TransferQueryView>(*transfers, 502);
+    size_t sent = gateway->received(11124).size();
     history->dateRange().setDates(shownDay(*book, 5), shownDay(*book, 0));
     struct Case {
         const char *what;
@@ -850,7 +919,6 @@ TEST_F(TransferTest, AHistorySearchThatShowedNothingCanBeAskedAgain) {
         {"refused", "查询失败", "查询失败"},
         {"unreadable", nullptr, TradeNetCodec::kUnreadableReply},
     };
-    size_t sent = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         if (c.refusal)
@@ -858,7 +926,8 @@ TEST_F(TransferTest, AHistorySearchThatShowedNothingCanBeAskedAgain) {
         gateway->addFault(c.refusal ? peers::TradeFault::on(11124).split(1)
                                     : peers::TradeFault::on(11124).withWrongKey().split(1));
         tap(history->searchBtn());
-        EXPECT_EQ(gateway->received(11124).size(), ++sent);
+        tap(history->searchBtn());
+        EXPECT_EQ(gateway->received(11124).size(), ++sent) << "once while it is out";
         EXPECT_TRUE(waiting(*transfers));
         gateway->resume();
         settle();
@@ -866,13 +935,22 @@ TEST_F(TransferTest, AHistorySearchThatShowedNothingCanBeAskedAgain) {
         ASSERT_FALSE(tipTexts().empty());
         EXPECT_EQ(tipTexts().back(), c.tip);
     }
-    tap(history->searchBtn());
-    settle();
-    EXPECT_EQ(gateway->received(11124).size(), ++sent);
-    EXPECT_EQ(history->pageStrip().pageInfo(), "从1到15条(共20条)");
-    tap(history->searchBtn());
-    settle();
-    EXPECT_EQ(gateway->received(11124).size(), sent) << "the search shown is not asked again";
+    for (int press = 0; press < 2; ++press) {
+        tap(history->searchBtn());
+        settle();
+        EXPECT_EQ(gateway->received(11124).size(), ++sent) << "the search on show goes again";
+        EXPECT_EQ(history->pageStrip().pageInfo(), "从1到15条(共20条)");
+    }
+
+    switchTo(*transfers, 500);
+    history = switchTo<TransferQueryView>(*transfers, 502);
+    EXPECT_EQ(gateway->received(11124).size(), ++sent) << "the view built anew asks afresh";
+    EXPECT_EQ(gateway->received(11124).back().value(1022),
+              TradeUtil::getRequestDate(TradeDateRange::today()));
+    EXPECT_EQ(history->pageStrip().pageInfo(), "未查询到数据");
+    tap(history->pageStrip().nextButton());
+    EXPECT_EQ(gateway->received(11124).size(), sent) << "no page of the earlier view's search";
+    EXPECT_FALSE(waiting(*transfers));
 }
 
 TEST_F(TransferTest, HistoryCellsShowTheirRowWhateverItLacks) {

@@ -9,6 +9,7 @@
 #include "Components/CMProgressWaitingView.h"
 #include "DataBase/DataBase.h"
 #include "DataBase/TradeDataBase/TradeMsgCenter.h"
+#include "DataBase/TradeQuery/TradeDataLayerBase.h"
 #include "DataBase/WT/TradeInterface.h"
 #include "Module/StockDataBaseMgnt/DataManager.h"
 
@@ -424,9 +425,14 @@ bool LoginView::reqAccountDep(int areaIndex) {
 
 bool LoginView::checkGate(Request request) {
     std::string msg;
-    int result = TradeDataBase::sharedTradeDataBase()->ConnectAndCheckPhone(
-        std::string(kObserverName), m_form.securitiesName, nullptr, m_form.mobile, m_form.mobileCheckNum,
-        msg);
+    // One phone check per connection: a request that finds the form's check still out waits for it
+    // and follows its outcome. A second check would fail (the first answer used up its key inputs)
+    // and leave the connection without a key.
+    int result = TradeDataLayerBase::connectionHolds(kObserverName, TradeNetCodec::kPhoneCheckReply)
+                     ? int(TradeDataBase::kCheckingPhone)
+                     : TradeDataBase::sharedTradeDataBase()->ConnectAndCheckPhone(
+                           std::string(kObserverName), m_form.securitiesName, nullptr, m_form.mobile,
+                           m_form.mobileCheckNum, msg);
     switch (result) {
     case TradeDataBase::kReady:
     case TradeDataBase::kConnecting:
@@ -589,6 +595,8 @@ base::Opt<void> LoginView::OnTradeDataRsp(int reqType, const base::Ref<TradeRspD
         if (rsp.successRsp()) {
             ContinueReq();
         } else {
+            // The failed check took the connection's key with it: the next try checks again.
+            TradeDataBase::sharedTradeDataBase()->IO_ConnectLoginInfo()->checkSuccess = false;
             OnAllReqEnd();
             Util::ShowInfoBox("手机号验证失败！原因：" + rsp.getRspErrMsg().value_or("") +
                               "。\n在“选择券商”中可以进行重新验证！");

@@ -26,9 +26,11 @@ class TradeTypeViewController;
 // saved account, the area and branch and the account type, types account and trade password and
 // logs in. Every request first passes the trade connection's connect-and-phone-check gate; one
 // that has to wait for the connection, the phone check or the broker table is sent again by itself
-// when that step completes. Replies come under "TradeLoginNotify". A successful login stores the
-// account (never the password) in "AccountList.plist", removes the form and its dimming view and
-// opens the trading tool bar; the cancel button closes the connection and the form.
+// when that step completes. A connection gets one phone check: the requests waiting when it goes
+// out follow its outcome, and a failed check leaves the next try to check again. Replies come under
+// "TradeLoginNotify". A successful login stores the account (never the password) in "AccountList.plist",
+// removes the form and its dimming view and opens the trading tool bar; the cancel button closes the
+// connection and the form.
 //
 // The login goes out once: the button is ignored while a login is outstanding. Every indicator,
 // the form's and the open picker's, stops on every outcome of what it waits for: the reply, a

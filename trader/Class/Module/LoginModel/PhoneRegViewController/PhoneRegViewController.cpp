@@ -448,12 +448,14 @@ void PhoneRegViewController::onCodedCheckNum(const TradeRspData &rsp, const std:
 }
 
 void PhoneRegViewController::onHandshake(const TradeRspData &rsp) {
+    const base::Ref<TradeConnectLoginInfo> &info =
+        TradeDataBase::sharedTradeDataBase()->IO_ConnectLoginInfo();
     if (!rsp.successRsp()) {
+        // A failed check leaves the connection without a key: the login form checks again.
+        info->checkSuccess = false;
         Util::ShowInfoBox("手机验证失败！原因: " + errorText(rsp), kErrorTitle);
         return;
     }
-    const base::Ref<TradeConnectLoginInfo> &info =
-        TradeDataBase::sharedTradeDataBase()->IO_ConnectLoginInfo();
     info->mobile = m_mobile;
     info->mobileCheckNum = m_mobileCheckNum;
     info->checkSuccess = true;

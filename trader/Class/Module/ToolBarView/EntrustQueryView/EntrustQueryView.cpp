@@ -2,6 +2,8 @@
 
 #include "Class/Module/ToolBarView/FullScrTradeBaseView/EntrustFullScreenView.h"
 
+#include "Common/Util.h"
+
 #include "base/RunLoop.h"
 #include "gfx/Font.h"
 
@@ -142,10 +144,12 @@ base::Ref<ui::TableCell> EntrustQueryView::cellForRow(ui::TableView &table, ui::
     return cell;
 }
 
-// The button of an order being cancelled does nothing.
+// The button of an order being cancelled sends nothing and says why.
 base::Opt<void> EntrustQueryView::ReturnWithDrawAction(ui::Button *, ui::IndexPath indexPath) {
-    if (m_entrustData->isCancelling(rowAt(indexPath.row).get("1042").stringValue()))
+    if (auto why = m_entrustData->whyNoCancel(rowAt(indexPath.row).get("1042").stringValue())) {
+        Util::ShowTipBox(*why);
         return {};
+    }
     // One confirmation at a time, so that "确定" cancels the order it names.
     if (auto earlier = std::exchange(m_cancelAlert, nullptr))
         earlier->dismiss(earlier->cancelIndex(), false);

@@ -18,8 +18,10 @@ class EntrustFullScreenView;
 // A cancel button asks "确定要撤单[单号:%@]吗？" with the order's number; "确定" sends the cancel
 // (11114). An accepted cancel tips the broker's text and asks for the list again 1.5 s later,
 // unless the panel has gone by then. While an order is being cancelled (unanswered, or accepted and
-// not yet gone from the list) its button does nothing, so that it is cancelled once; a cancel whose
-// answer is lost tells the user its outcome is unknown (the query object says so). The average deal price is
+// not yet shown again by a later list) its button sends nothing and a tip says why, so that it is
+// cancelled once; an order a later list still shows cancelable (the exchange did not carry the
+// cancel out) can be cancelled again. A cancel whose answer is lost tells the user its outcome is
+// unknown (the query object says so). The average deal price is
 // amount over volume ("%.3f"), "--" without a volume.
 class EntrustQueryView : public TradeQueryPanel,
                          public EntrustQueryDataDelegate,

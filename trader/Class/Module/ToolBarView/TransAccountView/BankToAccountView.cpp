@@ -180,7 +180,7 @@ base::Opt<void> BankToAccountView::UpdateMoneyArray(const std::optional<base::Ar
 }
 
 base::Opt<void> BankToAccountView::UpdateBankBalance(const std::optional<std::string> &, bool,
-                                                     const std::string &) {
+                                                     const std::string &, const base::Dict &) {
     m_bankPwdField->setText("");
     m_accountPwdField->setText("");
     return {};
@@ -307,11 +307,10 @@ void BankToAccountView::send(
         Util::ShowInfoBox(*refusal);
         return;
     }
-    auto shared = requests();
-    if (!shared)
-        return;
-    transfer::PasswordRule rule = transfer::passwordRule(entry.rule);
-    request(*shared, rule.needsFund ? entry.fundPassword : "", rule.needsBank ? entry.bankPassword : "");
+    // The entry holds what the enabled fields hold: a rule the client does not know offers both
+    // fields, and what the user typed for the broker goes out.
+    if (auto shared = requests())
+        request(*shared, entry.fundPassword, entry.bankPassword);
 }
 
 void BankToAccountView::confirmAction() {

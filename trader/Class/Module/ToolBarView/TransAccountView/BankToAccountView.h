@@ -19,8 +19,9 @@
 // at most two decimals. The entries are checked in a fixed order, the first refusal is shown and
 // nothing is sent; a transfer goes out at once, without a confirmation, through the panel's
 // requests, which let one transfer and one balance query out at a time across the tabs and report
-// each answer. Both password fields are emptied after every transfer and balance report, and a
-// password the rule does not ask for is sent empty.
+// each answer. Both password fields are emptied after every transfer and balance report. The
+// passwords go out as the enabled fields hold them: a field the rule does not offer is empty, and
+// with a rule the client does not know both are offered and sent as typed.
 //
 // The bank list is asked for only when the trade session has none; the funds only when the data
 // object has had no answer since its last request, and again 1.5 s after a securities-to-bank
@@ -51,7 +52,7 @@ public:
     base::Opt<void> UpdateMoneyArray(const std::optional<base::Array> &funds, bool errRsp,
                                      const std::string &errMsg) override;
     base::Opt<void> UpdateBankBalance(const std::optional<std::string> &balance, bool errRsp,
-                                      const std::string &errMsg) override;
+                                      const std::string &errMsg, const base::Dict &query) override;
     base::Opt<void> UpdateTransfer(bool errRsp, const std::string &errMsg) override;
 
     Variant variant() const { return m_variant; }
@@ -89,8 +90,8 @@ private:
     void applyRule();
     void clearEntries();
     transfer::Entry entry(int rule) const;
-    // Sends the entry through `request` (with the fund and bank passwords its rule needs) when it
-    // passes its checks; else shows the refusal.
+    // Sends the entry through `request` (with its fund and bank passwords) when it passes its
+    // checks; else shows the refusal.
     void
     send(const transfer::Entry &entry, const std::optional<std::string> &refusal,
          const std::function<void(TransferRequests &, const std::string &, const std::string &)> &request);

@@ -92,8 +92,12 @@ void TransferQueryView::SetTransferData(const base::Ref<TransferRequests> &reque
     UpdateBankArray(session()->IO_TransferBankArray(), false, "");
 }
 
+// A view built anew shows nothing of an earlier view's search: it asks for its own as soon as it
+// has a bank to ask with.
 base::Opt<void> TransferQueryView::UpdateBankArray(const base::Array &banks, bool, const std::string &) {
     SetBankRelInfo(!banks.empty() ? banks[0].dict() : nullptr);
+    if (!m_asked && !m_selectedBankCode.empty())
+        search();
     return {};
 }
 
@@ -138,10 +142,17 @@ void TransferQueryView::searchAction() {
         Util::ShowInfoBox("请选择币种！");
         return;
     }
-    if (auto shared = requests())
-        shared->search(
-            m_dateRange->startDate(), m_dateRange->endDate(),
-            base::Dict{{"bankCode", m_selectedBankCode}, {"currency", std::to_string(m_selectedCurrency)}});
+    search();
+}
+
+void TransferQueryView::search() {
+    auto shared = requests();
+    if (!shared)
+        return;
+    m_asked = true;
+    shared->search(
+        m_dateRange->startDate(), m_dateRange->endDate(),
+        base::Dict{{"bankCode", m_selectedBankCode}, {"currency", std::to_string(m_selectedCurrency)}});
 }
 
 base::Opt<void> TransferQueryView::prevPageAction() {

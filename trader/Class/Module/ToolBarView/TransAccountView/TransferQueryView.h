@@ -9,11 +9,12 @@
 // The transfer history tab: the past transfers of one bank and currency between two dates, 15 rows
 // a page. The bank comes from the trade session's list as it stands when the view is made, and
 // from later bank reports (the first bank is selected; a bank without a currency counts as
-// renminbi here). Both dates start at today, and a search for today alone goes out every time it
-// is pressed; a search that showed no page (its answer failed or was lost) can be asked again with
-// the same dates. The view sends nothing itself: the panel's requests search and page through the
-// data object, which keeps the bank and currency of the search for its later pages, and run the
-// panel's waiting indicator until each answer.
+// renminbi here). Both dates start at today. A view built anew (every switch to its tab) asks
+// for its range as soon as it has a bank, so that it never shows an empty page for records an
+// earlier view had; "查询" asks again every time it is pressed (once while the same search is out),
+// since the records may have changed. The panel's requests search and page through the data
+// object, which keeps the bank and currency of the search for its later pages, and run the panel's
+// waiting indicator until each answer.
 class TransferQueryView : public TransferTabView,
                           public TradeDateRangeDelegate,
                           public TradePageStripDelegate {
@@ -52,6 +53,8 @@ private:
     struct Table;
     void initUI(gfx::Rect frame);
     void SetBankRelInfo(const base::Dict *bank);
+    // Searches the range on the date buttons with the chosen bank and currency.
+    void search();
 
     base::Ref<ui::Button> m_bankBtn, m_currencyBtn, m_searchBtn;
     base::Ref<ui::TableView> m_tableView;
@@ -59,4 +62,6 @@ private:
     base::Ref<TradeDateRange> m_dateRange;
     base::Ref<TradePageStrip> m_pageStrip;
     base::Array m_dataArray;
+    // The view has asked for a search.
+    bool m_asked = false;
 };

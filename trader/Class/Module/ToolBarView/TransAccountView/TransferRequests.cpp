@@ -1,13 +1,12 @@
 #include "Class/Module/ToolBarView/TransAccountView/TransferRequests.h"
 
 #include "Class/Module/ToolBarView/TradeBaseView/TradeBaseView.h"
+#include "Class/Module/ToolBarView/TransAccountView/TransferRules.h"
 #include "Class/Module/ToolBarView/TransAccountView/TransferTabView.h"
 #include "Common/Util.h"
 #include "DataBase/TradeDataBase/TradeDataBase.h"
 #include "DataBase/TradeQuery/TradeRequestWatch.h"
 #include "DataBase/WT/TradeInterface.h"
-
-#include <algorithm>
 
 // One transfer from its sending to its answer, kept by the connection with the request: the answer
 // is reported whether or not a panel is still open, and renews the tab of the panel it reports to.
@@ -57,8 +56,13 @@ void TransferRequests::setUp() {
 }
 
 std::string TransferRequests::describe(const Transfer &transfer) {
-    return std::string(transfer.direction == 0 ? "银行转证券 " : "证券转银行 ") + transfer.amount + " " +
+    return std::string(transfer.direction == 0 ? "银行转证券 " : "证券转银行 ") +
+           (transfer.bankName.empty() ? transfer.bankCode : transfer.bankName) + " " + transfer.amount + " " +
            TradeInterface::getCurrencyName(transfer.currency);
+}
+
+const base::Array &TransferRequests::sessionBanks() {
+    return TradeDataBase::sharedTradeDataBase()->IO_TradeNetData()->IO_TransferBankArray();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -76,14 +80,6 @@ void TransferRequests::askFunds() {
         return;
     m_data->reqMoneyList();
     begin(kFunds);
-}
-
-bool TransferRequests::connectionHolds(int funcID) const {
-    const auto &queue = TradeDataBase::sharedTradeDataBase()->m_RequestGroups();
-    return std::any_of(queue.begin(), queue.end(), [&](const TradeRequestRecord &record) {
-        auto name = std::get_if<std::string>(&record.delegate);
-        return record.funcID == funcID && name && *name == m_data->observerName();
-    });
 }
 
 auto TransferRequests::outstandingTransfer() const -> base::Ref<TransferWatch> {
@@ -112,7 +108,9 @@ bool TransferRequests::sendTransfer(const Transfer &transfer, const std::string 
     }
     if (refusedWhileDisconnected())
         return false;
-    auto watch = base::make<TransferWatch>(transfer, weakSelf<TransferRequests>());
+    Transfer named = transfer;
+    named.bankName = transfer::bankName(sessionBanks(), transfer.bankCode);
+    auto watch = base::make<TransferWatch>(named, weakSelf<TransferRequests>());
     m_transfer = watch;
     begin(kTransferAnswer);
     watch->send([&](const TradeRequester &requester) {
@@ -124,7 +122,8 @@ bool TransferRequests::sendTransfer(const Transfer &transfer, const std::string 
 
 bool TransferRequests::sendBalanceQuery(const std::string &bankCode, const std::string &fundPassword,
                                         const std::string &bankPassword, int currency) {
-    if (isWaiting(kBalance) || connectionHolds(TradeNetDataCenter::kBankBalance)) {
+    if (isWaiting(kBalance) ||
+        TradeDataLayerBase::connectionHolds(m_data->observerName(), TradeNetDataCenter::kBankBalance)) {
         Util::ShowTipBox(kBalanceWaiting);
         return false;
     }
@@ -137,15 +136,8 @@ bool TransferRequests::sendBalanceQuery(const std::string &bankCode, const std::
 
 void TransferRequests::search(const std::string &startDate, const std::string &endDate,
                               const base::Dict &params) {
-    // The same range is no repeat of a search that showed nothing: that one failed or was lost.
-    if (m_searchUnpaged && !isWaiting(kHistory)) {
-        m_data->setCurrentStartDate(std::nullopt);
-        m_data->setCurrentEndDate(std::nullopt);
-    }
-    if (m_data->SearchTransfer(startDate, endDate, params) <= 0)
-        return;
-    m_searchUnpaged = true;
-    begin(kHistory);
+    if (m_data->SearchTransfer(startDate, endDate, params) > 0)
+        begin(kHistory);
 }
 
 void TransferRequests::nextPage() {
@@ -203,11 +195,14 @@ base::Opt<void> TransferRequests::UpdateMoneyArray(const std::optional<base::Arr
 }
 
 base::Opt<void> TransferRequests::UpdateBankBalance(const std::optional<std::string> &balance, bool errRsp,
-                                                    const std::string &errMsg) {
+                                                    const std::string &errMsg, const base::Dict &query) {
     end(kBalance);
-    Util::ShowInfoBox(errRsp ? errMsg : "您的银行余额为：" + balance.value_or("--"));
+    std::string text = !errRsp          ? "您的银行余额为：" + balance.value_or("--")
+                       : errMsg.empty() ? kBalanceFailed
+                                        : errMsg;
+    Util::ShowInfoBox(text + "\n" + transfer::queryTitle(sessionBanks(), query));
     if (auto tab = shownTab())
-        tab->UpdateBankBalance(balance, errRsp, errMsg);
+        tab->UpdateBankBalance(balance, errRsp, errMsg, query);
     return {};
 }
 
@@ -219,7 +214,6 @@ void TransferRequests::transferAnswered(bool errRsp, const std::string &errMsg) 
 
 base::Opt<void> TransferRequests::UpdateTransferArray(const std::optional<base::Array> &rows,
                                                       const std::string &pageInfo) {
-    m_searchUnpaged = false;
     if (auto tab = shownTab())
         tab->UpdateTransferArray(rows, pageInfo);
     return {};

@@ -20,15 +20,17 @@ class TransferTabView;
 //   naming the one awaited, so that hurried taps pile up no boxes. One made while the connection is
 //   down is refused with the connection's alert.
 // - Each answer is reported as the answer to its request, on whichever tab is shown: a transfer's
-//   report names the transfer. A transfer whose answer was lost (the connection gave up, or the
-//   reply could not be read) may still have moved the money, so the user is told the outcome is
-//   unknown and sent to "转账查询" before trying again; "转帐失败" only reports an answer that says so.
+//   report names the transfer, a balance names the bank and currency it was asked for. A transfer whose
+//   answer was lost (the connection gave up, or the reply could not be read) may still have moved the money,
+//   so the user is told the outcome is unknown and sent to "转账查询" before trying again; "转帐失败" only
+//   reports an answer that says so.
 // - A transfer's answer is reported once, whether or not a panel is open when it comes: the
 //   transfer is watched by a watch the connection holds with the request, and a panel opened
 //   meanwhile takes the watch over to renew its tab.
 // - The bank list and the funds are asked once while unanswered, however many tabs want them.
-// - A history search that ended without a page (a failed or lost reply) may be asked again with the
-//   same dates.
+// - A history search goes out whenever asked, the one on show included (the records may have
+//   changed since, a transfer of unknown outcome among them), except while the same search still
+//   awaits its answer.
 // - The panel's waiting indicator runs while anything is outstanding and stops when the last answer
 //   is in, whatever it was.
 // The shown tab hears every report as a TradeTransferDataDelegate, after the report's own message,
@@ -43,12 +45,16 @@ public:
         int direction = 0;
         std::string bankCode, amount;
         int currency = 0;
+        // The bank's name when the transfer went (the session's bank list may be gone when the
+        // answer comes); empty before.
+        std::string bankName;
     };
 
     static constexpr const char *kLostTitle = "提示信息";
     static constexpr const char *kLostAdvice = "未收到券商的答复，转帐结果未知，资金可能已经划转。"
                                                "请先在“转账查询”中查看转账记录，确认后再决定是否重新转帐。";
     static constexpr const char *kBalanceWaiting = "银行余额查询尚未收到答复，请稍候。";
+    static constexpr const char *kBalanceFailed = "银行余额查询失败！";
 
     TransferRequests(base::Weak<TradeBaseView> panel, base::Ref<TradeTransferData> data)
         : m_panel(std::move(panel)), m_data(std::move(data)) {}
@@ -74,7 +80,8 @@ public:
 
     bool isWaiting(Wait wait) const { return (m_waits & wait) != 0; }
     bool isTransferOutstanding() const;
-    // "<direction> <amount> <currency>": the transfer a report or refusal names.
+    // "<direction> <bank> <amount> <currency>": the transfer a report or refusal names, its bank
+    // too, as the answer may reach a panel opened after the one that sent it.
     static std::string describe(const Transfer &transfer);
 
     base::Opt<void> UpdateBankArray(const base::Array &banks, bool errRsp,
@@ -82,7 +89,7 @@ public:
     base::Opt<void> UpdateMoneyArray(const std::optional<base::Array> &funds, bool errRsp,
                                      const std::string &errMsg) override;
     base::Opt<void> UpdateBankBalance(const std::optional<std::string> &balance, bool errRsp,
-                                      const std::string &errMsg) override;
+                                      const std::string &errMsg, const base::Dict &query) override;
     base::Opt<void> UpdateTransferArray(const std::optional<base::Array> &rows,
                                         const std::string &pageInfo) override;
     // The data object's paging: a page asked for, a page's answer in.
@@ -95,11 +102,11 @@ private:
     void begin(Wait wait);
     void end(Wait wait);
     base::Ref<TransferTabView> shownTab() const { return m_shownTab.lock(); }
-    // Whether the trade connection still holds a request of the function from a panel of this name.
-    bool connectionHolds(int funcID) const;
     bool refusedWhileDisconnected() const;
     // The unanswered transfer, this panel's or an earlier one's; none when answered.
     base::Ref<TransferWatch> outstandingTransfer() const;
+    // The trade session's bank list, which names the banks of the reports.
+    static const base::Array &sessionBanks();
     // After the watch reported the answer: ends the wait and renews the shown tab.
     void transferAnswered(bool errRsp, const std::string &errMsg);
 
@@ -108,6 +115,4 @@ private:
     base::Weak<TransferTabView> m_shownTab;
     uint8_t m_waits = 0;
     base::Weak<TransferWatch> m_transfer;
-    // The last search has shown no page yet.
-    bool m_searchUnpaged = false;
 };

@@ -40,6 +40,18 @@ std::string bankTitle(const base::Dict &bank) {
            TradeInterface::getCurrencyName(currency ? integer(*currency) : 0) + ")";
 }
 
+std::string bankName(const base::Array &banks, const std::string &code) {
+    for (const base::Value &row : banks)
+        if (const base::Dict *bank = row.dict(); bank && bank->get(kBankCode).stringValue() == code)
+            return bank->get(kBankName).stringValue();
+    return code;
+}
+
+std::string queryTitle(const base::Array &banks, const base::Dict &query) {
+    return bankName(banks, query.get("bankCode").stringValue()) + "(" +
+           TradeInterface::getCurrencyName(integer(query.get("currency"))) + ")";
+}
+
 bool isTransferAmount(const std::string &text) {
     return TradeUtil::isPositiveDecimal(text, 2);
 }

@@ -34,6 +34,12 @@ inline constexpr int kDefaultToSecurities = 1, kDefaultToBank = 2, kDefaultBalan
 // "%@(%@)": the bank's name and the name of its currency ("1028" as an integer, 0 when absent).
 std::string bankTitle(const base::Dict &bank);
 
+// The name of the bank of that code among `banks`; the code itself when the list lacks it.
+std::string bankName(const base::Array &banks, const std::string &code);
+// What a query asked for ({"bankCode", "currency"}), as "%@(%@)": its bank's name and the name of
+// the currency.
+std::string queryTitle(const base::Array &banks, const base::Dict &query);
+
 // A transfer amount: a positive decimal with at most two decimals ("100", "0.5", "12.34").
 bool isTransferAmount(const std::string &text);
 
