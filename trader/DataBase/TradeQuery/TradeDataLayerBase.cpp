@@ -24,6 +24,10 @@ void TradeDataLayerBase::ShowFailureTip(const std::string &reason) {
         Util::ShowTipBox(reason);
 }
 
+std::string TradeDataLayerBase::failureText(const std::string &what, const std::string &reason) {
+    return reason.empty() ? what : what + "：" + reason;
+}
+
 base::Ref<TradeNetDataCenter> TradeDataLayerBase::netData() {
     return TradeDataBase::sharedTradeDataBase()->IO_TradeNetData();
 }

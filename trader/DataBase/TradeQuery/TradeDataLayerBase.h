@@ -27,6 +27,9 @@ public:
     void TradePageQueryNotify(const base::Notification &notification);
     // A failure's reason as a passing tip; a failure without one shows no empty tip.
     static void ShowFailureTip(const std::string &reason);
+    // "委托失败：资金不足": what failed, then the reason when there is one, so that a failure
+    // without a reason still says what failed.
+    static std::string failureText(const std::string &what, const std::string &reason);
 
 protected:
     // The requests' builders, on the process-wide trade connection.
