@@ -817,6 +817,11 @@ TEST_F(OrderTest, CodesHandedOverLoadIntoTheOpenPanel) {
     EXPECT_EQ(gateway->received(11102).size(), asked + 1);
     EXPECT_EQ(sell->volumeLine().text(), "可卖数量: 200");
     EXPECT_EQ(sell->volumeField().text(), "") << "the volume is not used";
+
+    bar->SetTradeCode("000002", "万科A", "--", "0");
+    EXPECT_EQ(sell->priceField().text(), "") << "a holding without a price gives none";
+    settle();
+    EXPECT_EQ(sell->priceField().text(), Util::FormatPrice(sell->curStockInf()->buyPrice[0], 3));
 }
 
 // However a security query fails, it is said, and the next press asks again instead of answering
