@@ -12,6 +12,7 @@
 #include "ui/NavigationController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -997,20 +998,37 @@ TEST_F(OrderTest, TheBuyVolumeIsAskedAtEachNewPriceAndNeverWithout) {
     settle();
     EXPECT_EQ(gateway->received(11110).size(), 2u) << "the same price asks nothing";
 
+    // The answer for a price the field no longer holds is not shown.
+    order->priceField().setText("8.00");
+    gateway->addFault(peers::TradeFault::on(11110).split(1));
+    order->priceField().becomeFirstResponder();
+    order->priceField().resignFirstResponder();
+    settle();
+    EXPECT_EQ(order->volumeLine().text(), "可买数量: --");
     BuySellPanelView &bookView = order->buySellPanelView();
     bookView.tableView().layoutIfNeeded();
     base::Ref<ui::TableCell> ask5 = bookView.tableView().cellForRow({0, 0});
     ASSERT_TRUE(ask5);
     tap(*ask5);
-    ASSERT_EQ(gateway->received(11110).size(), 3u);
-    EXPECT_EQ(gateway->received(11110).back().value(1041), order->priceField().text());
+    gateway->addFault(peers::TradeFault::on(11110).split(1));
+    gateway->resume();
+    settle();
+    EXPECT_EQ(order->volumeLine().text(), "可买数量: --") << "8.00's answer came, the book's is held";
+    gateway->resume();
+    settle();
+    ASSERT_EQ(gateway->received(11110).size(), 4u);
+    std::string price = order->priceField().text();
+    EXPECT_EQ(gateway->received(11110)[2].value(1041), "8.00");
+    EXPECT_EQ(gateway->received(11110)[3].value(1041), price);
+    long cents = std::lround(std::stod(price) * 100);
+    EXPECT_EQ(order->volumeLine().text(), "可买数量: " + std::to_string(10000000 / (cents * 100) * 100));
 
     scriptSecurity(pairs({{1036, "600036"}, {1037, "招商银行"}, {1003, "1"}, {1021, "3"}, {1178, "9.10"}}));
     load(*order, "600036");
     EXPECT_EQ(order->nameLabel().text(), "招商银行");
     EXPECT_EQ(order->priceField().text(), "");
     EXPECT_EQ(order->volumeLine().text(), "可买数量: --");
-    EXPECT_EQ(gateway->received(11110).size(), 3u) << "no price, no query";
+    EXPECT_EQ(gateway->received(11110).size(), 4u) << "no price, no query";
 }
 
 } // namespace
