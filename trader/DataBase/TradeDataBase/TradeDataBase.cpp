@@ -58,6 +58,7 @@ base::Ref<TradeDataBase> TradeDataBase::create() {
 TradeDataBase::TradeDataBase() : m_tradeNetData(TradeNetDataCenter::create()), m_randomIndex(pickByTime) {}
 
 TradeDataBase::~TradeDataBase() {
+    stopReplyDeadline();
     m_tradeNetData->stopHeartbeat();
 }
 
@@ -222,6 +223,7 @@ bool TradeDataBase::isConnecting() const {
 
 void TradeDataBase::OnTradeConnectSuccessOrFail(bool success) {
     m_netIdle = true;
+    stopReplyDeadline();
     m_readPending = false;
     TradeConnectLoginInfo &info = *m_connectLoginInfo;
     if (!success) {
@@ -259,7 +261,7 @@ void TradeDataBase::notifyConnect(bool success, int status) {
 
 void TradeDataBase::MakeRequestGroup(TradeRequestRecord record) {
     if (!isConnected() && !isConnecting()) {
-        failLater(std::move(record), kDisconnectedText);
+        failLater(std::move(record), kDisconnectedText, false);
         return;
     }
     m_requestGroups.push_back(std::move(record));
@@ -268,7 +270,7 @@ void TradeDataBase::MakeRequestGroup(TradeRequestRecord record) {
 }
 
 void TradeDataBase::RefuseRequest(TradeRequestRecord record, const std::string &errMsg) {
-    failLater(std::move(record), errMsg);
+    failLater(std::move(record), errMsg, false);
 }
 
 void TradeDataBase::SendRequest() {
@@ -276,7 +278,26 @@ void TradeDataBase::SendRequest() {
         return;
     m_RunLoopSocket->writeData(m_requestGroups.front().data, kIOTimeout, kTag);
     m_netIdle = false;
+    startReplyDeadline();
     armRead();
+}
+
+// Counted from the writing, not re-armed by what arrives: a gateway that keeps sending frames for
+// no request must not keep a request unanswered.
+void TradeDataBase::startReplyDeadline() {
+    stopReplyDeadline();
+    auto weak = weakSelf<TradeDataBase>();
+    m_replyDeadline =
+        base::Timer::scheduled(kIOTimeout, false, base::Action("replyOverdue", [weak](base::Object *) {
+                                   auto self = weak.lock();
+                                   if (self && !self->m_netIdle && self->isConnected())
+                                       self->closeAsError();
+                               }));
+}
+
+void TradeDataBase::stopReplyDeadline() {
+    if (auto timer = std::exchange(m_replyDeadline, nullptr))
+        timer->invalidate();
 }
 
 void TradeDataBase::armRead() {
@@ -299,25 +320,26 @@ void TradeDataBase::CleanTempData(long n) {
 
 void TradeDataBase::failQueued() {
     while (!m_requestGroups.empty()) {
-        failLater(std::move(m_requestGroups.front()), kDisconnectedText);
+        failLater(std::move(m_requestGroups.front()), kDisconnectedText, true);
         m_requestGroups.pop_front();
     }
 }
 
-void TradeDataBase::failLater(TradeRequestRecord record, std::string errMsg) {
+void TradeDataBase::failLater(TradeRequestRecord record, std::string errMsg, bool lost) {
     if (std::holds_alternative<std::monostate>(record.delegate))
         return;
     record.data = base::Data();
     auto weak = weakSelf<TradeDataBase>();
     base::RunLoop::current().performAfter(
         0, base::Action(weak_from_this(), "failRequest",
-                        [weak, record = std::move(record), errMsg = std::move(errMsg)](base::Object *) {
+                        [weak, record = std::move(record), errMsg = std::move(errMsg), lost](base::Object *) {
                             auto self = weak.lock();
                             if (!self)
                                 return;
                             const auto &rsp = self->m_tradeNetData->IO_RspData();
                             rsp->clear();
                             rsp->setSuccessRsp(false);
+                            rsp->setAnswerLost(lost);
                             rsp->dict().set("ErrMsg", errMsg);
                             self->NotifyDelegate(record.delegate, record.funcID, record.reqParams);
                         }));
@@ -343,6 +365,7 @@ void TradeDataBase::readReplies() {
         TradeRequestRecord record = std::move(m_requestGroups.front());
         m_requestGroups.pop_front();
         m_netIdle = true;
+        stopReplyDeadline();
         deliver(std::move(record), reqType);
         // The requester may have closed the connection or sent the next request.
         if (!isConnected())
@@ -355,10 +378,15 @@ void TradeDataBase::readReplies() {
 }
 
 void TradeDataBase::deliver(TradeRequestRecord record, int reqType) {
-    // A reply that could not be read still answers the request it came for.
+    // A reply that could not be read or classified still ends the request it came for, as a lost
+    // answer: it says nothing of what the gateway did.
     if (reqType == 0) {
         reqType = record.funcID;
-        m_tradeNetData->IO_RspData()->setSuccessRsp(false);
+        const base::Ref<TradeRspData> &rsp = m_tradeNetData->IO_RspData();
+        rsp->setSuccessRsp(false);
+        rsp->setAnswerLost(true);
+        if (!rsp->getRspErrMsg())
+            rsp->dict().set("ErrMsg", kUnknownReplyText);
     }
     NotifyDelegate(record.delegate, reqType, record.reqParams);
 }

@@ -6,6 +6,7 @@
 #include "RunLoopSocket.h"
 #include "base/NotificationCenter.h"
 #include "base/Object.h"
+#include "base/Timer.h"
 
 #include <deque>
 #include <functional>
@@ -44,7 +45,12 @@ public:
 // Every request is answered exactly once, on a later run-loop pass: by its reply, or by a failure
 // with its function number, the success flag cleared and an "ErrMsg" — "交易服务器已断开，请重新登录！"
 // when it was made while no connection stood or was still queued when the connection ended (also by
-// a 10 s time-out), "密钥验证失败" when its reply could not be opened or no phone check had passed.
+// a time-out), "密钥验证失败" when its reply could not be opened or no phone check had passed,
+// kUnknownReplyText when the reply was of no kind the codec knows. A failure that is no answer (the
+// connection ended or gave up with the request queued or in flight, the reply could not be read or
+// classified) carries the reply's loss mark (TradeRspData::answerLost); a refusal never does.
+// Each request written has 10 s from its writing for its reply, however many other bytes arrive
+// meanwhile; past them the connection gives up as on any time-out.
 // Only the reply to the request in flight, its time-out or the end of the connection frees the line;
 // a frame for no request, a damaged or empty frame is consumed and the read goes on, so that no
 // request is ever written twice. A frame announcing an impossible length closes the connection as an
@@ -58,6 +64,7 @@ public:
     static constexpr double kIOTimeout = 10.0;
     static constexpr double kConnectTimeout = 10.0;
     static constexpr const char *kDisconnectedText = "交易服务器已断开，请重新登录！";
+    static constexpr const char *kUnknownReplyText = "无法识别交易服务器的应答";
 
     // Results of ConnectAndCheckPhone.
     enum ConnectCode {
@@ -142,10 +149,14 @@ private:
     void NotifyDelegate(const TradeRequester &requester, int reqType,
                         const std::optional<base::Dict> &params);
     void notifyConnect(bool success, int status);
-    // The requester hears on a later pass that the request failed.
-    void failLater(TradeRequestRecord record, std::string errMsg);
+    // The requester hears on a later pass that the request failed: refused, or `lost` when it was
+    // queued and may have reached the gateway.
+    void failLater(TradeRequestRecord record, std::string errMsg, bool lost);
     void failQueued();
     void armRead();
+    // The reply to the request just written is due kIOTimeout from now.
+    void startReplyDeadline();
+    void stopReplyDeadline();
     void closeAsError();
     bool isConnecting() const;
     // Whether an address of the attempt's broker, other than the one being tried, has not failed.
@@ -156,6 +167,7 @@ private:
     std::deque<TradeRequestRecord> m_requestGroups;
     bool m_netIdle = true;
     bool m_readPending = false;
+    base::Ref<base::Timer> m_replyDeadline;
     // A connect was started and its socket has not reported its end yet.
     bool m_socketInUse = false;
     base::Ref<TradeNetDataCenter> m_tradeNetData;

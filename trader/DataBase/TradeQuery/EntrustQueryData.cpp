@@ -20,7 +20,7 @@ protected:
             orders->cancelAccepted(entrustNo);
         Util::ShowTipBox(text);
     }
-    void refused(const std::string &reason) override { ShowFailureTip(reason); }
+    void refused(const std::string &reason) override { Util::ShowTipBox(failureText("撤单失败", reason)); }
     void lost() override { Util::ShowInfoBox(kCancelUnknown); }
 
 private:

@@ -34,6 +34,10 @@ bool TradeDataLayerBase::connectionHolds(const std::string &requesterName, int f
     });
 }
 
+std::string TradeDataLayerBase::failureText(const std::string &what, const std::string &reason) {
+    return reason.empty() ? what : what + "：" + reason;
+}
+
 base::Ref<TradeNetDataCenter> TradeDataLayerBase::netData() {
     return TradeDataBase::sharedTradeDataBase()->IO_TradeNetData();
 }

@@ -30,6 +30,9 @@ public:
     // Whether the trade connection holds, queued or in flight, a request of the function whose
     // answer goes to the notification name: its answer is still to come, whoever sent it.
     static bool connectionHolds(const std::string &requesterName, int funcID);
+    // "委托失败：资金不足": what failed, then the reason when there is one, so that a failure
+    // without a reason still says what failed.
+    static std::string failureText(const std::string &what, const std::string &reason);
 
 protected:
     // The requests' builders, on the process-wide trade connection.

@@ -1,21 +1,14 @@
 #include "DataBase/TradeQuery/TradeRequestWatch.h"
 
-#include "DataBase/WT/TradeNetCodec.h"
-
 #include <algorithm>
-
-bool TradeRequestWatch::answerLost(const std::string &reason) {
-    return reason == TradeDataBase::kDisconnectedText || reason == TradeNetCodec::kUnreadableReply;
-}
 
 bool TradeRequestWatch::send(const std::function<void(const TradeRequester &)> &build) {
     build(self<base::Object>());
     const auto &queue = TradeDataBase::sharedTradeDataBase()->m_RequestGroups();
-    m_left = std::any_of(queue.begin(), queue.end(), [this](const TradeRequestRecord &record) {
+    return std::any_of(queue.begin(), queue.end(), [this](const TradeRequestRecord &record) {
         auto object = std::get_if<base::Ref<base::Object>>(&record.delegate);
         return object && object->get() == this;
     });
-    return m_left;
 }
 
 base::Opt<void> TradeRequestWatch::OnTradeDataRsp(int, const base::Ref<TradeRspData> &rspData,
@@ -26,12 +19,9 @@ base::Opt<void> TradeRequestWatch::OnTradeDataRsp(int, const base::Ref<TradeRspD
         answered(*rspData);
         return {};
     }
-    // Once queued, the request may have reached the gateway: the connection's end or an unreadable
-    // reply says nothing of what the gateway did with it.
-    std::string reason = rspData->getRspErrMsg().value_or("");
-    if (m_left && answerLost(reason))
+    if (rspData->answerLost())
         lost();
     else
-        refused(reason);
+        refused(rspData->getRspErrMsg().value_or(""));
     return {};
 }

@@ -13,10 +13,11 @@
 // made it and whether that screen is still there.
 //
 // Its end is one of three: the gateway's answer (a success, or a refusal with the gateway's
-// reason); a refusal before the request left (no session, input the builder refused, no
-// connection: the reason says why); or a lost answer: the connection ended or gave up while the
-// request was queued or in flight, or the reply could not be read. Nobody knows the outcome of a
-// lost answer, so it is never reported as a failure.
+// reason, possibly empty); a refusal before the request left (no session, input the builder
+// refused, no connection: the reason says why); or a lost answer: the connection ended or gave up
+// while the request was queued or in flight, or the reply could not be read or classified. The
+// connection marks a lost answer (TradeRspData::answerLost), so no reason's text decides it. Nobody
+// knows the outcome of a lost answer, so it is never reported as a failure.
 class TradeRequestWatch : public base::Object, public TradeDataDelegate {
 public:
     // Runs the builder with this watch as the requester; false when the request was refused before
@@ -38,19 +39,14 @@ public:
         return held<T>(match) != nullptr;
     }
 
-    // Whether a failure's reason says the answer was lost rather than given: the connection ended or
-    // gave up, or the reply could not be read.
-    static bool answerLost(const std::string &reason);
-
     base::Opt<void> OnTradeDataRsp(int reqType, const base::Ref<TradeRspData> &rspData,
                                    const std::optional<base::Dict> &params) final;
 
 protected:
+    // Each is called once, for the request's one end.
     virtual void answered(const TradeRspData &rsp) = 0;
-    // The gateway's reason, or the connection's for a request that never left; possibly empty.
+    // The gateway's reason, or the connection's for a request that never left; possibly empty, so
+    // the text shown must name the request by itself.
     virtual void refused(const std::string &reason) = 0;
     virtual void lost() = 0;
-
-private:
-    bool m_left = false;
 };

@@ -88,3 +88,19 @@ bool TradeUtil::isPositiveDecimal(std::string_view text, int decimals) {
 bool TradeUtil::isPositiveWhole(std::string_view text) {
     return allDigits(text) && text.find_first_not_of('0') != std::string_view::npos;
 }
+
+std::string TradeUtil::asciiDigits(std::string_view text) {
+    // U+FF10 to U+FF19 in UTF-8: EF BC 90 to EF BC 99.
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i + 2 < text.size() && uint8_t(text[i]) == 0xEF && uint8_t(text[i + 1]) == 0xBC &&
+            uint8_t(text[i + 2]) >= 0x90 && uint8_t(text[i + 2]) <= 0x99) {
+            out += char('0' + (uint8_t(text[i + 2]) - 0x90));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}

@@ -29,4 +29,6 @@ public:
     static bool isPositiveDecimal(std::string_view text, int decimals);
     // A count as a broker takes it: digits only ("100"), above zero.
     static bool isPositiveWhole(std::string_view text);
+    // The text with every full-width digit ("６") as its ASCII digit; everything else unchanged.
+    static std::string asciiDigits(std::string_view text);
 };

@@ -5,6 +5,7 @@
 void TradeRspData::clear() {
     m_dict.clear();
     m_successRsp = true;
+    m_answerLost = false;
 }
 
 std::string TradeRspData::tableKey(int n) {

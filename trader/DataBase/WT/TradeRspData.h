@@ -13,13 +13,19 @@
 // every other top-level field.
 class TradeRspData : public base::Object {
 public:
-    // Empties the reply and sets the success flag.
+    // Empties the reply, sets the success flag and clears the loss mark.
     void clear();
 
     base::Dict &dict() { return m_dict; }
     const base::Dict &dict() const { return m_dict; }
     bool successRsp() const { return m_successRsp; }
     void setSuccessRsp(bool success) { m_successRsp = success; }
+    // Set by the connection on a failure that is no answer: the connection ended or gave up while
+    // the request was queued or in flight, or its reply could not be read or classified. What the
+    // gateway did with such a request is unknown. A refusal, given by the gateway or before the
+    // request left, never carries it, whatever its reason says.
+    bool answerLost() const { return m_answerLost; }
+    void setAnswerLost(bool lost) { m_answerLost = lost; }
 
     // "Table0", or the table of the given number; nothing when absent.
     std::optional<base::Array> getRspArray() const { return getRspArray(0); }
@@ -37,4 +43,5 @@ public:
 private:
     base::Dict m_dict;
     bool m_successRsp = true;
+    bool m_answerLost = false;
 };

@@ -29,6 +29,8 @@ struct Heard {
     bool success;
     std::string errCode;
     std::string errMsg;
+    // The connection's mark of a failure that is no answer.
+    bool lost;
     std::optional<base::Dict> params;
     base::Dict dict;
 };

@@ -138,9 +138,11 @@ TEST_F(TradeConnectionTest, RequestsWhileDownFailOnALaterPass) {
     EXPECT_EQ(requester->replies[0].type, 12058);
     EXPECT_EQ(requester->replies[0].errMsg, "交易服务器已断开，请重新登录！");
     EXPECT_FALSE(requester->replies[0].success);
+    EXPECT_FALSE(requester->replies[0].lost) << "refused: it never left";
     EXPECT_EQ(requester->replies[1].type, 13056);
     EXPECT_EQ(requester->replies[2].type, 11104);
     EXPECT_EQ(requester->replies[2].errMsg, "密钥验证失败") << "no phone check, so no key";
+    EXPECT_FALSE(requester->replies[2].lost);
     EXPECT_EQ(gateway->acceptedConnections(), 0);
 }
 

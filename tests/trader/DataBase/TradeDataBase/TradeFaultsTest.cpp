@@ -7,8 +7,9 @@ using peers::TradeFault;
 
 enum class Outcome {
     Delivered, // the reply reaches the requester and the line serves the next request
-    Failed,    // the requester hears a failure with `errMsg`; the line serves the next request
-    Closed,    // the connection ends as an error: status 0, "ReLaunchTrader", the request fails
+    Lost,      // the requester hears a failure marked lost with `errMsg`; the line serves the next
+               // request
+    Closed,    // the connection ends as an error: status 0, "ReLaunchTrader", the request is lost
 };
 
 TEST_F(TradeConnectionTest, MisshapenRepliesAreAnsweredOnceOrCloseTheLink) {
@@ -40,13 +41,14 @@ TEST_F(TradeConnectionTest, MisshapenRepliesAreAnsweredOnceOrCloseTheLink) {
         {"only a reply for no request", TradeFault::on(11104).withSynID(999), Outcome::Closed, "", {}, 10.1},
         {"only a damaged checksum", TradeFault::on(11104).withBadCRC(), Outcome::Closed, "", {}, 10.1},
         {"only an empty frame", TradeFault::on(11104).cutPayload(0), Outcome::Closed, "", {}, 10.1},
-        {"wrong key", TradeFault::on(11104).withWrongKey(), Outcome::Failed, "密钥验证失败"},
-        {"wrong digest", TradeFault::on(11104).withBadDigest(), Outcome::Failed, "密钥验证失败"},
-        {"stored length past the block", TradeFault::on(11104).withStoredLength(4000), Outcome::Failed,
+        {"wrong key", TradeFault::on(11104).withWrongKey(), Outcome::Lost, "密钥验证失败"},
+        {"wrong digest", TradeFault::on(11104).withBadDigest(), Outcome::Lost, "密钥验证失败"},
+        {"stored length past the block", TradeFault::on(11104).withStoredLength(4000), Outcome::Lost,
          "密钥验证失败"},
-        {"text length other than the stored one", TradeFault::on(11104).withTextLength(5), Outcome::Failed,
+        {"text length other than the stored one", TradeFault::on(11104).withTextLength(5), Outcome::Lost,
          "密钥验证失败"},
-        {"unknown packet type", TradeFault::on(11104).withPacktype(14), Outcome::Failed, ""},
+        {"unknown packet type", TradeFault::on(11104).withPacktype(14), Outcome::Lost,
+         TradeDataBase::kUnknownReplyText},
         {"negative length", TradeFault::on(11104).announcing(-1), Outcome::Closed},
         {"huge length", TradeFault::on(11104).announcing(0x7FFFFFF0), Outcome::Closed},
         {"length beyond what comes", TradeFault::on(11104).announcing(5000), Outcome::Closed, "", {}, 10.1},
@@ -80,6 +82,7 @@ TEST_F(TradeConnectionTest, MisshapenRepliesAreAnsweredOnceOrCloseTheLink) {
         const Heard &heard = requester->replies[0];
         EXPECT_EQ(heard.type, 11104);
         EXPECT_EQ(heard.success, c.outcome == Outcome::Delivered);
+        EXPECT_EQ(heard.lost, c.outcome == Outcome::Lost || c.outcome == Outcome::Closed);
         EXPECT_EQ(gateway->received(11104).size(), 1u) << "no request is written twice";
         EXPECT_TRUE(gateway->violations().empty()) << gateway->violations()[0];
         if (c.outcome == Outcome::Closed) {
@@ -89,9 +92,8 @@ TEST_F(TradeConnectionTest, MisshapenRepliesAreAnsweredOnceOrCloseTheLink) {
             EXPECT_FALSE(db->isConnected());
             continue;
         }
-        if (c.outcome == Outcome::Failed) {
+        if (c.outcome == Outcome::Lost)
             EXPECT_EQ(heard.errMsg, c.errMsg);
-        }
         EXPECT_EQ(relaunches(), relaunchesBefore);
         // The line is free again for the next request.
         center->RequestMoneyList(requester);
@@ -99,6 +101,68 @@ TEST_F(TradeConnectionTest, MisshapenRepliesAreAnsweredOnceOrCloseTheLink) {
         EXPECT_TRUE(requester->replies[1].success);
         EXPECT_TRUE(db->m_RequestGroups().empty());
     }
+}
+
+// Whether a failure is an answer is the connection's mark, never the reason's text: a refusal keeps
+// the gateway's reason (none, or one that reads like ours) and is not lost; a reply without a
+// function is no answer.
+TEST_F(TradeConnectionTest, OnlyTheConnectionMarksAnAnswerLost) {
+    struct Case {
+        const char *name, *reply;
+        bool lost;
+        std::string errMsg;
+    } cases[] = {
+        {"refused with a reason",
+         "21004=11104\x01"
+         "21009=资金不足\x01",
+         false, "资金不足"},
+        {"refused without one", "21004=11104\x01", false, ""},
+        {"refused with our own text",
+         "21004=11104\x01"
+         "21009=交易服务器已断开，请重新登录！\x01",
+         false, TradeDataBase::kDisconnectedText},
+        {"refused with the unreadable text",
+         "21004=11104\x01"
+         "21009=密钥验证失败\x01",
+         false, "密钥验证失败"},
+        {"no function", "21000=0\x01", true, TradeDataBase::kUnknownReplyText},
+        {"no function, a reason", "21009=资金不足\x01", true, "资金不足"},
+    };
+    loginReady();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        requester->replies.clear();
+        gateway->setReply(11104, c.reply);
+        db->IO_TradeNetData()->RequestMoneyList(requester);
+        ASSERT_TRUE(pumpUntil([&] { return !requester->replies.empty(); }));
+        const Heard &heard = requester->replies[0];
+        EXPECT_EQ(heard.type, 11104);
+        EXPECT_FALSE(heard.success);
+        EXPECT_EQ(heard.lost, c.lost);
+        EXPECT_EQ(heard.errMsg, c.errMsg);
+        EXPECT_TRUE(db->isConnected());
+    }
+}
+
+// The request's 10 s run from its writing: bytes arriving meanwhile (here a frame for no request,
+// its last part at 9 s) do not put its end off.
+TEST_F(TradeConnectionTest, ARequestHasTenSecondsFromItsWritingWhateverArrives) {
+    loginReady();
+    int relaunchesBefore = relaunches();
+    gateway->addFault(TradeFault::on(11104).withSynID(999).split(1));
+    db->IO_TradeNetData()->RequestMoneyList(requester);
+    ASSERT_TRUE(pumpUntil([&] { return gateway->received(11104).size() == 1; }));
+    settle();
+    advance(9);
+    gateway->resume();
+    settle();
+    EXPECT_TRUE(requester->replies.empty());
+    advance(1.2);
+    ASSERT_TRUE(pumpUntil([&] { return !requester->replies.empty(); }));
+    EXPECT_TRUE(requester->replies[0].lost);
+    EXPECT_EQ(requester->replies[0].errMsg, TradeDataBase::kDisconnectedText);
+    EXPECT_EQ(relaunches(), relaunchesBefore + 1);
+    EXPECT_FALSE(db->isConnected());
 }
 
 TEST_F(TradeConnectionTest, DamagedPhoneCheckRepliesAreFailures) {

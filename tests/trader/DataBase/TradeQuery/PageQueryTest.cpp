@@ -422,12 +422,16 @@ TEST_F(TradeQueryTest, CancelsAnswerByTipAndRefresh) {
          {"refresh"},
          "撤单已提交！"},
         {"without a row", peers::TradeAccountBook::CancelReply::NoRow, "E2", {"refresh"}, "撤单已提交！"},
-        {"an order that is gone", peers::TradeAccountBook::CancelReply::WithText, "E999", {}, "委托不存在"},
+        {"an order that is gone",
+         peers::TradeAccountBook::CancelReply::WithText,
+         "E999",
+         {},
+         "撤单失败：委托不存在"},
         {"an order cancelled before",
          peers::TradeAccountBook::CancelReply::WithText,
          "E0",
          {},
-         "该委托不可撤单"},
+         "撤单失败：该委托不可撤单"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -488,7 +492,7 @@ TEST_F(TradeQueryTest, ACancelRefusedBeforeItLeftIsNotALostOne) {
         } else {
             EXPECT_EQ(alertTexts().size(), alerts);
             ASSERT_EQ(tipTexts().size(), tips + 1);
-            EXPECT_EQ(tipTexts().back(), "密钥验证失败") << "the session ended with the connection";
+            EXPECT_EQ(tipTexts().back(), "撤单失败：密钥验证失败") << "the session ended with the connection";
         }
         EXPECT_EQ(recorder->log.events, std::vector<std::string>{});
         connectAndLogin();

@@ -50,4 +50,24 @@ TEST(TradeUtil, ConvertsBetweenShownAndRequestDates) {
         EXPECT_EQ(TradeUtil::getDisplayDate(odd), odd);
 }
 
+// Only U+FF10 to U+FF19 change; other full-width signs, cut sequences and other text stay.
+TEST(TradeUtil, FullWidthDigitsBecomeAsciiDigits) {
+    struct Case {
+        const char *typed, *taken;
+    } cases[] = {
+        {"６０００００", "600000"},
+        {"８.５０", "8.50"},
+        {"９", "9"},
+        {"１２a３", "12a3"},
+        {"８．５", "8．5"},
+        {"－１", "－1"},
+        {"\xEF\xBC", "\xEF\xBC"},
+        {"\xEF\xBC\x9A", "\xEF\xBC\x9A"},
+        {"浦发", "浦发"},
+        {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TradeUtil::asciiDigits(c.typed), c.taken) << c.typed;
+}
+
 } // namespace

@@ -132,14 +132,15 @@ TEST_F(QueryPanelTest, ACancelIsConfirmedSentTippedAndTheListAskedAgainLater) {
     struct Case {
         const char *name;
         Cancel reply;
-        bool fail;
-        const char *tip; // nullptr: none
+        const char *refusal; // nullptr: accepted
+        const char *tip;     // nullptr: none
         bool refreshed;
     } cases[] = {
-        {"accepted with a text", Cancel::WithText, false, "撤单成功", true},
-        {"accepted without a text", Cancel::WithoutText, false, "撤单已提交！", true},
-        {"accepted without a row", Cancel::NoRow, false, "撤单已提交！", true},
-        {"refused", Cancel::WithText, true, "该委托已成交", false},
+        {"accepted with a text", Cancel::WithText, nullptr, "撤单成功", true},
+        {"accepted without a text", Cancel::WithoutText, nullptr, "撤单已提交！", true},
+        {"accepted without a row", Cancel::NoRow, nullptr, "撤单已提交！", true},
+        {"refused", Cancel::WithText, "该委托已成交", "撤单失败：该委托已成交", false},
+        {"refused without a reason", Cancel::WithText, "", "撤单失败", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,8 +161,8 @@ TEST_F(QueryPanelTest, ACancelIsConfirmedSentTippedAndTheListAskedAgainLater) {
         EXPECT_EQ(sent(11114), cancels) << "取消 sends nothing";
 
         tap(*first->withDrawBtn);
-        if (c.fail)
-            book->failNext(11114, "该委托已成交");
+        if (c.refusal)
+            book->failNext(11114, c.refusal);
         size_t seen = sentCount();
         app.pressAlertButton(1);
         settle();

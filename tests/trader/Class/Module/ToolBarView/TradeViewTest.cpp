@@ -12,7 +12,9 @@
 #include "ui/NavigationController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 namespace toolbar {
@@ -258,11 +260,70 @@ TEST_F(OrderTest, TheAccountFollowsTheSecuritysTypeAndTheDefaultMark) {
     picker->view();
     EXPECT_EQ(picker->pickerView().selectedRow(0), 0);
     EXPECT_EQ(picker->rowTitle(2), "ASH2");
+    size_t alerts = app.alerts().size();
     picker->didSelect(1);
+    EXPECT_EQ(order->accountStr(), "0SZ1") << "a Shanghai account for a Shenzhen security is refused";
+    ASSERT_EQ(app.alerts().size(), alerts + 1);
+    EXPECT_EQ(app.alerts().back().message, TradeView::kAccountMismatch);
+    EXPECT_EQ(picker->pickerView().selectedRow(0), 0) << "back on the chosen account";
+    app.pressAlertButton(0);
+
+    load(*order, "600000");
+    order->accountAction();
+    nav = dynamic_cast<ui::NavigationController *>(&order->accountPopover()->content());
+    picker = dynamic_cast<AccountSelViewController *>(nav->viewControllers().front().get());
+    ASSERT_NE(picker, nullptr);
+    picker->view();
+    std::vector<std::string> rows{picker->rowTitle(0), picker->rowTitle(1), picker->rowTitle(2)};
+    EXPECT_EQ(rows, (std::vector<std::string>{"ASH1", "ASH2", "0SZ1"})) << "the security's exchange first";
+    EXPECT_EQ(picker->pickerView().selectedRow(0), 1) << "ASH2, the default";
+    picker->didSelect(0);
     EXPECT_EQ(order->accountStr(), "ASH1");
     EXPECT_EQ(order->curAccountType(), 3);
-    EXPECT_EQ(order->cruSelAccount(), 1);
+    EXPECT_EQ(order->cruSelAccount(), 1) << "its place in the login's list";
     EXPECT_TRUE(order->accountPopover()->isVisible()) << "the picker stays open";
+}
+
+// The login gave no account of the security's exchange: the order is refused, not sent with a
+// Shanghai account for Shenzhen.
+TEST_F(OrderTest, AnOrderWithAnAccountOfAnotherExchangeIsRefused) {
+    gateway->setLoginAccountRows("21002=\x01"
+                                 "1021=3\x01"
+                                 "1019=ASH1\x01"
+                                 "21003=\x01");
+    base::Ref<TradeView> order = open(101);
+    fillForm(*order, "000002", "100");
+    EXPECT_EQ(order->nameLabel().text(), "万科A");
+    tap(order->tradeButton());
+    EXPECT_EQ(alertTexts().back(), TradeView::kAccountMismatch);
+    EXPECT_FALSE(order->confirmation());
+    app.pressAlertButton(0);
+    settle();
+    EXPECT_TRUE(gateway->received(11116).empty());
+}
+
+// A pick from the search list is asked in its market: the Shanghai index is not the Shenzhen
+// stock of the same digits, which the gateway answers for it.
+TEST_F(OrderTest, ASecurityPickedFromTheListKeepsItsMarket) {
+    base::Ref<TradeView> order = open(101);
+    order->ReturnSelectedStock("SH000001");
+    settle();
+    ASSERT_EQ(gateway->received(11102).size(), 1u);
+    EXPECT_EQ(gateway->received(11102).back().value(1003), "1");
+    EXPECT_EQ(order->nameLabel().text(), "--") << "not 平安银行";
+    EXPECT_EQ(order->curExchangeNum(), -1);
+    EXPECT_EQ(order->codeField().text(), "");
+    ASSERT_FALSE(tipTexts().empty());
+    EXPECT_EQ(tipTexts().back(), std::string(TradeView::kSecurityFailed) + "：" + TradeView::kOtherMarket);
+
+    order->ReturnSelectedStock("SZ000001");
+    settle();
+    EXPECT_EQ(gateway->received(11102).back().value(1003), "2");
+    EXPECT_EQ(order->nameLabel().text(), "平安银行");
+    EXPECT_EQ(order->curExchangeNum(), 2);
+    order->codeEditingEnded();
+    settle();
+    EXPECT_EQ(gateway->received(11102).size(), 2u) << "leaving the field asks nothing again";
 }
 
 TEST_F(OrderTest, WithoutAccountsThePickerAndTheOrderRefuse) {
@@ -300,9 +361,9 @@ TEST_F(OrderTest, AFailedVolumeQueryIsSilentAndNoFundsAskNothing) {
 
     press(101);
     settleSlides();
-    book->failNext(11104, "资金查询失败");
+    book->failNext(11104, "系统忙");
     order = open(101);
-    EXPECT_EQ(tipTexts().back(), "资金查询失败");
+    EXPECT_EQ(tipTexts().back(), "资金查询失败：系统忙");
     EXPECT_EQ(order->fundsLine().text(), "可用资金: --");
     size_t asked = gateway->received(11110).size();
     load(*order, "600000");
@@ -569,6 +630,14 @@ TEST_F(OrderTest, AnOrderUnansweredAfterFifteenSecondsSendsTheUserToTodaysOrders
 // The fields change behind the open confirmation (typed, or a book row tapped); "确定" sends what
 // the confirmation showed.
 TEST_F(OrderTest, TheOrderSentIsTheOrderTheConfirmationShowed) {
+    gateway->setLoginAccountRows("21002=\x01"
+                                 "1021=3\x01"
+                                 "1019=A880001\x01"
+                                 "21003=\x01"
+                                 "21002=\x01"
+                                 "1021=3\x01"
+                                 "1019=A880002\x01"
+                                 "21003=\x01");
     base::Ref<TradeView> order = open(101);
     fillForm(*order, "600000", "300");
     std::string price = order->priceField().text();
@@ -577,7 +646,8 @@ TEST_F(OrderTest, TheOrderSentIsTheOrderTheConfirmationShowed) {
     std::string shown = app.visibleAlerts().back()->message();
     order->priceField().setText("9.99");
     order->volumeField().setText("5000");
-    order->ReturnSelectedValueDict(base::Dict{{"1019", "0880001"}, {"1021", "2"}}, 1);
+    order->ReturnSelectedValueDict(base::Dict{{"1019", "A880002"}, {"1021", "3"}}, 1);
+    ASSERT_EQ(order->accountStr(), "A880002");
     ASSERT_TRUE(app.pressAlertButton(1));
     settle();
     std::vector<peers::TradeRequest> sent = gateway->received(11116);
@@ -662,8 +732,7 @@ TEST_F(OrderTest, ASecondOrderWaitsForTheFirstsAnswerWhichNamesItsOrder) {
     EXPECT_EQ(tipTexts().back(), "委托成功，委托编号：E0（买入 600000，100股）");
     EXPECT_FALSE(order->isOrderTimerRunning());
 
-    EXPECT_EQ(order->volumeField().text(), "") << "the answer empties the volume";
-    order->volumeField().setText("200");
+    EXPECT_EQ(order->volumeField().text(), "200") << "the answer keeps the volume typed for the next order";
     gateway->addFault(peers::TradeFault::on(11116).silence());
     tap(order->tradeButton());
     ASSERT_TRUE(order->confirmation());
@@ -690,7 +759,7 @@ TEST_F(OrderTest, AnOrderRefusedBeforeItLeftGetsTheRefusal) {
     EXPECT_FALSE(order->isOrderTimerRunning());
     settle();
     ASSERT_FALSE(tipTexts().empty());
-    EXPECT_EQ(tipTexts().back(), "密钥验证失败");
+    EXPECT_EQ(tipTexts().back(), "委托失败：密钥验证失败（买入 600000，100股）");
     driver.advance(16);
     EXPECT_EQ(app.alerts().size(), alerts + 1) << "only the confirmation";
 }
@@ -717,14 +786,14 @@ TEST_F(OrderTest, TheVolumeLineBelongsToTheSecurityShown) {
 
 TEST_F(OrderTest, APanelSlidingOutLeavesTheRepliesToItsSuccessor) {
     base::Ref<TradeView> buy = open(101);
-    book->failNext(11104, "资金查询失败");
+    book->failNext(11104, "系统忙");
     press(102); // the buy panel slides out while the sell panel asks for the funds
     settle();
     base::Ref<TradeView> sell = panel<TradeView>();
     ASSERT_TRUE(sell);
     EXPECT_NE(sell, buy);
     std::vector<std::string> tips = tipTexts();
-    EXPECT_EQ(std::count(tips.begin(), tips.end(), "资金查询失败"), 1) << "one tip, not two";
+    EXPECT_EQ(std::count(tips.begin(), tips.end(), "资金查询失败：系统忙"), 1) << "one tip, not two";
 }
 
 TEST_F(OrderTest, CodesHandedOverLoadIntoTheOpenPanel) {
@@ -749,6 +818,217 @@ TEST_F(OrderTest, CodesHandedOverLoadIntoTheOpenPanel) {
     EXPECT_EQ(gateway->received(11102).size(), asked + 1);
     EXPECT_EQ(sell->volumeLine().text(), "可卖数量: 200");
     EXPECT_EQ(sell->volumeField().text(), "") << "the volume is not used";
+
+    bar->SetTradeCode("000002", "万科A", "--", "0");
+    EXPECT_EQ(sell->priceField().text(), "") << "a holding without a price gives none";
+    settle();
+    EXPECT_EQ(sell->priceField().text(), Util::FormatPrice(sell->curStockInf()->buyPrice[0], 3));
+}
+
+// However a security query fails, it is said, and the next press asks again instead of answering
+// "not ready" for good.
+TEST_F(OrderTest, AFailedSecurityQueryIsSaidAndTheNextPressAsksAgain) {
+    const std::string failed = TradeView::kSecurityFailed;
+    struct Case {
+        const char *name;
+        std::function<void()> fail;
+        std::string tip;
+    } cases[] = {
+        {"refused with a reason", [&] { book->failNext(11102, "系统忙"); }, failed + "：系统忙"},
+        {"refused without one", [&] { book->failNext(11102, ""); }, failed},
+        {"unreadable", [&] { gateway->addFault(peers::TradeFault::on(11102).withWrongKey()); },
+         failed + "：密钥验证失败"},
+        {"of an unknown kind", [&] { gateway->addFault(peers::TradeFault::on(11102).withPacktype(14)); },
+         failed + "：" + TradeDataBase::kUnknownReplyText},
+    };
+    base::Ref<TradeView> order = open(101);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        load(*order, "");
+        c.fail();
+        size_t asked = gateway->received(11102).size();
+        fillForm(*order, "600000", "100");
+        ASSERT_FALSE(tipTexts().empty());
+        EXPECT_EQ(tipTexts().back(), c.tip);
+        EXPECT_EQ(order->curInputCode(), "");
+        EXPECT_EQ(order->nameLabel().text(), "--");
+        order->priceField().setText("8.00");
+        tap(order->tradeButton());
+        EXPECT_EQ(alertTexts().back(), TradeView::kNotReady);
+        app.pressAlertButton(0);
+        settle();
+        EXPECT_EQ(gateway->received(11102).size(), asked + 2) << "asked again";
+        EXPECT_EQ(order->nameLabel().text(), "浦发银行");
+        tap(order->tradeButton());
+        ASSERT_TRUE(order->confirmation());
+        app.pressAlertButton(0);
+    }
+}
+
+TEST_F(OrderTest, ASecurityReplyWithoutItsRowIsAFailureAskedAgain) {
+    base::Ref<TradeView> order = open(101);
+    gateway->setReply(11102, "21004=11103\x01"
+                             "21000=0\x01");
+    load(*order, "600000");
+    ASSERT_FALSE(tipTexts().empty());
+    EXPECT_EQ(tipTexts().back(), TradeView::kSecurityFailed);
+    EXPECT_EQ(order->curInputCode(), "");
+    load(*order, "600000");
+    EXPECT_EQ(gateway->received(11102).size(), 2u) << "the same code typed again asks again";
+}
+
+// A refusal names the order, with the gateway's reason or without, whatever the reason reads; a
+// reply that cannot be read or classified is a lost answer: the advice at once, and no failure.
+TEST_F(OrderTest, AnOrderIsRefusedByNameOrLost) {
+    const char *lost = nullptr;
+    struct Case {
+        const char *name;
+        std::function<void()> fault;
+        const char *tip; // nullptr: lost
+    } cases[] = {
+        {"refused with a reason", [&] { book->failNext(11116, "资金不足"); },
+         "委托失败：资金不足（买入 600000，100股）"},
+        {"refused without one", [&] { book->failNext(11116, ""); }, "委托失败（买入 600000，100股）"},
+        {"refused with the connection's words",
+         [&] { book->failNext(11116, TradeDataBase::kDisconnectedText); },
+         "委托失败：交易服务器已断开，请重新登录！（买入 600000，100股）"},
+        {"unreadable", [&] { gateway->addFault(peers::TradeFault::on(11116).withWrongKey()); }, lost},
+        {"of an unknown kind", [&] { gateway->addFault(peers::TradeFault::on(11116).withPacktype(14)); },
+         lost},
+        {"without a function", [&] { book->failNext(11116, "资金不足", false); }, lost},
+    };
+    auto advice = [&] {
+        return std::count_if(app.alerts().begin(), app.alerts().end(),
+                             [](const auto &alert) { return alert.message == TradeView::kUnanswered; });
+    };
+    base::Ref<TradeView> order = open(101);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fillForm(*order, "600000", "100");
+        c.fault();
+        size_t tips = tipTexts().size();
+        auto advised = advice();
+        tap(order->tradeButton());
+        ASSERT_TRUE(app.pressAlertButton(1));
+        settle();
+        ASSERT_EQ(gateway->received(11116).size(), size_t(&c - cases + 1));
+        EXPECT_FALSE(order->isOrderTimerRunning()) << "ended at once";
+        if (c.tip) {
+            ASSERT_EQ(tipTexts().size(), tips + 1);
+            EXPECT_EQ(tipTexts().back(), c.tip);
+            EXPECT_EQ(advice(), advised);
+        } else {
+            EXPECT_EQ(tipTexts().size(), tips) << "a lost answer is no failure";
+            EXPECT_EQ(advice(), advised + 1);
+            app.pressAlertButton(0);
+        }
+    }
+}
+
+// A gateway that keeps sending while the order waits does not keep it unanswered: the order is
+// given up ten seconds after it left.
+TEST_F(OrderTest, AnOrderIsGivenUpTenSecondsAfterItLeftWhateverArrivesMeanwhile) {
+    base::Ref<TradeView> order = open(101);
+    fillForm(*order, "600000", "100");
+    gateway->addFault(peers::TradeFault::on(11116).withSynID(999).split(1));
+    tap(order->tradeButton());
+    ASSERT_TRUE(app.pressAlertButton(1));
+    settle();
+    ASSERT_EQ(gateway->received(11116).size(), 1u);
+    driver.advance(9);
+    gateway->resume();
+    settle();
+    EXPECT_TRUE(order->isOrderTimerRunning());
+    driver.advance(1.5);
+    EXPECT_FALSE(order->isOrderTimerRunning());
+    auto advice = std::count_if(app.alerts().begin(), app.alerts().end(),
+                                [](const auto &alert) { return alert.message == TradeView::kUnanswered; });
+    EXPECT_EQ(advice, 1);
+}
+
+// Full-width digits typed in the three fields are the digits they are: nothing is emptied, and the
+// order shows and carries them as digits.
+TEST_F(OrderTest, FullWidthDigitsAreTakenAsDigits) {
+    base::Ref<TradeView> order = open(101);
+    order->codeField().becomeFirstResponder();
+    app.typeText("６０００００");
+    settle();
+    EXPECT_EQ(order->codeField().text(), "600000");
+    order->codeField().resignFirstResponder();
+    settle();
+    EXPECT_EQ(order->nameLabel().text(), "浦发银行");
+    order->priceField().setText("");
+    order->priceField().becomeFirstResponder();
+    app.typeText("８.５０");
+    order->priceField().resignFirstResponder();
+    order->volumeField().becomeFirstResponder();
+    app.typeText("１００");
+    settle();
+    EXPECT_EQ(order->priceField().text(), "8.50");
+    EXPECT_EQ(order->volumeField().text(), "100");
+    order->tradeAction(); // a tap would first close the search list the typing opened
+    ASSERT_TRUE(order->confirmation());
+    std::string shown = order->confirmation()->message();
+    EXPECT_NE(shown.find("股票代码：600000\n"), std::string::npos);
+    EXPECT_NE(shown.find("委托价格：8.50\n"), std::string::npos);
+    EXPECT_NE(shown.find("委托数量：100\n"), std::string::npos);
+}
+
+// The buy volume is asked once for each price the field is left with or a book row gives, never
+// per key, and never without a price: a security with neither a best nor a last price leaves the
+// field empty for the user.
+TEST_F(OrderTest, TheBuyVolumeIsAskedAtEachNewPriceAndNeverWithout) {
+    base::Ref<TradeView> order = open(101);
+    load(*order, "600000");
+    ASSERT_EQ(gateway->received(11110).size(), 1u);
+    order->priceField().setText("");
+    order->priceField().becomeFirstResponder();
+    for (const char *key : {"9", ".", "5"}) {
+        app.typeText(key);
+        settle();
+    }
+    EXPECT_EQ(gateway->received(11110).size(), 1u) << "not per key";
+    order->priceField().resignFirstResponder();
+    settle();
+    ASSERT_EQ(gateway->received(11110).size(), 2u);
+    EXPECT_EQ(gateway->received(11110).back().value(1041), "9.5");
+    EXPECT_EQ(order->volumeLine().text(), "可买数量: 10500");
+    order->priceField().becomeFirstResponder();
+    order->priceField().resignFirstResponder();
+    settle();
+    EXPECT_EQ(gateway->received(11110).size(), 2u) << "the same price asks nothing";
+
+    // The answer for a price the field no longer holds is not shown.
+    order->priceField().setText("8.00");
+    gateway->addFault(peers::TradeFault::on(11110).split(1));
+    order->priceField().becomeFirstResponder();
+    order->priceField().resignFirstResponder();
+    settle();
+    EXPECT_EQ(order->volumeLine().text(), "可买数量: --");
+    BuySellPanelView &bookView = order->buySellPanelView();
+    bookView.tableView().layoutIfNeeded();
+    base::Ref<ui::TableCell> ask5 = bookView.tableView().cellForRow({0, 0});
+    ASSERT_TRUE(ask5);
+    tap(*ask5);
+    gateway->addFault(peers::TradeFault::on(11110).split(1));
+    gateway->resume();
+    settle();
+    EXPECT_EQ(order->volumeLine().text(), "可买数量: --") << "8.00's answer came, the book's is held";
+    gateway->resume();
+    settle();
+    ASSERT_EQ(gateway->received(11110).size(), 4u);
+    std::string price = order->priceField().text();
+    EXPECT_EQ(gateway->received(11110)[2].value(1041), "8.00");
+    EXPECT_EQ(gateway->received(11110)[3].value(1041), price);
+    long cents = std::lround(std::stod(price) * 100);
+    EXPECT_EQ(order->volumeLine().text(), "可买数量: " + std::to_string(10000000 / (cents * 100) * 100));
+
+    scriptSecurity(pairs({{1036, "600036"}, {1037, "招商银行"}, {1003, "1"}, {1021, "3"}, {1178, "9.10"}}));
+    load(*order, "600036");
+    EXPECT_EQ(order->nameLabel().text(), "招商银行");
+    EXPECT_EQ(order->priceField().text(), "");
+    EXPECT_EQ(order->volumeLine().text(), "可买数量: --");
+    EXPECT_EQ(gateway->received(11110).size(), 4u) << "no price, no query";
 }
 
 } // namespace

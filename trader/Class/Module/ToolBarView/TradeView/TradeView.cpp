@@ -68,17 +68,23 @@ base::Ref<ui::TextField> formField(gfx::Rect frame, int tag, const char *placeho
 
 } // namespace
 
-// The code field's edits: at most six characters; leaving it loads the code.
+// The code field's edits: at most six characters; leaving it loads the code. Leaving the price
+// field asks the buy volume again.
 struct TradeView::FieldRelay : ui::TextFieldDelegate {
     base::Weak<TradeView> panel;
     base::Opt<bool> shouldChange(ui::TextField &field, ui::Range range, const std::string &text) override {
+        if (field.tag != kCodeTag)
+            return true;
         size_t length = characters(field.text());
         size_t replaced = std::min(range.length, length);
         return range.location < kCodeLength && length - replaced + characters(text) <= kCodeLength;
     }
-    base::Opt<void> didEndEditing(ui::TextField &) override {
-        if (auto p = panel.lock())
+    base::Opt<void> didEndEditing(ui::TextField &field) override {
+        auto p = panel.lock();
+        if (p && field.tag == kCodeTag)
             p->codeEditingEnded();
+        else if (p && field.tag == kPriceTag)
+            p->priceEditingEnded();
         return {};
     }
 };
@@ -136,14 +142,12 @@ protected:
         stopTimer();
         std::optional<base::Dict> first = rsp.getRspInfoInArray();
         Util::ShowTipBox(successText(first ? field(*first, 1042) : std::string(), m_order));
-        if (auto panel = m_panel.lock())
-            panel->m_volumeField->setText("");
     }
     void refused(const std::string &reason) override {
         stopTimer();
         if (auto panel = m_panel.lock())
             panel->StopWaitingAlert();
-        TradeDataLayerBase::ShowFailureTip(reason);
+        Util::ShowTipBox(refusalText(reason, m_order));
     }
     void lost() override {
         if (auto panel = m_panel.lock())
@@ -166,22 +170,43 @@ private:
     base::Ref<base::Timer> m_timer;
 };
 
-// One volume query (11110 for a buy, the holding's 11146 for a sell), answering for its own code.
-class TradeView::VolumeQuery : public base::Object, public TradeDataDelegate {
+// One security query (11102), answering for its own code and market.
+class TradeView::SecurityQuery : public base::Object, public TradeDataDelegate {
 public:
-    VolumeQuery(std::string code, base::Weak<TradeView> panel)
-        : m_code(std::move(code)), m_panel(std::move(panel)) {}
+    SecurityQuery(std::string code, int exchange, base::Weak<TradeView> panel)
+        : m_code(std::move(code)), m_exchange(exchange), m_panel(std::move(panel)) {}
 
-    base::Opt<void> OnTradeDataRsp(int reqType, const base::Ref<TradeRspData> &rspData,
+    base::Opt<void> OnTradeDataRsp(int, const base::Ref<TradeRspData> &rspData,
                                    const std::optional<base::Dict> &) override {
         auto panel = m_panel.lock();
         if (panel && rspData && panel->isStartEnd())
-            panel->volumeAnswered(m_code, reqType, *rspData);
+            panel->securityAnswered(m_code, m_exchange, *rspData);
         return {};
     }
 
 private:
     const std::string m_code;
+    const int m_exchange;
+    base::Weak<TradeView> m_panel;
+};
+
+// One volume query (11110 for a buy, the holding's 11146 for a sell), answering for its own code
+// and, for a buy, the price it was asked at.
+class TradeView::VolumeQuery : public base::Object, public TradeDataDelegate {
+public:
+    VolumeQuery(std::string code, std::string price, base::Weak<TradeView> panel)
+        : m_code(std::move(code)), m_price(std::move(price)), m_panel(std::move(panel)) {}
+
+    base::Opt<void> OnTradeDataRsp(int reqType, const base::Ref<TradeRspData> &rspData,
+                                   const std::optional<base::Dict> &) override {
+        auto panel = m_panel.lock();
+        if (panel && rspData && panel->isStartEnd())
+            panel->volumeAnswered(m_code, m_price, reqType, *rspData);
+        return {};
+    }
+
+private:
+    const std::string m_code, m_price;
     base::Weak<TradeView> m_panel;
 };
 
@@ -278,18 +303,20 @@ void TradeView::buildForm() {
 
     m_codeField = formField({10, 102, 120, 28}, kCodeTag, "股票代码/简拼", false);
     m_codeField->delegate = m_fieldRelay;
-    base::NotificationCenter::shared().addObserver(weak, ui::TextField::TextDidChangeNotification,
-                                                   [weak](const base::Notification &n) {
-                                                       auto alive = weak.lock();
-                                                       if (alive && n.object == alive->m_codeField)
-                                                           alive->codeTextChanged();
-                                                   });
     m_nameLabel = label({140, 102, 110, 28}, kNone, gfx::Color::white());
     m_nameLabel->setTextAlignment(gfx::Align::Center);
     m_priceField = formField({10, 138, 240, 28}, kPriceTag, "委托价格", true);
+    m_priceField->delegate = m_fieldRelay;
     m_volumeLine = label({10, 174, 240, 28}, "", gfx::Color::darkGray());
     m_volumeLine->tag = kVolumeLineTag;
     m_volumeField = formField({41, 210, 178, 28}, kVolumeTag, "委托数量", true);
+    base::NotificationCenter::shared().addObserver(
+        weak, ui::TextField::TextDidChangeNotification, [weak](const base::Notification &n) {
+            auto alive = weak.lock();
+            auto field = std::dynamic_pointer_cast<ui::TextField>(n.object);
+            if (alive && field)
+                alive->fieldChanged(*field);
+        });
     m_subBtn = ui::Button::custom({10, 210, 28, 28});
     m_subBtn->tag = kSubTag;
     m_subBtn->setBackgroundImage(UtilUI::imageNamed("subVol.png"));
@@ -336,6 +363,7 @@ void TradeView::chooseAccount(int index) {
         return;
     m_cruSelAccount = index;
     m_accountStr = field(*m_accountArray[size_t(index)].dict(), 1019);
+    m_accountStrType = number(field(*m_accountArray[size_t(index)].dict(), 1021));
     m_accountBtn->setTitle(m_accountStr);
 }
 
@@ -353,7 +381,8 @@ void TradeView::SetTradeCode(const std::string &code, const std::string &name, c
     closeConfirmation();
     m_codeField->setText(code);
     m_nameLabel->setText(name);
-    m_priceField->setText(price);
+    // A holding without a price ("--") leaves the field to the security's reply.
+    m_priceField->setText(TradeUtil::isPositiveDecimal(price, kPriceDecimals) ? price : std::string());
     changeStockCode(code);
 }
 
@@ -382,11 +411,25 @@ void TradeView::codeEditingEnded() {
     changeStockCode(m_codeField->text());
 }
 
+// A pick keeps its market: "SH000001" is the Shanghai index, not the Shenzhen stock "000001".
 base::Opt<void> TradeView::ReturnSelectedStock(const std::string &code) {
     m_codeField->setText(Util::getNumCode(code));
     closeSearchPopover();
-    changeStockCode(m_codeField->text());
+    std::string market = Util::getMarketCode(code);
+    changeStockCode(m_codeField->text(), market == "SH" ? 1 : market == "SZ" ? 2 : 0);
     return {};
+}
+
+// Full-width digits become the digits they are, in the field itself, so that what is checked,
+// confirmed and sent is what the field shows.
+void TradeView::fieldChanged(ui::TextField &field) {
+    if (&field != m_codeField.get() && &field != m_priceField.get() && &field != m_volumeField.get())
+        return;
+    std::string digits = TradeUtil::asciiDigits(field.text());
+    if (digits != field.text())
+        field.setText(digits);
+    if (&field == m_codeField.get())
+        codeTextChanged();
 }
 
 void TradeView::closeSearchPopover() {
@@ -404,24 +447,49 @@ void TradeView::popoverClosed(ui::Popover &popover) {
     }
 }
 
-void TradeView::changeStockCode(const std::string &code) {
+void TradeView::changeStockCode(const std::string &code, std::optional<int> exchange) {
     if (code.size() != kCodeLength || characters(code) != kCodeLength) {
         forgetSecurity();
         return;
     }
-    if (code == m_curInputCode)
+    if (code == m_curInputCode && (!exchange || *exchange == m_curInputExchange))
         return;
     // The shown security is not this one: no order may carry its exchange or type, and no volume
     // line speaks for it.
     m_curInputCode = code;
+    m_curInputExchange = exchange.value_or(0);
     m_shownCode.clear();
     m_curAccountType = m_curExchangeNum = -1;
     showVolume(kNone);
-    netData()->RequestStockInfo(std::string(kObserverName), 0, code);
+    netData()->RequestStockInfo(base::make<SecurityQuery>(code, m_curInputExchange, weakSelf<TradeView>()),
+                                m_curInputExchange, code);
+}
+
+// Only the query for the code now asked speaks. Its failure, or a reply without a row for the
+// code, leaves the code unloaded so that it is asked again; a security of another market than the
+// one picked is not loaded at all.
+void TradeView::securityAnswered(const std::string &code, int exchange, const TradeRspData &rsp) {
+    if (code != m_curInputCode || exchange != m_curInputExchange || !m_shownCode.empty())
+        return;
+    std::optional<base::Dict> first = rsp.successRsp() ? rsp.getRspInfoInArray() : std::nullopt;
+    if (!first || field(*first, 1036).find(code) == std::string::npos) {
+        m_curInputCode.clear();
+        Util::ShowTipBox(TradeDataLayerBase::failureText(kSecurityFailed, rsp.getRspErrMsg().value_or("")));
+        return;
+    }
+    if (exchange != 0 && number(field(*first, 1003)) != exchange) {
+        m_codeField->setText("");
+        forgetSecurity();
+        Util::ShowTipBox(TradeDataLayerBase::failureText(kSecurityFailed, kOtherMarket));
+        return;
+    }
+    showSecurity(*first);
 }
 
 void TradeView::forgetSecurity() {
     m_curInputCode.clear();
+    m_curInputExchange = 0;
+    m_volumePrice.clear();
     m_shownCode.clear();
     m_curAccountType = m_curExchangeNum = -1;
     m_nameLabel->setText(kNone);
@@ -466,12 +534,21 @@ void TradeView::showSecurity(const base::Dict &row) {
     pickAccountFor(m_curAccountType);
 
     m_nameLabel->setText(record.name);
+    // A suspended security may have neither: the field is left to the user.
     int32_t best = m_buySellType == kBuy ? record.sellPrice[0] : record.buyPrice[0];
-    m_priceField->setText(priceText(best > 0 ? best : record.newprice));
+    int32_t price = best > 0 ? best : record.newprice;
+    m_priceField->setText(price > 0 ? priceText(price) : std::string());
     m_upLimitLabel->setText(priceText(record.highprice));
     m_downLimitLabel->setText(priceText(record.lowprice));
     m_buySellPanelView->SetBuySellData(m_curStockInf);
     requestVolume();
+}
+
+bool TradeView::accountFits(int accountType) const {
+    if (m_shownCode.empty() || m_curAccountType == -1 || accountType == m_curAccountType)
+        return true;
+    std::string exchange = TradeInterface::getExchangeStr(m_curAccountType);
+    return !exchange.empty() && TradeInterface::getExchangeStr(accountType) == exchange;
 }
 
 void TradeView::pickAccountFor(int accountType) {
@@ -490,30 +567,48 @@ void TradeView::pickAccountFor(int accountType) {
     chooseAccount(firstOfType);
 }
 
+// The buy volume depends on the price: a price other than the one it was asked for asks again.
+void TradeView::priceChanged() {
+    if (m_buySellType != kBuy || m_shownCode.empty() || m_priceField->text() == m_volumePrice)
+        return;
+    showVolume(kNone);
+    requestVolume();
+}
+
+void TradeView::priceEditingEnded() {
+    priceChanged();
+}
+
+// The buy volume is asked only at a price a broker takes: never at "--" or an empty field.
 void TradeView::requestVolume() {
     if (m_curInputCode.empty())
         return;
-    auto query = base::make<VolumeQuery>(m_curInputCode, weakSelf<TradeView>());
     if (m_buySellType == kSell) {
-        netData()->RequestHoldList(query, m_curInputCode);
+        netData()->RequestHoldList(base::make<VolumeQuery>(m_curInputCode, "", weakSelf<TradeView>()),
+                                   m_curInputCode);
         return;
     }
+    m_volumePrice = m_priceField->text();
     if (m_curAccountType == -1 || m_curExchangeNum == -1 || !m_curAvailableMoney ||
-        m_priceField->text().empty())
+        !TradeUtil::isPositiveDecimal(m_volumePrice, kPriceDecimals))
         return;
-    netData()->RequestCanBuySellVol(query, m_curAccountType, m_accountStr, m_curExchangeNum, m_curInputCode,
-                                    m_priceField->text(), *m_curAvailableMoney, kBuy);
+    netData()->RequestCanBuySellVol(
+        base::make<VolumeQuery>(m_curInputCode, m_volumePrice, weakSelf<TradeView>()), m_curAccountType,
+        m_accountStr, m_curExchangeNum, m_curInputCode, m_volumePrice, *m_curAvailableMoney, kBuy);
 }
 
-// A reply for a code no longer shown says nothing of the one that is. A failed buy volume shows no
-// tip, a failed sell volume (the holdings query) its reason; both leave "--".
-void TradeView::volumeAnswered(const std::string &code, int reqType, const TradeRspData &rsp) {
-    if (code != m_shownCode)
+// A reply for a code no longer shown, or a buy volume for a price no longer in the field, says
+// nothing of what is shown. A failed buy volume shows no tip, a failed sell volume (the holdings
+// query) says so; both leave "--".
+void TradeView::volumeAnswered(const std::string &code, const std::string &price, int reqType,
+                               const TradeRspData &rsp) {
+    if (code != m_shownCode || (m_buySellType == kBuy && price != m_volumePrice))
         return;
     if (!rsp.successRsp()) {
         showVolume(kNone);
         if (reqType != TradeNetDataCenter::kCanBuySellVol)
-            TradeDataLayerBase::ShowFailureTip(rsp.getRspErrMsg().value_or(""));
+            Util::ShowTipBox(
+                TradeDataLayerBase::failureText(kSellVolumeFailed, rsp.getRspErrMsg().value_or("")));
         return;
     }
     std::optional<base::Dict> first = rsp.getRspInfoInArray();
@@ -529,8 +624,10 @@ void TradeView::showVolume(const std::string &volume) {
 // The form's controls
 
 base::Opt<void> TradeView::ReturnSelBuySellValue(const std::string &price) {
-    if (price != kNone)
-        m_priceField->setText(price);
+    if (price == kNone)
+        return {};
+    m_priceField->setText(price);
+    priceChanged();
     return {};
 }
 
@@ -554,20 +651,47 @@ void TradeView::accountAction() {
         Util::ShowInfoBox("未能查询到股东账号！", "提示");
         return;
     }
+    // The accounts of the security's exchange first, each group in the login's order.
+    m_pickerOrder.clear();
+    for (bool fitting : {true, false})
+        for (size_t i = 0; i < m_accountArray.size(); ++i) {
+            const base::Dict *account = m_accountArray[i].dict();
+            if (account && accountFits(number(field(*account, 1021))) == fitting)
+                m_pickerOrder.push_back(int(i));
+        }
+    base::Array rows;
+    int selected = 0;
+    for (size_t row = 0; row < m_pickerOrder.size(); ++row) {
+        rows.add(m_accountArray[size_t(m_pickerOrder[row])]);
+        if (m_pickerOrder[row] == m_cruSelAccount)
+            selected = int(row);
+    }
     auto picker = base::make<AccountSelViewController>();
     picker->setTitle("选择账号");
     picker->delegate = weakSelf<TradeView>();
-    picker->SetDataArray(m_accountArray, std::max(m_cruSelAccount, 0));
+    picker->SetDataArray(rows, selected);
+    m_accountPicker = picker;
     m_accountPopover = base::make<ui::Popover>(base::make<ui::NavigationController>(picker));
     m_accountPopover->delegate = m_popoverRelay;
     m_accountPopover->presentFromRect(m_accountBtn->frame(), *this, ui::ArrowRight, true);
 }
 
+// `index` is the picker's row: the account's place in the login's list is found through the
+// picker's order. An account of another exchange than the security's is refused, and the picker
+// goes back to the chosen one.
 base::Opt<void> TradeView::ReturnSelectedValueDict(const base::Dict &row, int index) {
-    m_curAccountType = number(field(row, 1021));
+    if (!accountFits(number(field(row, 1021)))) {
+        Util::ShowInfoBox(kAccountMismatch);
+        auto chosen = std::find(m_pickerOrder.begin(), m_pickerOrder.end(), m_cruSelAccount);
+        if (auto picker = m_accountPicker.lock(); picker && chosen != m_pickerOrder.end())
+            picker->SetDataArray(picker->dataArray(), int(chosen - m_pickerOrder.begin()));
+        return {};
+    }
+    m_curAccountType = m_accountStrType = number(field(row, 1021));
     m_accountStr = field(row, 1019);
     m_accountBtn->setTitle(m_accountStr);
-    m_cruSelAccount = index;
+    m_cruSelAccount =
+        index >= 0 && size_t(index) < m_pickerOrder.size() ? m_pickerOrder[size_t(index)] : index;
     return {};
 }
 
@@ -594,6 +718,8 @@ std::optional<std::string> TradeView::orderRefusal() const {
         return "委托数量必须填写。";
     if (m_codeField->text() != m_shownCode || m_curExchangeNum == -1 || m_curAccountType == -1)
         return kNotReady;
+    if (!accountFits(m_accountStrType))
+        return kAccountMismatch;
     if (!TradeUtil::isPositiveDecimal(m_priceField->text(), decimals))
         return badPriceText(decimals);
     if (!TradeUtil::isPositiveWhole(m_volumeField->text()))
@@ -659,9 +785,22 @@ bool TradeView::isOrderTimerRunning() const {
     return watch && watch->timing();
 }
 
+namespace {
+
+// "（买入 600000，100股）": the order a tip speaks of.
+std::string orderNote(const TradeView::Order &order) {
+    return base::str::format("（%@ %@，%@股）", order.side == TradeView::kBuy ? "买入" : "卖出", order.code,
+                             order.volume);
+}
+
+} // namespace
+
 std::string TradeView::successText(const std::string &entrustNo, const Order &order) {
-    return base::str::format("委托成功，委托编号：%@（%@ %@，%@股）", entrustNo,
-                             order.side == kBuy ? "买入" : "卖出", order.code, order.volume);
+    return "委托成功，委托编号：" + entrustNo + orderNote(order);
+}
+
+std::string TradeView::refusalText(const std::string &reason, const Order &order) {
+    return TradeDataLayerBase::failureText("委托失败", reason) + orderNote(order);
 }
 
 void TradeView::adviseTodaysOrders() {
@@ -680,23 +819,14 @@ base::Opt<void> TradeView::OnTradeDataRsp(int reqType, const base::Ref<TradeRspD
     // A panel sliding out hears nothing more: its successor may already be asking under the same name.
     if (!isStartEnd())
         return {};
+    if (reqType != TradeNetDataCenter::kMoneyList)
+        return {};
     if (!rspData->successRsp()) {
         StopWaitingAlert();
-        TradeDataLayerBase::ShowFailureTip(rspData->getRspErrMsg().value_or(""));
+        Util::ShowTipBox(TradeDataLayerBase::failureText(kFundsFailed, rspData->getRspErrMsg().value_or("")));
         return {};
     }
-    std::optional<base::Dict> first = rspData->getRspInfoInArray();
-    switch (reqType) {
-    case TradeNetDataCenter::kMoneyList:
-        showFunds(*rspData);
-        break;
-    case TradeNetDataCenter::kStockInfo:
-        if (first && !m_curInputCode.empty() && field(*first, 1036).find(m_curInputCode) != std::string::npos)
-            showSecurity(*first);
-        break;
-    default:
-        break;
-    }
+    showFunds(*rspData);
     return {};
 }
 

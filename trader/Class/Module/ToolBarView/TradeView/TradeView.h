@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The order panel the tool bar opens as "买入" (type 0) or "卖出" (type 1). The user enters a
 // security by its six-digit code or pinyin initials (the search popover lists at most 70 matches
@@ -24,10 +25,20 @@
 // gateway's security reply (11102) fills name, five-level book, limits and price. The panel shows
 // the available funds (11104) and the volume that can be bought (11110) or sold (11146), checks
 // the form, confirms, and sends the order (11116); the confirmation clears the form at once, and
-// the reply only reports the entrust number. Replies come under "TradeViewNotify".
+// the reply only reports the entrust number, leaving what the user typed since. The funds come
+// under "TradeViewNotify"; each security and volume query answers for its own code.
 //
 // An order goes out only for the security whose data the panel shows: a typed code not yet loaded
 // is asked for first, and until its reply the order button answers "股票信息未就绪，请稍后再下单。".
+// A security query that fails (refused, unreadable, or without a row for the code) is said as such
+// and leaves the code unloaded, so the next press, or the code typed again, asks again. A security
+// picked from the search list is asked in its own market, and a reply for another market's
+// security of the same digits is refused. Full-width digits in the code, price and volume fields
+// are taken as the digits they are. A price field is never filled with "--", and the buy volume is
+// asked only with a price, again whenever the price changes (a book row, or the field left edited).
+//
+// The account follows the security's exchange: the picker lists that exchange's accounts first and
+// refuses another's with kAccountMismatch, and so does the order button.
 // Price and volume must be numbers a broker takes: a positive price of at most the security's
 // decimals and a positive whole volume. "确定" sends exactly the order the confirmation showed,
 // whatever the fields hold by then; a security handed over while the confirmation is open closes
@@ -36,11 +47,11 @@
 // An order is watched from its sending to its answer by a watch kept with the request, not with
 // the panel, so that it still speaks when the panel has gone: the answer tips
 // "委托成功，委托编号：…" naming the order it answers; a refusal, by the gateway or before the order
-// left, tips its reason; an order whose answer never comes (15 s, or the connection ending or giving
-// up first) leaves the user, once, with the advice to look at today's orders. While an order is
-// unanswered, whichever panel sent it, the order button refuses another with kOrderPending: the
-// connection would only queue it behind the first, and a user repeating an order whose fate is
-// unknown must not place it twice.
+// left, tips "委托失败" with its reason, if any, and the order; an order whose answer never comes (15 s, or
+// the connection ending or giving up first) leaves the user, once, with the advice to look at today's orders.
+// While an order is unanswered, whichever panel sent it, the order button refuses another with kOrderPending:
+// the connection would only queue it behind the first, and a user repeating an order whose fate is unknown
+// must not place it twice.
 //
 // The volume line belongs to the security shown: it reads "--" from the loading of another code
 // until that code's own volume reply, and again when that query fails.
@@ -65,6 +76,12 @@ public:
     static constexpr const char *kUnansweredTitle = "提示信息";
     static constexpr const char *kUnanswered = "请求超时，请查询当日委托，确认是否成功提交";
     static constexpr const char *kOrderPending = "上一笔委托尚未得到应答，请稍后再下单。";
+    static constexpr const char *kAccountMismatch =
+        "所选股东账号与该证券的交易所不符，请选择该交易所的股东账号。";
+    static constexpr const char *kSecurityFailed = "股票信息查询失败";
+    static constexpr const char *kOtherMarket = "所选市场没有该代码的可交易证券";
+    static constexpr const char *kFundsFailed = "资金查询失败";
+    static constexpr const char *kSellVolumeFailed = "可卖数量查询失败";
     // "委托价格须为正数，最多 %d 位小数。" with the security's decimals.
     static std::string badPriceText(int decimals);
 
@@ -76,6 +93,8 @@ public:
     };
     // "委托成功，委托编号：%@（买入 600000，100股）": the answer with the order it answers.
     static std::string successText(const std::string &entrustNo, const Order &order);
+    // "委托失败：资金不足（买入 600000，100股）", or without the reason when the gateway gave none.
+    static std::string refusalText(const std::string &reason, const Order &order);
 
     explicit TradeView(gfx::Rect frame);
     ~TradeView() override;
@@ -92,12 +111,15 @@ public:
     // volume is not used.
     void SetTradeCode(const std::string &code, const std::string &name, const std::string &price,
                       const std::string &vol);
-    // A complete code not yet shown is asked for; anything else forgets the shown security.
-    void changeStockCode(const std::string &code);
+    // A complete code not yet shown is asked for, in the market of the exchange given (1 Shanghai,
+    // 2 Shenzhen) or, as typed, in any (0); anything else forgets the shown security. A typed code
+    // equal to the one asked or shown asks nothing, whatever market that one was asked in.
+    void changeStockCode(const std::string &code, std::optional<int> exchange = std::nullopt);
 
     // The controls' actions.
     void codeTextChanged();
     void codeEditingEnded();
+    void priceEditingEnded();
     void accountAction();
     void volumeStepAction(int tag);
     void tradeAction();
@@ -146,16 +168,23 @@ private:
     struct PopoverRelay;
     struct AlertRelay;
     class OrderWatch;
+    class SecurityQuery;
     class VolumeQuery;
 
     void buildForm();
     void chooseAccount(int index);
     void forgetSecurity();
     void clearForm();
+    void fieldChanged(ui::TextField &field);
+    void securityAnswered(const std::string &code, int exchange, const TradeRspData &rsp);
     void showSecurity(const base::Dict &row);
     void pickAccountFor(int accountType);
+    // Whether an account of this type may carry an order for the security shown (any, while none is).
+    bool accountFits(int accountType) const;
+    void priceChanged();
     void requestVolume();
-    void volumeAnswered(const std::string &code, int reqType, const TradeRspData &rsp);
+    void volumeAnswered(const std::string &code, const std::string &price, int reqType,
+                        const TradeRspData &rsp);
     void showFunds(const TradeRspData &rsp);
     void showVolume(const std::string &volume);
     std::optional<std::string> orderRefusal() const;
@@ -175,9 +204,15 @@ private:
     base::Array m_accountArray;
     int m_cruSelAccount = -1;
     std::string m_accountStr;
+    // The type ("1021") of the account m_accountStr names.
+    int m_accountStrType = -1;
     int m_curAccountType = -1;
     int m_curExchangeNum = -1;
     std::string m_curInputCode;
+    // The exchange m_curInputCode was asked in; 0 for any.
+    int m_curInputExchange = 0;
+    // The price the buy volume was last asked for.
+    std::string m_volumePrice;
     // The code whose reply the panel shows; empty while none does.
     std::string m_shownCode;
     base::Ref<StockBasicInf> m_curStockInf;
@@ -195,5 +230,8 @@ private:
     base::Ref<PopoverRelay> m_popoverRelay;
     base::Ref<AlertRelay> m_alertRelay;
     base::Ref<ui::Popover> m_searchPopover, m_accountPopover;
+    base::Weak<AccountSelViewController> m_accountPicker;
+    // The picker's rows as indexes of m_accountArray: the security's exchange first.
+    std::vector<int> m_pickerOrder;
     base::Ref<SearchStockListController> m_searchList;
 };

@@ -1,0 +1,61 @@
+#include "TradeQueryFixture.h"
+
+#include "DataBase/TradeQuery/TradeRequestWatch.h"
+
+#include <functional>
+
+namespace tradequery {
+namespace {
+
+// Records how its request ended.
+class EndRecorder : public TradeRequestWatch {
+public:
+    std::vector<std::string> ends;
+
+protected:
+    void answered(const TradeRspData &) override { ends.push_back("answered"); }
+    void refused(const std::string &reason) override { ends.push_back("refused:" + reason); }
+    void lost() override { ends.push_back("lost"); }
+};
+
+// Orders, cancels and transfers end through the same watch: once each, and a lost answer is the
+// connection's mark, never told by the reason's text (none, or one that reads like ours).
+TEST_F(TradeQueryTest, AWatchedRequestEndsOnceAnsweredRefusedOrLost) {
+    using peers::TradeFault;
+    struct Case {
+        const char *name;
+        std::function<void()> setUp;
+        std::string end;
+        bool leaves = true;
+    } cases[] = {
+        {"answered", [] {}, "answered"},
+        {"refused with a reason", [&] { book->failNext(11104, "资金不足"); }, "refused:资金不足"},
+        {"refused without one", [&] { book->failNext(11104, ""); }, "refused:"},
+        {"refused in the connection's words",
+         [&] { book->failNext(11104, TradeDataBase::kDisconnectedText); },
+         std::string("refused:") + TradeDataBase::kDisconnectedText},
+        {"refused in the unreadable reply's words", [&] { book->failNext(11104, "密钥验证失败"); },
+         "refused:密钥验证失败"},
+        {"unreadable", [&] { gateway->addFault(TradeFault::on(11104).withWrongKey()); }, "lost"},
+        {"of an unknown kind", [&] { gateway->addFault(TradeFault::on(11104).withPacktype(14)); }, "lost"},
+        {"without a function", [&] { book->failNext(11104, "资金不足", false); }, "lost"},
+        {"cut off by the link's end", [&] { gateway->addFault(TradeFault::on(11104).closingAfter(30)); },
+         "lost"},
+        {"made while the link is down", [] {}, "refused:密钥验证失败", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setUp();
+        auto watch = base::make<EndRecorder>();
+        EXPECT_EQ(watch->send([&](const TradeRequester &requester) {
+            db->IO_TradeNetData()->RequestMoneyList(requester);
+        }),
+                  c.leaves);
+        ASSERT_TRUE(pumpUntil([&] { return !watch->ends.empty(); }));
+        settle();
+        EXPECT_EQ(watch->ends, std::vector<std::string>{c.end});
+    }
+}
+
+} // namespace
+} // namespace tradequery
