@@ -155,7 +155,8 @@ TEST_F(ShowViewTest, AListThatShrinksPastThePageOnShowShowsItsLastPage) {
     for (int index : {6, 7}) {
         ASSERT_TRUE(cellOf(index)) << index;
         EXPECT_FALSE(cellOf(index)->isHidden()) << index;
-        EXPECT_EQ(cellOf(index)->frame().x(), W + 10 + (index - 6) * (cellOf(index)->frame().width() + 10));
+        EXPECT_NEAR(cellOf(index)->frame().x(),
+                    W + 10 + float(index - 6) * (cellOf(index)->frame().width() + 10), 1e-3f);
     }
     EXPECT_EQ(owner->pageAsks.back().codes, (std::vector<std::string>{"C6", "C7"}));
 
