@@ -24,12 +24,14 @@ public:
     Util() = delete;
 
     // The value with `dig` decimals, its fraction cut (not rounded again) so that the text fits
-    // `len` characters; the integer part is never cut. "--" for 0.
+    // `len` characters; the integer part is never cut. "--" for 0. Every formatter of a float
+    // value shows "--" for one that is not finite.
     static std::string FormatDStr(float value, unsigned len, int dig);
     // The value truncated toward zero, or its "%f" text cut to `len` characters when the
     // whole number leaves room for a fraction.
     static std::string FormatFloatClip(float value, int len);
-    // Axis text with an automatic unit: 亿 from 10^8, 万 from 10^6.
+    // Axis text with an automatic unit: 万 from 10^6, 亿 from 10^8, 万亿 from 10^12, four or five
+    // digits wide; only decimals are cut, never the whole number. "--" for a value not finite.
     static std::string FormatFloatWithUnit(float value, int digits);
     // The decimal digits of the number, each followed by a line break, so that a row number reads
     // top to bottom in the narrow serial strip of list rows (12 gives "1\n2\n").
@@ -61,6 +63,8 @@ public:
     static std::string FormatIntValue(int value);
     static std::string FormatIntValue(int value, std::string_view unit);
 
+    // Every unit below is chosen after rounding: a number that rounds up to 10,000 of one unit is
+    // shown in the next ("1.00亿", not "10000万").
     // Volumes in 手 with 万 above 9,999 and 亿 above 99,999,999; negative volumes printed whole.
     static std::string FormatVolume(int volume, int len, int dig);
     static std::string FormatVolumeByLength(int volume, int len);
@@ -71,7 +75,7 @@ public:
     // Fund shares in units of 万.
     static std::string FormatFundSharesByLength(int value, int len);
     static std::string FormatFundShares(int value, int dig);
-    // Amounts in units of 万.
+    // Amounts in units of 万: 亿 beyond 9,999, 万亿 from 10,000亿.
     static std::string FormatAmount(int amount, int dig);
     // Market values in units of 亿.
     static std::string FormatMarketValue(int value, int dig);

@@ -32,6 +32,30 @@ std::string fixed(double value, int dig) {
     return print(format, value);
 }
 
+// One unit of a family (万, 亿, 万亿): it is taken from `from` on (in the value's own unit), and
+// the number shown is the value divided by `divisor`.
+struct Unit {
+    float from;
+    float divisor;
+    const char *text;
+};
+
+// The value shaped in the largest unit it reaches, and in the next unit when shaping rounded the
+// number up to where that unit starts: 99,999,504 with one decimal is "1.0亿", never "10000.0万".
+template <size_t N, class Shape> std::string withUnit(float value, const Unit (&units)[N], Shape shape) {
+    size_t i = 0;
+    while (i + 1 < N && std::fabs(value) >= units[i + 1].from)
+        ++i;
+    for (;; ++i) {
+        std::string text = shape(value / units[i].divisor, units[i]);
+        if (i + 1 == N ||
+            std::fabs(std::strtod(text.c_str(), nullptr)) * units[i].divisor < units[i + 1].from)
+            return text + units[i].text;
+    }
+}
+
+const Unit volumeUnits[] = {{10000.0f, 10000.0f, "万"}, {100000000.0f, 100000000.0f, "亿"}};
+
 // "%d" of the value truncated toward zero, without converting values an int cannot hold.
 std::string truncated(float value) {
     if (value > -2147483648.0f && value < 2147483648.0f)
@@ -42,7 +66,7 @@ std::string truncated(float value) {
 } // namespace
 
 std::string Util::FormatDStr(float value, unsigned len, int dig) {
-    if (value == 0)
+    if (value == 0 || !std::isfinite(value))
         return missing;
     std::string text = fixed(value, dig);
     size_t dot = text.find('.');
@@ -68,6 +92,8 @@ std::string Util::FormatSerialNumberVertical(int number) {
 }
 
 std::string Util::FormatFloatClip(float value, int len) {
+    if (!std::isfinite(value))
+        return missing;
     std::string whole = truncated(value);
     if ((long long)whole.size() + 1 >= len)
         return whole;
@@ -75,28 +101,24 @@ std::string Util::FormatFloatClip(float value, int len) {
 }
 
 std::string Util::FormatFloatWithUnit(float value, int digits) {
-    // Negative values (falling indicators) take the same units, and their sign does not count
-    // toward the width, so that large negative numbers are not cut short.
-    float magnitude = std::fabs(value);
-    const char *unit = "";
-    size_t width = 7;
-    if (magnitude >= 100000000.0f) {
-        value /= 100000000.0f;
-        unit = "亿";
-        digits = 5;
-        width = 5;
-    } else if (magnitude >= 1000000.0f) {
-        value /= 10000.0f;
-        unit = "万";
-        digits = 5;
-        width = 5;
-    }
-    if (value < 0)
-        ++width;
-    std::string text = fixed(value, digits);
-    if (text.size() > width)
-        text.resize(text[width - 1] == '.' ? width - 1 : width);
-    return text + unit;
+    if (!std::isfinite(value))
+        return missing;
+    static const Unit units[] = {{0.0f, 1.0f, ""},
+                                 {1000000.0f, 10000.0f, "万"},
+                                 {100000000.0f, 100000000.0f, "亿"},
+                                 {1000000000000.0f, 1000000000000.0f, "万亿"}};
+    return withUnit(value, units, [digits](float scaled, const Unit &unit) {
+        bool plain = unit.divisor == 1;
+        // The sign does not count toward the width, so that large negative numbers are not cut short.
+        size_t width = (plain ? 7 : 5) + (scaled < 0 ? 1 : 0);
+        std::string text = fixed(scaled, plain ? digits : 5);
+        if (text.size() > width) {
+            // Only decimals are cut: a whole number wider than the width keeps all its digits.
+            size_t whole = std::min(text.find('.'), text.size());
+            text.resize(std::max(text[width - 1] == '.' ? width - 1 : width, whole));
+        }
+        return text;
+    });
 }
 
 void Util::itoa(int value, char *c) {
@@ -115,7 +137,7 @@ void Util::itoa(int value, char *c) {
 }
 
 std::string Util::FormatPrice(float price, int dig, int displayDig) {
-    if (price == 0)
+    if (price == 0 || !std::isfinite(price))
         return missing;
     return fixed(price / std::pow(10.0, clampDigits(dig)), displayDig);
 }
@@ -160,14 +182,14 @@ std::string Util::FormatRange(int value, int comparePrice, int dig) {
 
 std::string Util::FormatPer(float ratio, bool unit) {
     float percent = ratio * 100;
-    if (percent == 0)
+    if (percent == 0 || !std::isfinite(percent))
         return missing;
     std::string text = FormatDStr(percent, 7, 2);
     return unit ? text + "%" : text;
 }
 
 std::string Util::FormatPercent(float ratio, int dig, bool unit) {
-    if (ratio == 0)
+    if (ratio == 0 || !std::isfinite(ratio * 100))
         return missing;
     std::string text = fixed(ratio * 100, dig);
     return unit ? text + "%" : text;
@@ -191,7 +213,7 @@ std::string Util::getDDXString(int value) {
 }
 
 std::string Util::FormatFloat(float value, int digit) {
-    return fixed(value, digit);
+    return std::isfinite(value) ? fixed(value, digit) : missing;
 }
 
 std::string Util::FormatIntValue(int value) {
@@ -207,9 +229,8 @@ std::string Util::FormatVolume(int volume, int len, int dig) {
         return missing;
     if (volume <= 9999)
         return std::to_string(volume);
-    if (volume <= 99999999)
-        return FormatDStr(float(volume) / 10000, unsigned(len), dig) + "万";
-    return FormatDStr(float(volume) / 100000000, unsigned(len), dig) + "亿";
+    return withUnit(float(volume), volumeUnits,
+                    [&](float scaled, const Unit &) { return FormatDStr(scaled, unsigned(len), dig); });
 }
 
 std::string Util::FormatVolumeByLength(int volume, int len) {
@@ -217,9 +238,8 @@ std::string Util::FormatVolumeByLength(int volume, int len) {
         return missing;
     if (volume <= 9999)
         return std::to_string(volume);
-    if (volume <= 99999999)
-        return FormatFloatClip(float(volume) / 10000, len) + "万";
-    return FormatFloatClip(float(volume) / 100000000, len) + "亿";
+    return withUnit(float(volume), volumeUnits,
+                    [&](float scaled, const Unit &) { return FormatFloatClip(scaled, len); });
 }
 
 std::string Util::FormatVolume(int volume, int dig) {
@@ -227,20 +247,18 @@ std::string Util::FormatVolume(int volume, int dig) {
         return missing;
     if (volume < 10000)
         return std::to_string(volume);
-    if (volume < 100000000)
-        return fixed(float(volume) / 10000, dig) + "万";
-    return fixed(float(volume) / 100000000, dig) + "亿";
+    return withUnit(float(volume), volumeUnits,
+                    [&](float scaled, const Unit &) { return fixed(scaled, dig); });
 }
 
 std::string Util::FormatBuySellPanVolume(int volume, std::string_view stockCode, int) {
     if (volume <= 0)
         return missing;
-    if (getMarketCode(stockCode) == "HK" && volume > 9999) {
-        if (volume <= 999999)
-            return print("%.1fK", double(float(volume) / 1000));
-        return print("%.1fM", double(float(volume) / 1000000));
-    }
-    return std::to_string(volume);
+    if (getMarketCode(stockCode) != "HK" || volume <= 9999)
+        return std::to_string(volume);
+    static const Unit units[] = {{1000.0f, 1000.0f, "K"}, {1000000.0f, 1000000.0f, "M"}};
+    return withUnit(float(volume), units,
+                    [](float scaled, const Unit &) { return print("%.1f", double(scaled)); });
 }
 
 std::string Util::FormatFundSharesByLength(int value, int len) {
@@ -264,7 +282,9 @@ std::string Util::FormatAmount(int amount, int dig) {
         return missing;
     if (std::llabs(amount) <= 9999)
         return std::to_string(amount) + "万";
-    return fixed(float(amount) / 10000, dig) + "亿";
+    // The amount is in units of 万 already.
+    static const Unit units[] = {{10000.0f, 10000.0f, "亿"}, {100000000.0f, 100000000.0f, "万亿"}};
+    return withUnit(float(amount), units, [&](float scaled, const Unit &) { return fixed(scaled, dig); });
 }
 
 std::string Util::FormatMarketValue(int value, int dig) {

@@ -19,7 +19,8 @@ void MultiStocksPageModel::setList(base::Array list, bool loadFirstPage) {
     if (!firstList) {
         for (int i = 0; i < CellCount; ++i)
             freeCell(i, true);
-        currentPage_ = loadFirstPage ? 0 : currentStockIndex_ / n;
+        // A shorter list may end before the page on show: its last page takes its place.
+        currentPage_ = loadFirstPage ? 0 : std::min(currentStockIndex_ / n, std::max(pageCount() - 1, 0));
         currentStockIndex_ = currentPage_ * n;
         const float x = float(currentPage_) * viewSize_.w;
         if (x != offsetX_) {

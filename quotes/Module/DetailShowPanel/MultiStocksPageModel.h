@@ -74,8 +74,8 @@ public:
 
     // The view's size: one page is one view width.
     void setViewSize(gfx::Size size) { viewSize_ = size; }
-    // Replaces the list and shows page 0 or the page holding the current entry; the first list
-    // makes the pool.
+    // Replaces the list and shows page 0 or the page holding the current entry (the last page when
+    // the list no longer reaches it); the first list makes the pool.
     void setList(base::Array list, bool loadFirstPage);
     // The content moved to x (any source: a finger, a programmatic offset).
     void didScroll(float x);

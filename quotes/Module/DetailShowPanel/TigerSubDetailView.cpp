@@ -258,8 +258,9 @@ void TigerSubDetailView::fill(TigerDetailCell &cell, int section, int row) const
         gfx::Image::named(row % 2 ? "tigercell_bg_light.png" : "tigercell_bg_dark.png"));
     cell.tagLabel().setBackgroundColor((buy ? m_colorBuyArray : m_colorSellArray)[row]);
     cell.titleLabel().setText(m_titleArray[row]);
-    int32_t rate = (buy ? m_buyArray : m_sellArray)[row];
     double volume = m_stockInfo ? double(m_stockInfo->vol) : 0;
+    // With nothing traded no class has a share: the small orders' remainder is not 100 % of nothing.
+    int32_t rate = volume > 0 ? (buy ? m_buyArray : m_sellArray)[row] : 0;
     cell.valueLabel1().setText(base::str::format("%.f", double(rate) * volume / kWhole));
     cell.valueLabel2().setText(base::str::format("%.2f%%", double(rate) / 100));
 }

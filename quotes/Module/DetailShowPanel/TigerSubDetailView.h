@@ -66,7 +66,8 @@ public:
 
     // Keeps the record, shows its volume and redraws the ring and the table.
     void SetTigerData(const base::Ref<StockBasicInf> &record);
-    // An empty record: each half one small-order slice, every value 0.
+    // An empty record: each half one small-order slice, every value 0. A record with no volume
+    // shows a table of zeros whatever its rates.
     void clearView();
 
     const base::Ref<StockBasicInf> &stockInfo() const { return m_stockInfo; }

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -128,8 +129,6 @@ TEST(UtilFormat, VolumesAmountsAndMarketValues) {
         {Util::FormatVolume(9999, 5, 2), "9999"},
         {Util::FormatVolume(10000, 5, 2), "1.00万"},
         {Util::FormatVolume(123456789, 6, 2), "1.23亿"},
-        // 99,999,999 is 10^8 in single precision
-        {Util::FormatVolume(99999999, 5, 2), "10000万"},
         {Util::FormatVolume(-5, 5, 2), "-5"},
         {Util::FormatVolume(0, 5, 2), "--"},
         {Util::FormatVolumeByLength(9999, 5), "9999"},
@@ -156,12 +155,67 @@ TEST(UtilFormat, VolumesAmountsAndMarketValues) {
         {Util::FormatAmount(-5000, 2), "-5000万"},
         {Util::FormatAmount(123456, 2), "12.35亿"},
         {Util::FormatAmount(-123456, 1), "-12.3亿"},
-        {Util::FormatAmount(INT_MIN, 0), "-214748亿"},
+        {Util::FormatAmount(INT_MIN, 0), "-21万亿"},
         {Util::FormatAmount(0, 2), "--"},
         {Util::FormatMarketValue(23456, 2), "2.35万亿"},
         {Util::FormatMarketValue(9999, 2), "9999亿"},
         {Util::FormatMarketValue(-1, 2), "--"},
     });
+}
+
+// Each row is a value at a unit's edge: the unit is the one the rounded number belongs to, and the
+// whole number is never cut.
+TEST(UtilFormat, UnitsAtTheirEdges) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+    expectRows({
+        // 99,999,999 is 10^8 in single precision; 99,999,500 is 9,999.95万 and rounds up with one
+        // decimal, not with two cut to the width.
+        {Util::FormatVolume(99999999, 5, 2), "1.00亿"},
+        {Util::FormatVolume(99999500, 5, 2), "9999万"},
+        {Util::FormatVolume(99995000, 5, 0), "1亿"},
+        {Util::FormatVolume(-99999999, 5, 2), "-99999999"},
+        {Util::FormatVolumeByLength(99999999, 4), "1.00亿"},
+        {Util::FormatVolume(99999500, 1), "1.0亿"},
+        {Util::FormatVolume(99999999, 1), "1.0亿"},
+        {Util::FormatVolume(99995000, 0), "1亿"},
+        {Util::FormatVolume(99994000, 0), "9999万"},
+        {Util::FormatVolume(-99999999, 1), "--"},
+        {Util::FormatAmount(99999999, 2), "1.00万亿"},
+        {Util::FormatAmount(-99999999, 2), "-1.00万亿"},
+        {Util::FormatAmount(99999500, 1), "1.0万亿"},
+        {Util::FormatAmount(99990000, 2), "9999.00亿"},
+        {Util::FormatAmount(INT_MAX, 2), "21.47万亿"},
+        {Util::FormatBuySellPanVolume(999999, "HK00700", 1), "1.0M"},
+        {Util::FormatBuySellPanVolume(999949, "HK00700", 1), "999.9K"},
+        // Axis labels: 万亿 past 10^12, every whole digit beyond, "--" for no number.
+        {Util::FormatFloatWithUnit(9999.5f, 0), "10000"},
+        {Util::FormatFloatWithUnit(999999.996f, 2), "100.0万"},
+        {Util::FormatFloatWithUnit(99999500, 2), "9999万"},
+        {Util::FormatFloatWithUnit(99999999, 2), "1.000亿"},
+        {Util::FormatFloatWithUnit(1e13f, 2), "10.00万亿"},
+        {Util::FormatFloatWithUnit(1.5e13f, 2), "15.00万亿"},
+        {Util::FormatFloatWithUnit(-1.5e13f, 2), "-15.00万亿"},
+        {Util::FormatFloatWithUnit(inf, 2), "--"},
+        {Util::FormatFloatWithUnit(-inf, 2), "--"},
+        {Util::FormatFloatWithUnit(nan, 2), "--"},
+        // The other formatters of floats show no "inf" or "nan" either.
+        {Util::FormatDStr(inf, 7, 2), "--"},
+        {Util::FormatDStr(nan, 7, 2), "--"},
+        {Util::FormatFloatClip(nan, 4), "--"},
+        {Util::FormatFloatClip(-inf, 4), "--"},
+        {Util::FormatFloat(inf, 2), "--"},
+        {Util::FormatPrice(nan, 2, 2), "--"},
+        {Util::FormatPer(inf, true), "--"},
+        {Util::FormatPer(1e37f, true), "--"},
+        {Util::FormatPercent(nan, 2), "--"},
+    });
+    // Far past 万亿 the number keeps all its whole digits: read back, it is the value.
+    for (float value : {1e30f, -1e30f, 3.4e38f}) {
+        std::string text = Util::FormatFloatWithUnit(value, 2);
+        ASSERT_TRUE(text.ends_with("万亿")) << text;
+        EXPECT_EQ(text.find('.'), std::string::npos) << text;
+        EXPECT_NEAR(std::strtod(text.c_str(), nullptr) * 1e12 / value, 1.0, 1e-6) << text;
+    }
 }
 
 TEST(UtilFormat, VolumeAxis) {

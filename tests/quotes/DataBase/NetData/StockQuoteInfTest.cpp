@@ -69,7 +69,7 @@ TEST(StockQuoteInf, FormatValueFollowsTheFieldTable) {
         {"7-day rise", [](StockQuoteInf &r) { r.riseRate7 = -325; }, 5, -1, "-3.25%"},
         {"main inflow", [](StockQuoteInf &r) { r.fundIn = 123456; }, 527, -1, "12.35亿"},
         {"extreme difference wraps instead of overflowing",
-         [](StockQuoteInf &r) { r.fundIn = INT32_MIN, r.fundOut = 1; }, 535, -1, "214748.36亿"},
+         [](StockQuoteInf &r) { r.fundIn = INT32_MIN, r.fundOut = 1; }, 535, -1, "21.47万亿"},
     };
     for (const auto &c : cases) {
         StockQuoteInf record;

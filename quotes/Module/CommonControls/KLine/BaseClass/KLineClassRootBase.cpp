@@ -158,7 +158,7 @@ void KLineClassRootBase::drawOneTech(gfx::Context &context, int32_t techType, co
         switch (s->type) {
         case TechLineSubItem::RiseFlag:
             if (techType == TechIndex::VOL)
-                isRise = int(s->value) != 0;
+                isRise = Util::truncToInt(s->value) != 0;
             break;
         case TechLineSubItem::Line:
             if (p && p->type != TechLineSubItem::Hidden)
@@ -238,11 +238,12 @@ void KLineClassRootBase::drawTechRightText(gfx::Context &context, gfx::Rect rect
         drawTechLeftText(context, rect, vmax, vmin, digits, textColor);
         return;
     }
-    int volumeMax = int(vmax), multiple = 1, volumeDigits = 0;
+    // The largest volume may sit at the top of the 32-bit range, where a float rounds to 2^31.
+    int volumeMax = Util::truncToInt(vmax), multiple = 1, volumeDigits = 0;
     Util::getFormatVolumeMultiple(volumeMax, multiple, volumeDigits);
     const std::string texts[3] = {
         Util::FormatVolumeByMultiple(volumeMax, multiple, volumeDigits),
-        Util::FormatVolumeByMultiple(int((vmax + vmin) / 2), multiple, volumeDigits),
+        Util::FormatVolumeByMultiple(Util::truncToInt((double(vmax) + vmin) / 2), multiple, volumeDigits),
         Util::getFormatVolumeUnit(volumeMax)};
     drawThreeLabels(context, rect, texts, textColor);
 }

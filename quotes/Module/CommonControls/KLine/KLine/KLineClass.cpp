@@ -108,7 +108,8 @@ void KLineClass::drawPriceText(gfx::Context &context, gfx::Rect rt) {
                             {colX, top, colW, m_textH}, *m_font, *style.clTextRise, 2);
     };
     for (int j = m_viewMode == 1 ? 1 : 0; j < n; ++j) {
-        int32_t value = m_nMaxPrice - Util::truncToInt(double(m_nMaxPrice - m_nMinPrice) / n * j);
+        int32_t value =
+            Util::truncToInt(m_nMaxPrice - std::trunc((double(m_nMaxPrice) - m_nMinPrice) / n * j));
         label(value, m.y() + step * float(j) - m_textH / 2);
     }
     if (m_viewMode == 1)

@@ -64,10 +64,11 @@ std::vector<MinLineClassBase::ScaleMark> MinLineClassBase::scaleMarks(int n) con
     const StylePool &style = StylePool::Instance();
     float h = textHeight();
     for (int i = 0; i <= n; ++i) {
-        int32_t value = i == 0 ? m_nMaxPrice
-                        : i == n
-                            ? m_nMinPrice
-                            : m_nMaxPrice - int32_t(std::trunc(double(m_nMaxPrice - m_nMinPrice) / n * i));
+        int32_t value =
+            i == 0 ? m_nMaxPrice
+            : i == n
+                ? m_nMinPrice
+                : Util::truncToInt(m_nMaxPrice - std::trunc((double(m_nMaxPrice) - m_nMinPrice) / n * i));
         float top = i == 0   ? m_rtMain.y()
                     : i == n ? m_rtMain.maxY() - h
                              : m_rtMain.y() + m_rtMain.height() / float(n) * float(i) - h / 2;

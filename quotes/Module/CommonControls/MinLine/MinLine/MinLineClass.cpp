@@ -188,9 +188,10 @@ void MinLineClass::drawCursor(gfx::Context &context, gfx::Rect rect, gfx::Point 
         Util::mappingValueByAsixY(float(m_nMaxPrice), float(m_nMinPrice), y, m_rtMain.y(), m_rtMain.maxY());
     int tagY = int(y - textHeight() / 2);
     style.drawCursorText(context, 1, int(m_rtMainLeft.x()), tagY, int(m_rtMainLeft.width()),
-                         formatPrice(int32_t(price)), *m_font);
+                         formatPrice(Util::truncToInt(price)), *m_font);
     style.drawCursorText(context, 3, int(m_rtMain.maxX() + 2), tagY, int(m_rtMainRight.width()),
-                         Util::FormatRange(int32_t(price), m_basicInf->closeprice, rangeDigits()), *m_font);
+                         Util::FormatRange(Util::truncToInt(price), m_basicInf->closeprice, rangeDigits()),
+                         *m_font);
 
     if (pointCount() == 0)
         return;

@@ -141,6 +141,33 @@ TEST_F(ShowViewTest, AListOnTwoPagesAsksTheOwnerForThePageOnShowAndFollowsASwipe
     EXPECT_EQ(grid->cells().size(), size_t(MultiStocksPageModel::CellCount)) << "the cells are made once";
 }
 
+TEST_F(ShowViewTest, AListThatShrinksPastThePageOnShowShowsItsLastPage) {
+    twoByThree();
+    grid->SetGridDataArray(entries(20), true);
+    for (int i = 0; i < 3; ++i)
+        swipeLeft();
+    ASSERT_EQ(grid->pageControl().currentPage(), 3);
+
+    // Four pages become two while the user is on the fourth.
+    grid->SetGridDataArray(entries(8), false);
+    EXPECT_EQ(grid->contentView().contentOffset().x, W);
+    EXPECT_EQ(grid->pageControl().currentPage(), 1);
+    for (int index : {6, 7}) {
+        ASSERT_TRUE(cellOf(index)) << index;
+        EXPECT_FALSE(cellOf(index)->isHidden()) << index;
+        EXPECT_NEAR(cellOf(index)->frame().x(),
+                    W + 10 + float(index - 6) * (cellOf(index)->frame().width() + 10), 1e-3f);
+    }
+    EXPECT_EQ(owner->pageAsks.back().codes, (std::vector<std::string>{"C6", "C7"}));
+
+    // Emptied, it rests on the first page with nothing to ask for.
+    const size_t asked = owner->pageAsks.size();
+    grid->SetGridDataArray(base::Array{}, false);
+    EXPECT_EQ(grid->contentView().contentOffset().x, 0);
+    EXPECT_EQ(grid->pageControl().numberOfPages(), 0);
+    EXPECT_EQ(owner->pageAsks.size(), asked);
+}
+
 TEST_F(ShowViewTest, RepliesReachTheirCellsAndNothingElse) {
     twoByThree();
     base::Array list = entries(8);

@@ -76,7 +76,7 @@ TEST_F(TigerTest, BuySliceAnglesAndArtworkFollowTheRates) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        show(record(c.zd, c.dd, c.tdd));
+        show(record(c.zd, c.dd, c.tdd, 10000));
         for (int i = 0; i < 4; ++i) {
             EXPECT_NEAR(view->redDegreeArray()[i].start, c.red[i].start, 1e-3) << i;
             EXPECT_NEAR(view->redDegreeArray()[i].end, c.red[i].end, 1e-3) << i;
@@ -123,11 +123,30 @@ TEST_F(TigerTest, BeforeDataAndAfterClearing) {
             nonEmpty += d.end > d.start;
         EXPECT_EQ(nonEmpty, 1) << "one colour a half";
     }
-    for (int section = 0; section < 2; ++section)
-        for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(row(section, i).valueLabel1().text(), "0");
-            EXPECT_EQ(row(section, i).valueLabel2().text(), i == 0 ? "100.00%" : "0.00%");
-        }
+}
+
+// Nothing traded: every class shows a volume of 0 and a share of 0, whatever the rates say.
+TEST_F(TigerTest, WithoutVolumeTheTableIsAllZeros) {
+    auto withRates = record(1000, 2000, 3000);
+    withRates->sellTDDRate = 4000;
+    struct Case {
+        const char *name;
+        base::Ref<StockBasicInf> record;
+    } cases[] = {{"cleared", nullptr}, {"no order sizes", record(0, 0, 0)}, {"rates, no volume", withRates}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        show(record(1000, 2000, 3000, 500));
+        if (c.record)
+            show(c.record);
+        else
+            view->clearView();
+        app.render();
+        for (int section = 0; section < 2; ++section)
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_EQ(row(section, i).valueLabel1().text(), "0") << section << "/" << i;
+                EXPECT_EQ(row(section, i).valueLabel2().text(), "0.00%") << section << "/" << i;
+            }
+    }
 }
 
 TEST_F(TigerTest, TableShowsClassVolumesAndSectionHeaders) {

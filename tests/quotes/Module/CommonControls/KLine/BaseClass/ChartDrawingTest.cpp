@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -149,6 +150,21 @@ TEST(ChartDrawing, IndicatorPaneWithLabels) {
     float after = 0;
     chart.drawAddStockText(c.context, "浦发银行", "+1.25%", nextX, 5, *gfx::Color::white(), after);
     EXPECT_FLOAT_EQ(after - nextX, nextX - 10);
+}
+
+// A largest volume at the top of the 32-bit range is 2^31 as a float, which no int holds: the
+// scale still reads 21.47 and 10.74 (×1亿), and a rise flag that large still means a rise.
+TEST(ChartDrawing, AVolumePaneAtTheInt32Limit) {
+    KLineClassBase chart;
+    chart.setFont(gfx::Font::system(10));
+    Canvas c(100, 100);
+    chart.drawChartBackground(c.context, {0, 0, 100, 100});
+    const float largest = float(INT32_MAX);
+    auto volume = record({{Sub::RiseFlag, 3e9f, 0}, {Sub::VolBar, largest, 0}});
+    chart.drawOneTech(c.context, TechIndex::VOL, volume.get(), nullptr, 2, largest, 0, 10, 16, 10, 90);
+    EXPECT_TRUE(near(c.at(18, 50), rgb(231, 64, 83)));
+    chart.drawTechRightText(c.context, {40, 10, 55, 80}, TechIndex::VOL, largest, 0, 0);
+    EXPECT_TRUE(qvtest::matchesGolden(c.pixels, "charts/volume-pane-int32-limit", 48));
 }
 
 TEST(ChartDrawing, OutputColours) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,25 @@ TEST_F(Cursor, TwoRowPanelMovesDownOutOfTheFingersWay) {
     EXPECT_EQ(top, chart.m_rtMain.y() + 1);
     const KLineClass::FloatPanel &low = panelAt(380, {50, chart.m_rtMain.y() + 10});
     EXPECT_EQ(low.rect.y() + low.rect.height(), chart.m_rtMain.y() + chart.m_rtMain.height());
+}
+
+// A candle at the edges of the 32-bit range: the price scale spans more than an int holds and the
+// volume pane tops at 2^31 as a float. The chart and its cross-hair draw without a conversion or
+// a subtraction past that range (the sanitizers stop at either) and name the volume in 亿.
+TEST_F(Cursor, ACandleAtTheInt32LimitDraws) {
+    auto list = chartdata::days(60);
+    auto extreme = chartdata::candle(chartdata::dayOf(59), 1000, INT32_MAX, -1000, 2000);
+    extreme->vol = INT32_MAX;
+    extreme->amount = INT32_MAX;
+    list->back() = extreme;
+    chart.Update(chartdata::snapshot(), list, 7);
+    const KLineClass::FloatPanel &panel = panelAt(700, {2000, 200});
+    auto volume = std::find(panel.titles.begin(), panel.titles.end(), "量:");
+    ASSERT_NE(volume, panel.titles.end());
+    EXPECT_EQ(panel.values.at(size_t(volume - panel.titles.begin())), "21.5亿");
+    auto amount = std::find(panel.titles.begin(), panel.titles.end(), "额:");
+    ASSERT_NE(amount, panel.titles.end());
+    EXPECT_EQ(panel.values.at(size_t(amount - panel.titles.begin())), "21.47万亿");
 }
 
 TEST_F(Cursor, NothingWithoutData) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -165,6 +166,25 @@ TEST(IntradayCursor, HeldInsideThePlotAndShowingTheMinuteUnderIt) {
 
     chart.drawCursor(canvas.context, {0, 0, 1024, 600}, {900, 100});
     EXPECT_EQ(chart.curIndex(), -1);
+}
+
+// A scale from a negative low to the top of the 32-bit range spans more than an int holds, and
+// its top is 2^31 as a float: the labels and the cross-hair at the top stay within the range (the
+// sanitizers stop at a conversion or a subtraction past it).
+TEST(IntradayCursor, AScaleToTheInt32LimitDraws) {
+    MinLineClass chart;
+    chart.setAxisMode(MinLineClassBase::HighLowAxis);
+    auto info = quote("SH600000", "浦发银行", 1000);
+    auto list = day(*info, 100, [](int i) { return i == 50 ? INT32_MAX : 1000; });
+    info->lowprice = -1000;
+    chart.Update(info, list);
+    chart.calcRects({0, 0, 1024, 600});
+    ASSERT_FALSE(chart.priceLabels().empty());
+    EXPECT_EQ(chart.priceLabels().front().price, "21474836");
+    EXPECT_EQ(chart.priceLabels().back().price, "-10");
+    Canvas canvas(1024, 600);
+    chart.drawCursor(canvas.context, {0, 0, 1024, 600}, {10, 0});
+    EXPECT_EQ(chart.curIndex(), 0);
 }
 
 // Width of the panel's fill along its top row.
