@@ -20,7 +20,7 @@ void MoneyHoldData::ProcMoneyList(const TradeRspData &rsp) {
         if (funds)
             funds = funds->deepCopy();
     } else {
-        ShowFailureTip(rsp.getRspErrMsg().value_or(""));
+        ShowFailureTip(kFundsFailedText, rsp.getRspErrMsg().value_or(""));
     }
     if (auto delegate = m_delegate.lock())
         delegate->UpdateMoneyArray(funds);

@@ -24,6 +24,8 @@ public:
 // server's text) of the account.
 class MoneyHoldData : public TradePageQueryDataBase {
 public:
+    // What a refused funds query says when the broker gives no reason.
+    static constexpr const char *kFundsFailedText = "资金查询失败";
     using TradePageQueryDataBase::TradePageQueryDataBase;
 
     void reqHold() { SearchData3(); }

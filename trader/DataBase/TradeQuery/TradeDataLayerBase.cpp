@@ -21,9 +21,8 @@ void TradeDataLayerBase::TradePageQueryNotify(const base::Notification &notifica
     TradeDataBase::ProcRecvNotify(notification, *this);
 }
 
-void TradeDataLayerBase::ShowFailureTip(const std::string &reason) {
-    if (!reason.empty())
-        Util::ShowTipBox(reason);
+void TradeDataLayerBase::ShowFailureTip(const std::string &what, const std::string &reason) {
+    Util::ShowTipBox(reason.empty() ? what : reason);
 }
 
 bool TradeDataLayerBase::connectionHolds(const std::string &requesterName, int funcID) {

@@ -25,8 +25,8 @@ public:
 
     const std::string &observerName() const { return m_observerName; }
     void TradePageQueryNotify(const base::Notification &notification);
-    // A failure's reason as a passing tip; a failure without one shows no empty tip.
-    static void ShowFailureTip(const std::string &reason);
+    // A failure as a passing tip: the reason, or what failed when there is no reason.
+    static void ShowFailureTip(const std::string &what, const std::string &reason);
     // Whether the trade connection holds, queued or in flight, a request of the function whose
     // answer goes to the notification name: its answer is still to come, whoever sent it.
     static bool connectionHolds(const std::string &requesterName, int funcID);

@@ -141,7 +141,7 @@ void TradePageQueryDataBase::ProcRspData(const TradeRspData &rsp, const std::opt
     m_searchOut.reset();
     QueryEnd();
     if (!rsp.successRsp()) {
-        ShowFailureTip(rsp.getRspErrMsg().value_or(""));
+        ShowFailureTip(kQueryFailedText, rsp.getRspErrMsg().value_or(""));
         return;
     }
     // The reply object is refilled by the next reply: the rows kept are copies.

@@ -24,6 +24,8 @@ class TradePageQueryDataBase : public TradeDataLayerBase {
 public:
     static constexpr int kPageSize = 15;
     static constexpr const char *kRowsKey = "DataArray";
+    // What a refused page says when the broker gives no reason.
+    static constexpr const char *kQueryFailedText = "查询失败";
 
     // What a search or a page answers.
     enum QueryType : int8_t { kNoQuery = 0, kToday = 1, kHistory = 2, kList3 = 3 };

@@ -301,13 +301,14 @@ TEST_F(PagingTest, AFailedPageTipsTheServerTextAndKeepsThePage) {
 }
 
 // A history search that failed, with or without the server's reason, can be made again with the
-// same dates, and so can one whose pages are on show; the querying state ends either way and an
-// empty reason shows no empty tip.
+// same dates, and so can one whose pages are on show; the querying state ends either way and the
+// tip gives the reason, or says the query failed when there is none.
 TEST_F(PagingTest, AFailedHistorySearchCanBeRepeated) {
     struct Reason {
         const char *name;
         std::string text;
-    } reasons[] = {{"with a reason", "查询超时"}, {"without a reason", ""}};
+        std::string tip;
+    } reasons[] = {{"with a reason", "查询超时", "查询超时"}, {"without a reason", "", "查询失败"}};
     for (const DatedKind &kind : datedKinds())
         for (const Reason &reason : reasons) {
             SCOPED_TRACE(std::string(kind.name) + ", " + reason.name);
@@ -319,10 +320,8 @@ TEST_F(PagingTest, AFailedHistorySearchCanBeRepeated) {
             size_t tips = tipTexts().size();
             EXPECT_EQ(data->SearchData(shownDay(10), shownDay(1)), 2);
             settle();
-            EXPECT_EQ(tipTexts().size(), tips + !reason.text.empty());
-            if (!reason.text.empty()) {
-                EXPECT_EQ(tipTexts().back(), reason.text);
-            }
+            ASSERT_EQ(tipTexts().size(), tips + 1);
+            EXPECT_EQ(tipTexts().back(), reason.tip);
             EXPECT_EQ(recorder->log.last(), "stop");
             EXPECT_EQ(data->SearchData(shownDay(10), shownDay(1)), 2) << "the same search again";
             settle();
@@ -566,11 +565,14 @@ TEST_F(TradeQueryTest, FundsComeFromTheMainAccountTable) {
         EXPECT_EQ((*recorder->funds)[0]["1415"].stringValue(), "1");
         EXPECT_EQ((*recorder->funds)[0]["1078"].stringValue(), "100000.00");
     }
-    book->failNext(11104, "资金查询失败");
-    money->reqMoney();
-    settle();
-    EXPECT_EQ(recorder->log.last(), "funds:none");
-    EXPECT_EQ(tipTexts().back(), "资金查询失败");
+    for (std::string reason : {"系统忙", ""}) {
+        SCOPED_TRACE("refused: \"" + reason + "\"");
+        book->failNext(11104, reason);
+        money->reqMoney();
+        settle();
+        EXPECT_EQ(recorder->log.last(), "funds:none");
+        EXPECT_EQ(tipTexts().back(), reason.empty() ? "资金查询失败" : reason);
+    }
     EXPECT_EQ(recorder->log.count("start"), 0) << "the funds are no paged query";
 }
 

@@ -59,7 +59,7 @@ TEST_F(QueryPanelTest, TheDealPanelWithItsEndCalendarOpen) {
 }
 
 // The next page of each query panel ends in a failure with a reason, one without, or a lost
-// connection: the spinner stops every time, and a tip tells the reason where there is one.
+// connection: the spinner stops every time, and a tip tells the reason, or that the query failed.
 TEST_F(QueryPanelTest, EveryQueryPanelsSpinnerStopsOnEveryOutcome) {
     struct Panel {
         const char *name;
@@ -69,10 +69,11 @@ TEST_F(QueryPanelTest, EveryQueryPanelsSpinnerStopsOnEveryOutcome) {
         const char *name;
         std::string reason; // empty: none
         bool lost;
+        std::string tip;
     } outcomes[] = {
-        {"refused with a reason", "查询失败", false},
-        {"refused without a reason", "", false},
-        {"connection lost", TradeDataBase::kDisconnectedText, true},
+        {"refused with a reason", "系统忙", false, "系统忙"},
+        {"refused without a reason", "", false, "查询失败"},
+        {"connection lost", TradeDataBase::kDisconnectedText, true, TradeDataBase::kDisconnectedText},
     };
     for (const Panel &p : panels)
         for (const Outcome &o : outcomes) {
@@ -94,10 +95,8 @@ TEST_F(QueryPanelTest, EveryQueryPanelsSpinnerStopsOnEveryOutcome) {
                 settle();
             }
             EXPECT_FALSE(panel->progressView()->isAnimating());
-            EXPECT_EQ(tipTexts().size(), tips + !o.reason.empty());
-            if (!o.reason.empty()) {
-                EXPECT_EQ(tipTexts().back(), o.reason);
-            }
+            ASSERT_EQ(tipTexts().size(), tips + 1);
+            EXPECT_EQ(tipTexts().back(), o.tip);
             if (bar)
                 bar->DismissTraderToolBarWithSubiew();
             settleSlides();
