@@ -215,7 +215,7 @@ TEST_F(ScreenTest, AListWithoutItsFirstPageSaysWhyAndAsksAgainUntilItComes) {
         chooseTab(c.tab);
         MarketTableBaseView *list = screen->getMarketTable(c.tab);
         ASSERT_NE(list, nullptr);
-        EXPECT_EQ(emptyLine(*list), MarketTableBaseView::OfflineText);
+        EXPECT_EQ(emptyLine(*list), FirstPageState::OfflineText);
         ASSERT_TRUE(runUntil(linkUp, 60));
         settle();
         EXPECT_EQ(pageRequests(c), before + 1);
@@ -232,13 +232,13 @@ TEST_F(ScreenTest, AListWithoutItsFirstPageSaysWhyAndAsksAgainUntilItComes) {
         before = pageRequests(c);
         chooseTab(c.tab);
         list = screen->getMarketTable(c.tab);
-        EXPECT_EQ(emptyLine(*list), MarketTableBaseView::LoadingText);
+        EXPECT_EQ(emptyLine(*list), FirstPageState::LoadingText);
         advance(Screen::RefreshPeriod + 1);
         EXPECT_TRUE(linkUp());
         EXPECT_EQ(pageRequests(c), before + 1);
-        EXPECT_EQ(emptyLine(*list), MarketTableBaseView::LoadingText);
+        EXPECT_EQ(emptyLine(*list), FirstPageState::LoadingText);
         ASSERT_TRUE(runUntil([&] { return !linkUp(); }, DataBase::IOTimeout));
-        EXPECT_EQ(emptyLine(*list), MarketTableBaseView::OfflineText);
+        EXPECT_EQ(emptyLine(*list), FirstPageState::OfflineText);
         ASSERT_TRUE(runUntil(linkUp, 60));
         settle();
         EXPECT_EQ(pageRequests(c), before + 2);
