@@ -55,11 +55,11 @@ void HomeWebPanel::requestUserKey() {
         }
 }
 
-// A blank panel asks for its key again once the link is back; one on its way went with the link.
+// A key on its way went with the link, also when the link came back without a word of its loss
+// (a new login); a blank panel asks for its key again once the link is back.
 void HomeWebPanel::linkChanged(bool up) {
-    if (!up)
-        keyState_.linkLost();
-    else if (!hasPage())
+    keyState_.linkLost();
+    if (up && !hasPage())
         requestUserKey();
 }
 
