@@ -286,6 +286,10 @@ int MyStockQuotesData::ProcFailure(int tag) {
 bool MyStockQuotesData::reqLostSort(int count, const QuoteRequester &requester) {
     if (!m_sortLost || !DataBase::sharedDataBase()->isHQConnected())
         return false;
+    // A list emptied since has nothing left to sort.
+    m_sortLost = false;
+    if (count <= 0)
+        return false;
     m_allQuotesUpdateTick.reset();
     reqAllQuotes(count, requester);
     return true;

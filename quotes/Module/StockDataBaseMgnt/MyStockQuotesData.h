@@ -94,7 +94,8 @@ public:
     // Whether a sort's quotes are on their way, or were lost (a request failed, or the connection
     // went before both batches came).
     bool sortUnfinished() const { return m_sortAwaited || m_sortLost; }
-    // Fetches the set again for a lost sort, once; answers whether it did.
+    // Fetches the set again for a lost sort, once; answers whether it did. A list emptied since
+    // drops the lost sort.
     bool reqLostSort(int count, const QuoteRequester &requester);
     // Whether a reply's array is one this source asked to be filled: sources that share a requester
     // name hear each other's replies and must drop them.

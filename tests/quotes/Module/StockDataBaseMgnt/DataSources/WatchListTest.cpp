@@ -268,5 +268,29 @@ TEST_F(WatchListTest, AFailedRequestFreesTheRefreshAndALostSortIsDoneAgainOnce) 
     }
 }
 
+// A sort lost and its list emptied before the next refresh: nothing is left to sort, so the
+// refresh neither waits for a sort nor, once rows are back, fetches the set for the old one.
+TEST_F(WatchListTest, ALostSortOfAListEmptiedSinceIsDropped) {
+    hearRefusalsAsFailures("WatchListTest", 2955);
+    dde->createMyStockDataArray(entries(60));
+    advance(2 * MyStockQuotesData::StaleAge);
+    quotes.addFault(peers::Fault::on(2955).withType(0));
+    EXPECT_FALSE(dde->MyStock_SortQuotes(4, 1).has_value());
+    settle();
+    ASSERT_TRUE(dde->myStockQuotesData()->sortUnfinished());
+    dde->createMyStockDataArray(entries(0));
+    quotes.clearReceived();
+    dde->MyStock_ReqCurScreenQuotes({});
+    settle();
+    EXPECT_FALSE(dde->myStockQuotesData()->sortUnfinished());
+    EXPECT_TRUE(requests().empty());
+
+    dde->createMyStockDataArray(entries(60));
+    quotes.clearReceived();
+    dde->MyStock_ReqCurScreenQuotes(range(0, 10));
+    settle();
+    EXPECT_EQ(requests().size(), 1u); // the rows on show, not a sort
+}
+
 } // namespace
 } // namespace datasources
