@@ -100,6 +100,12 @@ void TotalRankMultiMLineView::DataPoolCallBack(int32_t reqType, const base::Ref<
         ProcMinLine(params);
 }
 
+base::Opt<void> TotalRankMultiMLineView::DataPoolFailed(int32_t reqType, const base::Ref<ReqParams> &params) {
+    if (reqType == QuoteReplyType && params && myStockQuotesData_->holds(params->object("rspArray")))
+        myStockQuotesData_->ProcFailure(int(params->get("tag").intValue()));
+    return {};
+}
+
 void TotalRankMultiMLineView::ProcQuotes(const base::Ref<ReqParams> &params) {
     std::optional<QuoteRecords> records;
     int startid = -1, value = 0;

@@ -50,6 +50,8 @@ public:
     void setDataArray(const base::Array &rows);
     void NotifyTimeEvent(int index);
     void DataPoolCallBack(int32_t reqType, const base::Ref<ReqParams> &params) override;
+    // A lost request of the cells' quotes lets the next refresh ask again.
+    base::Opt<void> DataPoolFailed(int32_t reqType, const base::Ref<ReqParams> &params) override;
     void backButtonAction(ui::Button *sender);
 
     // The grid's questions.

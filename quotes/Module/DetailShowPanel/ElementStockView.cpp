@@ -112,6 +112,11 @@ ElementStockView::ElementStockView(gfx::Rect frame)
     m_tableView->dataSource = m_relay;
     m_tableView->delegate = m_relay;
     addSubview(m_tableView);
+    m_pageStateLabel =
+        makeLabel(gfx::Font::system(PageStateFontSize), gfx::Color::lightGray(), gfx::Align::Center);
+    m_pageStateLabel->setNumberOfLines(0);
+    m_tableView->setBackgroundView(m_pageStateLabel);
+    showPageState();
 }
 
 ElementStockView::~ElementStockView() {
@@ -143,6 +148,8 @@ void ElementStockView::reqDataFirst() {
 }
 
 void ElementStockView::reqDataOnTimer() {
+    if (m_boardElementData->reqLostFirstPage())
+        return;
     if (!m_tableView->isDragging() && !m_tableView->isDecelerating())
         reqCurScreenData();
 }
@@ -155,7 +162,19 @@ void ElementStockView::reqCurScreenData() {
 
 void ElementStockView::UpdateBoardElementArray(const base::Ref<StockQuoteList> &rows, bool) {
     m_dataArray = rows ? rows : base::make<StockQuoteList>();
+    showPageState();
     m_tableView->reloadData();
+}
+
+base::Opt<void> ElementStockView::UpdatePageState(ListPageState) {
+    showPageState();
+    return {};
+}
+
+void ElementStockView::showPageState() {
+    ListPageState state = m_boardElementData->pageState();
+    m_pageStateLabel->setText(FirstPageState::text(state));
+    m_pageStateLabel->setHidden(!waitsForFirstPage(state) || !m_dataArray->items.empty());
 }
 
 void ElementStockView::fill(ElementStockCell &cell, int row) {

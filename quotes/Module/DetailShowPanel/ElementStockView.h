@@ -41,7 +41,9 @@ public:
 // button with the board's name slides it out again. Rows come from its BoardElementsData: the first
 // page when a board is chosen, the next one once less than one and a half screens of rows remain
 // below those in view, and, on the detail screen's refresh tick, the rows in view again unless the
-// user drags the list or it still glides. Eight rows fill a screen under the title.
+// user drags the list or it still glides. Eight rows fill a screen under the title. Until the
+// board's first page has come, the empty list says why (on its way, link down, failed, no rows);
+// the tick asks again for a page that failed or came empty.
 class ElementStockView : public ui::View, public BoardElementsDataDelegate {
 public:
     static constexpr const char *CellIdentifier = "elementStockCell";
@@ -49,6 +51,7 @@ public:
     static constexpr double SlideSeconds = 0.6;
     static constexpr float TitleHeight = 30;
     static constexpr int RowsPerScreen = 8;
+    static constexpr float PageStateFontSize = 14;
     // The next page is asked while fewer rows than this many table heights remain past the top.
     static constexpr float NextPageScreens = 2.5f;
 
@@ -60,10 +63,12 @@ public:
     void SetBoardName(const std::string &name, int boardID);
     // Asks the board's first page.
     void reqDataFirst();
-    // The refresh tick: the rows in view again, unless the list is dragged or gliding.
+    // The refresh tick: the rows in view again, unless the list is dragged or gliding; or the first
+    // page again when it failed or came empty.
     void reqDataOnTimer();
     void reqCurScreenData();
     void UpdateBoardElementArray(const base::Ref<StockQuoteList> &rows, bool isFirstGetQuotes) override;
+    base::Opt<void> UpdatePageState(ListPageState state) override;
 
     // Slides in from the parked frame to its place, or back out.
     void Show();
@@ -77,6 +82,8 @@ public:
     ui::TableView &tableView() { return *m_tableView; }
     const base::Ref<StockQuoteList> &dataArray() const { return m_dataArray; }
     BoardElementsData &boardElementData() { return *m_boardElementData; }
+    // The empty list's line behind the rows; hidden while it has nothing to say.
+    const ui::Label &pageStateLabel() const { return *m_pageStateLabel; }
 
     base::Weak<ElementStockViewDelegate> delegate;
 
@@ -86,9 +93,11 @@ private:
     void tapped(int row);
     void scrolled();
     void slide(gfx::Rect to);
+    void showPageState();
 
     base::Ref<ui::TableView> m_tableView;
     base::Ref<ui::Button> m_boardNameBtn;
+    base::Ref<ui::Label> m_pageStateLabel;
     base::Ref<Relay> m_relay;
     base::Ref<BoardElementsData> m_boardElementData;
     base::Ref<StockQuoteList> m_dataArray = base::make<StockQuoteList>();

@@ -155,7 +155,6 @@ base::Opt<void> FundModelView::ReturnSelectedMarket(const base::Value &row) {
         quotesData().SetSortType(m_curTitleClass == ExchangeFunds ? 0 : 1);
         m_titleColumn->SetSelectedHeader(RiseColumn);
     }
-    UpdateTableDataSource(nullptr, true);
     resetQuotesClassId(classID);
     if (auto target = parentControllerTarget.lock())
         target->SetCurrMarket(row, curTabIndex);

@@ -110,9 +110,8 @@ void MarketTableBaseView::showPageState() {
     if (!m_pageStateLabel)
         return;
     ListPageState state = m_quotesData->pageState();
-    bool waiting = state == ListPageState::Loading || state == ListPageState::Offline;
-    m_pageStateLabel->setText(state == ListPageState::Offline ? OfflineText : LoadingText);
-    m_pageStateLabel->setHidden(!waiting || rowCount() > 0 || !showsQuoteRows());
+    m_pageStateLabel->setText(FirstPageState::text(state));
+    m_pageStateLabel->setHidden(!waitsForFirstPage(state) || rowCount() > 0 || !showsQuoteRows());
 }
 
 base::Opt<void> MarketTableBaseView::UpdatePageState(ListPageState) {

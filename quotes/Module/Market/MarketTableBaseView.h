@@ -75,8 +75,9 @@ base::Array loadBundleList(const std::string &name);
 // index: pages t × 100 + 101, refreshes t × 100 + 102, pictures t + 1.
 //
 // Until its first page has come, an empty list says so in its table: that the page is on its way,
-// or that the link to the quote server is down (the page is then asked for again when the link is
-// back, or on the screen's next refresh tick).
+// that the link to the quote server is down (the page is then asked for again when the link is
+// back), or that the request failed or the page came without rows (asked for again on the screen's
+// next refresh tick). A list switched to another market empties at once.
 //
 // A subclass makes its table with `makeListTable`, names its data source (`SetObserverName`), asks for
 // the first page and answers the table operations. The data source empties its rows before the
@@ -89,9 +90,6 @@ public:
     static constexpr int KeepBelowFirst = 100;
     // The next page is asked for while less than this many screens lie above the content's end.
     static constexpr float NextPageScreens = 2.5f;
-    // The line of an empty list while its first page is on its way, and while the link is down.
-    static constexpr const char *LoadingText = "加载中...";
-    static constexpr const char *OfflineText = "行情服务器连接已断开，连接恢复后自动加载";
     static constexpr float PageStateFontSize = 16;
 
     explicit MarketTableBaseView(gfx::Rect frame);

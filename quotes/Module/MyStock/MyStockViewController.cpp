@@ -12,6 +12,7 @@
 
 #include "Common/FileFunc.h"
 #include "Common/TimeFunc.h"
+#include "Common/Util.h"
 #include "base/FileManager.h"
 #include "base/PropertyList.h"
 #include "base/RunLoop.h"
@@ -354,11 +355,21 @@ void MyStockViewController::resetQuotesSortId(int sortID, int sortType) {
         m_myStockTableView->RefreshTableView();
         return;
     }
-    if (DataBase::sharedDataBase()->isHQConnected()) {
-        gfx::Rect b = view().bounds();
-        startWaitingAlert(
-            {(b.width() - WaitingWidth) / 2, (b.height() - WaitingHeight) / 2, WaitingWidth, WaitingHeight});
-    }
+    if (DataBase::sharedDataBase()->isHQConnected())
+        startSortWaiting();
+}
+
+void MyStockViewController::startSortWaiting() {
+    gfx::Rect b = view().bounds();
+    startWaitingAlert(
+        {(b.width() - WaitingWidth) / 2, (b.height() - WaitingHeight) / 2, WaitingWidth, WaitingHeight});
+}
+
+bool MyStockViewController::redoLostSort() {
+    if (!m_myStockQuotesData->reqLostSort(int(m_myStockDataArray->items.size()), requester()))
+        return false;
+    startSortWaiting();
+    return true;
 }
 
 // --- Replies
@@ -372,6 +383,18 @@ void MyStockViewController::DataPoolCallBack(int32_t reqType, const base::Ref<Re
         ProcMinLine(params);
     else if (reqType == KLineNetData::CandleReplyType)
         ProcKLine(params);
+}
+
+base::Opt<void> MyStockViewController::DataPoolFailed(int32_t reqType, const base::Ref<ReqParams> &params) {
+    if (reqType != QuoteReplyType || !params || !m_myStockQuotesData->holds(params->object("rspArray")))
+        return {};
+    if (m_myStockQuotesData->ProcFailure(int(params->get("tag").intValue())) ==
+            MyStockQuotesData::SortReply &&
+        waitingAlert()) {
+        stopWaitingAlert();
+        Util::ShowTipBox(DataBase::sharedDataBase()->isHQConnected() ? SortFailedTip : SortOfflineTip);
+    }
+    return {};
 }
 
 void MyStockViewController::ProcQuotes(const base::Ref<ReqParams> &params) {
@@ -455,7 +478,7 @@ base::Opt<void> MyStockViewController::OnTimerCenterNotify(int32_t userID) {
 }
 
 void MyStockViewController::reqDataOnTimer(int slot) {
-    if (!DataBase::sharedDataBase()->isHQConnected())
+    if (!DataBase::sharedDataBase()->isHQConnected() || redoLostSort())
         return;
     if (slot == 0 && !m_myStockTableView->isHidden())
         m_myStockTableView->reqCurScreenQuotes();
@@ -464,10 +487,16 @@ void MyStockViewController::reqDataOnTimer(int slot) {
 }
 
 void MyStockViewController::CommonNotify(const base::Notification &notification) {
-    if (notification.userInfo.get("HQConnectStatus").boolValue()) {
+    base::Value status = notification.userInfo.get("HQConnectStatus");
+    if (status.boolValue()) {
         stopWaitingAlert();
         m_klineLib->setAllIdle();
         m_mviews->minLineLib()->setAllIdle();
+        redoLostSort();
+    } else if (!status.isNull() && m_myStockQuotesData->sortUnfinished() && waitingAlert()) {
+        // The sort's quotes went with the link: no box for the whole outage.
+        stopWaitingAlert();
+        Util::ShowTipBox(SortOfflineTip);
     }
     if (notification.userInfo.get("AppActiveState").stringValue() == "AppDidBecomeActive")
         m_mviews->minLineLib()->clearAllMinLinesData();

@@ -27,7 +27,9 @@
 // changed group is asked for again one second after its last change. A row or cell opens the
 // detail screen with the rows as displayed, so that previous and next follow what the user sees.
 // A group file that cannot be read shows no rows and says so across the quote area; the file
-// itself is kept as it is.
+// itself is kept as it is. A request that ends without an answer is asked again on the next
+// refresh; a sort whose quotes are lost, to a failure or to the link's loss, stops its waiting box,
+// says so, and is done again on the next refresh or when the link is back.
 class MyStockViewController : public CMViewController,
                               public ConfigBarViewDelegate,
                               public MyStockTableViewDelegate,
@@ -44,6 +46,8 @@ public:
     // Candles asked for each cell: the first page after a page-0 reply, and any page on show.
     static constexpr int FirstPageCandles = 50, PageCandles = 200;
     static constexpr float WaitingWidth = 140, WaitingHeight = 100;
+    static constexpr const char *SortOfflineTip = "行情服务器连接已断开，连接恢复后自动重新排序";
+    static constexpr const char *SortFailedTip = "排序所需行情未能取得，稍后自动重新排序";
     static constexpr const char *GroupListFile = "MyStockModuleList";
     // The first-run help of this screen, shown once over the tab bar.
     static constexpr int HelpID = 1;
@@ -80,6 +84,7 @@ public:
     base::Ref<KLineList> getKLineList(const std::string &code, int ktype) override;
     base::Opt<void> OnTimerCenterNotify(int32_t userID) override;
     void DataPoolCallBack(int32_t reqType, const base::Ref<ReqParams> &params) override;
+    base::Opt<void> DataPoolFailed(int32_t reqType, const base::Ref<ReqParams> &params) override;
     // Back to the bundle's first group after the user's files were deleted.
     void ResetMyModuleAndStockArray();
     // Lets the grid go while a table type shows; choosing a grid type makes it again.
@@ -135,6 +140,10 @@ private:
     int getCurTabIndex() const;
     void resetCurTimerCenter();
     void reqDataOnTimer(int slot);
+    // The waiting box over the quote area while a sort's quotes are on their way.
+    void startSortWaiting();
+    // A sort whose quotes were lost is done again; answers whether it was.
+    bool redoLostSort();
     void openDetail(const std::string &code, int index);
     bool editing() const { return !m_configView->isHidden(); }
     QuoteRequester requester();

@@ -12,6 +12,17 @@ base::Ref<BoardElementsData> BoardElementsData::create(std::string observerName)
                                                        if (auto alive = weak.lock())
                                                            DataBase::ProcRecvNotify(n, *alive);
                                                    });
+    base::NotificationCenter::shared().addObserver(
+        weak, DataBase::CommonNotify, [weak](const base::Notification &n) {
+            base::Value status = n.userInfo.get("HQConnectStatus");
+            if (auto alive = weak.lock(); alive && !status.isNull())
+                alive->linkChanged(status.boolValue());
+        });
+    data->m_firstPage.onChange = [weak](ListPageState state) {
+        auto alive = weak.lock();
+        if (auto delegate = alive ? alive->m_delegate.lock() : nullptr)
+            delegate->UpdatePageState(state);
+    };
     return data;
 }
 
@@ -27,12 +38,38 @@ void BoardElementsData::tellRows(bool isFirst) {
 void BoardElementsData::reqBoardStocksFirst(int boardID) {
     m_pack->clearReqInfo();
     m_pack->classID = boardID;
-    gotoQuotesNextPage();
+    reqFirstPage();
+    tellRows(true);
 }
 
 void BoardElementsData::gotoQuotesNextPage() {
-    if (m_pack->reqNextPageQuotes(false, MarketQuotePack::makeReqQuotesTag(0, false), m_observerName))
-        tellRows(m_pack->pageNo == 0);
+    // The first page asked for is awaited, not asked for again.
+    if (m_firstPage.state() == ListPageState::Loading)
+        return;
+    bool first = !m_pack->answered;
+    if (!m_pack->reqNextPageQuotes(false, MarketQuotePack::makeReqQuotesTag(0, false), m_observerName))
+        return;
+    if (first)
+        m_firstPage.asked();
+    tellRows(m_pack->pageNo == 0);
+}
+
+void BoardElementsData::reqFirstPage() {
+    m_pack->reqCurPageQuotes(false, MarketQuotePack::makeReqQuotesTag(0, false), m_observerName);
+    m_firstPage.asked();
+}
+
+void BoardElementsData::linkChanged(bool up) {
+    if (up && m_firstPage.waiting())
+        reqFirstPage();
+    else if (!up)
+        m_firstPage.linkLost();
+}
+
+bool BoardElementsData::reqLostFirstPage() {
+    if (m_firstPage.lost() && DataBase::sharedDataBase()->isHQConnected())
+        reqFirstPage();
+    return m_firstPage.waiting();
 }
 
 void BoardElementsData::reqStockQuotes(int startid, int count) {
@@ -46,11 +83,23 @@ void BoardElementsData::DataPoolCallBack(int32_t reqType, const base::Ref<ReqPar
         ProcQuotes(params);
 }
 
-void BoardElementsData::ProcQuotes(const base::Ref<ReqParams> &params) {
-    int tabIndex = 0, kind = 0;
+base::Opt<void> BoardElementsData::DataPoolFailed(int32_t reqType, const base::Ref<ReqParams> &params) {
+    int kind = 0;
+    if (reqType == QuoteListType && params && isMine(params, kind) && kind == MarketQuotePack::PageKind)
+        m_firstPage.failed();
+    return {};
+}
+
+bool BoardElementsData::isMine(const base::Ref<ReqParams> &params, int &kind) const {
+    int tabIndex = 0;
     MarketQuotePack::parseReqQuotesTag(int(params->get("tag").intValue()), tabIndex, kind);
-    if (params->get("classID").intValue() != m_pack->classID || tabIndex != 0 ||
-        !m_pack->holds(params->object("rspArray")))
+    return params->get("classID").intValue() == m_pack->classID && tabIndex == 0 &&
+           m_pack->holds(params->object("rspArray"));
+}
+
+void BoardElementsData::ProcQuotes(const base::Ref<ReqParams> &params) {
+    int kind = 0;
+    if (!isMine(params, kind))
         return;
     bool isFirst = false;
     if (kind == MarketQuotePack::PageKind && m_pack->totalCount <= 0) {
@@ -58,7 +107,9 @@ void BoardElementsData::ProcQuotes(const base::Ref<ReqParams> &params) {
             m_pack->totalCount = int32_t(total);
         isFirst = true;
     }
-    if (kind == MarketQuotePack::PageKind)
+    if (kind == MarketQuotePack::PageKind) {
         m_pack->answered = true;
+        m_firstPage.answered(!m_pack->rspArray()->items.empty());
+    }
     tellRows(isFirst);
 }

@@ -31,6 +31,17 @@ std::optional<QuoteRecords> DDEQuotesData::MyStock_SortQuotes(int sortId, int so
     return m_quotes->beginQuotesSort(sortId, sortType, int(m_rows->items.size()), m_observerName);
 }
 
+void DDEQuotesData::MyStock_ReqCurScreenQuotes(const std::vector<int> &visibleRows) {
+    if (!m_quotes->reqLostSort(int(m_rows->items.size()), m_observerName))
+        m_quotes->reqCurScreenQuotes(visibleRows, m_observerName);
+}
+
+base::Opt<void> DDEQuotesData::DataPoolFailed(int32_t reqType, const base::Ref<ReqParams> &params) {
+    if (reqType == QuoteListType && params && m_quotes->holds(params->object("rspArray")))
+        m_quotes->ProcFailure(int(params->get("tag").intValue()));
+    return {};
+}
+
 void DDEQuotesData::DataPoolCallBack(int32_t reqType, const base::Ref<ReqParams> &params) {
     if (reqType == QuoteListType && params)
         ProcQuotes(params);

@@ -15,7 +15,8 @@ public:
 
 // The watch-list quotes for views that do not handle replies themselves: owns the rows and a
 // MyStockQuotesData, receives the replies under its observer name and tells its delegate when
-// the rows changed.
+// the rows changed. A failed request is heard too: the rows on show are asked for again on the
+// owner's next refresh, which redoes a sort whose quotes were lost.
 class DDEQuotesData : public base::Object, public DataPoolDelegate {
 public:
     static constexpr int QuoteListType = 2955;
@@ -31,12 +32,12 @@ public:
     void MyStock_PrereqNextPageQuotes(double offset, double rowHeight) {
         m_quotes->prereqNextPageQuotes(offset, rowHeight, m_observerName);
     }
-    void MyStock_ReqCurScreenQuotes(const std::vector<int> &visibleRows) {
-        m_quotes->reqCurScreenQuotes(visibleRows, m_observerName);
-    }
+    // The refresh of the rows on show; or, when a sort's quotes were lost, the sort again.
+    void MyStock_ReqCurScreenQuotes(const std::vector<int> &visibleRows);
     std::optional<QuoteRecords> MyStock_SortQuotes(int sortId, int sortType);
 
     void DataPoolCallBack(int32_t reqType, const base::Ref<ReqParams> &params) override;
+    base::Opt<void> DataPoolFailed(int32_t reqType, const base::Ref<ReqParams> &params) override;
     void setDelegate(base::Weak<DDEQuotesDataDelegate> delegate) { m_delegate = std::move(delegate); }
     const base::Ref<MyStockQuotesData> &myStockQuotesData() const { return m_quotes; }
 

@@ -34,8 +34,14 @@ base::Ref<MyStockQuotesData> MyStockQuotesData::create() {
     base::Weak<MyStockQuotesData> weak = data;
     base::NotificationCenter::shared().addObserver(
         weak, DataBase::CommonNotify, [weak](const base::Notification &n) {
-            if (auto alive = weak.lock(); alive && n.userInfo.get("HQConnectStatus").boolValue())
+            base::Value status = n.userInfo.get("HQConnectStatus");
+            auto alive = weak.lock();
+            if (!alive || status.isNull())
+                return;
+            if (status.boolValue())
                 alive->m_visible->isIdle = true;
+            else if (alive->m_sortAwaited)
+                alive->m_sortAwaited = false, alive->m_sortLost = true;
         });
     return data;
 }
@@ -212,6 +218,8 @@ void MyStockQuotesData::reqAllQuotes(int count, const QuoteRequester &requester)
         return;
     std::vector<std::string> codes;
     getPageCodes(codes, 0, BatchSize);
+    m_sortAwaited = true;
+    m_sortLost = false;
     sendCodes(codes, m_batch1, SortBatch1Tag, requester);
     if (count > BatchSize && getPageCodes(codes, 1, BatchSize))
         sendCodes(codes, m_batch2, SortBatch2Tag, requester);
@@ -240,6 +248,8 @@ int MyStockQuotesData::ProcQuotes(int tag, std::optional<QuoteRecords> &records,
     }
     if (t == SortBatch1Tag || t == SortBatch2Tag) {
         records = sortAndShowMyStock(t == SortBatch1Tag);
+        if (records)
+            m_sortAwaited = false;
         value = t;
         return SortReply;
     }
@@ -252,6 +262,37 @@ int MyStockQuotesData::ProcQuotes(int tag, std::optional<QuoteRecords> &records,
         return VisibleReply;
     }
     return NotMine;
+}
+
+int MyStockQuotesData::ProcFailure(int tag) {
+    int t = tag - m_beginTag;
+    if (t >= PageTag && t < PageTag + PageCount) {
+        m_pages[size_t(t - PageTag)]->isReq = false;
+        return PageReply;
+    }
+    if (t == SortBatch1Tag || t == SortBatch2Tag) {
+        // Either batch lost loses the sort; the other batch's reply, if it comes, is sorted again later.
+        if (m_sortAwaited)
+            m_sortAwaited = false, m_sortLost = true;
+        return SortReply;
+    }
+    if (t >= VisibleTag && t < VisibleTag + 100) {
+        m_visible->isIdle = true;
+        return VisibleReply;
+    }
+    return NotMine;
+}
+
+bool MyStockQuotesData::reqLostSort(int count, const QuoteRequester &requester) {
+    if (!m_sortLost || !DataBase::sharedDataBase()->isHQConnected())
+        return false;
+    // A list emptied since has nothing left to sort.
+    m_sortLost = false;
+    if (count <= 0)
+        return false;
+    m_allQuotesUpdateTick.reset();
+    reqAllQuotes(count, requester);
+    return true;
 }
 
 void MyStockQuotesData::updateMyStockArrayQuotes(int first, const QuoteRecords &records) {

@@ -51,7 +51,8 @@ public:
     // Results of ProcQuotes.
     enum Reply { PageReply = 1, SortReply = 2, VisibleReply = 3, NotMine = -1 };
 
-    // A source that marks its visible-rows request idle again when the connection comes back.
+    // A source that marks its visible-rows request idle again when the connection comes back, and
+    // that counts a sort under way as lost when the connection goes.
     static base::Ref<MyStockQuotesData> create();
     ~MyStockQuotesData() override;
 
@@ -86,6 +87,16 @@ public:
     // Applies a reply by its tag: page, sort batch or visible rows, or NotMine. `records` is
     // absent when a first sort batch waits for the second.
     int ProcQuotes(int tag, std::optional<QuoteRecords> &records, int &startid, int &value);
+    // The request of this tag ended without an answer: a page is asked for again when next wanted,
+    // the visible rows on the next refresh, and a sort under way is lost. Answers its kind, as
+    // ProcQuotes does, or NotMine.
+    int ProcFailure(int tag);
+    // Whether a sort's quotes are on their way, or were lost (a request failed, or the connection
+    // went before both batches came).
+    bool sortUnfinished() const { return m_sortAwaited || m_sortLost; }
+    // Fetches the set again for a lost sort, once; answers whether it did. A list emptied since
+    // drops the lost sort.
+    bool reqLostSort(int count, const QuoteRequester &requester);
     // Whether a reply's array is one this source asked to be filled: sources that share a requester
     // name hear each other's replies and must drop them.
     bool holds(const base::Ref<base::Object> &array) const;
@@ -117,4 +128,7 @@ private:
     int32_t m_sortType = 0;
     std::optional<double> m_allQuotesUpdateTick;
     int32_t m_beginTag = 0;
+    // A sort's batches are on their way; or were lost before both came.
+    bool m_sortAwaited = false;
+    bool m_sortLost = false;
 };

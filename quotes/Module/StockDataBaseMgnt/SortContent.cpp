@@ -61,6 +61,9 @@ std::optional<float> ratio(const StockQuoteInf &r, Key key) {
     int32_t bottom = key == Key::Rise ? r.closeprice : r.lowprice;
     if (bottom < 1)
         return std::nullopt;
+    // A security not traded today has no last price: it has not moved, it has not fallen to 0.
+    if (key == Key::Rise && top < 1)
+        return 1.0f;
     return float(top) / float(bottom);
 }
 

@@ -22,8 +22,8 @@ public:
     void setOrderStatu(int32_t order) { m_orderStatu = order; }
 
     // Sorts `records` stably by the column. Under the rise and amplitude columns the records whose
-    // ratio has no value (close or low below 1) go after the others, in their order; a column not
-    // known keeps the order.
+    // ratio has no value (close or low below 1) go after the others, in their order; a record
+    // without a last price rises by nothing; a column not known keeps the order.
     void sort(std::vector<base::Ref<StockQuoteInf>> &records) const;
 
 private:

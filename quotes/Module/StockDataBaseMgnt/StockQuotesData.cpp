@@ -3,6 +3,9 @@
 #include "DataBase/DataBase.h"
 #include "DataBase/NetData/RequestPosItem.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 constexpr int ListTypes[] = {2300, 2301, 2331, 2938, 2955};
@@ -24,6 +27,11 @@ StockQuotesData::~StockQuotesData() {
 
 void StockQuotesData::setUp() {
     base::Weak<StockQuotesData> weak = self<StockQuotesData>();
+    m_firstPage.onChange = [weak](ListPageState state) {
+        auto alive = weak.lock();
+        if (auto delegate = alive ? alive->m_delegate.lock() : nullptr)
+            delegate->UpdatePageState(state);
+    };
     base::NotificationCenter::shared().addObserver(
         weak, DataBase::CommonNotify, [weak](const base::Notification &n) {
             base::Value status = n.userInfo.get("HQConnectStatus");
@@ -73,14 +81,14 @@ void StockQuotesData::reqDataFirst() {
 
 void StockQuotesData::gotoQuotesNextPage() {
     // The first page asked for is awaited, not asked for again.
-    if (m_pageState == ListPageState::Loading)
+    if (pageState() == ListPageState::Loading)
         return;
     bool first = !m_pack->answered;
     int tag = MarketQuotePack::makeReqQuotesTag(m_tabIndex, false);
     if (!m_pack->reqNextPageQuotes(m_isProdClass, tag, m_observerName))
         return;
     if (first)
-        firstPageAsked();
+        m_firstPage.asked();
     if (!m_isProdClass)
         tellRows(m_pack->pageNo == 0);
 }
@@ -100,46 +108,39 @@ void StockQuotesData::reqQuotesList(MarketQuotePack &pack) {
 void StockQuotesData::restartList() {
     m_pack->clearReqInfo();
     reqQuotesList(*m_pack);
-    firstPageAsked();
-}
-
-void StockQuotesData::firstPageAsked() {
-    setPageState(DataBase::sharedDataBase()->isHQConnected() ? ListPageState::Loading
-                                                             : ListPageState::Offline);
-}
-
-void StockQuotesData::setPageState(ListPageState state) {
-    if (state == m_pageState)
-        return;
-    m_pageState = state;
-    if (auto delegate = m_delegate.lock())
-        delegate->UpdatePageState(state);
+    m_firstPage.asked();
 }
 
 // Whatever was on its way when the link went is gone with it.
 void StockQuotesData::linkChanged(bool up) {
-    if (up && (m_pageState == ListPageState::Loading || m_pageState == ListPageState::Offline))
+    if (up && m_firstPage.waiting())
         reqFirstPageAgain();
-    else if (!up && m_pageState == ListPageState::Loading)
-        setPageState(ListPageState::Offline);
+    else if (!up)
+        m_firstPage.linkLost();
 }
 
 void StockQuotesData::reqFirstPageAgain() {
     if (!m_pendingBoardCode.empty())
         reqBoardIndexQuote(m_pendingBoardCode);
     reqQuotesList(*m_pack);
-    firstPageAsked();
+    m_firstPage.asked();
 }
 
 bool StockQuotesData::reqLostFirstPage() {
-    if (m_pageState == ListPageState::Offline && DataBase::sharedDataBase()->isHQConnected())
+    if (!DataBase::sharedDataBase()->isHQConnected())
+        return m_firstPage.waiting();
+    if (m_firstPage.lost())
         reqFirstPageAgain();
-    return m_pageState == ListPageState::Loading || m_pageState == ListPageState::Offline;
+    else if (m_boardQuoteFailed)
+        reqBoardIndexQuote(m_pendingBoardCode);
+    return m_firstPage.waiting();
 }
 
+// Another market's list: the rows of the one before go at once.
 void StockQuotesData::resetQuotesClassId(int classID) {
     m_pack->classID = classID;
     restartList();
+    tellRows(true);
 }
 
 void StockQuotesData::resetQuotesSortId(int sortID) {
@@ -190,6 +191,7 @@ void StockQuotesData::reqUDIMinLine() {
 
 void StockQuotesData::reqBoardIndexQuote(const std::string &code) {
     m_pendingBoardCode = code;
+    m_boardQuoteFailed = false;
     if (auto c = center())
         c->RequestPauseList(m_observerName, m_pack->extendedFieldsFlag, {code}, m_BIQuoteArray,
                             BoardIndexTag);
@@ -200,16 +202,36 @@ void StockQuotesData::reqBoardIndexMinLine(const std::string &code) {
         c->IO_MLib->reqMinLine(m_observerName, code, BoardIndexTag);
 }
 
+bool StockQuotesData::isListType(int32_t reqType) {
+    return std::find(std::begin(ListTypes), std::end(ListTypes), reqType) != std::end(ListTypes);
+}
+
 void StockQuotesData::DataPoolCallBack(int32_t reqType, const base::Ref<ReqParams> &params) {
     if (!params)
         return;
-    if (reqType == MLineNetData::MinLineReplyType) {
+    if (reqType == MLineNetData::MinLineReplyType)
         ProcMinLine(params);
-        return;
+    else if (isListType(reqType))
+        ProcQuotes(params);
+}
+
+// Only the awaited first page and the awaited board quote matter: a refresh or a later page that
+// failed is asked for again by the next refresh.
+base::Opt<void> StockQuotesData::DataPoolFailed(int32_t reqType, const base::Ref<ReqParams> &params) {
+    if (!params || !isListType(reqType))
+        return {};
+    int tag = int(params->get("tag").intValue());
+    if (tag == BoardIndexTag) {
+        if (params->object("rspArray") == m_BIQuoteArray && !m_pendingBoardCode.empty())
+            m_boardQuoteFailed = true;
+        return {};
     }
-    for (int type : ListTypes)
-        if (reqType == type)
-            ProcQuotes(params);
+    int tabIndex = 0, kind = 0;
+    MarketQuotePack::parseReqQuotesTag(tag, tabIndex, kind);
+    if (tabIndex == m_tabIndex && kind == MarketQuotePack::PageKind &&
+        m_pack->holds(params->object("rspArray")))
+        m_firstPage.failed();
+    return {};
 }
 
 void StockQuotesData::ProcQuotes(const base::Ref<ReqParams> &params) {
@@ -247,7 +269,7 @@ void StockQuotesData::ProcQuotes(const base::Ref<ReqParams> &params) {
     }
     if (kind == MarketQuotePack::PageKind) {
         m_pack->answered = true;
-        setPageState(ListPageState::Loaded);
+        m_firstPage.answered(m_pack->rowCount() > 0);
     }
     tellRows(isFirst);
     auto mviews = m_mviews.lock();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Module/CommonControls/MinLine/Mini/MiniViewManager.h"
+#include "Module/StockDataBaseMgnt/FirstPageState.h"
 #include "Module/StockDataBaseMgnt/MarketQuotePack.h"
 #include "base/NotificationCenter.h"
 
@@ -8,19 +9,6 @@
 #include <vector>
 
 using MinutePoints = std::vector<base::Ref<base::Object>>;
-
-// Where a list's first page stands. A request lost with the link is never answered, so a list
-// without its page asks for it again when the link comes back and on the screen's next refresh.
-enum class ListPageState {
-    // Nothing asked for yet.
-    NotAsked,
-    // Asked for on a live link; the answer is awaited.
-    Loading,
-    // Asked for while the link was down, or the link was lost before the answer.
-    Offline,
-    // A page of the list has come (possibly with no rows).
-    Loaded,
-};
 
 // What a market list screen implements; every operation is optional. The rows are the pack's
 // active list: a StockQuoteList, or an ObjectList of fund records for an open-fund class.
@@ -64,7 +52,8 @@ public:
 // tab with its US dollar index; it also serves one board index quote and intraday chart. Requests
 // go out and replies come back under the observer name. It follows the quote link ("CommonNotify"
 // with "HQConnectStatus"): a list still without its first page is Offline once the link is lost,
-// and asks for the page (and a board quote not yet come) again once the link is back.
+// and asks for the page (and a board quote not yet come) again once the link is back. A first page
+// whose request failed, or that came without rows, is asked for again on the screen's next refresh.
 class StockQuotesData : public base::Object, public DataPoolDelegate {
 public:
     static constexpr int UDITag = 20001;
@@ -105,12 +94,14 @@ public:
     void reqBoardIndexQuote(const std::string &code);
     void reqBoardIndexMinLine(const std::string &code);
 
-    ListPageState pageState() const { return m_pageState; }
-    // For the screen's refresh tick: a list whose first page was lost asks for it again. Answers
-    // whether the list has its first page, that is whether it has rows to refresh.
+    ListPageState pageState() const { return m_firstPage.state(); }
+    // For the screen's refresh tick: a list whose first page was lost, refused or empty asks for it
+    // again, as does a board quote that failed. Answers whether the list still waits for its first
+    // page, that is whether it has no rows to refresh.
     bool reqLostFirstPage();
 
     void DataPoolCallBack(int32_t reqType, const base::Ref<ReqParams> &params) override;
+    base::Opt<void> DataPoolFailed(int32_t reqType, const base::Ref<ReqParams> &params) override;
 
     // Neither is retained: a screen that is gone is not called.
     void setDelegate(base::Weak<StockQuotesDataDelegate> delegate) { m_delegate = std::move(delegate); }
@@ -119,12 +110,10 @@ public:
     const base::Ref<MarketQuotePack> &pack() const { return m_pack; }
 
 private:
+    static bool isListType(int32_t reqType);
     void ProcQuotes(const base::Ref<ReqParams> &params);
     void ProcMinLine(const base::Ref<ReqParams> &params);
     void restartList();
-    // The first page was just asked for: on a live link it is awaited, else it is lost already.
-    void firstPageAsked();
-    void setPageState(ListPageState state);
     void linkChanged(bool up);
     void reqFirstPageAgain();
     base::Ref<base::Object> rows() const;
@@ -137,9 +126,10 @@ private:
     bool m_isCurrClass = false;
     base::Ref<StockQuoteList> m_udiQuoteArray;
     base::Ref<StockQuoteList> m_BIQuoteArray = base::make<StockQuoteList>();
-    // The board whose quote was asked for, until the quote comes.
+    // The board whose quote was asked for, until the quote comes; and whether its request failed.
     std::string m_pendingBoardCode;
-    ListPageState m_pageState = ListPageState::NotAsked;
+    bool m_boardQuoteFailed = false;
+    FirstPageState m_firstPage;
     base::Weak<StockQuotesDataDelegate> m_delegate;
     base::Weak<MiniViewManager> m_mviews;
     std::string m_observerName;

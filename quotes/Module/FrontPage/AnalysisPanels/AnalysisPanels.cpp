@@ -12,7 +12,7 @@ void AnalysisWebPanel::setUp() {
 }
 
 void AnalysisWebPanel::reloadCurrentWebPage() {
-    if (!curUrl() || curUrl()->find(detailMarker_) != std::string::npos)
+    if (curUrl() && curUrl()->find(detailMarker_) != std::string::npos)
         contentWebView().ReloadCurrentWebPage();
     else
         requestUserKey();

@@ -7,8 +7,8 @@
 // The three analysis tabs of the home page ("主题投资", "价值发现", "一致性盈利预期"): the news
 // host's analysis page over the whole tab with a back button at the lower left that steps back in
 // the browser's history. Selecting the tab again keeps a detail page of the panel (an address with
-// the panel's marker) and reloads it; anywhere else it fetches a fresh key, which brings the panel
-// back to its index page.
+// the panel's marker) and reloads it; anywhere else, a blank panel included, it fetches a fresh key,
+// which brings the panel back to its index page.
 class AnalysisWebPanel : public HomeWebPanel {
 public:
     static inline const gfx::Rect BrowserFrame{0, 0, 1024, 586}, BackButtonFrame{10, 501, 64, 64};

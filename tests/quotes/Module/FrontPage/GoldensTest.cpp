@@ -47,6 +47,16 @@ TEST_F(GoldensTest, ThePoolsFirstPageAndAnEnlargedBoard) {
     EXPECT_TRUE(matches("pool-enlarged-board"));
 }
 
+// An analysis tab made while the quote link is down says so over its blank page.
+TEST_F(GoldensTest, AnAnalysisTabWithoutItsPage) {
+    quotes.closeConnection();
+    ASSERT_TRUE(pumpUntil([&] { return !db->isHQConnected(); }));
+    show();
+    chooseTab(Tab::DiscoverTab);
+    settleAll();
+    EXPECT_TRUE(matches("analysis-tab-offline"));
+}
+
 } // namespace
 
 } // namespace frontpage

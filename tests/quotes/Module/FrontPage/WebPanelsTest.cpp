@@ -17,6 +17,11 @@ protected:
     void SetUp() override { ASSERT_TRUE(nginx().running()); }
 
     HomeWebPanel &panel(int tag) { return dynamic_cast<HomeWebPanel &>(*screen->tabView(tag)); }
+    // The line over a blank panel, "" while hidden.
+    static std::string blankLine(const HomeWebPanel &panel) {
+        const ui::Label &line = panel.pageStateLabel();
+        return line.isHidden() ? "" : line.text();
+    }
     void choose(int tag) {
         chooseTab(tag);
         ASSERT_TRUE(waitForPage(panel(tag).contentWebView()));
@@ -92,7 +97,7 @@ TEST_F(WebPanelsTest, ReselectingReloadsOrFetchesAKeyByWhereTheBrowserIs) {
         {"home, off the panel path", Tab::HomeTab, newsUrl("/wap/data/ipad/news/jrtt/1.html"), false,
          newsUrl("/wap/data/ipad/news/jrtt/1.html")},
         {"home, on the panel path", Tab::HomeTab, newsUrl("/dbui/ipad/?r=zttz.detail&id=1"), true, home},
-        {"analysis, no page", Tab::DiscoverTab, "", false, ""},
+        {"analysis, no page", Tab::DiscoverTab, "", true, index},
         {"analysis, detail page", Tab::DiscoverTab, newsUrl("/dbui/ipad/?r=jzfx.yxgs&id=3"), false,
          newsUrl("/dbui/ipad/?r=jzfx.yxgs&id=3")},
         {"analysis, index page", Tab::DiscoverTab, newsUrl("/dbui/ipad/?r=jzfx.first"), true, index},
@@ -106,6 +111,7 @@ TEST_F(WebPanelsTest, ReselectingReloadsOrFetchesAKeyByWhereTheBrowserIs) {
             ASSERT_TRUE(waitForPage(p.contentWebView()));
         } else {
             ASSERT_FALSE(p.curUrl().has_value());
+            EXPECT_EQ(blankLine(p), HomeWebPanel::KeyFailedText);
         }
         forgetRequests();
         p.reloadCurrentWebPage();
@@ -113,7 +119,65 @@ TEST_F(WebPanelsTest, ReselectingReloadsOrFetchesAKeyByWhereTheBrowserIs) {
         ASSERT_TRUE(waitForPage(p.contentWebView()));
         EXPECT_EQ(keyRequests(), c.key ? 1u : 0u);
         EXPECT_EQ(shownAddress(p.contentWebView()), c.after);
+        EXPECT_EQ(blankLine(p), "");
     }
+}
+
+TEST_F(WebPanelsTest, PanelsMadeWhileTheLinkIsDownSaySoAndLoadOnceItIsBack) {
+    auto linkUp = [&] { return db->isHQConnected(); };
+    quotes.closeConnection();
+    ASSERT_TRUE(pumpUntil([&] { return !linkUp(); }));
+    show();
+    const int analysisTabs[] = {Tab::SubjectTab, Tab::DiscoverTab, Tab::ProfitTab};
+    for (int tag : analysisTabs) {
+        chooseTab(tag);
+        panel(tag).reloadCurrentWebPage(); // selected again: still nothing to load with
+        EXPECT_FALSE(panel(tag).curUrl().has_value()) << tag;
+        EXPECT_EQ(blankLine(panel(tag)), FirstPageState::OfflineText) << tag;
+    }
+    EXPECT_EQ(blankLine(*screen->synView()), FirstPageState::OfflineText);
+
+    forgetRequests();
+    ASSERT_TRUE(runUntil(linkUp, 60));
+    settle();
+    EXPECT_EQ(keyRequests(), 4u); // each blank panel once, the home page's included
+    std::string key = HomeWebPanel::percentEncoded(serverKey());
+    const std::pair<int, std::string> pages[] = {{Tab::SubjectTab, "?r=zttz&userkey="},
+                                                 {Tab::DiscoverTab, "?r=jzfx.first&userkey="},
+                                                 {Tab::ProfitTab, "?r=yzyq.consistencylist&userkey="}};
+    for (const auto &[tag, query] : pages) {
+        ASSERT_TRUE(waitForPage(panel(tag).contentWebView()));
+        EXPECT_EQ(shownAddress(panel(tag).contentWebView()), newsUrl("/dbui/ipad/" + query + key));
+        EXPECT_EQ(blankLine(panel(tag)), "") << tag;
+    }
+    ASSERT_TRUE(waitForPage(screen->synView()->contentWebView()));
+    EXPECT_EQ(blankLine(*screen->synView()), "");
+}
+
+TEST_F(WebPanelsTest, AKeyRequestThatFailsIsSaidAndAskedAgainOnReselectionOneAtATime) {
+    quotes.setUserKeyReply(KeyReply::Empty);
+    show();
+    chooseTab(Tab::SubjectTab);
+    HomeWebPanel &p = panel(Tab::SubjectTab);
+    EXPECT_EQ(blankLine(p), HomeWebPanel::KeyFailedText);
+
+    // Asked again, and the coordinator ends the request without an answer.
+    p.reloadCurrentWebPage();
+    EXPECT_EQ(blankLine(p), FirstPageState::LoadingText);
+    p.DataPoolFailed(HomeWebPanel::WebPowerType, nullptr);
+    EXPECT_EQ(blankLine(p), HomeWebPanel::KeyFailedText);
+    settle();
+
+    // Selected twice while the key is on its way: one request.
+    quotes.setUserKeyReply(KeyReply::Key);
+    forgetRequests();
+    p.reloadCurrentWebPage();
+    p.reloadCurrentWebPage();
+    ASSERT_TRUE(waitForPage(p.contentWebView()));
+    EXPECT_EQ(keyRequests(), 1u);
+    EXPECT_EQ(shownAddress(p.contentWebView()),
+              newsUrl("/dbui/ipad/?r=zttz&userkey=" + HomeWebPanel::percentEncoded(serverKey())));
+    EXPECT_EQ(blankLine(p), "");
 }
 
 TEST_F(WebPanelsTest, AReplyWithoutAKeyLeavesTheBrowser) {

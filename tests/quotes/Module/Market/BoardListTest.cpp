@@ -208,7 +208,7 @@ TEST_F(BoardListTest, ADrillDownOpenedWhileTheLinkIsDownSaysSoAndGetsTheBoardAnd
     BoardStocksModelView &stocks = drillInto(0);
     const ui::Label &line = *stocks.pageStateLabel();
     EXPECT_FALSE(line.isHidden());
-    EXPECT_EQ(line.text(), MarketTableBaseView::OfflineText);
+    EXPECT_EQ(line.text(), FirstPageState::OfflineText);
     EXPECT_EQ(stocks.BIBasicInf(), nullptr);
     forgetRequests();
     ASSERT_TRUE(runUntil([&] { return db->isHQConnected(); }, 60));

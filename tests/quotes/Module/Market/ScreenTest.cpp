@@ -215,7 +215,7 @@ TEST_F(ScreenTest, AListWithoutItsFirstPageSaysWhyAndAsksAgainUntilItComes) {
         chooseTab(c.tab);
         MarketTableBaseView *list = screen->getMarketTable(c.tab);
         ASSERT_NE(list, nullptr);
-        EXPECT_EQ(emptyLine(*list), MarketTableBaseView::OfflineText);
+        EXPECT_EQ(emptyLine(*list), FirstPageState::OfflineText);
         ASSERT_TRUE(runUntil(linkUp, 60));
         settle();
         EXPECT_EQ(pageRequests(c), before + 1);
@@ -232,13 +232,13 @@ TEST_F(ScreenTest, AListWithoutItsFirstPageSaysWhyAndAsksAgainUntilItComes) {
         before = pageRequests(c);
         chooseTab(c.tab);
         list = screen->getMarketTable(c.tab);
-        EXPECT_EQ(emptyLine(*list), MarketTableBaseView::LoadingText);
+        EXPECT_EQ(emptyLine(*list), FirstPageState::LoadingText);
         advance(Screen::RefreshPeriod + 1);
         EXPECT_TRUE(linkUp());
         EXPECT_EQ(pageRequests(c), before + 1);
-        EXPECT_EQ(emptyLine(*list), MarketTableBaseView::LoadingText);
+        EXPECT_EQ(emptyLine(*list), FirstPageState::LoadingText);
         ASSERT_TRUE(runUntil([&] { return !linkUp(); }, DataBase::IOTimeout));
-        EXPECT_EQ(emptyLine(*list), MarketTableBaseView::OfflineText);
+        EXPECT_EQ(emptyLine(*list), FirstPageState::OfflineText);
         ASSERT_TRUE(runUntil(linkUp, 60));
         settle();
         EXPECT_EQ(pageRequests(c), before + 2);
@@ -247,6 +247,64 @@ TEST_F(ScreenTest, AListWithoutItsFirstPageSaysWhyAndAsksAgainUntilItComes) {
         quotes.clearFaults();
         chooseTab(Screen::IndexTab);
         screen->didReceiveMemoryWarning();
+    }
+}
+
+TEST_F(ScreenTest, AListSwitchedToAnotherMarketWhileTheLinkIsDownEmptiesSaysSoAndFillsOnItsReturn) {
+    using Screen = MarketViewController;
+    struct Case {
+        int tab;
+        const char *market;
+        int classID;
+        // Commodities ask for their block of products instead of a class page.
+        bool products;
+    };
+    const Case cases[] = {{Screen::StockTab, "深证A股", 21, false},
+                          {Screen::BondTab, "其他债券", 2001, false},
+                          {Screen::CurrTab, "人民币汇率", 1041, false},
+                          {Screen::ProdTab, "铜", 101, true}};
+    auto linkUp = [&] { return db->isHQConnected(); };
+    // The rows the table shows in its last section (the currency list's tile stays above it).
+    auto shownRows = [](ui::TableView &table) {
+        table.layoutIfNeeded();
+        std::vector<base::Ref<ui::TableCell>> cells = table.visibleCells();
+        return std::count_if(cells.begin(), cells.end(), [&](const base::Ref<ui::TableCell> &cell) {
+            std::optional<ui::IndexPath> path = table.indexPathForCell(*cell);
+            return path && path->section == table.numberOfSections() - 1;
+        });
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.market);
+        chooseTab(c.tab);
+        MarketTableBaseView *list = screen->getMarketTable(c.tab);
+        ASSERT_NE(list, nullptr);
+        ASSERT_GT(list->rowCount(), 0);
+        quotes.closeConnection();
+        ASSERT_TRUE(pumpUntil([&] { return !linkUp(); }));
+
+        dynamic_cast<SwitchMarketMenuControllerDelegate &>(*list).ReturnSelectedMarket(
+            base::Dict{{"MENU_NAME", c.market}, {"CLASS_ID", c.classID}});
+        app.runPending();
+        ui::TableView &table = *list->curTableView();
+        EXPECT_EQ(list->rowCount(), 0);
+        EXPECT_EQ(shownRows(table), 0);
+        EXPECT_EQ(emptyLine(*list), FirstPageState::OfflineText);
+
+        forgetRequests();
+        size_t productsBefore = quotes.receivedCount(peers::QuoteServer::ProductListType);
+        ASSERT_TRUE(runUntil(linkUp, 60));
+        settle();
+        app.runPending();
+        if (c.products) {
+            EXPECT_GT(quotes.receivedCount(peers::QuoteServer::ProductListType), productsBefore);
+        } else {
+            std::vector<ListRequest> asked = listRequests();
+            EXPECT_TRUE(std::any_of(asked.begin(), asked.end(),
+                                    [&](const ListRequest &r) { return r.classID == c.classID; }));
+        }
+        EXPECT_GT(list->rowCount(), 0);
+        EXPECT_GT(shownRows(table), 0);
+        EXPECT_EQ(emptyLine(*list), "");
     }
 }
 

@@ -71,6 +71,33 @@ TEST_F(MyStockScreenTest, ASortFromTheServerWaitsBehindACentredViewOnlyWhileConn
     EXPECT_EQ(screen->waitingAlert(), nullptr);
 }
 
+TEST_F(MyStockScreenTest, ASortCutByTheLinksLossStopsItsBoxSaysSoAndIsDoneAgainOnceTheLinkIsBack) {
+    advance(6);
+    settle();
+    quotes.addFault(peers::Fault::on(peers::QuoteServer::QuoteListType).closingAfter(10));
+    screen->resetQuotesSortId(4, 1);
+    ASSERT_NE(screen->waitingAlert(), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return !db->isHQConnected(); }));
+    settle();
+    EXPECT_EQ(screen->waitingAlert(), nullptr);
+    ASSERT_FALSE(app.toasts().empty());
+    EXPECT_EQ(app.toasts().back().text, MyStockViewController::SortOfflineTip);
+
+    quotes.clearFaults();
+    ASSERT_GT(db->ConnectAndLoginWithoutAccount(nullptr, false), 0);
+    ASSERT_TRUE(waitForEnd());
+    settle();
+    codeRequests();
+    // The next refresh fetches the whole group for the sort, before any refresh of the rows on show.
+    advance(MyStockViewController::RefreshPeriod + 0.5);
+    std::vector<size_t> asked = codeRequests();
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_EQ(std::vector<size_t>(asked.begin(), asked.begin() + 2), (std::vector<size_t>{50, 50}));
+    EXPECT_FALSE(screen->quotesData().sortUnfinished());
+    EXPECT_EQ(screen->waitingAlert(), nullptr);
+    EXPECT_EQ(screen->myStockDataArray()->items.size(), size_t(GroupSize));
+}
+
 TEST_F(MyStockScreenTest, TheTradeButtonLaunchesTheTrader) {
     std::vector<std::string> launched;
     base::Ref<base::Object> listener = base::make<base::Object>();

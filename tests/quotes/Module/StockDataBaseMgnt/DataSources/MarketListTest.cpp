@@ -5,6 +5,8 @@
 #include "Module/StockDataBaseMgnt/IndexQuotesData.h"
 #include "Module/StockDataBaseMgnt/StockQuotesData.h"
 
+#include <optional>
+
 namespace datasources {
 namespace {
 
@@ -198,14 +200,15 @@ TEST_F(MarketListTest, AResetToTheSameValuesSendsNothingAndAnotherDropsTheOldRow
 TEST_F(MarketListTest, AFirstReplyWithoutRowsIsFirstAndStopsPaging) {
     list->resetQuotesClassId(3000);
     settle();
-    ASSERT_EQ(screen->updates.size(), 1u);
-    EXPECT_TRUE(screen->updates[0].isFirst);
+    // The emptied rows at once, then the reply.
+    ASSERT_EQ(screen->updates.size(), 2u);
+    EXPECT_TRUE(screen->updates[1].isFirst);
     EXPECT_EQ(list->pack()->totalCount, 0);
     quotes.clearReceived();
     list->gotoQuotesNextPage();
     settle();
     EXPECT_EQ(quotes.receivedCount(2955), 0u);
-    EXPECT_EQ(screen->updates.size(), 1u);
+    EXPECT_EQ(screen->updates.size(), 2u);
 }
 
 TEST_F(MarketListTest, BottomRowsAreTrimmedOnlyWithFiftySurplus) {
@@ -339,6 +342,81 @@ TEST_F(MarketListTest, AFirstPageLostWithTheLinkIsAskedForAgainOnceTheLinkIsBack
     }
 }
 
+TEST_F(MarketListTest, AFirstPageRefusedEmptyOrUnreadableIsToldAndAskedForAgainOnTheNextRefresh) {
+    using State = ListPageState;
+    hearRefusalsAsFailures("MarketListTest", 2955);
+    struct Case {
+        const char *name;
+        int classID;
+        std::optional<peers::Fault> fault;
+        State told;
+    };
+    const Case cases[] = {
+        {"refused while the link stays up", 1, peers::Fault::on(2955).withType(0), State::Failed},
+        {"a reply too short to read", 1, peers::Fault::on(2955).cutBody(3), State::Empty},
+        {"a list without rows", 3000, std::nullopt, State::Empty},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        list = base::make<StockQuotesData>();
+        list->SetObserverName("MarketListTest", 0, c.classID);
+        screen = std::make_shared<ListScreen>();
+        list->setDelegate(screen);
+        quotes.clearReceived();
+        if (c.fault)
+            quotes.addFault(*c.fault);
+        list->reqDataFirst();
+        settle();
+        ASSERT_EQ(list->pageState(), c.told);
+        EXPECT_TRUE(db->isHQConnected());
+        // Scrolling asks nothing; the refresh tick asks once, and not again while that is on its way.
+        list->gotoQuotesNextPage();
+        EXPECT_EQ(pages().size(), 1u);
+        EXPECT_TRUE(list->reqLostFirstPage());
+        EXPECT_EQ(list->pageState(), State::Loading);
+        EXPECT_TRUE(list->reqLostFirstPage());
+        settle();
+        EXPECT_EQ(pages().size(), 2u);
+        bool hasRows = c.classID == 1;
+        EXPECT_EQ(list->pageState(), hasRows ? State::Loaded : State::Empty);
+        EXPECT_EQ(list->pack()->rowCount(), hasRows ? 30u : 0u);
+        EXPECT_EQ(list->reqLostFirstPage(), !hasRows);
+        quotes.clearFaults();
+    }
+}
+
+TEST_F(MarketListTest, ARefusedBoardQuoteIsAskedForAgainOnTheNextRefreshOnly) {
+    hearRefusalsAsFailures("MarketListTest", 2955);
+    // The board's quote goes out before the page.
+    quotes.addFault(peers::Fault::on(2955).withType(0));
+    list->reqBoardIndexQuote(peers::QuoteServer::BoardCode);
+    list->reqDataFirst();
+    settle();
+    ASSERT_EQ(list->pageState(), ListPageState::Loaded);
+    EXPECT_TRUE(screen->others.empty());
+    EXPECT_FALSE(list->reqLostFirstPage());
+    settle();
+    EXPECT_EQ(screen->others, std::vector<std::string>{"BoardIndex BI000101"});
+    size_t asked = quotes.receivedCount(2955);
+    list->reqLostFirstPage();
+    settle();
+    EXPECT_EQ(quotes.receivedCount(2955), asked);
+}
+
+TEST_F(MarketListTest, AnotherMarketEmptiesTheRowsAtOnceEvenWithTheLinkDown) {
+    list->reqDataFirst();
+    settle();
+    ASSERT_EQ(list->pack()->rowCount(), 30u);
+    quotes.closeConnection();
+    ASSERT_TRUE(pumpUntil([&] { return !db->isHQConnected(); }));
+    screen->updates.clear();
+    list->resetQuotesClassId(2);
+    ASSERT_EQ(screen->updates.size(), 1u);
+    EXPECT_EQ(screen->updates[0].rows, 0u);
+    EXPECT_TRUE(screen->updates[0].isFirst);
+    EXPECT_EQ(list->pageState(), ListPageState::Offline);
+}
+
 struct IndexTab : IndexQuotesDataDelegate {
     void UpdateTableDataSource(const base::Ref<StockQuoteList> &rows) override {
         shown.push_back(rows->items.size());
@@ -369,7 +447,12 @@ struct BoardList : BoardElementsDataDelegate {
     void UpdateBoardElementArray(const base::Ref<StockQuoteList> &rows, bool isFirst) override {
         updates.push_back({rows->items.size(), isFirst});
     }
+    base::Opt<void> UpdatePageState(ListPageState state) override {
+        states.push_back(state);
+        return {};
+    }
     std::vector<std::pair<size_t, bool>> updates;
+    std::vector<ListPageState> states;
 };
 
 TEST_F(MarketListTest, BoardMembersArriveOnlyForTheBoardShown) {
@@ -382,6 +465,71 @@ TEST_F(MarketListTest, BoardMembersArriveOnlyForTheBoardShown) {
     ASSERT_EQ(view->updates.size(), 3u);
     EXPECT_EQ(view->updates.back(), std::make_pair(size_t(8), true));
     EXPECT_EQ(board->pack()->totalCount, 8);
+}
+
+} // namespace
+} // namespace datasources
+
+namespace datasources {
+namespace {
+
+TEST_F(MarketListTest, ABoardsFirstPageLostRefusedOrEmptyIsToldAndAskedForAgain) {
+    using State = ListPageState;
+    hearRefusalsAsFailures("BoardElementsTest", 2955);
+    auto linkDown = [&] {
+        quotes.closeConnection();
+        ASSERT_TRUE(pumpUntil([&] { return !db->isHQConnected(); }));
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> before;
+        int boardID;
+        std::vector<State> told;
+        // How the page is asked for again: the link's return, or the refresh tick.
+        bool byTick;
+        // Page requests that reach the server.
+        size_t sent;
+    };
+    const Case cases[] = {
+        {"opened while the link is down",
+         linkDown,
+         peers::QuoteServer::BoardID,
+         {State::Offline, State::Loading, State::Loaded},
+         false,
+         1},
+        {"refused while the link stays up",
+         [&] { quotes.addFault(peers::Fault::on(2955).withType(0)); },
+         peers::QuoteServer::BoardID,
+         {State::Loading, State::Failed, State::Loading, State::Loaded},
+         true,
+         2},
+        {"a board without members",
+         [] {},
+         3000,
+         {State::Loading, State::Empty, State::Loading, State::Empty},
+         true,
+         2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto board = BoardElementsData::create("BoardElementsTest");
+        auto view = std::make_shared<BoardList>();
+        board->setDelegate(view);
+        quotes.clearReceived();
+        c.before();
+        board->reqBoardStocksFirst(c.boardID);
+        settle();
+        EXPECT_TRUE(board->reqLostFirstPage() || !c.byTick);
+        if (!c.byTick)
+            ASSERT_TRUE(runUntil([&] { return db->isHQConnected(); }, 60));
+        // Asked again once: a second tick while it is on its way asks nothing.
+        board->reqLostFirstPage();
+        settle();
+        EXPECT_EQ(view->states, c.told);
+        EXPECT_EQ(board->pack()->rowCount(), c.boardID == 3000 ? 0u : 8u);
+        EXPECT_EQ(quotes.receivedCount(2955), c.sent);
+        quotes.clearFaults();
+    }
 }
 
 } // namespace

@@ -91,6 +91,25 @@ TEST(CompareStockBasicInf, RatiosCompareAsPercentagesAndWithoutAPriceAsEqual) {
     }
 }
 
+TEST(SortContentSort, ASecurityWithoutALastPriceRanksAsUnchanged) {
+    // Suspended: a close but no price today; it sits between the risers and the fallers.
+    std::vector<base::Ref<StockQuoteInf>> records{record("SUSPENDED", 0, 1000), record("UP", 1100, 1000),
+                                                  record("DOWN", 950, 1000), record("FLAT", 2000, 2000)};
+    auto unchanged = record("FLAT2", 1000, 1000);
+    EXPECT_EQ(compareStockBasicInf(*records[0], *unchanged, context("涨幅", 1)), 0);
+    for (int32_t order : {1, 0}) {
+        auto sorted = records;
+        context("涨幅", 1, order).sort(sorted);
+        std::vector<std::string> codes;
+        for (const auto &r : sorted)
+            codes.push_back(r->code);
+        const std::vector<std::string> expected =
+            order == 1 ? std::vector<std::string>{"DOWN", "SUSPENDED", "FLAT", "UP"}
+                       : std::vector<std::string>{"UP", "SUSPENDED", "FLAT", "DOWN"};
+        EXPECT_EQ(codes, expected) << order;
+    }
+}
+
 TEST(CompareStockBasicInf, CodeComparesWithoutMarketAndWinsOverTheId) {
     auto sz = record("SZ000001", 30), sh = record("SH600000", 10);
     EXPECT_EQ(compareStockBasicInf(*sz, *sh, context("代码", 0)), -1);

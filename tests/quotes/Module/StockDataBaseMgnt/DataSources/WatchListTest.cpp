@@ -223,5 +223,74 @@ TEST_F(WatchListTest, TheVisibleRefreshResumesAfterAReconnect) {
     EXPECT_GT(rows()[0]->basicInf->newprice, 0);
 }
 
+TEST_F(WatchListTest, AFailedRequestFreesTheRefreshAndALostSortIsDoneAgainOnce) {
+    hearRefusalsAsFailures("WatchListTest", 2955);
+    dde->createMyStockDataArray(entries(60));
+    auto refreshAndCount = [&] {
+        quotes.clearReceived();
+        dde->MyStock_ReqCurScreenQuotes(range(0, 10));
+        settle();
+        return requests().size();
+    };
+    // A refused refresh of the rows on show: the next refresh asks again.
+    quotes.addFault(peers::Fault::on(2955).withType(0));
+    EXPECT_EQ(refreshAndCount(), 1u);
+    EXPECT_EQ(refreshAndCount(), 1u);
+    EXPECT_GT(rows()[0]->basicInf->newprice, 0);
+
+    struct Case {
+        const char *name;
+        std::function<void()> lose;
+    };
+    const Case cases[] = {
+        {"the first batch refused", [&] { quotes.addFault(peers::Fault::on(2955).withType(0)); }},
+        {"the link lost under the sort", [&] { quotes.addFault(peers::Fault::on(2955).closingAfter(10)); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Long enough after the last fetch that the sort fetches the set.
+        advance(2 * MyStockQuotesData::StaleAge);
+        c.lose();
+        EXPECT_FALSE(dde->MyStock_SortQuotes(4, 1).has_value());
+        settle();
+        ASSERT_TRUE(runUntil([&] { return db->isHQConnected(); }, 60));
+        settle();
+        EXPECT_TRUE(dde->myStockQuotesData()->sortUnfinished());
+        // The next refresh fetches the whole set for the sort, and the one after the rows on show.
+        view->updates.clear();
+        EXPECT_EQ(refreshAndCount(), 2u);
+        EXPECT_FALSE(dde->myStockQuotesData()->sortUnfinished());
+        ASSERT_FALSE(view->updates.empty());
+        EXPECT_TRUE(view->updates.back().scrollToTop);
+        EXPECT_TRUE(ascending(prices()));
+        EXPECT_EQ(refreshAndCount(), 1u);
+        quotes.clearFaults();
+    }
+}
+
+// A sort lost and its list emptied before the next refresh: nothing is left to sort, so the
+// refresh neither waits for a sort nor, once rows are back, fetches the set for the old one.
+TEST_F(WatchListTest, ALostSortOfAListEmptiedSinceIsDropped) {
+    hearRefusalsAsFailures("WatchListTest", 2955);
+    dde->createMyStockDataArray(entries(60));
+    advance(2 * MyStockQuotesData::StaleAge);
+    quotes.addFault(peers::Fault::on(2955).withType(0));
+    EXPECT_FALSE(dde->MyStock_SortQuotes(4, 1).has_value());
+    settle();
+    ASSERT_TRUE(dde->myStockQuotesData()->sortUnfinished());
+    dde->createMyStockDataArray(entries(0));
+    quotes.clearReceived();
+    dde->MyStock_ReqCurScreenQuotes({});
+    settle();
+    EXPECT_FALSE(dde->myStockQuotesData()->sortUnfinished());
+    EXPECT_TRUE(requests().empty());
+
+    dde->createMyStockDataArray(entries(60));
+    quotes.clearReceived();
+    dde->MyStock_ReqCurScreenQuotes(range(0, 10));
+    settle();
+    EXPECT_EQ(requests().size(), 1u); // the rows on show, not a sort
+}
+
 } // namespace
 } // namespace datasources
