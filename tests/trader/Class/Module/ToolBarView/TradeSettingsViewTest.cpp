@@ -3,6 +3,8 @@
 #include "Class/Module/ToolBarView/TradeSettingsView/AutoLockView.h"
 #include "Class/Module/ToolBarView/TradeSettingsView/TradeSettingsView.h"
 #include "DataBase/TradeDataBase/TradeMsgCenter.h"
+#include "Module/StockDataBaseMgnt/DataManager.h"
+#include "UnwritableDocuments.h"
 #include "support/Golden.h"
 
 #include "base/NotificationCenter.h"
@@ -192,6 +194,38 @@ TEST_F(SettingsTest, TheMarkShowsWhatTheTimerWillDoAndTheValueStaysUntilChosen) 
         ASSERT_TRUE(after);
         EXPECT_EQ(*after, before) << "unchanged until the user chooses";
     }
+}
+
+// A lock time that cannot be saved would be gone at the next start: it is said and not taken, and
+// the list keeps marking the time in force.
+TEST_F(SettingsTest, ALockTimeThatCannotBeSavedIsSaidAndNotTaken) {
+    logIn();
+    showBar();
+    base::Ref<AutoLockView> list = openLockList();
+    ASSERT_TRUE(list);
+    const int inForce = list->currentSelRow();
+    const double minutes = TradeMsgCenter::sharedTradeMsgCenter()->lockTimeMinute();
+    ASSERT_NE(inForce, 0);
+    {
+        qvtest::UnwritableDocuments aside;
+        choose(*list, 0);
+        app.runPending();
+    }
+    ASSERT_FALSE(app.toasts().empty());
+    EXPECT_EQ(app.toasts().back().text, DataManager::WriteFailedText);
+    EXPECT_EQ(list->currentSelRow(), inForce);
+    EXPECT_EQ(list->currentLockMin(), int(minutes));
+    EXPECT_EQ(TradeMsgCenter::sharedTradeMsgCenter()->lockTimeMinute(), minutes);
+    list->autoLockTableView().layoutIfNeeded();
+    for (int row : {0, inForce})
+        EXPECT_EQ(list->autoLockTableView().cellForRow({0, row})->accessoryType() ==
+                      ui::TableCell::Accessory::Checkmark,
+                  row == inForce)
+            << row;
+
+    closeAll(*list);
+    driver.advance(61);
+    EXPECT_EQ(timerOuts, 0) << "no lock after the minute that was not saved";
 }
 
 } // namespace

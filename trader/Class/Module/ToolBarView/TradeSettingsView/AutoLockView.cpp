@@ -1,6 +1,7 @@
 #include "Class/Module/ToolBarView/TradeSettingsView/AutoLockView.h"
 
 #include "DataBase/TradeDataBase/TradeMsgCenter.h"
+#include "Module/StockDataBaseMgnt/DataManager.h"
 
 #include "base/Bundle.h"
 #include "base/PropertyList.h"
@@ -86,13 +87,19 @@ void AutoLockView::initUI(gfx::Rect frame) {
 void AutoLockView::didSelectRow(int row) {
     if (row < 0 || row >= kChoiceCount)
         return;
+    base::Dict chosen = m_settingsDict.copy();
+    chosen.remove(kLockTimeKey);
+    chosen.set(kLockTimeKey, base::Value(int64_t(kChoices[row].minutes)));
+    // A security setting the next start would not find is not taken: the time in force stays, and
+    // stays shown.
+    if (!base::PropertyList::write(chosen, TradeMsgCenter::dataFilePath(TradeMsgCenter::kSettingsFile),
+                                   kOwnerOnly)) {
+        DataManager::sharedDataManager().ShowAlertView(DataManager::WriteFailedText);
+        return;
+    }
+    m_settingsDict = chosen;
     m_currentLockMin = kChoices[row].minutes;
     TradeMsgCenter::sharedTradeMsgCenter()->setLockTimeMinute(m_currentLockMin);
     m_currentSelRow = row;
-    m_settingsDict.remove(kLockTimeKey);
-    m_settingsDict.set(kLockTimeKey, base::Value(int64_t(m_currentLockMin)));
-    // A failed write is not the user's concern here: the lock time holds for this run all the same.
-    base::PropertyList::write(m_settingsDict, TradeMsgCenter::dataFilePath(TradeMsgCenter::kSettingsFile),
-                              kOwnerOnly);
     m_autoLockTableView->reloadData();
 }

@@ -11,9 +11,11 @@
 // The list of idle times after which trading locks itself (1, 2, 5, 10, 15, 30 minutes or never),
 // laid over the trade settings panel. The check mark shows what the lock timer will do with the
 // stored "LockTimeMin": a missing, non-numeric or non-positive value is never, a positive value
-// that is no choice marks no row (and stays stored until the user chooses). A choice goes at once
-// to the trade message centre and to "TradeSettings.plist" in the documents directory, written
-// whole and owner-only with every other key as read (the lock password among them, never shown).
+// that is no choice marks no row (and stays stored until the user chooses). A choice is written to
+// "TradeSettings.plist" in the documents directory, whole and owner-only with every other key as
+// read (the lock password among them, never shown), and then goes to the trade message centre. A
+// choice that cannot be written shows "文件保存失败" and is not taken: the time in force stays, and
+// its row keeps the check mark.
 class AutoLockView : public TradeBaseView {
 public:
     static constexpr const char *kCellIdentifier = "genneralCell";
