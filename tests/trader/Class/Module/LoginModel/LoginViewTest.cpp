@@ -289,6 +289,7 @@ TEST_F(LoginFormTest, AnAccountThatCannotBeSavedIsSaidAndTheIndexStaysOnTheFile)
 // login starts a new list beside it.
 TEST_F(LoginFormTest, ADamagedAccountListIsKeptAsideAndSaidOnce) {
     const std::string aside = base::Paths::documents() + "/AccountList.damaged.plist";
+    std::remove(aside.c_str());
     auto contents = [](const std::string &path) {
         std::optional<base::Data> data = base::FileManager::read(path);
         return data ? std::string(data->bytes(), data->bytes() + data->length()) : std::string();

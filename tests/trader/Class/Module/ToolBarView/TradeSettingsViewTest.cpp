@@ -7,6 +7,7 @@
 #include "UnwritableDocuments.h"
 #include "support/Golden.h"
 
+#include "base/FileManager.h"
 #include "base/NotificationCenter.h"
 #include "base/PropertyList.h"
 
@@ -226,6 +227,36 @@ TEST_F(SettingsTest, ALockTimeThatCannotBeSavedIsSaidAndNotTaken) {
     closeAll(*list);
     driver.advance(61);
     EXPECT_EQ(timerOuts, 0) << "no lock after the minute that was not saved";
+}
+
+// A settings file that cannot be read (it may hold the lock password) is kept aside and said once;
+// the next choice writes a new one beside it.
+TEST_F(SettingsTest, ADamagedSettingsFileIsKeptAsideAndSaidOnce) {
+    const std::string aside = TradeMsgCenter::dataFilePath("TradeSettings.damaged.plist");
+    std::remove(aside.c_str());
+    ASSERT_TRUE(base::FileManager::writeAtomically(settingsPath(), base::Data::fromString("damaged")));
+    showBar();
+    base::Ref<AutoLockView> list = openLockList();
+    ASSERT_TRUE(list);
+    std::optional<base::Data> kept = base::FileManager::read(aside);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(std::string(kept->bytes(), kept->bytes() + kept->length()), "damaged");
+    struct stat info {};
+    ASSERT_EQ(stat(aside.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(app.alerts().size(), 1u);
+    EXPECT_EQ(app.alerts().back().message,
+              std::string(AutoLockView::kDamagedText) + "原设置文件已另存为TradeSettings.damaged.plist。");
+
+    ASSERT_TRUE(app.pressAlertButton(0));
+    choose(*list, 4);
+    std::optional<base::Dict> stored = storedSettings();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->get("LockTimeMin").intValue(), 15);
+    closeAll(*list);
+    openLockList();
+    EXPECT_EQ(app.alerts().size(), 1u) << "said once";
+    std::remove(aside.c_str());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Module/StockDataBaseMgnt/DataManager.h"
 
 #include "base/Bundle.h"
+#include "base/FileManager.h"
 #include "base/PropertyList.h"
 
 #include <cmath>
@@ -14,9 +15,16 @@ constexpr unsigned kOwnerOnly = 0600;
 constexpr int kChoiceCount = int(std::size(AutoLockView::kChoices));
 
 // The settings file's dictionary: the documents copy, else the bundle's; empty when neither reads.
-base::Dict readSettings() {
-    std::optional<base::Value> read =
-        base::PropertyList::read(TradeMsgCenter::dataFilePath(TradeMsgCenter::kSettingsFile));
+// A documents copy that cannot be read is kept aside first; `held` tells that it could not be moved.
+base::Dict readSettings(bool &held) {
+    const std::string path = TradeMsgCenter::dataFilePath(TradeMsgCenter::kSettingsFile);
+    std::optional<base::Value> read = base::PropertyList::read(path);
+    held = false;
+    if ((!read || !read->dict()) && base::FileManager::exists(path))
+        held = !DataManager::sharedDataManager().keepDamagedFileAside(
+            TradeMsgCenter::kSettingsName,
+            {AutoLockView::kDamagedTitle, AutoLockView::kDamagedText, AutoLockView::kDamagedKeptText,
+             AutoLockView::kDamagedNotKeptText});
     if (!read || !read->dict())
         if (auto bundled = base::Bundle::main().pathFor(TradeMsgCenter::kSettingsName, "plist"))
             read = base::PropertyList::read(*bundled);
@@ -58,7 +66,7 @@ int AutoLockView::rowOf(const base::Value *stored) {
 }
 
 void AutoLockView::initData() {
-    m_settingsDict = readSettings();
+    m_settingsDict = readSettings(m_damagedFileHeld);
     const base::Value *stored = m_settingsDict.find(kLockTimeKey);
     m_currentSelRow = rowOf(stored);
     m_currentLockMin =
@@ -91,8 +99,9 @@ void AutoLockView::didSelectRow(int row) {
     chosen.remove(kLockTimeKey);
     chosen.set(kLockTimeKey, base::Value(int64_t(kChoices[row].minutes)));
     // A security setting the next start would not find is not taken: the time in force stays, and
-    // stays shown.
-    if (!base::PropertyList::write(chosen, TradeMsgCenter::dataFilePath(TradeMsgCenter::kSettingsFile),
+    // stays shown. A damaged file that could not be moved aside is never written over.
+    if (m_damagedFileHeld ||
+        !base::PropertyList::write(chosen, TradeMsgCenter::dataFilePath(TradeMsgCenter::kSettingsFile),
                                    kOwnerOnly)) {
         DataManager::sharedDataManager().ShowAlertView(DataManager::WriteFailedText);
         return;
