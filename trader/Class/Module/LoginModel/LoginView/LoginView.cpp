@@ -296,11 +296,10 @@ bool LoginView::saveAccountsAndIndex(const SavedBrokerAccounts &accounts, int st
         return false;
     if (DataManager::sharedDataManager().SetTradeAddedAccountIndex(storedIndex))
         return true;
-    if (listChanges && !SaveAccountFile(before)) {
-        Util::ShowInfoBox(kIndexLostText);
-        return false;
-    }
-    Util::ShowInfoBox(kSaveFailedText);
+    const bool putBack = !listChanges || AccountList::save(before);
+    if (putBack)
+        m_accountsArray = before;
+    Util::ShowInfoBox(putBack ? kSaveFailedText : kIndexLostText);
     return false;
 }
 
