@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,10 +33,26 @@ bool writeAll(int fd, const uint8_t *bytes, size_t length) {
     return true;
 }
 
+constexpr char kTemporaryMark = '.';
+
+// Whether the text is laid out as newUuid() makes it.
+bool isUuid(std::string_view text) {
+    constexpr size_t kLength = 36;
+    if (text.size() != kLength)
+        return false;
+    for (size_t i = 0; i < kLength; ++i) {
+        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        if (hyphen ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i])))
+            return false;
+    }
+    return true;
+}
+
 // Opens a new file beside `path`, with the permissions a plain new file would get.
 int openSibling(const fs::path &path, std::string &tempPath, unsigned mode) {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        tempPath = (path.parent_path() / ("." + path.filename().string() + "." + newUuid())).string();
+        tempPath =
+            (path.parent_path() / (kTemporaryMark + path.filename().string() + "." + newUuid())).string();
         int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -131,6 +149,14 @@ bool FileManager::writeAtomically(const std::string &path, const Data &data, uns
     }
     syncDirectory(target.parent_path());
     return true;
+}
+
+std::optional<std::string> FileManager::atomicWriteTarget(const std::string &fileName) {
+    const size_t dot = fileName.rfind('.');
+    if (fileName.empty() || fileName[0] != kTemporaryMark || dot == std::string::npos || dot < 2 ||
+        !isUuid(std::string_view(fileName).substr(dot + 1)))
+        return std::nullopt;
+    return fileName.substr(1, dot - 1);
 }
 
 void FileManager::setSyncsWrites(bool syncs) {

@@ -31,6 +31,10 @@ public:
     // old file is left untouched and the answer is false. The new file gets `mode` (less the umask)
     // from its creation on, so a private file is never readable by others even for a moment.
     static bool writeAtomically(const std::string &path, const Data &data, unsigned mode = 0666);
+    // The name of the file that a temporary of writeAtomically stands for (".a.plist.<uuid>" for
+    // "a.plist"), or nothing when `fileName` is no such name. A write interrupted before its rename
+    // leaves its temporary behind, holding the new contents: whoever clears a file clears that too.
+    static std::optional<std::string> atomicWriteTarget(const std::string &fileName);
     // Whether writeAtomically syncs the file and its directory (default true). Fuzz programs, whose
     // files are thrown away with their home, turn it off: a sync per parsed reply would be most of
     // their time. The application never does; readers still see the old file or the new one whole.

@@ -17,9 +17,10 @@
 // modify of the alarm's id. A spinner turns over the form until the outcome, and "完成" does
 // nothing meanwhile, so that one confirmation sends one request. Success returns to the list,
 // which then asks for its alarms again. Every other outcome stops the spinner, says so and keeps
-// the form with what was typed: a refusal (by the server, or of a threshold that is not a number)
-// with its reason; a save not sent as the quote link is down; a save whose answer was lost, which
-// the server may or may not have kept, pointing to the list.
+// the form with what was typed: a refusal (by the server, or of values the server would misread,
+// StockAlarmData) with its reason; a save not sent as the quote link is down; a save whose answer
+// was lost, which the server may or may not have kept. After a lost add the next confirmation
+// reads the server's list first and adds only when the alarm is not there.
 class CMAlarmEditViewController : public ui::ViewController, public StockAlarmDataDelegate {
 public:
     static constexpr gfx::Size kContentSize{320, 300};
@@ -27,7 +28,8 @@ public:
     static constexpr const char *kTitle = "预警条件";
     static constexpr const char *kConfirmTitle = "预警条件编辑确认", *kConfirmMessage = "确认该条件吗?";
     static constexpr int kConfirmButton = 1;
-    static constexpr const char *kAddUnknown = "未收到服务器应答，预警是否已添加未知，请返回预警列表查看。";
+    static constexpr const char *kAddUnknown =
+        "未收到服务器应答，预警是否已添加未知。再次提交时将先查询预警列表，已添加的不会重复添加。";
     static constexpr const char *kModifyUnknown =
         "未收到服务器应答，预警是否已修改未知，请返回预警列表查看。";
 

@@ -427,15 +427,18 @@ public:
     void WriteAlarmPreData(base::Data &buf) const;
     // Fills in the sub-header once the body is complete.
     void ResetAlarmSubHead(base::Data &buf, int subType) const;
-    void RequestEditAlarm(const QuoteRequester &requester, bool isAddAlarm, int32_t alarmID,
-                          const StockAlarmInfo &alarmInfo);
-    void RequestAddAlarm(const QuoteRequester &requester, const StockAlarmInfo &alarmInfo);
-    void RequestModifyAlarm(const QuoteRequester &requester, int32_t alarmID,
-                            const StockAlarmInfo &alarmInfo);
-    void RequestDeleteAlarm(const QuoteRequester &requester, const std::vector<int32_t> &alarmIDArray);
-    void RequestHistoryAlarmArray(const QuoteRequester &requester);
-    void RequestCurrentAlarmArray(const QuoteRequester &requester);
-    void RequestUploadToken(const QuoteRequester &requester, const std::string &pushToken);
+    // Each request answers its parameters, the very object its reply or failure comes back with,
+    // so that a requester with several requests out tells which one ended.
+    base::Ref<ReqParams> RequestEditAlarm(const QuoteRequester &requester, bool isAddAlarm, int32_t alarmID,
+                                          const StockAlarmInfo &alarmInfo);
+    base::Ref<ReqParams> RequestAddAlarm(const QuoteRequester &requester, const StockAlarmInfo &alarmInfo);
+    base::Ref<ReqParams> RequestModifyAlarm(const QuoteRequester &requester, int32_t alarmID,
+                                            const StockAlarmInfo &alarmInfo);
+    base::Ref<ReqParams> RequestDeleteAlarm(const QuoteRequester &requester,
+                                            const std::vector<int32_t> &alarmIDArray);
+    base::Ref<ReqParams> RequestHistoryAlarmArray(const QuoteRequester &requester);
+    base::Ref<ReqParams> RequestCurrentAlarmArray(const QuoteRequester &requester);
+    base::Ref<ReqParams> RequestUploadToken(const QuoteRequester &requester, const std::string &pushToken);
     // A reply to a request: results into "rspDict", the server value kept for the next request.
     void ParseAlarmData(ByteView frame, const base::Ref<ReqParams> &reqParams);
     // A 3001 frame that answers no request.
@@ -443,7 +446,7 @@ public:
     bool isUploadTokenSuccess() const { return m_tokenUploaded; }
 
 private:
-    void sendAlarm(const QuoteRequester &requester, base::Data &body, int subType);
+    base::Ref<ReqParams> sendAlarm(const QuoteRequester &requester, base::Data &body, int subType);
 
     int16_t m_securitiesTableCRC = 0;
     std::vector<base::Ref<WTTrader>> m_securitiesAddressArray;

@@ -137,64 +137,69 @@ void NetDataCenter::ResetAlarmSubHead(base::Data &buf, int subType) const {
     buf.replace(1, head.length(), head.bytes(), head.length());
 }
 
-void NetDataCenter::sendAlarm(const QuoteRequester &requester, base::Data &body, int subType) {
+base::Ref<ReqParams> NetDataCenter::sendAlarm(const QuoteRequester &requester, base::Data &body,
+                                              int subType) {
     ResetAlarmSubHead(body, subType);
-    sendRequest(AlarmType, body, requester, base::make<ReqParams>(ReqParams{{"rspDict", base::Dict()}}));
+    auto params = base::make<ReqParams>(ReqParams{{"rspDict", base::Dict()}});
+    sendRequest(AlarmType, body, requester, params);
+    return params;
 }
 
-void NetDataCenter::RequestEditAlarm(const QuoteRequester &requester, bool isAddAlarm, int32_t alarmID,
-                                     const StockAlarmInfo &alarmInfo) {
+base::Ref<ReqParams> NetDataCenter::RequestEditAlarm(const QuoteRequester &requester, bool isAddAlarm,
+                                                     int32_t alarmID, const StockAlarmInfo &alarmInfo) {
     base::Data body;
     WriteAlarmSubHead(body);
     WriteAlarmPreData(body);
     if (!isAddAlarm)
         ComAPI::WriteInt(body, alarmID);
     writeAlarmFields(body, alarmInfo);
-    sendAlarm(requester, body, isAddAlarm ? AddAlarm : ModifyAlarm);
+    return sendAlarm(requester, body, isAddAlarm ? AddAlarm : ModifyAlarm);
 }
 
-void NetDataCenter::RequestAddAlarm(const QuoteRequester &requester, const StockAlarmInfo &alarmInfo) {
-    RequestEditAlarm(requester, true, 0, alarmInfo);
+base::Ref<ReqParams> NetDataCenter::RequestAddAlarm(const QuoteRequester &requester,
+                                                    const StockAlarmInfo &alarmInfo) {
+    return RequestEditAlarm(requester, true, 0, alarmInfo);
 }
 
-void NetDataCenter::RequestModifyAlarm(const QuoteRequester &requester, int32_t alarmID,
-                                       const StockAlarmInfo &alarmInfo) {
-    RequestEditAlarm(requester, false, alarmID, alarmInfo);
+base::Ref<ReqParams> NetDataCenter::RequestModifyAlarm(const QuoteRequester &requester, int32_t alarmID,
+                                                       const StockAlarmInfo &alarmInfo) {
+    return RequestEditAlarm(requester, false, alarmID, alarmInfo);
 }
 
-void NetDataCenter::RequestDeleteAlarm(const QuoteRequester &requester,
-                                       const std::vector<int32_t> &alarmIDArray) {
+base::Ref<ReqParams> NetDataCenter::RequestDeleteAlarm(const QuoteRequester &requester,
+                                                       const std::vector<int32_t> &alarmIDArray) {
     base::Data body;
     WriteAlarmSubHead(body);
     WriteAlarmPreData(body);
     ComAPI::WriteShort(body, int32_t(alarmIDArray.size()));
     for (int32_t alarmID : alarmIDArray)
         ComAPI::WriteInt(body, alarmID);
-    sendAlarm(requester, body, DeleteAlarm);
+    return sendAlarm(requester, body, DeleteAlarm);
 }
 
-void NetDataCenter::RequestHistoryAlarmArray(const QuoteRequester &requester) {
+base::Ref<ReqParams> NetDataCenter::RequestHistoryAlarmArray(const QuoteRequester &requester) {
     base::Data body;
     WriteAlarmSubHead(body);
     WriteAlarmPreData(body);
     ComAPI::WriteShort(body, 0);
     ComAPI::WriteShort(body, HistoryPageSize);
-    sendAlarm(requester, body, HistoryAlarms);
+    return sendAlarm(requester, body, HistoryAlarms);
 }
 
-void NetDataCenter::RequestCurrentAlarmArray(const QuoteRequester &requester) {
+base::Ref<ReqParams> NetDataCenter::RequestCurrentAlarmArray(const QuoteRequester &requester) {
     base::Data body;
     WriteAlarmSubHead(body);
     WriteAlarmPreData(body);
-    sendAlarm(requester, body, CurrentAlarms);
+    return sendAlarm(requester, body, CurrentAlarms);
 }
 
-void NetDataCenter::RequestUploadToken(const QuoteRequester &requester, const std::string &pushToken) {
+base::Ref<ReqParams> NetDataCenter::RequestUploadToken(const QuoteRequester &requester,
+                                                       const std::string &pushToken) {
     base::Data body;
     WriteAlarmSubHead(body);
     WriteAlarmPreData(body);
     ComAPI::WriteString(body, pushToken);
-    sendAlarm(requester, body, UploadToken);
+    return sendAlarm(requester, body, UploadToken);
 }
 
 void NetDataCenter::ParseAlarmData(ByteView frame, const base::Ref<ReqParams> &reqParams) {

@@ -117,7 +117,9 @@ void DataManager::reloadUserFiles() {
     gUserConfigDict = base::Dict();
     const std::string configPath = dataFilePath(plistName(UserConfigName));
     std::optional<base::Value> userConfig = readUserCopy(configPath);
-    damagedConfigHeld_ = userConfig && !userConfig->dict() && !keepDamagedConfigAside(configPath);
+    damagedConfigHeld_ = userConfig && !userConfig->dict() &&
+                         !keepDamagedFileAside(UserConfigName, {ConfigResetTitle, ConfigResetText,
+                                                                ConfigKeptText, ConfigNotKeptText});
     base::Value config = userConfig && userConfig->dict() ? *userConfig : readBundleCopy(UserConfigName);
     if (const base::Dict *entries = config.dict())
         for (const auto &[key, value] : *entries)
@@ -144,25 +146,29 @@ void DataManager::importOldVersionConfig() {
     write(imported, ImportedGroupFile);
 }
 
-bool DataManager::keepDamagedConfigAside(const std::string &path) {
+bool DataManager::keepDamagedFileAside(std::string_view name, const DamagedFileTexts &texts) {
     namespace fs = std::filesystem;
     // Still a property list by name, so that clearing the user's data clears it with the rest.
-    auto asideName = [](int n) {
-        return std::string(UserConfigName) + ".damaged" + (n > 1 ? "-" + std::to_string(n) : "") + ".plist";
+    auto asideName = [name](int n) {
+        return std::string(name) + ".damaged" + (n > 1 ? "-" + std::to_string(n) : "") + ".plist";
     };
     int n = 1;
     while (base::FileManager::exists(dataFilePath(asideName(n))))
         ++n;
     std::error_code error;
-    fs::rename(path, dataFilePath(asideName(n)), error);
-    // It may hold the saved password.
+    fs::rename(dataFilePath(plistName(name)), dataFilePath(asideName(n)), error);
+    // It may hold a saved password or account.
     std::error_code ignored;
     if (!error)
         fs::permissions(dataFilePath(asideName(n)), fs::perms::owner_read | fs::perms::owner_write, ignored);
-    std::string message = ConfigResetText;
-    message += error ? ConfigNotKeptText : base::str::format(ConfigKeptText, asideName(n));
-    whenHostIsUp("showConfigReset", [message](ui::View &) {
-        base::make<ui::Alert>(ConfigResetTitle, message, base::Weak<ui::AlertDelegate>(), "关闭",
+    if (!error)
+        heldDamagedFiles_.erase(std::string(name));
+    else if (!heldDamagedFiles_.emplace(name).second)
+        return false;
+    std::string message = texts.reset;
+    message += error ? std::string(texts.notKept) : base::str::format(texts.kept, asideName(n));
+    whenHostIsUp("showDamagedFile", [title = std::string(texts.title), message](ui::View &) {
+        base::make<ui::Alert>(title, message, base::Weak<ui::AlertDelegate>(), "关闭",
                               std::vector<std::string>{})
             ->show();
     });
@@ -312,11 +318,19 @@ int DataManager::GetTradeAddedAccountIndex() const {
     return index ? int(index->intValue()) : 0;
 }
 
-void DataManager::SetTradeAddedAccountIndex(int index) {
+bool DataManager::SetTradeAddedAccountIndex(int index) {
+    constexpr const char *key = "TradeAddedAccountIndex";
     if (index == GetTradeAddedAccountIndex())
-        return;
-    gUserConfigDict.set("TradeAddedAccountIndex", index);
-    SaveUserConfigFile();
+        return true;
+    const base::Value before = gUserConfigDict.get(key);
+    gUserConfigDict.set(key, index);
+    if (SaveUserConfigFile())
+        return true;
+    if (before.isNull())
+        gUserConfigDict.remove(key);
+    else
+        gUserConfigDict.set(key, before);
+    return false;
 }
 
 void DataManager::SaveLoginNamePwd(const std::string &loginName, const std::string &loginPwd,

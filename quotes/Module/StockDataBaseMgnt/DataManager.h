@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -93,7 +94,9 @@ public:
 
     bool SaveUserConfigFile();
     int GetTradeAddedAccountIndex() const;
-    void SetTradeAddedAccountIndex(int index);
+    // Stores the index of the saved broker account in use; false when it could not be written,
+    // the index then as it was.
+    bool SetTradeAddedAccountIndex(int index);
     // Keeps the name, and the password only when asked to, enciphered with the login key.
     void SaveLoginNamePwd(const std::string &loginName, const std::string &loginPwd, bool isSavePwd);
     void SetAutoLogin(bool isAutoLogin);
@@ -102,6 +105,20 @@ public:
     // the key window. Before any window is up (the start-up's own saves) it waits for the next
     // pass of the run loop, when the first screen is there.
     void ShowAlertView(const std::string &text, ui::View *parentView = nullptr);
+
+    // What the user is told of an unreadable file: the alert's title, what was reset, and either
+    // where the file now is ("%s" its name) or that it could not be moved.
+    struct DamagedFileTexts {
+        const char *title;
+        const char *reset;
+        const char *kept;
+        const char *notKept;
+    };
+    // Moves the unreadable "<name>.plist" of the documents directory aside as
+    // "<name>.damaged.plist" (numbered when that name is taken), readable by the owner only and
+    // cleared with the user's other property lists, and tells the user. False when it could not be
+    // moved: the file stays as it is, and that is told once.
+    bool keepDamagedFileAside(std::string_view name, const DamagedFileTexts &texts);
     // The blocking network alert, shown again with the text.
     void ShowAlertTipInfo(const std::string &text);
     void removeShowAlertTipInfo();
@@ -130,9 +147,6 @@ private:
                    const std::string &marketCode);
     void reloadTipHelp();
     void importOldVersionConfig();
-    // Moves an unreadable configuration aside and tells the user the settings were reset; false
-    // when it could not be moved.
-    bool keepDamagedConfigAside(const std::string &path);
     bool write(const base::Value &value, const std::string &fileName, unsigned mode = 0666);
     // The view that hosts the tips: the tab bar's, else the key window; none before a window is up.
     base::Ref<ui::View> hostView() const;
@@ -144,4 +158,6 @@ private:
     base::Ref<ui::Alert> alertTipInfo_;
     // The unreadable configuration could not be moved aside: no save may write over it.
     bool damagedConfigHeld_ = false;
+    // The damaged files said to stay in place, so that it is said once.
+    std::set<std::string, std::less<>> heldDamagedFiles_;
 };

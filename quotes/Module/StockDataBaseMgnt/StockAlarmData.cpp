@@ -1,12 +1,13 @@
 #include "Module/StockDataBaseMgnt/StockAlarmData.h"
 
 #include "DataBase/DataBase.h"
-#include "DataBase/NetData/StockAlarmInfo.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <string>
 #include <utility>
 
 namespace {
@@ -22,19 +23,28 @@ enum SubType {
     ErrorNotice = 313
 };
 
-AlarmRequest requestOf(int subType) {
-    switch (subType) {
-    case AddAlarm:
-        return AlarmRequest::Add;
-    case DeleteAlarm:
-        return AlarmRequest::Delete;
-    case HistoryAlarms:
-        return AlarmRequest::History;
-    case CurrentAlarms:
-        return AlarmRequest::Current;
-    default:
-        return AlarmRequest::Modify;
-    }
+// Replies under one data source's name reach it alone, never a later one made for the same
+// screen.
+std::string ownName(const std::string &screenName) {
+    static uint64_t made = 0;
+    return screenName + "#" + std::to_string(++made);
+}
+
+// A reply without "resultFlag" is a refusal, without "errorMsg" one without a reason.
+bool succeeded(const base::Dict &reply) {
+    return reply.get("resultFlag").stringValue() == "YES";
+}
+
+StockAlarmDataDelegate::Message messageOf(const base::Dict &reply) {
+    base::Value error = reply.get("errorMsg");
+    const std::string *text = error.string();
+    return text ? StockAlarmDataDelegate::Message(*text) : std::nullopt;
+}
+
+bool sameAlarm(const StockAlarmInfo &a, const StockAlarmInfo &b) {
+    return a.code == b.code && a.priceGreaterThan == b.priceGreaterThan &&
+           a.priceLessThan == b.priceLessThan && a.todayRise == b.todayRise && a.todayFall == b.todayFall &&
+           a.todayExchange == b.todayExchange && a.todayRiseValid == b.todayRiseValid;
 }
 
 // Display field ids of the quote the edit screen shows.
@@ -64,9 +74,9 @@ template <class Record> base::Array convert(const base::Dict &reply, base::Dict 
 
 } // namespace
 
-base::Ref<StockAlarmData> StockAlarmData::create(std::string observerName) {
+base::Ref<StockAlarmData> StockAlarmData::create(const std::string &observerName) {
     auto data = base::make<StockAlarmData>();
-    data->m_observerName = std::move(observerName);
+    data->m_observerName = ownName(observerName);
     base::Weak<StockAlarmData> weak = data;
     base::NotificationCenter::shared().addObserver(weak, data->m_observerName,
                                                    [weak](const base::Notification &n) {
@@ -91,14 +101,18 @@ base::Ref<NetDataCenter> StockAlarmData::center() const {
     return DataBase::sharedDataBase()->IO_NetDataCenter();
 }
 
-template <class Build> void StockAlarmData::send(int subType, Build &&build) {
+template <class Build>
+void StockAlarmData::send(AlarmRequest request, int subType, Build &&build, base::Ref<StockAlarmInfo> alarm) {
     auto c = center();
     if (!c || !DataBase::sharedDataBase()->isHQConnected()) {
-        unanswered(subType, AlarmUnanswered::NotSent);
+        unanswered(request, AlarmUnanswered::NotSent);
         return;
     }
-    m_awaiting.push_back(subType);
-    build(*c);
+    // Listed before it goes, so that a failure reported at once finds it.
+    m_awaiting.push_back({request, subType, nullptr, std::move(alarm)});
+    base::Ref<ReqParams> params = build(*c);
+    if (auto sent = awaitingOf(nullptr); sent != m_awaiting.end())
+        sent->params = params;
     if (!m_linkCheck) {
         base::Weak<StockAlarmData> weak = self<StockAlarmData>();
         m_linkCheck =
@@ -109,13 +123,18 @@ template <class Build> void StockAlarmData::send(int subType, Build &&build) {
     }
 }
 
-bool StockAlarmData::isAwaiting(AlarmRequest request) const {
-    return std::any_of(m_awaiting.begin(), m_awaiting.end(),
-                       [request](int subType) { return requestOf(subType) == request; });
+std::deque<StockAlarmData::Awaiting>::iterator
+StockAlarmData::awaitingOf(const base::Ref<ReqParams> &params) {
+    return std::find_if(m_awaiting.begin(), m_awaiting.end(),
+                        [&](const Awaiting &awaiting) { return awaiting.params == params; });
 }
 
-// Lost once nothing is out on the link any more: then no reply can come (one came that answered
-// another request, say).
+bool StockAlarmData::isAwaiting(AlarmRequest request) const {
+    return std::any_of(m_awaiting.begin(), m_awaiting.end(),
+                       [request](const Awaiting &awaiting) { return awaiting.request == request; });
+}
+
+// Lost once nothing is out on the link any more: then no reply can come.
 void StockAlarmData::checkLink() {
     if (m_awaiting.empty()) {
         m_linkCheck->invalidate();
@@ -135,22 +154,34 @@ void StockAlarmData::CommonNotify(const base::Notification &notification) {
 
 void StockAlarmData::loseAll() {
     // The screens may send again from their callbacks; those requests are on the new link.
-    std::deque<int> lost = std::exchange(m_awaiting, {});
-    for (int subType : lost)
-        unanswered(subType, AlarmUnanswered::Lost);
+    std::deque<Awaiting> lost = std::exchange(m_awaiting, {});
+    for (const Awaiting &asked : lost)
+        lose(asked);
 }
 
-void StockAlarmData::unanswered(int subType, AlarmUnanswered why) {
+void StockAlarmData::lose(const Awaiting &asked) {
+    if (asked.subType == AddAlarm)
+        m_unknownAdd = asked.alarm;
+    unanswered(asked.request, AlarmUnanswered::Lost);
+}
+
+void StockAlarmData::unanswered(AlarmRequest request, AlarmUnanswered why) {
     if (auto delegate = m_delegate.lock())
-        delegate->updateAlarmUnanswered(requestOf(subType), why);
+        delegate->updateAlarmUnanswered(request, why);
 }
 
 void StockAlarmData::reqCurrentAlarmArray() {
-    send(CurrentAlarms, [&](NetDataCenter &c) { c.RequestCurrentAlarmArray(m_observerName); });
+    if (isAwaiting(AlarmRequest::Current))
+        return;
+    send(AlarmRequest::Current, CurrentAlarms,
+         [&](NetDataCenter &c) { return c.RequestCurrentAlarmArray(m_observerName); });
 }
 
 void StockAlarmData::reqHistoryAlarmArray() {
-    send(HistoryAlarms, [&](NetDataCenter &c) { c.RequestHistoryAlarmArray(m_observerName); });
+    if (isAwaiting(AlarmRequest::History))
+        return;
+    send(AlarmRequest::History, HistoryAlarms,
+         [&](NetDataCenter &c) { return c.RequestHistoryAlarmArray(m_observerName); });
 }
 
 void StockAlarmData::reqAddAlarm(const base::Dict &edit) {
@@ -169,13 +200,13 @@ std::optional<double> StockAlarmData::getAlarmFieldValue(const base::Value &valu
     char *end = nullptr;
     errno = 0;
     double number = std::strtod(begin, &end);
-    if (end == begin || *end != '\0' || errno == ERANGE || !std::isfinite(number))
+    // "inf" and "nan" are words, not numbers; a number too large for a double is one all the same.
+    if (end == begin || *end != '\0' || std::isnan(number) || (std::isinf(number) && errno != ERANGE))
         return std::nullopt;
     return number;
 }
 
-void StockAlarmData::reqEditAlarm(const base::Dict &edit, bool isAddAlarm, int32_t alarmID) {
-    StockAlarmInfo alarm;
+const char *StockAlarmData::readEdit(const base::Dict &edit, StockAlarmInfo &alarm) {
     alarm.code = edit.get("STOCKCODE").stringValue();
     alarm.name = edit.get("STOCKNAME").stringValue();
     std::pair<const char *, float *> fields[] = {{"HIGH", &alarm.priceGreaterThan},
@@ -183,25 +214,56 @@ void StockAlarmData::reqEditAlarm(const base::Dict &edit, bool isAddAlarm, int32
                                                  {"UPRATE", &alarm.todayRise},
                                                  {"DOWNRATE", &alarm.todayFall},
                                                  {"TURNOVER", &alarm.todayExchange}};
+    bool anySet = false;
     for (auto [key, field] : fields) {
-        auto value = getAlarmFieldValue(edit.get(key));
-        if (!value) {
-            if (auto delegate = m_delegate.lock())
-                isAddAlarm ? delegate->updateAddAlarmFail(NotANumber)
-                           : delegate->updateModifyAlarmFail(NotANumber);
-            return;
-        }
+        base::Value text = edit.get(key);
+        std::optional<double> value = getAlarmFieldValue(text);
+        if (!value)
+            return NotANumber;
+        const bool set = text.string() && !text.string()->empty();
+        if (set && *value < 0)
+            return Negative;
+        if (*value > double(std::numeric_limits<float>::max()))
+            return TooLarge;
         *field = float(*value);
+        anySet = anySet || set;
     }
+    if (!anySet)
+        return NoCondition;
+    if (alarm.priceGreaterThan >= 0 && alarm.priceLessThan >= 0 &&
+        alarm.priceGreaterThan < alarm.priceLessThan)
+        return HighBelowLow;
     alarm.setValidFlag(edit.get("LIMIT").stringValue() == Permanent ? 1 : 0);
-    if (isAddAlarm)
-        send(AddAlarm, [&](NetDataCenter &c) { c.RequestAddAlarm(m_observerName, alarm); });
+    return nullptr;
+}
+
+void StockAlarmData::reqEditAlarm(const base::Dict &edit, bool isAddAlarm, int32_t alarmID) {
+    auto alarm = base::make<StockAlarmInfo>();
+    if (const char *refusal = readEdit(edit, *alarm)) {
+        if (auto delegate = m_delegate.lock())
+            isAddAlarm ? delegate->updateAddAlarmFail(refusal) : delegate->updateModifyAlarmFail(refusal);
+        return;
+    }
+    if (!isAddAlarm)
+        send(AlarmRequest::Modify, ModifyAlarm,
+             [&](NetDataCenter &c) { return c.RequestModifyAlarm(m_observerName, alarmID, *alarm); });
+    else if (m_unknownAdd)
+        send(
+            AlarmRequest::Add, CurrentAlarms,
+            [&](NetDataCenter &c) { return c.RequestCurrentAlarmArray(m_observerName); }, alarm);
     else
-        send(ModifyAlarm, [&](NetDataCenter &c) { c.RequestModifyAlarm(m_observerName, alarmID, alarm); });
+        sendAdd(alarm);
+}
+
+void StockAlarmData::sendAdd(const base::Ref<StockAlarmInfo> &alarm) {
+    send(
+        AlarmRequest::Add, AddAlarm,
+        [&](NetDataCenter &c) { return c.RequestAddAlarm(m_observerName, *alarm); }, alarm);
 }
 
 void StockAlarmData::reqDeleteAlarmArray(const std::vector<int32_t> &alarmIDs) {
-    send(DeleteAlarm, [&](NetDataCenter &c) { c.RequestDeleteAlarm(m_observerName, alarmIDs); });
+    send(AlarmRequest::Delete, DeleteAlarm,
+         [&](NetDataCenter &c) { return c.RequestDeleteAlarm(m_observerName, alarmIDs); });
 }
 
 void StockAlarmData::reqStockQuoteInf(const std::optional<std::string> &code) {
@@ -224,55 +286,59 @@ void StockAlarmData::StockPoolDataNotify(const base::Notification &notification)
 void StockAlarmData::DataPoolCallBack(int32_t reqType, const base::Ref<ReqParams> &params) {
     if (!params)
         return;
-    if (reqType == BaseInfoType || reqType == DynamicInfoType) {
-        if (params->get("code").stringValue() != m_code || !m_record)
-            return;
-        if (auto delegate = m_delegate.lock())
-            delegate->updateStockQuoteDict(quoteDict());
+    if (auto asked = awaitingOf(params); asked != m_awaiting.end()) {
+        Awaiting answered = *asked;
+        m_awaiting.erase(asked);
+        base::Value reply = params->get("rspDict");
+        procAlarmReply(answered, reply.dict());
         return;
     }
-    // Alarm requests alone carry "rspDict"; a reply under another type still answers one.
-    base::Value reply = params->get("rspDict");
-    if (const base::Dict *dict = reply.dict())
-        procAlarmReply(*dict);
+    if (reqType != BaseInfoType && reqType != DynamicInfoType)
+        return;
+    if (params->get("code").stringValue() != m_code || !m_record)
+        return;
+    if (auto delegate = m_delegate.lock())
+        delegate->updateStockQuoteDict(quoteDict());
 }
 
-void StockAlarmData::procAlarmReply(const base::Dict &reply) {
-    if (m_awaiting.empty())
-        return;
-    int asked = m_awaiting.front();
-    int subType = int(reply.get("subType").intValue());
-    switch (subType) {
-    case 0:
-        // Nothing could be read: the server may or may not have acted.
-        m_awaiting.pop_front();
-        unanswered(asked, AlarmUnanswered::Lost);
-        return;
-    case MustReverify:
-    case ErrorNotice:
-        m_awaiting.pop_front();
+base::Opt<void> StockAlarmData::DataPoolFailed(int32_t, const base::Ref<ReqParams> &params) {
+    if (!params)
+        return {};
+    auto asked = awaitingOf(params);
+    // Reported while it was being handed over: the one not yet listed with its parameters.
+    if (asked == m_awaiting.end())
+        asked = awaitingOf(nullptr);
+    if (asked != m_awaiting.end()) {
+        Awaiting failed = *asked;
+        m_awaiting.erase(asked);
+        lose(failed);
+    }
+    return {};
+}
+
+void StockAlarmData::procAlarmReply(Awaiting asked, const base::Dict *reply) {
+    int subType = reply ? int(reply->get("subType").intValue()) : 0;
+    if (subType == MustReverify || subType == ErrorNotice)
         answer(asked, base::Dict());
-        return;
-    default:
-        // The answer to a request of a screen gone before it, sent under the same name.
-        if (subType != asked)
-            return;
-        m_awaiting.pop_front();
-        answer(asked, reply);
-    }
+    else if (subType == asked.subType)
+        answer(asked, *reply);
+    else
+        // Nothing could be read, or it answers something else: the server may or may not have acted.
+        lose(asked);
 }
 
-// The outcome of the request of that sub-type; a reply without "resultFlag" is a refusal.
-void StockAlarmData::answer(int subType, const base::Dict &reply) {
+// The outcome of the request.
+void StockAlarmData::answer(const Awaiting &asked, const base::Dict &reply) {
+    if (asked.request == AlarmRequest::Add && asked.subType == CurrentAlarms) {
+        answerUnknownAdd(asked, reply);
+        return;
+    }
     auto delegate = m_delegate.lock();
     if (!delegate)
         return;
-    bool success = reply.get("resultFlag").stringValue() == "YES";
-    StockAlarmDataDelegate::Message message;
-    base::Value error = reply.get("errorMsg");
-    if (const std::string *text = error.string())
-        message = *text;
-    switch (subType) {
+    bool success = succeeded(reply);
+    StockAlarmDataDelegate::Message message = messageOf(reply);
+    switch (asked.subType) {
     case AddAlarm:
         success ? delegate->updateAddAlarmSuccess() : delegate->updateAddAlarmFail(message);
         break;
@@ -293,6 +359,28 @@ void StockAlarmData::answer(int subType, const base::Dict &reply) {
     default:
         break;
     }
+}
+
+// The server's list, read ahead of an add while an earlier one is in doubt: holding the earlier
+// alarm, it says that add took; without it, the new add goes out.
+void StockAlarmData::answerUnknownAdd(const Awaiting &asked, const base::Dict &reply) {
+    if (!succeeded(reply)) {
+        if (auto delegate = m_delegate.lock())
+            delegate->updateAddAlarmFail(messageOf(reply));
+        return;
+    }
+    base::Value rows = reply.get("rspArray");
+    bool kept = false;
+    if (const base::Array *list = rows.array())
+        kept = std::any_of(list->begin(), list->end(), [&](const base::Value &row) {
+            auto alarm = row.objectAs<StockAlarmInfo>();
+            return alarm && m_unknownAdd && sameAlarm(*alarm, *m_unknownAdd);
+        });
+    m_unknownAdd = nullptr;
+    if (!kept)
+        sendAdd(asked.alarm);
+    else if (auto delegate = m_delegate.lock())
+        delegate->updateAddAlarmSuccess();
 }
 
 base::Dict StockAlarmData::quoteDict() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataBase/NetData/NetDataCenter.h"
+#include "DataBase/NetData/StockAlarmInfo.h"
 #include "DataBase/NetData/StockQuoteInf.h"
 #include "base/NotificationCenter.h"
 #include "base/Object.h"
@@ -50,14 +51,21 @@ private:
 
 // Between the price-alarm screens and the server's alarm messages: turns the edit screen's
 // dictionaries into alarm requests, the replies into display dictionaries, and fetches the quote
-// the edit screen shows. Requests go out and replies come back under the observer name.
+// the edit screen shows. Requests go out and replies come back under a notification name of this
+// data source's own, made from the screen's: the replies to an earlier screen's requests never
+// reach a later one made for the same screen.
 //
-// It keeps its alarm requests that await their answer, in the order sent (the link answers one
-// request at a time, in order), so that a reply the parser could make nothing of still answers
-// its request. A request is not sent while the quote link is down; one whose link goes, or is
-// replaced by a new one, is lost as the coordinator announces it; while any is out the link is
-// checked every `LinkCheckInterval` seconds, and one that nothing on the link can answer any more
-// is lost.
+// It keeps its alarm requests that await their answer, each with the parameters its reply or
+// failure comes back with, so that every outcome ends the request that asked, and a reply the
+// parser could make nothing of still ends its own. A list of one kind is not asked for again while
+// it is on its way. A request is not sent while the quote link is down; one whose link goes, or is
+// replaced by a new one, or that the coordinator reports failed, is lost; while any is out the link
+// is checked every `LinkCheckInterval` seconds, and one that nothing on the link can answer any
+// more is lost.
+//
+// An add whose answer was lost may have been kept by the server. The next add first reads the
+// server's list: when that holds the earlier alarm, the earlier add took and is reported as the
+// success of this one, nothing sent again; otherwise the new add goes out.
 class StockAlarmData : public base::Object, public DataPoolDelegate {
 public:
     static constexpr int AlarmType = 3001;
@@ -65,8 +73,12 @@ public:
     static constexpr int DynamicInfoType = 2940;
     static constexpr double LinkCheckInterval = 0.5;
     static constexpr const char *Permanent = "永久";
-    // Why an edit is refused before it is sent.
+    // Why an edit is refused before it is sent: the server would misread it.
     static constexpr const char *NotANumber = "预警条件须为数字";
+    static constexpr const char *Negative = "预警条件不能为负数";
+    static constexpr const char *TooLarge = "预警条件数值过大";
+    static constexpr const char *HighBelowLow = "价格高于的值不能小于价格低于的值";
+    static constexpr const char *NoCondition = "请至少设置一项预警条件";
     // What the screens say in place of a reason the server did not give, and of a request not
     // sent as the link is down.
     static constexpr const char *NoReason = "服务器未说明原因";
@@ -76,16 +88,18 @@ public:
         return message && !message->empty() ? *message : NoReason;
     }
 
-    // A data source observing `observerName` from now until it is released.
-    static base::Ref<StockAlarmData> create(std::string observerName);
+    // A data source observing a name made from `observerName` from now until it is released.
+    static base::Ref<StockAlarmData> create(const std::string &observerName);
     ~StockAlarmData() override;
 
     void reqCurrentAlarmArray();
     void reqHistoryAlarmArray();
     // Edit dictionaries hold texts under "STOCKCODE", "STOCKNAME", "HIGH", "LOW", "UPRATE",
-    // "DOWNRATE", "TURNOVER" and "LIMIT". A threshold that is not a number is refused with the
-    // add or modify failure and nothing is sent; an empty one means not set. An add or modify
-    // awaiting its outcome does not stop another.
+    // "DOWNRATE", "TURNOVER" and "LIMIT"; an empty threshold means not set. An edit the server
+    // would misread is refused with the add or modify failure and one of the texts above, and
+    // nothing is sent: a threshold that is not a number, is negative (-1 would read as not set) or
+    // beyond what the protocol's 32-bit real holds, a price above lower than the price below, or
+    // no threshold at all. An add or modify awaiting its outcome does not stop another.
     void reqAddAlarm(const base::Dict &edit);
     void reqModifyAlarm(const base::Dict &edit, int32_t alarmID);
     void reqEditAlarm(const base::Dict &edit, bool isAddAlarm, int32_t alarmID);
@@ -98,10 +112,12 @@ public:
     // Whether a request of that kind has been sent and its outcome is still to come.
     bool isAwaiting(AlarmRequest request) const;
 
-    // -1.0 for a missing or empty text, the number it holds, or nothing when it holds none.
+    // -1.0 for a missing or empty text, the number it holds (infinite when no double holds it),
+    // or nothing when it holds none.
     static std::optional<double> getAlarmFieldValue(const base::Value &text);
 
     void DataPoolCallBack(int32_t reqType, const base::Ref<ReqParams> &params) override;
+    base::Opt<void> DataPoolFailed(int32_t reqType, const base::Ref<ReqParams> &params) override;
 
     // Not retained: a screen that is gone is not called.
     void setDelegate(base::Weak<StockAlarmDataDelegate> delegate) { m_delegate = std::move(delegate); }
@@ -109,13 +125,29 @@ public:
     const base::Ref<StockBasicInf> &record() const { return m_record; }
 
 private:
+    struct Awaiting {
+        AlarmRequest request;
+        int subType;
+        // Null while the request is being handed to the coordinator.
+        base::Ref<ReqParams> params;
+        // An add's alarm; for the list read ahead of an add, the alarm that add will send.
+        base::Ref<StockAlarmInfo> alarm;
+    };
+
     void StockPoolDataNotify(const base::Notification &notification);
     void CommonNotify(const base::Notification &notification);
     // Sends through `build` when the link is up, or answers NotSent.
-    template <class Build> void send(int subType, Build &&build);
-    void procAlarmReply(const base::Dict &reply);
-    void answer(int subType, const base::Dict &reply);
-    void unanswered(int subType, AlarmUnanswered why);
+    template <class Build>
+    void send(AlarmRequest request, int subType, Build &&build, base::Ref<StockAlarmInfo> alarm = nullptr);
+    void sendAdd(const base::Ref<StockAlarmInfo> &alarm);
+    // The alarm an edit asks for, or why it cannot go out.
+    static const char *readEdit(const base::Dict &edit, StockAlarmInfo &alarm);
+    std::deque<Awaiting>::iterator awaitingOf(const base::Ref<ReqParams> &params);
+    void procAlarmReply(Awaiting asked, const base::Dict *reply);
+    void answer(const Awaiting &asked, const base::Dict &reply);
+    void answerUnknownAdd(const Awaiting &asked, const base::Dict &reply);
+    void lose(const Awaiting &asked);
+    void unanswered(AlarmRequest request, AlarmUnanswered why);
     void checkLink();
     void loseAll();
     base::Dict quoteDict() const;
@@ -125,7 +157,9 @@ private:
     std::string m_code;
     base::Ref<StockBasicInf> m_record;
     base::Weak<StockAlarmDataDelegate> m_delegate;
-    // Sub-types of the alarm requests awaiting their answer, oldest first.
-    std::deque<int> m_awaiting;
+    // The alarm requests awaiting their answer, oldest first.
+    std::deque<Awaiting> m_awaiting;
+    // The alarm of an add whose answer was lost; null when none is in doubt.
+    base::Ref<StockAlarmInfo> m_unknownAdd;
     base::Ref<base::Timer> m_linkCheck;
 };

@@ -7,6 +7,7 @@
 #include "Module/StockDataBaseMgnt/DataManager.h"
 #include "Module/StockDataBaseMgnt/LocalFileFunc/LocalFileFunc.h"
 
+#include "base/FileManager.h"
 #include "base/Paths.h"
 #include "ui/NavigationController.h"
 #include "ui/TabBarController.h"
@@ -95,7 +96,12 @@ void CleanSettingsViewController::cleanDirectory(const std::string &directory) {
         fs::file_status status = it->symlink_status(error);
         if (error || !fs::is_regular_file(status))
             continue;
-        std::string extension = it->path().extension().string();
+        // A save cut short leaves its temporary beside the file, with what the file was to hold.
+        const std::string name = it->path().filename().string();
+        std::string extension =
+            std::filesystem::path(base::FileManager::atomicWriteTarget(name).value_or(name))
+                .extension()
+                .string();
         if (std::find(kCleanedExtensions.begin(), kCleanedExtensions.end(), extension) !=
             kCleanedExtensions.end())
             fs::remove(it->path(), error);

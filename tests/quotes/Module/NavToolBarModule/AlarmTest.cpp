@@ -113,9 +113,10 @@ protected:
             codes.push_back(row["STOCKCODE"].stringValue());
         return codes;
     }
-    static base::Dict alarm(const char *code, const char *high = "", const char *limit = "一次") {
+    static base::Dict alarm(const char *code, const char *high = "", const char *limit = "一次",
+                            const char *low = "5.00") {
         return base::Dict{
-            {"STOCKCODE", code}, {"HIGH", high}, {"LOW", "5.00"}, {"UPRATE", "3"}, {"LIMIT", limit}};
+            {"STOCKCODE", code}, {"HIGH", high}, {"LOW", low}, {"UPRATE", "3"}, {"LIMIT", limit}};
     }
     // Confirms the form and lets the reply and the list's new query run.
     void confirmForm() {
@@ -170,7 +171,7 @@ TEST_F(AlarmTest, EachListAsksTheServerWhenItComesToView) {
     EXPECT_TRUE(qvtest::matchesGolden(app.render(), "shell/alarm-list"));
 
     // An alarm met at once by the day's price fired into the history.
-    seed({alarm("SH600519", "1.00")});
+    seed({alarm("SH600519", "1.00", "一次", "")});
     tapList(list, CMAlarmViewController::HistoryTag);
     EXPECT_EQ(alarmSubTypes(), std::vector<int>{History});
     ASSERT_TRUE(list.alarmDoneView());
@@ -313,7 +314,7 @@ TEST_F(AlarmTest, AListQueryThatCannotReachTheServerSaysSoAndAsksAgainWhenTheLin
     EXPECT_EQ(alarmSubTypes(), std::vector<int>{Current});
 
     // The history's answer lost with its link: it is asked for again on the new one.
-    seed({alarm("SH600519", "1.00")});
+    seed({alarm("SH600519", "1.00", "一次", "")});
     quotes.addFault(peers::Fault::on(kAlarmType).silence());
     tapList(list, CMAlarmViewController::HistoryTag);
     dropLink();
@@ -446,7 +447,7 @@ protected:
     }
 };
 
-TEST_F(AlarmFormTest, ANewAlarmConfirmedAsItIsGoesOutOnceWithNothingSet) {
+TEST_F(AlarmFormTest, ANewAlarmOpensEmptyAndGoesOutOnceWithWhatWasSet) {
     CMAlarmViewController &list = open();
     CMAlarmEditViewController &edit = newForm(list);
     EXPECT_EQ(edit.title(), "预警条件");
@@ -472,6 +473,9 @@ TEST_F(AlarmFormTest, ANewAlarmConfirmedAsItIsGoesOutOnceWithNothingSet) {
     app.advance(1);
     EXPECT_TRUE(qvtest::matchesGolden(app.render(), "shell/alarm-form"));
 
+    CMInputCell &turnover = row(edit, 4);
+    app.tap(centre(*turnover.valueField()));
+    app.typeText("0");
     confirmForm();
     std::vector<int> sent = alarmSubTypes();
     ASSERT_FALSE(sent.empty());
@@ -480,7 +484,8 @@ TEST_F(AlarmFormTest, ANewAlarmConfirmedAsItIsGoesOutOnceWithNothingSet) {
     std::vector<peers::QuoteServer::Alarm> kept = quotes.alarms("u1");
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].code, "SH600000");
-    for (float threshold : {kept[0].high, kept[0].low, kept[0].rise, kept[0].fall, kept[0].exchange})
+    EXPECT_EQ(kept[0].exchange, 0.f);
+    for (float threshold : {kept[0].high, kept[0].low, kept[0].rise, kept[0].fall})
         EXPECT_EQ(threshold, -1.f);
     EXPECT_EQ(form(), nullptr) << "success returns to the list";
     EXPECT_EQ(alarmCodes(list), std::vector<std::string>{"SH600000"}) << "which asked again";
@@ -670,36 +675,144 @@ TEST_F(AlarmFormTest, ASaveSpinsUntilItsOutcomeAndGoesOutOnce) {
     }
 }
 
+// Values the server would misread (-1 is "not set" to it; 1e39 is no 32-bit real) are refused
+// with their reason before anything goes out, as the server's own refusal is: the form stays.
 TEST_F(AlarmFormTest, ARefusedAlarmStaysOnTheFormWithItsValues) {
     CMAlarmViewController &list = open();
     struct Case {
         const char *name;
-        const char *typed;
+        std::vector<std::pair<int, const char *>> typed; // row, text
         bool serverRefuses;
-        std::string message;
+        std::string reason;
     };
     const Case cases[] = {
-        {"by the server", "12", true, "添加预警失败！原因：超出预警数量"},
-        {"not a number", "12元", false, "添加预警失败！原因：预警条件须为数字"},
+        {"by the server", {{0, "12"}}, true, "超出预警数量"},
+        {"not a number", {{0, "12元"}}, false, StockAlarmData::NotANumber},
+        {"minus one", {{0, "-1"}}, false, StockAlarmData::Negative},
+        {"beyond a 32-bit real", {{1, "1e39"}}, false, StockAlarmData::TooLarge},
+        {"high below low", {{0, "8"}, {1, "9.5"}}, false, StockAlarmData::HighBelowLow},
+        {"no condition", {}, false, StockAlarmData::NoCondition},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         CMAlarmEditViewController &edit = newForm(list);
         if (c.serverRefuses)
             quotes.failNextAlarm(Add, 1, "超出预警数量");
-        CMInputCell &high = row(edit, 0);
-        app.tap(centre(*high.valueField()));
-        app.typeText(c.typed);
+        for (auto [index, text] : c.typed) {
+            CMInputCell &cell = row(edit, index);
+            app.tap(centre(*cell.valueField()));
+            app.typeText(text);
+        }
         confirmForm();
-        EXPECT_EQ(topAlertMessage(), c.message);
+        EXPECT_EQ(topAlertMessage(), "添加预警失败！原因：" + c.reason);
         closeAlerts();
+        std::vector<int> sent = alarmSubTypes();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), Add), c.serverRefuses ? 1 : 0);
         EXPECT_EQ(form(), &edit) << "still on the form";
-        EXPECT_EQ(row(edit, 0).valueField()->text(), c.typed);
+        for (auto [index, text] : c.typed)
+            EXPECT_EQ(row(edit, index).valueField()->text(), text);
         EXPECT_EQ(edit.alarmEditView().valueDict().get("STOCKCODE").stringValue(), "SH600000");
         EXPECT_TRUE(quotes.alarms("u1").empty());
         nav().pop(false);
         app.runPending();
         settle();
+    }
+}
+
+// A modify refused while its form was closed, and answered only once a new popover has a form of
+// its own out: the refusal is the old form's, the new one hears its own success.
+TEST_F(AlarmFormTest, AReplyAnswersTheFormThatAskedNotOneOpenedSince) {
+    seed({alarm("SH600036", "40.00")});
+    CMAlarmViewController &first = open();
+    const base::Value shown = first.alarmView().dataArray().at(0);
+    first.addStockAlarmAction("SH600036", false, 1, shown);
+    app.advance(1);
+    settle();
+    quotes.failNextAlarm(Modify, 1, "预警已过期");
+    quotes.addFault(peers::Fault::on(kAlarmType).delayed(-1));
+    confirmForm();
+    app.tap({900, 700});
+    app.advance(1);
+    ASSERT_TRUE(ui::Popover::visiblePopovers().empty());
+
+    CMAlarmViewController &second = open();
+    second.addStockAlarmAction("SH600036", false, 1, shown);
+    app.advance(1);
+    settle();
+    row(*form(), 5).switchBtn()->setOn(false);
+    row(*form(), 5).switchBtn()->sendActions(ui::ValueChanged);
+    confirmForm();
+    quotes.resume();
+    settle();
+    app.advance(1);
+    settle();
+    EXPECT_EQ(topAlertMessage(), "");
+    EXPECT_EQ(form(), nullptr) << "the new form's own success took it back to the list";
+    ASSERT_EQ(quotes.alarms("u1").size(), 1u);
+    EXPECT_EQ(quotes.alarms("u1")[0].riseValid, 1);
+    EXPECT_EQ(alarmCodes(second), std::vector<std::string>{"SH600036"});
+}
+
+// The list asked for by a popover closed at once reaches nobody: the reopened list shows the
+// answer to its own query, given after the alarm was added.
+TEST_F(AlarmTest, AListAnswersThePopoverThatAsked) {
+    quotes.addFault(peers::Fault::on(kAlarmType).delayed(-1));
+    open();
+    app.tap({900, 700});
+    app.advance(1);
+    seed({alarm("SH600000")});
+    CMAlarmViewController &reopened = open();
+    quotes.resume();
+    settle();
+    EXPECT_EQ(alarmCodes(reopened), std::vector<std::string>{"SH600000"});
+    EXPECT_EQ(topAlertMessage(), "");
+}
+
+// An add whose answer was lost may have been kept. The next confirmation reads the server's list
+// and adds only when the alarm is not there: never a second alarm.
+TEST_F(AlarmFormTest, AfterAnAddOfUnknownOutcomeTheListIsReadBeforeAddingAgain) {
+    struct Case {
+        const char *name;
+        std::function<void()> loseTheAnswer;
+        std::vector<int> sentAgain; // by the second confirmation, before the list's own query
+    };
+    const Case cases[] = {
+        // The server kept it; the reply came back empty.
+        {"kept", [&] { quotes.addFault(peers::Fault::on(kAlarmType).cutBody(0)); }, {Current}},
+        // The server did nothing and answered with a kind the client does not know.
+        {"not kept", [&] { quotes.answerNextAlarmAs(Add, 999); }, {Current, Add}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CMAlarmViewController &list = open();
+        CMAlarmEditViewController &edit = newForm(list);
+        CMInputCell &high = row(edit, 0);
+        app.tap(centre(*high.valueField()));
+        app.typeText("12");
+        c.loseTheAnswer();
+        confirmForm();
+        EXPECT_EQ(topAlertMessage(), CMAlarmEditViewController::kAddUnknown);
+        closeAlerts();
+        EXPECT_EQ(alarmSubTypes(), std::vector<int>{Add});
+        ASSERT_EQ(form(), &edit);
+
+        confirmForm();
+        std::vector<int> sent = alarmSubTypes();
+        EXPECT_EQ(
+            std::vector<int>(sent.begin(), sent.begin() + long(std::min(sent.size(), c.sentAgain.size()))),
+            c.sentAgain);
+        EXPECT_EQ(topAlertMessage(), "");
+        EXPECT_EQ(form(), nullptr) << "back on the list";
+        ASSERT_EQ(quotes.alarms("u1").size(), 1u);
+        EXPECT_EQ(quotes.alarms("u1")[0].high, 12.f);
+        EXPECT_EQ(alarmCodes(list), std::vector<std::string>{"SH600000"});
+
+        app.tap({900, 700});
+        app.advance(1);
+        base::Ref<StockAlarmData> cleaner = StockAlarmData::create("AlarmTestCleaner");
+        cleaner->reqDeleteAlarmArray({quotes.alarms("u1")[0].id});
+        settle();
+        alarmFrames();
     }
 }
 

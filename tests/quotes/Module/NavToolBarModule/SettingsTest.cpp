@@ -205,6 +205,12 @@ TEST_F(SettingsTest, SyncWithoutAnAccountOnlyTellsTheUser) {
 
 // A documents tree with the kinds of entries the cleaning meets.
 struct Tree {
+    // What a save cut short before its rename leaves beside the file (here the configuration, with
+    // the saved password), and the like for a file that is not cleaned.
+    static constexpr const char *kInterruptedSave = ".UserConfig.plist.1B4E28BA-2FA1-41D2-883F-0016D3CCA427";
+    static constexpr const char *kInterruptedOther = ".cache.dat.1B4E28BA-2FA1-41D2-883F-0016D3CCA427";
+    static constexpr const char *kNotASave = ".UserConfig.plist.old";
+
     fs::path documents{base::Paths::documents()}, outside;
     Tree() {
         outside = fs::path(base::Paths::temporary()) / "outside-documents";
@@ -212,15 +218,16 @@ struct Tree {
         fs::create_directories(outside);
         touch(outside / "kept.plist");
         for (const char *name : {"a.plist", "UserConfig.plist", "p.png", "P.PNG", "j.jpg", "J.JPG", "e.jpeg",
-                                 "E.JPEG", "sub/deep/g.plist", "mixed.Png", "cache.dat", "noext", "plist"})
+                                 "E.JPEG", "sub/deep/g.plist", "mixed.Png", "cache.dat", "noext", "plist",
+                                 kInterruptedSave, kInterruptedOther, kNotASave})
             touch(documents / name);
         fs::create_directories(documents / "dir.plist");
         fs::create_symlink(outside, documents / "linked");
         fs::create_symlink(outside / "kept.plist", documents / "link.plist");
     }
     ~Tree() {
-        for (const char *name :
-             {"mixed.Png", "cache.dat", "noext", "plist", "sub", "dir.plist", "linked", "link.plist"})
+        for (const char *name : {"mixed.Png", "cache.dat", "noext", "plist", "sub", "dir.plist", "linked",
+                                 "link.plist", kInterruptedOther, kNotASave})
             fs::remove_all(documents / name);
         fs::remove_all(outside);
     }
@@ -235,9 +242,10 @@ TEST_F(SettingsTest, CleaningDeletesPicturesAndPropertyListsOfTheDocumentsOnly) 
     Tree tree;
     CleanSettingsViewController::cleanDirectory(tree.documents.string());
     for (const char *gone : {"a.plist", "UserConfig.plist", "p.png", "P.PNG", "j.jpg", "J.JPG", "e.jpeg",
-                             "E.JPEG", "sub/deep/g.plist"})
+                             "E.JPEG", "sub/deep/g.plist", Tree::kInterruptedSave})
         EXPECT_FALSE(tree.has(gone)) << gone;
-    for (const char *kept : {"mixed.Png", "cache.dat", "noext", "plist", "dir.plist", "linked", "link.plist"})
+    for (const char *kept : {"mixed.Png", "cache.dat", "noext", "plist", "dir.plist", "linked", "link.plist",
+                             Tree::kInterruptedOther, Tree::kNotASave})
         EXPECT_TRUE(tree.has(kept)) << kept;
     EXPECT_TRUE(fs::exists(tree.outside / "kept.plist")) << "no link is followed out of the documents";
 }

@@ -3,6 +3,7 @@
 #include "Module/StockDataBaseMgnt/StockAlarmData.h"
 #include "Module/StockDataBaseMgnt/StockPoolData.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -160,16 +161,49 @@ TEST_F(StockAlarmDataTest, EditTextsBecomeThresholdsAndFlags) {
     EXPECT_EQ(screen->events, (std::vector<std::string>{"add:nil", "add:nil"}));
 }
 
-TEST_F(StockAlarmDataTest, AThresholdThatIsNotANumberIsRefusedBeforeSending) {
-    for (const char *bad : {"abc", "9.5元", "1e999", " "}) {
-        alarms->reqAddAlarm(edit(bad, "", "一次"));
-        alarms->reqModifyAlarm(edit("", bad, "一次"), 1);
+// What the server would misread is refused, with its reason, and nothing goes out: -1 reads as
+// "not set", a value beyond a 32-bit real has no meaning on the wire.
+TEST_F(StockAlarmDataTest, AnEditTheServerWouldMisreadIsRefusedBeforeSending) {
+    struct Case {
+        base::Dict edit;
+        const char *reason;
+    };
+    auto with = [](const char *key, const char *text) {
+        base::Dict dict = edit("", "", "一次");
+        dict.set(key, text);
+        return dict;
+    };
+    const Case cases[] = {
+        {with("HIGH", "abc"), StockAlarmData::NotANumber},
+        {with("LOW", "9.5元"), StockAlarmData::NotANumber},
+        {with("HIGH", " "), StockAlarmData::NotANumber},
+        {with("UPRATE", "nan"), StockAlarmData::NotANumber},
+        {with("HIGH", "-1"), StockAlarmData::Negative},
+        {with("DOWNRATE", "-0.5"), StockAlarmData::Negative},
+        {with("TURNOVER", "-1e400"), StockAlarmData::Negative},
+        {with("HIGH", "1e39"), StockAlarmData::TooLarge},
+        {with("LOW", "3.5e38"), StockAlarmData::TooLarge},
+        {with("UPRATE", "1e999"), StockAlarmData::TooLarge},
+        {edit("9", "9.01", "一次"), StockAlarmData::HighBelowLow},
+        {edit("", "", "永久"), StockAlarmData::NoCondition},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reason);
+        screen->events.clear();
+        alarms->reqAddAlarm(c.edit);
+        alarms->reqModifyAlarm(c.edit, 1);
+        EXPECT_EQ(screen->events, (std::vector<std::string>{std::string("addFail:") + c.reason,
+                                                            std::string("modifyFail:") + c.reason}));
     }
     settle();
     EXPECT_EQ(quotes.receivedCount(3001), 0u);
-    ASSERT_EQ(screen->events.size(), 8u);
-    EXPECT_EQ(screen->events[0], std::string("addFail:") + StockAlarmData::NotANumber);
-    EXPECT_EQ(screen->events[1], std::string("modifyFail:") + StockAlarmData::NotANumber);
+
+    // At the edges: the largest 32-bit real, a price band of one point, zero.
+    alarms->reqAddAlarm(with("HIGH", "3.4028234e38"));
+    alarms->reqAddAlarm(edit("9", "9", "一次"));
+    alarms->reqAddAlarm(with("TURNOVER", "0"));
+    settle();
+    EXPECT_EQ(quotes.receivedCount(3001), 3u);
 }
 
 TEST_F(StockAlarmDataTest, FailuresReachTheirOperationWithTheServersMessageOrNil) {
@@ -234,7 +268,9 @@ TEST_F(StockAlarmDataTest, EveryReplyEndsItsRequestWhateverItHolds) {
         {"cut inside the sub-header", [&] { quotes.addFault(Fault::on(3001).cutBody(4)); },
          [&] { alarms->reqDeleteAlarmArray({1}); }, "lost:delete"},
         {"reply under type 0", [&] { quotes.addFault(Fault::on(3001).withType(0)); },
-         [&] { alarms->reqCurrentAlarmArray(); }, "lost:current"},
+         [&] { alarms->reqHistoryAlarmArray(); }, "lost:history"},
+        {"answered as another kind", [&] { quotes.answerNextAlarmAs(302, 300); },
+         [&] { alarms->reqHistoryAlarmArray(); }, "lost:history"},
         {"error notice", [&] { quotes.answerNextAlarmAs(302, 313); }, [&] { alarms->reqHistoryAlarmArray(); },
          "historyFail:nil"},
         {"must verify again", [&] { quotes.answerNextAlarmAs(308, 309); },
@@ -252,16 +288,33 @@ TEST_F(StockAlarmDataTest, EveryReplyEndsItsRequestWhateverItHolds) {
     }
 }
 
-// A reply of another sub-type is taken for that of a screen gone before, sent under the same name;
-// the request it came for is lost once nothing is out on the link.
-TEST_F(StockAlarmDataTest, ARequestAnsweredAsAnotherIsLostOnceTheLinkIsIdle) {
-    quotes.answerNextAlarmAs(307, 300);
+// The coordinator reports a queued request failed: that request is lost, the one in flight still
+// gets its answer, and the failed one's late reply is no one's.
+TEST_F(StockAlarmDataTest, AFailureTheCoordinatorReportsEndsTheRequestItNames) {
+    quotes.addFault(peers::Fault::on(3001).delayed(-1));
+    alarms->reqHistoryAlarmArray();
+    ASSERT_TRUE(pumpUntil([&] { return quotes.receivedCount(3001) == 1; }));
+    alarms->reqDeleteAlarmArray({1});
+    auto queued = std::find_if(db->m_RequestGroups().begin(), db->m_RequestGroups().end(),
+                               [](const QuoteRequestRecord &r) { return r.reqType == 3001; });
+    ASSERT_NE(queued, db->m_RequestGroups().end());
+    DataBase::processFailure(queued->delegate, queued->reqType, queued->reqParams);
+    EXPECT_EQ(screen->events, std::vector<std::string>{"lost:delete"});
+    EXPECT_FALSE(alarms->isAwaiting(AlarmRequest::Delete));
+    EXPECT_TRUE(alarms->isAwaiting(AlarmRequest::History));
+
+    quotes.resume();
+    settle();
+    EXPECT_EQ(screen->events, (std::vector<std::string>{"lost:delete", "historyFail:没有历史预警"}));
+}
+
+// A list already on its way is not asked for twice: one request, one answer.
+TEST_F(StockAlarmDataTest, AListOnItsWayIsNotAskedForAgain) {
+    alarms->reqCurrentAlarmArray();
     alarms->reqCurrentAlarmArray();
     settle();
-    EXPECT_TRUE(screen->events.empty());
-    EXPECT_TRUE(alarms->isAwaiting(AlarmRequest::Current));
-    EXPECT_TRUE(runUntil([&] { return !screen->events.empty(); }, 5));
-    EXPECT_EQ(screen->events, std::vector<std::string>{"lost:current"});
+    EXPECT_EQ(quotes.receivedCount(3001), 1u);
+    EXPECT_EQ(screen->events, std::vector<std::string>{"current:0"});
 }
 
 TEST_F(StockAlarmDataTest, NothingIsSentWhileTheLinkIsDownAndEachRequestSaysSo) {

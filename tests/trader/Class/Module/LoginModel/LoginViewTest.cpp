@@ -5,6 +5,11 @@
 #include "Module/StockDataBaseMgnt/DataManager.h"
 #include "support/Golden.h"
 
+#include "base/FileManager.h"
+#include "base/Paths.h"
+
+#include <filesystem>
+
 #include <sys/stat.h>
 
 namespace login {
@@ -326,6 +331,76 @@ TEST_F(LoginFormTest, AnAccountThatCannotBeSavedIsSaidAndTheIndexStaysOnTheFile)
     settle();
     EXPECT_EQ(form->securitiesBtn().currentTitle(), "添加券商");
     EXPECT_EQ(form->accountField().text(), "");
+}
+
+// A damaged list is kept aside, owner-only, and said once; nothing writes over it, and the next
+// login starts a new list beside it.
+TEST_F(LoginFormTest, ADamagedAccountListIsKeptAsideAndSaidOnce) {
+    const std::string aside = base::Paths::documents() + "/AccountList.damaged.plist";
+    std::remove(aside.c_str());
+    auto contents = [](const std::string &path) {
+        std::optional<base::Data> data = base::FileManager::read(path);
+        return data ? std::string(data->bytes(), data->bytes() + data->length()) : std::string();
+    };
+    ASSERT_TRUE(base::FileManager::writeAtomically(AccountList::path(), base::Data::fromString("damaged")));
+    EXPECT_FALSE(AccountList::save({readyAccount()})) << "never over a damaged file";
+    EXPECT_EQ(contents(AccountList::path()), "damaged");
+
+    showForm();
+    settle();
+    EXPECT_EQ(contents(aside), "damaged");
+    struct stat info {};
+    ASSERT_EQ(::stat(aside.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(alertTexts(), std::vector<std::string>{std::string(AccountList::kDamagedText) +
+                                                     "原文件已另存为AccountList.damaged.plist。"});
+    EXPECT_EQ(form->securitiesBtn().currentTitle(), "添加券商");
+
+    form->ReturnSelectedAccount(readyAccount(), -1);
+    form->passwordField().setText(kPassword);
+    form->LoginAction();
+    ASSERT_TRUE(pumpUntil([&] { return launches() > 0; }));
+    EXPECT_EQ(AccountList::load(), SavedBrokerAccounts{readyAccount()});
+    EXPECT_EQ(contents(aside), "damaged");
+    showForm();
+    settle();
+    EXPECT_EQ(alertTexts().size(), 1u) << "said once";
+    std::remove(aside.c_str());
+}
+
+// The index cannot be written after the list was: the list is put back, so that the stored index
+// still names the account in use, and the next start fills in no other broker's account.
+TEST_F(LoginFormTest, AListWhoseIndexCannotBeSavedIsPutBack) {
+    SavedBrokerAccount other = readyAccount();
+    other.securitiesName = "别家券商";
+    SavedBrokerAccount inUse = readyAccount();
+    inUse.account = "88880001";
+    saveAccounts({other, inUse}, 1);
+    showForm();
+    settle();
+    ASSERT_EQ(form->accountField().text(), "88880001");
+    form->accountField().setText(kAccount);
+    form->passwordField().setText(kPassword);
+
+    // A directory where the configuration was: it cannot be written, and comes back as it was.
+    const std::string config = DataManager::sharedDataManager().dataFilePath("UserConfig.plist");
+    std::optional<base::Data> kept = base::FileManager::read(config);
+    ASSERT_TRUE(kept);
+    ASSERT_TRUE(base::FileManager::remove(config));
+    ASSERT_TRUE(std::filesystem::create_directory(config));
+    form->LoginAction();
+    ASSERT_TRUE(pumpUntil([&] { return launches() > 0; }));
+    settle();
+    EXPECT_EQ(lastAlert(), kSaveFailedText);
+    EXPECT_EQ(AccountList::load(), (SavedBrokerAccounts{other, inUse}));
+    ASSERT_TRUE(base::FileManager::remove(config));
+    ASSERT_TRUE(base::FileManager::writeAtomically(config, *kept));
+
+    DataManager::sharedDataManager().reloadUserFiles();
+    showForm();
+    settle();
+    EXPECT_EQ(form->securitiesBtn().currentTitle(), kBroker);
+    EXPECT_EQ(form->accountField().text(), "88880001");
 }
 
 // With the quote link down the broker table cannot come: the form says so at once instead of

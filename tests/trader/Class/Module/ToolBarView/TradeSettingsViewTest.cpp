@@ -3,8 +3,11 @@
 #include "Class/Module/ToolBarView/TradeSettingsView/AutoLockView.h"
 #include "Class/Module/ToolBarView/TradeSettingsView/TradeSettingsView.h"
 #include "DataBase/TradeDataBase/TradeMsgCenter.h"
+#include "Module/StockDataBaseMgnt/DataManager.h"
+#include "UnwritableDocuments.h"
 #include "support/Golden.h"
 
+#include "base/FileManager.h"
 #include "base/NotificationCenter.h"
 #include "base/PropertyList.h"
 
@@ -192,6 +195,68 @@ TEST_F(SettingsTest, TheMarkShowsWhatTheTimerWillDoAndTheValueStaysUntilChosen) 
         ASSERT_TRUE(after);
         EXPECT_EQ(*after, before) << "unchanged until the user chooses";
     }
+}
+
+// A lock time that cannot be saved would be gone at the next start: it is said and not taken, and
+// the list keeps marking the time in force.
+TEST_F(SettingsTest, ALockTimeThatCannotBeSavedIsSaidAndNotTaken) {
+    logIn();
+    showBar();
+    base::Ref<AutoLockView> list = openLockList();
+    ASSERT_TRUE(list);
+    const int inForce = list->currentSelRow();
+    const double minutes = TradeMsgCenter::sharedTradeMsgCenter()->lockTimeMinute();
+    ASSERT_NE(inForce, 0);
+    {
+        qvtest::UnwritableDocuments aside;
+        choose(*list, 0);
+        app.runPending();
+    }
+    ASSERT_FALSE(app.toasts().empty());
+    EXPECT_EQ(app.toasts().back().text, DataManager::WriteFailedText);
+    EXPECT_EQ(list->currentSelRow(), inForce);
+    EXPECT_EQ(list->currentLockMin(), int(minutes));
+    EXPECT_EQ(TradeMsgCenter::sharedTradeMsgCenter()->lockTimeMinute(), minutes);
+    list->autoLockTableView().layoutIfNeeded();
+    for (int row : {0, inForce})
+        EXPECT_EQ(list->autoLockTableView().cellForRow({0, row})->accessoryType() ==
+                      ui::TableCell::Accessory::Checkmark,
+                  row == inForce)
+            << row;
+
+    closeAll(*list);
+    driver.advance(61);
+    EXPECT_EQ(timerOuts, 0) << "no lock after the minute that was not saved";
+}
+
+// A settings file that cannot be read (it may hold the lock password) is kept aside and said once;
+// the next choice writes a new one beside it.
+TEST_F(SettingsTest, ADamagedSettingsFileIsKeptAsideAndSaidOnce) {
+    const std::string aside = TradeMsgCenter::dataFilePath("TradeSettings.damaged.plist");
+    std::remove(aside.c_str());
+    ASSERT_TRUE(base::FileManager::writeAtomically(settingsPath(), base::Data::fromString("damaged")));
+    showBar();
+    base::Ref<AutoLockView> list = openLockList();
+    ASSERT_TRUE(list);
+    std::optional<base::Data> kept = base::FileManager::read(aside);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(std::string(kept->bytes(), kept->bytes() + kept->length()), "damaged");
+    struct stat info {};
+    ASSERT_EQ(stat(aside.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(app.alerts().size(), 1u);
+    EXPECT_EQ(app.alerts().back().message,
+              std::string(AutoLockView::kDamagedText) + "原设置文件已另存为TradeSettings.damaged.plist。");
+
+    ASSERT_TRUE(app.pressAlertButton(0));
+    choose(*list, 4);
+    std::optional<base::Dict> stored = storedSettings();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->get("LockTimeMin").intValue(), 15);
+    closeAll(*list);
+    openLockList();
+    EXPECT_EQ(app.alerts().size(), 1u) << "said once";
+    std::remove(aside.c_str());
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "Class/Module/LoginModel/LoginView/AccountList.h"
 
+#include "Module/StockDataBaseMgnt/DataManager.h"
+#include "base/FileManager.h"
 #include "base/Paths.h"
 #include "base/PropertyList.h"
 
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -54,19 +57,36 @@ std::string path() {
     return base::Paths::documents() + "/" + kFileName;
 }
 
-SavedBrokerAccounts load() {
+namespace {
+
+// The file's list: none when there is no file, nothing when it is there but no list.
+std::optional<SavedBrokerAccounts> readFile() {
     SavedBrokerAccounts accounts;
+    if (!base::FileManager::exists(path()))
+        return accounts;
     std::optional<base::Value> file = base::PropertyList::read(path());
     const base::Array *array = file ? file->array() : nullptr;
     if (!array)
-        return accounts;
+        return std::nullopt;
     for (const base::Value &item : *array)
         if (const base::Dict *dict = item.dict())
             accounts.push_back(SavedBrokerAccount::fromDict(*dict));
     return accounts;
 }
 
+} // namespace
+
+SavedBrokerAccounts load() {
+    if (std::optional<SavedBrokerAccounts> accounts = readFile())
+        return *accounts;
+    DataManager::sharedDataManager().keepDamagedFileAside(
+        kName, {kDamagedTitle, kDamagedText, kDamagedKeptText, kDamagedNotKeptText});
+    return {};
+}
+
 bool save(const SavedBrokerAccounts &accounts) {
+    if (!readFile())
+        return false;
     base::Array array;
     for (const SavedBrokerAccount &entry : accounts)
         array.add(entry.toDict());

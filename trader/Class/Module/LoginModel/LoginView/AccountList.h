@@ -32,12 +32,21 @@ using SavedBrokerAccounts = std::vector<SavedBrokerAccount>;
 
 namespace AccountList {
 
+constexpr const char *kName = "AccountList";
 constexpr const char *kFileName = "AccountList.plist";
+// What the user is told once of a file that cannot be read.
+constexpr const char *kDamagedTitle = "账户列表已重置";
+constexpr const char *kDamagedText = "已保存的账户列表文件已损坏，无法读取。";
+constexpr const char *kDamagedKeptText = "原文件已另存为%s。";
+constexpr const char *kDamagedNotKeptText = "原文件无法另存，已原样保留，新的账户不会保存。";
 
 std::string path();
-// The saved accounts; none when the file is missing or no array.
+// The saved accounts; none when the file is missing. A file that cannot be read as a list is
+// kept aside as "AccountList.damaged.plist" (DataManager::keepDamagedFileAside), the user told,
+// and reads as none.
 SavedBrokerAccounts load();
-// Writes the whole list atomically, readable by the owner only; false when the write failed.
+// Writes the whole list atomically, readable by the owner only; false when the write failed, and
+// when a file that cannot be read is still in place: that is never written over.
 bool save(const SavedBrokerAccounts &accounts);
 
 // What storing a successful login decided: the entry now in use and whether the list changed.

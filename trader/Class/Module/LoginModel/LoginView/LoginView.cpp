@@ -282,13 +282,26 @@ bool LoginView::SaveAccountFile(const SavedBrokerAccounts &accounts) {
 }
 
 bool LoginView::AccountDeleted(const SavedBrokerAccounts &accounts, int index) {
-    if (!SaveAccountFile(accounts))
+    int stored =
+        AccountList::indexAfterDeletion(DataManager::sharedDataManager().GetTradeAddedAccountIndex(), index);
+    if (!saveAccountsAndIndex(accounts, stored))
         return false;
-    DataManager &manager = DataManager::sharedDataManager();
-    manager.SetTradeAddedAccountIndex(
-        AccountList::indexAfterDeletion(manager.GetTradeAddedAccountIndex(), index));
     m_selectedAccountIndex = AccountList::indexAfterDeletion(m_selectedAccountIndex, index);
     return true;
+}
+
+bool LoginView::saveAccountsAndIndex(const SavedBrokerAccounts &accounts, int storedIndex) {
+    const SavedBrokerAccounts before = m_accountsArray;
+    const bool listChanges = accounts != before;
+    if (listChanges && !SaveAccountFile(accounts))
+        return false;
+    if (DataManager::sharedDataManager().SetTradeAddedAccountIndex(storedIndex))
+        return true;
+    const bool putBack = !listChanges || AccountList::save(before);
+    if (putBack)
+        m_accountsArray = before;
+    Util::ShowInfoBox(putBack ? kSaveFailedText : kIndexLostText);
+    return false;
 }
 
 void LoginView::ReturnSelectedSecurities(const std::string &securitiesName, const std::string &mobile,
@@ -653,11 +666,11 @@ void LoginView::onLogin(TradeRspData &rsp) {
 void LoginView::SaveCurAccountInfoToAccountsArray() {
     SavedBrokerAccounts accounts = m_accountsArray;
     AccountList::StoreResult result = AccountList::store(accounts, m_selectedAccountIndex, m_form);
-    if (result.changed && !SaveAccountFile(accounts))
+    int stored =
+        result.inUse >= 0 ? result.inUse : DataManager::sharedDataManager().GetTradeAddedAccountIndex();
+    if (!saveAccountsAndIndex(accounts, stored))
         return;
     m_selectedAccountIndex = result.inUse;
-    if (result.inUse >= 0)
-        DataManager::sharedDataManager().SetTradeAddedAccountIndex(result.inUse);
 }
 
 void LoginView::onAccountInfo(TradeRspData &rsp) {

@@ -36,12 +36,16 @@ class TradeTypeViewController;
 // the form's and the open picker's, stops on every outcome of what it waits for: the reply, a
 // refusal, a reply without rows, the connection's end, or a broker table the quote link cannot
 // bring (said, and asked again when the link is back). The saved accounts and the index in use
-// follow the file: a change that cannot be written is said and leaves both as they were.
+// follow the files: the list is written first and the index after it; when either cannot be
+// written the change is said and the list put back, so that both stay as they were and the index
+// never points at another account.
 class LoginView : public ui::View, public TradeDataDelegate, public DataPoolDelegate {
 public:
     static constexpr const char *kObserverName = "TradeLoginNotify";
     static constexpr const char *kNoDepTitle = "证券交易中心";
     static constexpr const char *kSaveFailedText = "账户列表保存失败！已保存的账户保持不变。";
+    // The list could not be put back after the index failed: the stored choice is not to be trusted.
+    static constexpr const char *kIndexLostText = "账户列表保存失败！下次登录请重新选择账户。";
 
     explicit LoginView(gfx::Rect frame);
     ~LoginView() override;
@@ -145,6 +149,9 @@ private:
     void onDeps(TradeRspData &rsp, const std::optional<base::Dict> &params);
     void onAccountTypes(TradeRspData &rsp);
     void SaveCurAccountInfoToAccountsArray();
+    // Writes the list (when it changed) and then the stored index, putting the list back when the
+    // index cannot be written. Said on failure; false then.
+    bool saveAccountsAndIndex(const SavedBrokerAccounts &accounts, int storedIndex);
 
     void StartWaiting();
     void StopWaiting();

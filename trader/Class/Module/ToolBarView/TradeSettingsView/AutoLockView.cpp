@@ -1,8 +1,10 @@
 #include "Class/Module/ToolBarView/TradeSettingsView/AutoLockView.h"
 
 #include "DataBase/TradeDataBase/TradeMsgCenter.h"
+#include "Module/StockDataBaseMgnt/DataManager.h"
 
 #include "base/Bundle.h"
+#include "base/FileManager.h"
 #include "base/PropertyList.h"
 
 #include <cmath>
@@ -13,9 +15,16 @@ constexpr unsigned kOwnerOnly = 0600;
 constexpr int kChoiceCount = int(std::size(AutoLockView::kChoices));
 
 // The settings file's dictionary: the documents copy, else the bundle's; empty when neither reads.
-base::Dict readSettings() {
-    std::optional<base::Value> read =
-        base::PropertyList::read(TradeMsgCenter::dataFilePath(TradeMsgCenter::kSettingsFile));
+// A documents copy that cannot be read is kept aside first; `held` tells that it could not be moved.
+base::Dict readSettings(bool &held) {
+    const std::string path = TradeMsgCenter::dataFilePath(TradeMsgCenter::kSettingsFile);
+    std::optional<base::Value> read = base::PropertyList::read(path);
+    held = false;
+    if ((!read || !read->dict()) && base::FileManager::exists(path))
+        held = !DataManager::sharedDataManager().keepDamagedFileAside(
+            TradeMsgCenter::kSettingsName,
+            {AutoLockView::kDamagedTitle, AutoLockView::kDamagedText, AutoLockView::kDamagedKeptText,
+             AutoLockView::kDamagedNotKeptText});
     if (!read || !read->dict())
         if (auto bundled = base::Bundle::main().pathFor(TradeMsgCenter::kSettingsName, "plist"))
             read = base::PropertyList::read(*bundled);
@@ -57,7 +66,7 @@ int AutoLockView::rowOf(const base::Value *stored) {
 }
 
 void AutoLockView::initData() {
-    m_settingsDict = readSettings();
+    m_settingsDict = readSettings(m_damagedFileHeld);
     const base::Value *stored = m_settingsDict.find(kLockTimeKey);
     m_currentSelRow = rowOf(stored);
     m_currentLockMin =
@@ -86,13 +95,20 @@ void AutoLockView::initUI(gfx::Rect frame) {
 void AutoLockView::didSelectRow(int row) {
     if (row < 0 || row >= kChoiceCount)
         return;
+    base::Dict chosen = m_settingsDict.copy();
+    chosen.remove(kLockTimeKey);
+    chosen.set(kLockTimeKey, base::Value(int64_t(kChoices[row].minutes)));
+    // A security setting the next start would not find is not taken: the time in force stays, and
+    // stays shown. A damaged file that could not be moved aside is never written over.
+    if (m_damagedFileHeld ||
+        !base::PropertyList::write(chosen, TradeMsgCenter::dataFilePath(TradeMsgCenter::kSettingsFile),
+                                   kOwnerOnly)) {
+        DataManager::sharedDataManager().ShowAlertView(DataManager::WriteFailedText);
+        return;
+    }
+    m_settingsDict = chosen;
     m_currentLockMin = kChoices[row].minutes;
     TradeMsgCenter::sharedTradeMsgCenter()->setLockTimeMinute(m_currentLockMin);
     m_currentSelRow = row;
-    m_settingsDict.remove(kLockTimeKey);
-    m_settingsDict.set(kLockTimeKey, base::Value(int64_t(m_currentLockMin)));
-    // A failed write is not the user's concern here: the lock time holds for this run all the same.
-    base::PropertyList::write(m_settingsDict, TradeMsgCenter::dataFilePath(TradeMsgCenter::kSettingsFile),
-                              kOwnerOnly);
     m_autoLockTableView->reloadData();
 }
