@@ -624,6 +624,8 @@ void DataBase::progressStep() {
     m_firstLoginSent = false;
     postLoginStatus(LoginFinished);
     reqDataOnLoginFinished();
+    // Screens that recover when the link comes back hear it after a new login as after a loss.
+    base::NotificationCenter::shared().post(CommonNotify, nullptr, {{"HQConnectStatus", true}});
 }
 
 void DataBase::abandonLoginStep(int reqType) {

@@ -52,8 +52,8 @@ public:
 
     static constexpr const char *LoginLevel2AccountNotify = "LoginLevel2AccountNotify";
     static constexpr const char *LoginLevel2AccountStatus = "LoginLevel2AccountStatus";
-    // Also carries the quote link's state, "HQConnectStatus": true when it is back after a loss,
-    // false when it is lost.
+    // Also carries the quote link's state, "HQConnectStatus": true when it is back after a loss and
+    // after every login that completes, false when it is lost.
     static constexpr const char *CommonNotify = "CommonNotify";
     static constexpr const char *AppNotify = "AppNotify";
     static constexpr const char *BreakNewsViewControllerNotify = "BreakNewsViewControllerNotify";

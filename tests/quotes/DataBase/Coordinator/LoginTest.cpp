@@ -277,4 +277,35 @@ TEST_F(CoordinatorTest, AQuoteServerThatNeverAnswersIsLeftForTheNext) {
     mute.stop();
 }
 
+// The link's return is announced after every login that completes: after a logout in the
+// settings or the account-error alert, the new login tells the screens the link is back.
+TEST_F(CoordinatorTest, ANewLoginAfterTheLinkWasClosedAnnouncesItsReturn) {
+    const std::pair<const char *, std::function<void()>> closes[] = {
+        {"logout", [&] { db->Disconnect(); }},
+        {"account error", [&] { quotes.pushAccountError(1); }},
+    };
+    for (const auto &[name, close] : closes) {
+        SCOPED_TRACE(name);
+        restart();
+        readyWithoutAccount();
+        std::vector<bool> announced;
+        base::NotificationCenter::shared().addObserver(
+            observer, DataBase::CommonNotify, [&](const base::Notification &n) {
+                if (base::Value status = n.userInfo.get("HQConnectStatus"); !status.isNull())
+                    announced.push_back(status.boolValue());
+            });
+        close();
+        ASSERT_TRUE(pumpUntil([&] { return announced.size() == 1; }));
+        advance(60);
+        EXPECT_FALSE(db->isHQConnected()) << "no reconnect behind the login";
+        statuses.clear();
+        EXPECT_GT(db->ConnectAndLoginWithoutAccount(nullptr, true), 0);
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(statuses.back(), DataBase::LoginFinished);
+        settle();
+        EXPECT_EQ(announced, (std::vector<bool>{false, true}));
+        base::NotificationCenter::shared().removeObserver(observer.get(), DataBase::CommonNotify);
+    }
+}
+
 } // namespace
