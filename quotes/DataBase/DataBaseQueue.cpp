@@ -19,6 +19,23 @@ constexpr int AlarmType = 3001;
 constexpr uint8_t NoSeqID = 0;
 constexpr uint8_t UnmatchedSeqID = 125;
 
+// The plain values of two requests' parameters are the same: what a requester reads back from the
+// reply besides the objects the reply fills (a detail request's number, a tag of its own).
+bool samePlainParams(const base::Ref<ReqParams> &a, const base::Ref<ReqParams> &b) {
+    auto plain = [](const base::Ref<ReqParams> &params) {
+        std::vector<const base::Dict::Entry *> entries;
+        if (params)
+            for (const base::Dict::Entry &entry : params->values)
+                if (!entry.second.object())
+                    entries.push_back(&entry);
+        return entries;
+    };
+    std::vector<const base::Dict::Entry *> mine = plain(a), theirs = plain(b);
+    return mine.size() == theirs.size() &&
+           std::all_of(mine.begin(), mine.end(),
+                       [&](const base::Dict::Entry *entry) { return b->get(entry->first) == entry->second; });
+}
+
 } // namespace
 
 void DataBase::MakeRequestGroup(const QuoteRequestRecord &record) {
@@ -43,12 +60,14 @@ void DataBase::MakeRequestGroup(const QuoteRequestRecord &record) {
 }
 
 const QuoteRequestRecord *DataBase::findIdentical(const QuoteRequestRecord &record) const {
-    // The same type, requester and bytes but for the sequence id.
+    // The same type, requester, bytes but for the sequence id, and parameters; one withdrawn answers
+    // nobody.
     auto identical = [&](const QuoteRequestRecord &live) {
         return live.reqType == record.reqType && live.delegate == record.delegate &&
                live.data.length() == record.data.length() && !record.data.empty() &&
                std::equal(record.data.span().begin() + 1, record.data.span().end(),
-                          live.data.span().begin() + 1);
+                          live.data.span().begin() + 1) &&
+               samePlainParams(live.reqParams, record.reqParams) && IsValidRequest(live);
     };
     if (m_inFlight && identical(*m_inFlight))
         return &*m_inFlight;

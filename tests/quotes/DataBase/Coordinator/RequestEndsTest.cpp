@@ -120,6 +120,27 @@ TEST_F(RequestEndsTest, IdenticalRequestsAreQueuedOnce) {
     EXPECT_TRUE(endedOnce(*next));
 }
 
+// A request that looks the same but carries other parameters is its own, and one withdrawn
+// answers nobody: the detail asked again under a new number is sent and answered.
+TEST_F(RequestEndsTest, ARequestAskedAgainUnderANewDetailNumberIsItsOwn) {
+    constexpr int DetailType = 2939;
+    NetDataCenter &center = *db->IO_NetDataCenter();
+    holdNextServerTime();
+    askServerTime(requester);
+    ASSERT_TRUE(pumpUntil([&] { return quotes.receivedCount(ServerTimeType) == 1; }));
+    center.addStockDetailReqNo(41);
+    center.RequestByStkCode(next, DetailType, "SH600000", 41, nullptr);
+    center.removeStockDetailReqNo(41);
+    center.addStockDetailReqNo(42);
+    center.RequestByStkCode(next, DetailType, "SH600000", 42, nullptr);
+    EXPECT_EQ(db->m_RequestGroups().size(), 2u);
+    quotes.resume();
+    ASSERT_TRUE(pumpUntil([&] { return next->count(DetailType) == 1; }));
+    settle();
+    EXPECT_EQ(quotes.receivedCount(DetailType), 1u);
+    EXPECT_EQ(next->replies.back()->get("stockDetailReqNo").intValue(), 42);
+}
+
 // A slow link never builds a backlog: past the bound a request fails to its requester, once its
 // call has returned; those queued are answered in turn.
 TEST_F(RequestEndsTest, AFullQueueFailsTheOverflowToItsRequester) {
