@@ -60,6 +60,8 @@ public:
     static constexpr const char *NetDataNotify = "NetDataNotify";
     // Set (true) in a reply notification that reports a failed request instead of a reply.
     static constexpr const char *NetDataFailed = "NetDataFailed";
+    // Beside it, for a request the server refused: the refusing reply's type.
+    static constexpr const char *NetDataRefusedType = "NetDataRefusedType";
 
     // "LoginLevel2AccountStatus" values; 4, 6 and 9 end a login.
     enum LoginStatus {
@@ -127,9 +129,9 @@ public:
     // The request queue. Every request queued leaves it once, answered or failed to its requester
     // (DataPoolFailed): a reply of type 0 or less (but for the fund series), no reply within
     // IOTimeout of its sending while the link goes on, no room in the queue, or the end of the
-    // link. Requests while disconnected are dropped; one identical to a request still queued or in
-    // flight (type, requester and bytes but for the sequence id) is not queued again, the queued
-    // one answers it. Failures of refused requests arrive on a later run-loop pass.
+    // link. Requests while disconnected are dropped; one identical to a request still waiting to be
+    // sent (type, requester, bytes but for the sequence id, and parameters) is not queued again,
+    // the waiting one answers it. Failures of requests refused here arrive on a later run-loop pass.
     void MakeRequestGroup(const QuoteRequestRecord &record);
     void SendRequest();
     bool IsValidRequest(const QuoteRequestRecord &record) const;
@@ -137,9 +139,12 @@ public:
     static void processRsp(const QuoteRequester &requester, int32_t reqType,
                            const base::Ref<ReqParams> &reqParams);
     // Tells a requester that its request ended without an answer: the failure callback, or the
-    // requester's notification with "NetDataFailed" set.
+    // requester's notification with "NetDataFailed" set. For a refusal, `refusedType` is the type
+    // of the refusing reply (0 or less): a requester without a failure callback hears the refusal
+    // as a reply of that type, as it always has.
     static void processFailure(const QuoteRequester &requester, int32_t reqType,
-                               const base::Ref<ReqParams> &reqParams);
+                               const base::Ref<ReqParams> &reqParams,
+                               std::optional<int32_t> refusedType = std::nullopt);
     // Turns a reply notification back into the requester's reply or failure callback; NO when it
     // is none.
     static bool ProcRecvNotify(const base::Notification &notification, DataPoolDelegate &delegate);
@@ -233,6 +238,7 @@ private:
     void closeSilentLink();
     void closeWithProtocolError();
     void fail(const QuoteRequestRecord &record);
+    void refuse(const QuoteRequestRecord &record, int16_t type);
     void failLater(const QuoteRequestRecord &record);
     static base::Ref<RequestPosItem> packOf(const QuoteRequestRecord &record);
     static void releasePack(const QuoteRequestRecord &record);

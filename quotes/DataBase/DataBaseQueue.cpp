@@ -19,21 +19,12 @@ constexpr int AlarmType = 3001;
 constexpr uint8_t NoSeqID = 0;
 constexpr uint8_t UnmatchedSeqID = 125;
 
-// The plain values of two requests' parameters are the same: what a requester reads back from the
-// reply besides the objects the reply fills (a detail request's number, a tag of its own).
-bool samePlainParams(const base::Ref<ReqParams> &a, const base::Ref<ReqParams> &b) {
-    auto plain = [](const base::Ref<ReqParams> &params) {
-        std::vector<const base::Dict::Entry *> entries;
-        if (params)
-            for (const base::Dict::Entry &entry : params->values)
-                if (!entry.second.object())
-                    entries.push_back(&entry);
-        return entries;
-    };
-    std::vector<const base::Dict::Entry *> mine = plain(a), theirs = plain(b);
-    return mine.size() == theirs.size() &&
-           std::all_of(mine.begin(), mine.end(),
-                       [&](const base::Dict::Entry *entry) { return b->get(entry->first) == entry->second; });
+// Two requests' parameters are the same: equal values, and the very objects the reply fills. A
+// requester that asks again with a new cursor or a new number wants an answer of its own.
+bool sameParams(const base::Ref<ReqParams> &a, const base::Ref<ReqParams> &b) {
+    if (!a || !b)
+        return !a && !b;
+    return a->values == b->values;
 }
 
 } // namespace
@@ -67,10 +58,8 @@ const QuoteRequestRecord *DataBase::findIdentical(const QuoteRequestRecord &reco
                live.data.length() == record.data.length() && !record.data.empty() &&
                std::equal(record.data.span().begin() + 1, record.data.span().end(),
                           live.data.span().begin() + 1) &&
-               samePlainParams(live.reqParams, record.reqParams) && IsValidRequest(live);
+               sameParams(live.reqParams, record.reqParams) && IsValidRequest(live);
     };
-    if (m_inFlight && identical(*m_inFlight))
-        return &*m_inFlight;
     auto queued = std::find_if(m_requestGroups.begin(), m_requestGroups.end(), identical);
     return queued == m_requestGroups.end() ? nullptr : &*queued;
 }
@@ -211,6 +200,16 @@ void DataBase::fail(const QuoteRequestRecord &record) {
         processFailure(record.delegate, record.reqType, record.reqParams);
 }
 
+// A refusal (a reply of type 0 or less) fails the request.
+void DataBase::refuse(const QuoteRequestRecord &record, int16_t type) {
+    if (std::holds_alternative<std::monostate>(record.delegate)) {
+        fail(record);
+        return;
+    }
+    releasePack(record);
+    processFailure(record.delegate, record.reqType, record.reqParams, type);
+}
+
 // For a request refused while its requester is still asking: the requester hears it once its
 // call has returned.
 void DataBase::failLater(const QuoteRequestRecord &record) {
@@ -325,7 +324,7 @@ void DataBase::deliver(const QuoteRequestRecord &record, int16_t type, ByteView 
     }
     bool emptySeries = requested == 2312 || requested == 2313 || requested == 2314;
     if (type <= 0 && !emptySeries) {
-        fail(record);
+        refuse(record, type);
         return;
     }
     int effective = type <= 0 ? requested : type;
@@ -468,15 +467,17 @@ void DataBase::processRsp(const QuoteRequester &requester, int32_t reqType,
 }
 
 void DataBase::processFailure(const QuoteRequester &requester, int32_t reqType,
-                              const base::Ref<ReqParams> &reqParams) {
+                              const base::Ref<ReqParams> &reqParams, std::optional<int32_t> refusedType) {
     if (const std::string *name = std::get_if<std::string>(&requester)) {
         base::Dict info{{NetDataNotify, reqType}, {NetDataFailed, true}};
         if (reqParams)
             info.set("ReqParams", reqParams);
+        if (refusedType)
+            info.set(NetDataRefusedType, *refusedType);
         base::NotificationCenter::shared().post(*name, nullptr, std::move(info));
     } else if (const auto *object = std::get_if<base::Ref<DataPoolDelegate>>(&requester)) {
-        if (*object)
-            (*object)->DataPoolFailed(reqType, reqParams);
+        if (*object && !(*object)->DataPoolFailed(reqType, reqParams).implemented() && refusedType)
+            (*object)->DataPoolCallBack(*refusedType, reqParams);
     }
 }
 
@@ -485,9 +486,11 @@ bool DataBase::ProcRecvNotify(const base::Notification &notification, DataPoolDe
         return false;
     auto type = int32_t(notification.userInfo.get(NetDataNotify).intValue());
     auto params = notification.userInfo.get("ReqParams").objectAs<ReqParams>();
-    if (notification.userInfo.get(NetDataFailed).boolValue())
-        delegate.DataPoolFailed(type, params);
-    else
+    if (notification.userInfo.get(NetDataFailed).boolValue()) {
+        base::Value refused = notification.userInfo.get(NetDataRefusedType);
+        if (!delegate.DataPoolFailed(type, params).implemented() && !refused.isNull())
+            delegate.DataPoolCallBack(int32_t(refused.intValue()), params);
+    } else
         delegate.DataPoolCallBack(type, params);
     return true;
 }

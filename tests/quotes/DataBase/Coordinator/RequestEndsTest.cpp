@@ -102,22 +102,52 @@ TEST_F(RequestEndsTest, ANamedRequesterHearsTheFailureAsItsNotification) {
     EXPECT_TRUE(requester->types.empty());
 }
 
-// The same request asked again while one is queued or in flight is not sent twice: the one on
-// its way answers. Another requester's is its own.
+// The same request asked again while one waits to be sent is not queued twice: the waiting one
+// answers. One asked while it is in flight is sent after it, for fresher data; another
+// requester's is its own.
 TEST_F(RequestEndsTest, IdenticalRequestsAreQueuedOnce) {
     holdNextServerTime();
     askServerTime(requester);
     ASSERT_TRUE(pumpUntil([&] { return quotes.receivedCount(ServerTimeType) == 1; }));
-    askServerTime(requester);
-    askServerTime(next);
-    askServerTime(next);
-    EXPECT_EQ(db->m_RequestGroups().size(), 1u);
+    for (int i = 0; i < 3; ++i) {
+        askServerTime(requester);
+        askServerTime(next);
+    }
+    EXPECT_EQ(db->m_RequestGroups().size(), 2u);
     quotes.resume();
     ASSERT_TRUE(pumpUntil([&] { return next->count(ServerTimeType) == 1; }));
     settle();
-    EXPECT_EQ(quotes.receivedCount(ServerTimeType), 2u);
-    EXPECT_TRUE(endedOnce(*requester));
+    EXPECT_EQ(quotes.receivedCount(ServerTimeType), 3u);
+    EXPECT_EQ(requester->count(ServerTimeType), 2u);
     EXPECT_TRUE(endedOnce(*next));
+    EXPECT_TRUE(requester->failedTypes.empty());
+}
+
+// A requester that has no failure callback keeps hearing a refusal as a reply of that type, by
+// its callback or by its notification.
+TEST_F(RequestEndsTest, ARequesterWithoutAFailureCallbackHearsARefusalAsAReply) {
+    struct ReplyOnly : base::Object, DataPoolDelegate {
+        void DataPoolCallBack(int32_t reqType, const base::Ref<ReqParams> &) override {
+            types.push_back(reqType);
+        }
+        std::vector<int32_t> types;
+    };
+    const std::string name = "ReplyOnlyNotify";
+    for (bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named" : "object");
+        auto plain = base::make<ReplyOnly>();
+        base::NotificationCenter::shared().addObserver(
+            observer, name, [&](const base::Notification &n) { DataBase::ProcRecvNotify(n, *plain); });
+        quotes.addFault(Fault::on(ServerTimeType).withType(0xFFFF));
+        if (named)
+            db->IO_NetDataCenter()->RequestServerTime(name);
+        else
+            db->IO_NetDataCenter()->RequestServerTime(plain);
+        ASSERT_TRUE(pumpUntil([&] { return !plain->types.empty(); }));
+        settle();
+        EXPECT_EQ(plain->types, (std::vector<int32_t>{-1}));
+        base::NotificationCenter::shared().removeObserver(observer.get(), name);
+    }
 }
 
 // A request that looks the same but carries other parameters is its own, and one withdrawn
