@@ -120,6 +120,7 @@ DataBase::DataBase() = default;
 DataBase::~DataBase() {
     stopKeeper();
     stopReplyTimer();
+    stopDeadline();
     if (m_newsTimer)
         m_newsTimer->invalidate();
     if (m_TimerCenter)
@@ -352,6 +353,7 @@ int32_t DataBase::connectToHQServer() {
 base::Opt<void> DataBase::onSocket(RunLoopSocket &, const std::string &, uint16_t) {
     stopKeeper();
     startRead(0);
+    m_answeredOnLink = false;
     if (m_isLoginingAccount) {
         if (m_isConnectingNavServer)
             postLoginStatus(NavServerConnected);
@@ -369,7 +371,6 @@ base::Opt<void> DataBase::onSocket(RunLoopSocket &, const std::string &, uint16_
     } else if (m_isConnectingHQServer) {
         m_isConnectingHQServer = false;
         m_HQServerIsConnected = true;
-        m_HQServersTried = 0;
         if (m_progress_ == ProgressDone) {
             if (m_loginAccountType == 3)
                 reqDataOnConnectHQSuccessAgain();
@@ -424,7 +425,6 @@ base::Opt<void> DataBase::onSocketDidDisconnect(RunLoopSocket &) {
     ClearRequestGroups();
     m_NetDataCenter->OnDisConnect();
     stopKeeper();
-    abandonSyncMyStock();
     reportProgress(-1, "网络连接已经中断!!!");
     // Requesters whose requests went with the link learn it here, as they learn of its return.
     if (hqLost)
@@ -624,6 +624,26 @@ void DataBase::progressStep() {
     m_firstLoginSent = false;
     postLoginStatus(LoginFinished);
     reqDataOnLoginFinished();
+    // Screens that recover when the link comes back hear it after a new login as after a loss.
+    base::NotificationCenter::shared().post(CommonNotify, nullptr, {{"HQConnectStatus", true}});
+}
+
+void DataBase::abandonLoginStep(int reqType) {
+    if (reqType == NavigationType) {
+        // A navigation server that will not list the quote servers is left as one that cannot be
+        // reached: the keeper goes on with the next.
+        if (m_RunLoopSocket->isConnected() && !m_HQServerIsConnected)
+            m_RunLoopSocket->disconnect();
+        return;
+    }
+    if (reqType != UserInfType && reqType != CodeTableType && reqType != ProdClassType)
+        return;
+    if (!m_firstLoginSent && !m_isLoginingAccount)
+        return;
+    m_firstLoginSent = false;
+    m_firstLoginPending.clear();
+    if (m_isLoginingAccount)
+        postLoginStatus(HQServerConnectFailed);
 }
 
 // ---------------------------------------------------------------------------------------------

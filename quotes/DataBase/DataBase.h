@@ -20,6 +20,7 @@
 namespace ui {
 class Alert;
 }
+class RequestPosItem;
 
 // What the coordinator tells the application. Both operations are optional.
 class DataBaseDelegate {
@@ -51,14 +52,16 @@ public:
 
     static constexpr const char *LoginLevel2AccountNotify = "LoginLevel2AccountNotify";
     static constexpr const char *LoginLevel2AccountStatus = "LoginLevel2AccountStatus";
-    // Also carries the quote link's state, "HQConnectStatus": true when it is back after a loss,
-    // false when it is lost.
+    // Also carries the quote link's state, "HQConnectStatus": true when it is back after a loss and
+    // after every login that completes, false when it is lost.
     static constexpr const char *CommonNotify = "CommonNotify";
     static constexpr const char *AppNotify = "AppNotify";
     static constexpr const char *BreakNewsViewControllerNotify = "BreakNewsViewControllerNotify";
     static constexpr const char *NetDataNotify = "NetDataNotify";
     // Set (true) in a reply notification that reports a failed request instead of a reply.
     static constexpr const char *NetDataFailed = "NetDataFailed";
+    // Beside it, for a request the server refused: the refusing reply's type.
+    static constexpr const char *NetDataRefusedType = "NetDataRefusedType";
 
     // "LoginLevel2AccountStatus" values; 4, 6 and 9 end a login.
     enum LoginStatus {
@@ -74,7 +77,12 @@ public:
     static constexpr int32_t AlreadyConnected = -100;
     static constexpr int32_t LoginSent = 100;
 
+    // A request awaits its reply this long from its sending; a link silent that long is dead.
     static constexpr double IOTimeout = 10.0;
+    // Requests waiting behind the one in flight; more are refused.
+    static constexpr size_t MaxQueuedRequests = 100;
+    // Links to one quote server that ended silent before it is left for the next in the list.
+    static constexpr int SilentTriesPerServer = 3;
     static constexpr double NewsPollInterval = 3.0;
     static constexpr double ReconnectStep = 3.3;
     static constexpr double ReconnectCeiling = 30.0;
@@ -118,8 +126,12 @@ public:
     void syncMyStock(int type);
     void procSyncMyStock(const base::Ref<ReqParams> &reqParams);
 
-    // The request queue. Requests while disconnected are dropped; a request whose sequence id came
-    // round again replaces the waiting one.
+    // The request queue. Every request queued leaves it once, answered or failed to its requester
+    // (DataPoolFailed): a reply of type 0 or less (but for the fund series), no reply within
+    // IOTimeout of its sending while the link goes on, no room in the queue, or the end of the
+    // link. Requests while disconnected are dropped; one identical to a request still waiting to be
+    // sent (type, requester, bytes but for the sequence id, and parameters) is not queued again,
+    // the waiting one answers it. Failures of requests refused here arrive on a later run-loop pass.
     void MakeRequestGroup(const QuoteRequestRecord &record);
     void SendRequest();
     bool IsValidRequest(const QuoteRequestRecord &record) const;
@@ -127,12 +139,16 @@ public:
     static void processRsp(const QuoteRequester &requester, int32_t reqType,
                            const base::Ref<ReqParams> &reqParams);
     // Tells a requester that its request ended without an answer: the failure callback, or the
-    // requester's notification with "NetDataFailed" set.
+    // requester's notification with "NetDataFailed" set. For a refusal, `refusedType` is the type
+    // of the refusing reply (0 or less): a requester without a failure callback hears the refusal
+    // as a reply of that type, as it always has.
     static void processFailure(const QuoteRequester &requester, int32_t reqType,
-                               const base::Ref<ReqParams> &reqParams);
+                               const base::Ref<ReqParams> &reqParams,
+                               std::optional<int32_t> refusedType = std::nullopt);
     // Turns a reply notification back into the requester's reply or failure callback; NO when it
     // is none.
     static bool ProcRecvNotify(const base::Notification &notification, DataPoolDelegate &delegate);
+    // Fails every request queued or in flight and empties the receive buffer.
     void ClearRequestGroups();
 
     // Socket callbacks.
@@ -143,6 +159,8 @@ public:
 
     // The coordinator's own replies: breaking news and watch-list sync.
     void DataPoolCallBack(int32_t reqType, const base::Ref<ReqParams> &params) override;
+    // Its own requests that failed: a login step ends the login, a sync is reported.
+    base::Opt<void> DataPoolFailed(int32_t reqType, const base::Ref<ReqParams> &params) override;
     // A 2907 push: the account is used elsewhere or blocked.
     void ProcAccountError(const std::string &text);
 
@@ -200,17 +218,32 @@ private:
 
     // Traffic.
     void ParseNetData(int16_t type, uint32_t bodyLen, uint8_t seqID);
+    void deliver(const QuoteRequestRecord &record, int16_t type, ByteView frame);
     void parseReply(int type, ByteView frame, const base::Ref<ReqParams> &params);
     void advanceLogin(int type, const base::Ref<ReqParams> &params);
     void progressStep();
     void CleanTempData(size_t count);
     void startRead(int32_t tag);
-    // The silence allowed while a reply is awaited: restarted by every arrival.
+    const QuoteRequestRecord *findIdentical(const QuoteRequestRecord &record) const;
+    bool holdsSeqID(uint8_t seqID) const;
+    base::Ref<base::Timer> scheduleOnce(const char *name, void (DataBase::*fired)());
+    // The silence allowed while a frame is part-way in: restarted by every arrival.
     void armReplyTimer();
     void stopReplyTimer();
     void OnReplyTimeout();
+    // The deadline of the request in flight, from its sending.
+    void armDeadline();
+    void stopDeadline();
+    void OnRequestDeadline();
+    void closeSilentLink();
     void closeWithProtocolError();
+    void fail(const QuoteRequestRecord &record);
+    void refuse(const QuoteRequestRecord &record, int16_t type);
+    void failLater(const QuoteRequestRecord &record);
+    static base::Ref<RequestPosItem> packOf(const QuoteRequestRecord &record);
     static void releasePack(const QuoteRequestRecord &record);
+    // A login step that failed ends the login under way as a lost quote server would.
+    void abandonLoginStep(int reqType);
 
     // Alerts and the watch-list file.
     void alertView(ui::Alert &alert, int buttonIndex);
@@ -218,7 +251,7 @@ private:
                    std::vector<std::string> others, int tag);
     std::optional<base::Array> readMyStockList() const;
     bool writeDownloadedStocks(int tag, const base::Array &downloaded);
-    // The link went while a sync waited for its answer: tells the user what that leaves.
+    // A sync's request failed: tells the user what that leaves.
     void abandonSyncMyStock();
 
     base::Array m_nlMobileConfigFileArray;
@@ -234,6 +267,8 @@ private:
     uint64_t m_bufferGeneration = 0;
     int32_t m_HQServerIndex = 0;
     int32_t m_HQServersTried = 0;
+    // Quote links in a row that ended silent without a single reply.
+    int32_t m_silentTries = 0;
     base::Array m_navServerArray;
     int32_t m_navServerIndex = -1;
     base::Ref<NetDataCenter> m_NetDataCenter;
@@ -261,6 +296,12 @@ private:
     // read itself has no time-out, the reply timer watches for silence instead.
     bool m_readPending = false;
     base::Ref<base::Timer> m_replyTimer;
+    base::Ref<base::Timer> m_deadlineTimer;
+    // Bytes arrived since the request in flight was sent; a reply arrived on this link.
+    bool m_heardSinceSent = false;
+    bool m_answeredOnLink = false;
+    // Replies of a read are being handed out: nothing is sent meanwhile.
+    bool m_dispatching = false;
     base::Ref<NewsData> newsData;
     base::Array m_myStockDownloadArray;
     bool m_isDownloadMyStock = false;

@@ -4,6 +4,7 @@
 #include "DataBase/DataBase.h"
 #include "DataBase/NTDataPageHead.h"
 #include "DataBase/NetData/RequestPosItem.h"
+#include "base/RunLoop.h"
 #include "base/Str.h"
 
 #include <algorithm>
@@ -18,6 +19,14 @@ constexpr int AlarmType = 3001;
 constexpr uint8_t NoSeqID = 0;
 constexpr uint8_t UnmatchedSeqID = 125;
 
+// Two requests' parameters are the same: equal values, and the very objects the reply fills. A
+// requester that asks again with a new cursor or a new number wants an answer of its own.
+bool sameParams(const base::Ref<ReqParams> &a, const base::Ref<ReqParams> &b) {
+    if (!a || !b)
+        return !a && !b;
+    return a->values == b->values;
+}
+
 } // namespace
 
 void DataBase::MakeRequestGroup(const QuoteRequestRecord &record) {
@@ -25,19 +34,46 @@ void DataBase::MakeRequestGroup(const QuoteRequestRecord &record) {
         releasePack(record);
         return;
     }
-    // A request whose id has come round again replaces the one still waiting.
-    std::erase_if(m_requestGroups, [&](const QuoteRequestRecord &queued) {
-        if (queued.seqID != record.seqID)
-            return false;
-        releasePack(queued);
-        return true;
-    });
+    if (const QuoteRequestRecord *same = findIdentical(record)) {
+        // The one already waiting answers this requester too; a pack of its own is free again.
+        if (packOf(*same) != packOf(record))
+            releasePack(record);
+        return;
+    }
+    // A full queue, or an id that still names a live request (its reply would be taken for this
+    // one's): refused at once rather than left to wait behind a slow link.
+    if (m_requestGroups.size() >= MaxQueuedRequests || holdsSeqID(record.seqID)) {
+        failLater(record);
+        return;
+    }
     m_requestGroups.push_back(record);
     SendRequest();
 }
 
+const QuoteRequestRecord *DataBase::findIdentical(const QuoteRequestRecord &record) const {
+    // The same type, requester, bytes but for the sequence id, and parameters; one withdrawn answers
+    // nobody.
+    auto identical = [&](const QuoteRequestRecord &live) {
+        return live.reqType == record.reqType && live.delegate == record.delegate &&
+               live.data.length() == record.data.length() && !record.data.empty() &&
+               std::equal(record.data.span().begin() + 1, record.data.span().end(),
+                          live.data.span().begin() + 1) &&
+               sameParams(live.reqParams, record.reqParams) && IsValidRequest(live);
+    };
+    auto queued = std::find_if(m_requestGroups.begin(), m_requestGroups.end(), identical);
+    return queued == m_requestGroups.end() ? nullptr : &*queued;
+}
+
+bool DataBase::holdsSeqID(uint8_t seqID) const {
+    if (seqID == NoSeqID)
+        return false;
+    return (m_inFlight && m_inFlight->seqID == seqID) ||
+           std::any_of(m_requestGroups.begin(), m_requestGroups.end(),
+                       [&](const QuoteRequestRecord &queued) { return queued.seqID == seqID; });
+}
+
 void DataBase::SendRequest() {
-    if (m_inFlight || !m_RunLoopSocket->isConnected())
+    if (m_inFlight || m_dispatching || !m_RunLoopSocket->isConnected())
         return;
     while (!m_requestGroups.empty()) {
         QuoteRequestRecord &head = m_requestGroups.front();
@@ -55,7 +91,8 @@ void DataBase::SendRequest() {
     IO_SendBytes += int32_t(m_inFlight->data.length());
     m_RunLoopSocket->writeData(m_inFlight->data, IOTimeout, m_inFlight->reqType);
     startRead(m_inFlight->reqType);
-    armReplyTimer();
+    m_heardSinceSent = false;
+    armDeadline();
 }
 
 bool DataBase::IsValidRequest(const QuoteRequestRecord &record) const {
@@ -72,14 +109,17 @@ void DataBase::startRead(int32_t tag) {
     m_RunLoopSocket->readDataWithTimeout(-1, tag);
 }
 
+base::Ref<base::Timer> DataBase::scheduleOnce(const char *name, void (DataBase::*fired)()) {
+    base::Weak<DataBase> weak = self<DataBase>();
+    return base::Timer::scheduled(IOTimeout, false, base::Action(name, [weak, fired](base::Object *) {
+                                      if (auto alive = weak.lock())
+                                          ((*alive).*fired)();
+                                  }));
+}
+
 void DataBase::armReplyTimer() {
     stopReplyTimer();
-    base::Weak<DataBase> weak = self<DataBase>();
-    m_replyTimer =
-        base::Timer::scheduled(IOTimeout, false, base::Action("OnReplyTimeout", [weak](base::Object *) {
-                                   if (auto alive = weak.lock())
-                                       alive->OnReplyTimeout();
-                               }));
+    m_replyTimer = scheduleOnce("OnReplyTimeout", &DataBase::OnReplyTimeout);
 }
 
 void DataBase::stopReplyTimer() {
@@ -88,33 +128,107 @@ void DataBase::stopReplyTimer() {
     m_replyTimer = nullptr;
 }
 
-// Silence while a reply is awaited ends the link as a read time-out of the socket would.
+void DataBase::armDeadline() {
+    stopDeadline();
+    m_deadlineTimer = scheduleOnce("OnRequestDeadline", &DataBase::OnRequestDeadline);
+}
+
+void DataBase::stopDeadline() {
+    if (m_deadlineTimer)
+        m_deadlineTimer->invalidate();
+    m_deadlineTimer = nullptr;
+}
+
+// A frame that stopped arriving half-way: the stream cannot be trusted any more.
 void DataBase::OnReplyTimeout() {
     m_replyTimer = nullptr;
+    closeSilentLink();
+}
+
+// The request in flight had its time. A link that said nothing since it was sent is dead; one
+// that talks (pushes, replies to other ids) fails only this request and goes on with the next. A
+// reply of its own that is still coming in is left to the silence check.
+void DataBase::OnRequestDeadline() {
+    m_deadlineTimer = nullptr;
+    if (!m_inFlight || !m_RunLoopSocket->isConnected())
+        return;
+    if (!m_heardSinceSent) {
+        closeSilentLink();
+        return;
+    }
+    if (!m_tempNetData.empty() && m_tempNetData.bytes()[0] == m_inFlight->seqID)
+        return;
+    QuoteRequestRecord record = std::move(*m_inFlight);
+    m_inFlight.reset();
+    fail(record);
+    SendRequest();
+}
+
+// Ends the link as a read time-out of the socket would. A quote server that never answered on it
+// is left for the next one in the list after a few such tries, as one that refuses is.
+void DataBase::closeSilentLink() {
     if (!m_RunLoopSocket || !m_RunLoopSocket->isConnected())
         return;
+    if (m_HQServerIsConnected && !m_answeredOnLink && ++m_silentTries >= SilentTriesPerServer) {
+        m_silentTries = 0;
+        moveToNextHQServer();
+    }
     onSocket(*m_RunLoopSocket, RunLoopSocket::makeError(RunLoopSocket::ReadTimeoutError));
     m_RunLoopSocket->disconnect();
 }
 
+// Every request still queued or awaiting its reply fails to its requester, once; the buffer goes.
 void DataBase::ClearRequestGroups() {
-    for (const QuoteRequestRecord &record : m_requestGroups)
-        releasePack(record);
+    std::deque<QuoteRequestRecord> ended = std::exchange(m_requestGroups, {});
     if (m_inFlight)
-        releasePack(*m_inFlight);
-    m_requestGroups.clear();
+        ended.push_front(std::move(*m_inFlight));
     m_inFlight.reset();
     m_tempNetData = base::Data();
     m_readPending = false;
     stopReplyTimer();
+    stopDeadline();
     ++m_bufferGeneration;
+    for (const QuoteRequestRecord &record : ended)
+        fail(record);
 }
 
-// A dropped request leaves its request state idle, so that the series asks again.
-void DataBase::releasePack(const QuoteRequestRecord &record) {
-    if (!record.reqParams)
+void DataBase::fail(const QuoteRequestRecord &record) {
+    releasePack(record);
+    if (std::holds_alternative<std::monostate>(record.delegate))
+        DataPoolFailed(record.reqType, record.reqParams);
+    else
+        processFailure(record.delegate, record.reqType, record.reqParams);
+}
+
+// A refusal (a reply of type 0 or less) fails the request.
+void DataBase::refuse(const QuoteRequestRecord &record, int16_t type) {
+    if (std::holds_alternative<std::monostate>(record.delegate)) {
+        fail(record);
         return;
-    if (auto pack = RequestPosItem::getPackFromDict(record.reqParams->object("pack")))
+    }
+    releasePack(record);
+    processFailure(record.delegate, record.reqType, record.reqParams, type);
+}
+
+// For a request refused while its requester is still asking: the requester hears it once its
+// call has returned.
+void DataBase::failLater(const QuoteRequestRecord &record) {
+    base::Weak<DataBase> weak = self<DataBase>();
+    base::RunLoop::main().performAfter(0, base::Action("failRequest", [weak, record](base::Object *) {
+                                           if (auto alive = weak.lock())
+                                               alive->fail(record);
+                                           else
+                                               releasePack(record);
+                                       }));
+}
+
+base::Ref<RequestPosItem> DataBase::packOf(const QuoteRequestRecord &record) {
+    return record.reqParams ? RequestPosItem::getPackFromDict(record.reqParams->object("pack")) : nullptr;
+}
+
+// A request that ends unanswered leaves its request state idle, so that the series asks again.
+void DataBase::releasePack(const QuoteRequestRecord &record) {
+    if (auto pack = packOf(record))
         pack->isIdle = true;
 }
 
@@ -130,15 +244,19 @@ void DataBase::closeWithProtocolError() {
 
 base::Opt<void> DataBase::onSocket(RunLoopSocket &, const base::Data &data, int32_t tag) {
     m_readPending = false;
+    m_heardSinceSent = true;
     IO_RecvBytes += int32_t(data.length());
     m_tempNetData.append(data);
     const uint64_t generation = m_bufferGeneration;
+    // Requests made while the replies are handed out wait until every whole frame has been read.
+    m_dispatching = true;
     while (m_RunLoopSocket->isConnected() && generation == m_bufferGeneration) {
         std::optional<NTDataPageHead> head = NTDataPageHead::read(m_tempNetData.span());
         if (!head)
             break;
         // A length no reply can have is a broken stream, not a reason to wait or to allocate.
         if (head->bodyLength > NetDataCenter::MaxCodeTableBytes) {
+            m_dispatching = false;
             closeWithProtocolError();
             return {};
         }
@@ -146,20 +264,20 @@ base::Opt<void> DataBase::onSocket(RunLoopSocket &, const base::Data &data, int3
             break;
         ParseNetData(int16_t(head->type), head->bodyLength, head->seqID);
         if (generation != m_bufferGeneration)
-            return {};
+            break;
         CleanTempData(size_t(head->frameLength()));
     }
+    m_dispatching = false;
     if (!m_RunLoopSocket->isConnected() || generation != m_bufferGeneration)
         return {};
-    // A push on an idle link leaves nothing awaited; a part of a frame or a request in flight
-    // restarts the silence allowed.
+    // A part of a frame must go on arriving; pushes and strays never hold the request in flight,
+    // whose own deadline runs from its sending.
     startRead(tag);
-    if (!m_tempNetData.empty() || m_inFlight) {
-        armReplyTimer();
-    } else {
+    if (m_tempNetData.empty())
         stopReplyTimer();
-        SendRequest();
-    }
+    else
+        armReplyTimer();
+    SendRequest();
     return {};
 }
 
@@ -171,7 +289,7 @@ void DataBase::ParseNetData(int16_t type, uint32_t bodyLen, uint8_t seqID) {
         ProcAccountError(m_NetDataCenter->ParseAccountError(frame));
         return;
     }
-    // Only the request in flight can be answered; a push or a stray frame leaves it waiting.
+    // Only the request in flight can be answered; a push or a stray frame changes nothing for it.
     bool answersInFlight =
         m_inFlight && (type == NavigationType ||
                        (seqID != NoSeqID && seqID != UnmatchedSeqID && m_inFlight->seqID == seqID));
@@ -180,29 +298,42 @@ void DataBase::ParseNetData(int16_t type, uint32_t bodyLen, uint8_t seqID) {
             m_NetDataCenter->ParseAlarmPushData(frame);
         return;
     }
-    const QuoteRequestRecord record = *m_inFlight;
-    const uint64_t generation = m_bufferGeneration;
-    if (IsValidRequest(record)) {
-        int requested = record.reqType;
-        if (type >= 1 && type != requested) {
-            Util::ShowTipBox(base::str::format(
-                "！！！！！！致命错误，请求号不匹配(%d != %d)，断开连接！！！！！！", requested, int(type)));
-            closeWithProtocolError();
-            return;
-        }
-        int effective = type;
-        if (type <= 0 && (requested == 2312 || requested == 2313 || requested == 2314))
-            effective = requested;
-        parseReply(effective, frame, record.reqParams);
-        advanceLogin(effective, record.reqParams);
-        if (std::holds_alternative<std::monostate>(record.delegate))
-            DataPoolCallBack(effective, record.reqParams);
-        else
-            processRsp(record.delegate, effective, record.reqParams);
+    // The request leaves the queue here, whatever its reply makes of it.
+    const QuoteRequestRecord record = std::move(*m_inFlight);
+    m_inFlight.reset();
+    stopDeadline();
+    if (m_HQServerIsConnected) {
+        m_answeredOnLink = true;
+        m_silentTries = m_HQServersTried = 0;
     }
-    if (generation == m_bufferGeneration)
-        m_inFlight.reset();
+    if (IsValidRequest(record))
+        deliver(record, type, frame);
     progressStep();
+}
+
+// Parses a matched reply and hands it to its requester; a reply of type 0 or less is the server's
+// refusal, except for the fund series, which answer so when they have no data.
+void DataBase::deliver(const QuoteRequestRecord &record, int16_t type, ByteView frame) {
+    int requested = record.reqType;
+    if (type >= 1 && type != requested) {
+        Util::ShowTipBox(base::str::format(
+            "！！！！！！致命错误，请求号不匹配(%d != %d)，断开连接！！！！！！", requested, int(type)));
+        fail(record);
+        closeWithProtocolError();
+        return;
+    }
+    bool emptySeries = requested == 2312 || requested == 2313 || requested == 2314;
+    if (type <= 0 && !emptySeries) {
+        refuse(record, type);
+        return;
+    }
+    int effective = type <= 0 ? requested : type;
+    parseReply(effective, frame, record.reqParams);
+    advanceLogin(effective, record.reqParams);
+    if (std::holds_alternative<std::monostate>(record.delegate))
+        DataPoolCallBack(effective, record.reqParams);
+    else
+        processRsp(record.delegate, effective, record.reqParams);
 }
 
 void DataBase::parseReply(int type, ByteView frame, const base::Ref<ReqParams> &params) {
@@ -336,15 +467,17 @@ void DataBase::processRsp(const QuoteRequester &requester, int32_t reqType,
 }
 
 void DataBase::processFailure(const QuoteRequester &requester, int32_t reqType,
-                              const base::Ref<ReqParams> &reqParams) {
+                              const base::Ref<ReqParams> &reqParams, std::optional<int32_t> refusedType) {
     if (const std::string *name = std::get_if<std::string>(&requester)) {
         base::Dict info{{NetDataNotify, reqType}, {NetDataFailed, true}};
         if (reqParams)
             info.set("ReqParams", reqParams);
+        if (refusedType)
+            info.set(NetDataRefusedType, *refusedType);
         base::NotificationCenter::shared().post(*name, nullptr, std::move(info));
     } else if (const auto *object = std::get_if<base::Ref<DataPoolDelegate>>(&requester)) {
-        if (*object)
-            (*object)->DataPoolFailed(reqType, reqParams);
+        if (*object && !(*object)->DataPoolFailed(reqType, reqParams).implemented() && refusedType)
+            (*object)->DataPoolCallBack(*refusedType, reqParams);
     }
 }
 
@@ -353,9 +486,11 @@ bool DataBase::ProcRecvNotify(const base::Notification &notification, DataPoolDe
         return false;
     auto type = int32_t(notification.userInfo.get(NetDataNotify).intValue());
     auto params = notification.userInfo.get("ReqParams").objectAs<ReqParams>();
-    if (notification.userInfo.get(NetDataFailed).boolValue())
-        delegate.DataPoolFailed(type, params);
-    else
+    if (notification.userInfo.get(NetDataFailed).boolValue()) {
+        base::Value refused = notification.userInfo.get(NetDataRefusedType);
+        if (!delegate.DataPoolFailed(type, params).implemented() && !refused.isNull())
+            delegate.DataPoolCallBack(int32_t(refused.intValue()), params);
+    } else
         delegate.DataPoolCallBack(type, params);
     return true;
 }

@@ -26,6 +26,9 @@ constexpr const char *NoLocalListText = "本地自选股为空，未上传，服
 constexpr const char *LostDownloadText = "连接已断开，自选股未下载，本地自选股未作改动。";
 constexpr const char *LostUploadText =
     "连接已断开，无法确认自选股是否已上传到服务器，请重新连接后再上传一次。";
+constexpr const char *FailedDownloadText = "服务器未返回自选股，本地自选股未作改动，请稍后再试。";
+constexpr const char *FailedUploadText =
+    "未收到服务器的确认，无法确认自选股是否已上传到服务器，请稍后再上传一次。";
 
 enum SyncKind { DownloadAndReplace = 1, DownloadAndMerge = 2, Upload = 3 };
 
@@ -76,6 +79,14 @@ void DataBase::DataPoolCallBack(int32_t reqType, const base::Ref<ReqParams> &par
     else
         DataManager::sharedDataManager().ShowBreakingNews("实时解盘", "", news.content);
     news.hasNewData = false;
+}
+
+base::Opt<void> DataBase::DataPoolFailed(int32_t reqType, const base::Ref<ReqParams> &) {
+    if (reqType == SyncType)
+        abandonSyncMyStock();
+    else
+        abandonLoginStep(reqType);
+    return {};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -206,5 +217,9 @@ bool DataBase::writeDownloadedStocks(int tag, const base::Array &downloaded) {
 void DataBase::abandonSyncMyStock() {
     if (!std::exchange(m_isDownloadMyStock, false))
         return;
-    Util::ShowInfoBox(m_syncMyStockTag == Upload ? LostUploadText : LostDownloadText, SyncTitle);
+    bool upload = m_syncMyStockTag == Upload;
+    if (isHQConnected())
+        Util::ShowInfoBox(upload ? FailedUploadText : FailedDownloadText, SyncTitle);
+    else
+        Util::ShowInfoBox(upload ? LostUploadText : LostDownloadText, SyncTitle);
 }

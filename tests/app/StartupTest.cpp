@@ -185,6 +185,24 @@ TEST_F(StartupTest, TheSplashShowsWhileAStartLogsInByItself) {
     EXPECT_TRUE(qvtest::matchesGolden(screen(), "app/splash"));
 }
 
+// A first login whose code tables the server refuses ends on the panel with the reason, as a
+// lost quote server does, and the login tapped again hands over to the tabs.
+TEST_F(StartupTest, AFirstLoginWhoseStepFailsEndsOnThePanelAndItsRetryGoesThrough) {
+    writeUserConfig({{"IsShowNoticeAnnounce", false}, {"MainLoginName", ""}, {"MainLoginPwd", ""}});
+    quotes.addFault(peers::Fault::on(peers::QuoteServer::CodeTableType).withType(0));
+    launch();
+    base::Ref<MainLoginView> panel = delegate->splashViewController()->mainLoginView();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(runUntil([&] { return !panel->isHidden(); }));
+    ASSERT_FALSE(host.alerts().empty());
+    EXPECT_EQ(host.alerts().back().title, MainLoginView::ErrorTitle);
+    EXPECT_EQ(host.alerts().back().message, MainLoginView::HQServerFailText);
+    EXPECT_FALSE(tabsShown());
+    ASSERT_TRUE(host.pressAlertButton(0));
+    tap(panel->regButton());
+    EXPECT_TRUE(runUntil([&] { return tabsShown(); }));
+}
+
 TEST_F(StartupTest, OnlyANewerServerVersionBringsTheUpgradeNoticeAfterTheHandOver) {
     const std::string notice = "系统提示";
     for (const char *version : {"2.90", "3.00", "3.10"}) {

@@ -28,9 +28,10 @@ TEST_F(IdleLinkTest, APushNeverFreesTheLineOfTheRequestInFlight) {
     settle();
     EXPECT_EQ(quotes.receivedCount(peers::QuoteServer::BreakingNewsType), 0u);
     EXPECT_TRUE(db->isHQConnected());
-    // The silent reply still times out as a read would.
+    // At its deadline the unanswered request fails and the next goes; the link, which talks, stays.
     advance(DataBase::IOTimeout + 0.5);
-    EXPECT_FALSE(db->isHQConnected());
+    EXPECT_TRUE(pumpUntil([&] { return quotes.receivedCount(peers::QuoteServer::BreakingNewsType) >= 1; }));
+    EXPECT_TRUE(db->isHQConnected());
 }
 
 } // namespace

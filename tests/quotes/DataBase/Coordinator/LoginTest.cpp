@@ -6,6 +6,7 @@
 
 using coordinator::CoordinatorTest;
 using coordinator::navigation;
+using peers::Fault;
 
 namespace {
 
@@ -222,6 +223,89 @@ TEST_F(CoordinatorTest, DisconnectStopsReconnecting) {
     advance(60);
     EXPECT_EQ(quotes.acceptedConnections(), accepted);
     EXPECT_EQ(navigation().acceptedConnections(), navAccepted);
+}
+
+// A login step whose request ends unanswered ends the login as a lost quote server does (status
+// 4), and the login asked again runs to its end.
+struct StepCase {
+    const char *name;
+    Fault fault;
+    bool withAccount;
+};
+
+TEST_F(CoordinatorTest, AFailedLoginStepEndsTheLoginAndALoginAskedAgainFinishes) {
+    const StepCase cases[] = {
+        {"code table refused", Fault::on(2956).withType(0), false},
+        {"product classes answered under another id", Fault::on(2937).withSeqID(77), false},
+        {"account login refused", Fault::on(2936).withType(0), true},
+        {"link closed during the load", Fault::on(2956).closingAfter(0), false},
+    };
+    for (const StepCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        quotes.addAccount("u1", "pw");
+        quotes.addFault(c.fault);
+        c.withAccount ? loginWithAccount() : loginWithoutAccount();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(statuses.back(), DataBase::HQServerConnectFailed);
+        statuses.clear();
+        int again = c.withAccount ? db->ConnectAndLoginLevel2Account(nullptr, "u1", "pw", false)
+                                  : db->ConnectAndLoginWithoutAccount(nullptr, false);
+        EXPECT_GT(again, 0);
+        ASSERT_TRUE(runUntil([&] {
+            return std::find(statuses.begin(), statuses.end(), DataBase::LoginFinished) != statuses.end();
+        }));
+        EXPECT_TRUE(db->isHQConnected());
+        EXPECT_EQ(db->m_progress(), -1);
+    }
+}
+
+// A quote server that takes the connection and never answers is tried a few times, then left
+// for the next in the list.
+TEST_F(CoordinatorTest, AQuoteServerThatNeverAnswersIsLeftForTheNext) {
+    peers::QuoteServer mute;
+    mute.addFault(Fault::on(0, -1).silence());
+    peers::NavigationInfo info = peers::NavigationInfo::pointingAt(quotes.port());
+    info.quoteServers = {base::str::format("127.0.0.1:%d", int(mute.port())),
+                         base::str::format("127.0.0.1:%d", int(quotes.port()))};
+    navigation().setInfo(info);
+    loginWithoutAccount();
+    ASSERT_TRUE(runUntil([&] { return db->isHQConnected() && quotes.acceptedConnections() == 1; }, 120));
+    EXPECT_EQ(mute.acceptedConnections(), DataBase::SilentTriesPerServer);
+    ASSERT_TRUE(waitForStatus(DataBase::LoginFinished));
+    EXPECT_EQ(statuses, (std::vector<int>{1, 3, 4, 9}));
+    mute.stop();
+}
+
+// The link's return is announced after every login that completes: after a logout in the
+// settings or the account-error alert, the new login tells the screens the link is back.
+TEST_F(CoordinatorTest, ANewLoginAfterTheLinkWasClosedAnnouncesItsReturn) {
+    const std::pair<const char *, std::function<void()>> closes[] = {
+        {"logout", [&] { db->Disconnect(); }},
+        {"account error", [&] { quotes.pushAccountError(1); }},
+    };
+    for (const auto &[name, close] : closes) {
+        SCOPED_TRACE(name);
+        restart();
+        readyWithoutAccount();
+        std::vector<bool> announced;
+        base::NotificationCenter::shared().addObserver(
+            observer, DataBase::CommonNotify, [&](const base::Notification &n) {
+                if (base::Value status = n.userInfo.get("HQConnectStatus"); !status.isNull())
+                    announced.push_back(status.boolValue());
+            });
+        close();
+        ASSERT_TRUE(pumpUntil([&] { return announced.size() == 1; }));
+        advance(60);
+        EXPECT_FALSE(db->isHQConnected()) << "no reconnect behind the login";
+        statuses.clear();
+        EXPECT_GT(db->ConnectAndLoginWithoutAccount(nullptr, true), 0);
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(statuses.back(), DataBase::LoginFinished);
+        settle();
+        EXPECT_EQ(announced, (std::vector<bool>{false, true}));
+        base::NotificationCenter::shared().removeObserver(observer.get(), DataBase::CommonNotify);
+    }
 }
 
 } // namespace

@@ -204,6 +204,43 @@ TEST_F(SyncTest, ALostAnswerIsReportedForWhatItLeaves) {
     EXPECT_TRUE(announcements.empty());
 }
 
+// A sync the server refuses or leaves unanswered while the link stays up is reported, never left
+// marked under way: the next sync runs.
+TEST_F(SyncTest, ASyncWhoseRequestFailsWithTheLinkUpIsReportedAndTheNextRuns) {
+    constexpr const char *Download = "服务器未返回自选股，本地自选股未作改动，请稍后再试。";
+    constexpr const char *Upload = "未收到服务器的确认，无法确认自选股是否已上传到服务器，请稍后再上传一次。";
+    struct Case {
+        const char *name;
+        Fault fault;
+        int type;
+        double failsAfter;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"download refused", Fault::on(2912).withType(0), 1, 0, Download},
+        {"merge answered under another id", Fault::on(2912).withSeqID(77), 2, DataBase::IOTimeout, Download},
+        {"upload refused", Fault::on(2912).withType(0), 3, 0, Upload},
+    };
+    base::Array file;
+    file.add(stock(C, "招商银行"));
+    writeMyStocks(file);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        quotes.addFault(c.fault);
+        size_t shown = app.alerts().size();
+        db->syncMyStock(c.type);
+        settle();
+        advance(c.failsAfter);
+        ASSERT_TRUE(pumpUntil([&] { return app.alerts().size() > shown; }));
+        EXPECT_EQ(syncBox(), c.text);
+        EXPECT_FALSE(db->isDownloadingMyStock());
+        EXPECT_TRUE(db->isHQConnected());
+    }
+    using Entry = std::pair<std::string, std::string>;
+    EXPECT_EQ(myStockEntries(), (std::vector<Entry>{{C, "招商银行"}}));
+    EXPECT_EQ(syncAndWait(1), "自选股下载成功");
+}
+
 // The group is replaced only by a whole, non-empty server list: an empty one, or one whose count
 // does not match what the reply holds, leaves the file and says why.
 TEST_F(SyncTest, DownloadsWithoutAWholeListKeepTheGroup) {

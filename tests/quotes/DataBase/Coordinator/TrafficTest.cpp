@@ -172,22 +172,17 @@ TEST_F(TrafficTest, PushInTheSameReadAsAReplyIsHandled) {
     EXPECT_FALSE(db->isHQConnected());
 }
 
-// 250 and more requests behind one in flight: ids run to 249, go on at 1, never use 0 or 125, and a
-// waiting request whose id comes round again is replaced.
+// Ids run to 249, go on at 1 and never use 0 or 125.
 TEST_F(TrafficTest, SequenceIdsWrapPast249AndSkip125) {
-    quotes.addFault(Fault::on(ServerTimeType).split(3, -1));
     quotes.clearReceived();
-    for (int i = 0; i < 300; ++i)
+    for (size_t asked = 1; asked <= 300; ++asked) {
         askServerTime();
-    settle();
-    quotes.resume();
-    ASSERT_TRUE(pumpUntil([&] { return requester->count(ServerTimeType) == 249; }));
-    settle();
-    EXPECT_EQ(requester->count(ServerTimeType), 249u);
+        ASSERT_TRUE(pumpUntil([&] { return requester->count(ServerTimeType) == asked; }));
+    }
     std::vector<uint8_t> ids;
     for (const peers::ReceivedFrame &frame : quotes.received(ServerTimeType))
         ids.push_back(frame.seqID);
-    ASSERT_EQ(ids.size(), 249u);
+    ASSERT_EQ(ids.size(), 300u);
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 0), 0);
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 125), 0);
     EXPECT_NE(
@@ -238,7 +233,7 @@ TEST_F(TrafficTest, NewBreakingNewsShowsTheTipUnlessItsPopoverIsShowing) {
     EXPECT_TRUE(pumpUntil([&] { return notified == 1; }));
 }
 
-// Breaking-news polls queued behind a slow account login arrive in the middle of the first-login
+// A breaking-news poll queued behind a slow account login arrives in the middle of the first-login
 // load; the load still finishes and the progress never goes back or past 1.
 TEST_F(CoordinatorTest, BreakingNewsRepliesInterleavingASlowFirstLogin) {
     quotes.addAccount("u1", "pw");
@@ -250,7 +245,8 @@ TEST_F(CoordinatorTest, BreakingNewsRepliesInterleavingASlowFirstLogin) {
     quotes.resume();
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(statuses, (std::vector<int>{1, 3, 5, 9}));
-    EXPECT_GE(quotes.receivedCount(2600), 2u);
+    // The polls are identical: one waits behind the login, and its reply comes amid the load.
+    EXPECT_GE(quotes.receivedCount(2600), 1u);
     std::vector<float> progress = delegate->loginProgress();
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_LE(*std::max_element(progress.begin(), progress.end()), 1.0f);

@@ -79,9 +79,8 @@ protected:
     bool linkUp() const { return db->isHQConnected(); }
 };
 
-// A new login brings the link back without the announcement of a return: the page's refresh tick
-// finds the page missing.
-TEST_P(FirstPageTest, AListOpenedWhileTheLinkIsDownSaysSoAndAsksOnTheTickAfterANewLogin) {
+// A new login announces the link's return: the list asks for its missing page then.
+TEST_P(FirstPageTest, AListOpenedWhileTheLinkIsDownSaysSoAndAsksOnceANewLoginEnds) {
     loadPages();
     db->Disconnect();
     settle();
@@ -93,9 +92,6 @@ TEST_P(FirstPageTest, AListOpenedWhileTheLinkIsDownSaysSoAndAsksOnTheTickAfterAN
     ASSERT_GT(db->ConnectAndLoginWithoutAccount(nullptr, false), 0);
     ASSERT_TRUE(waitForEnd());
     settle();
-    EXPECT_EQ(firstPageRequests(), 0u);
-    EXPECT_EQ(emptyLine(list), FirstPageState::OfflineText);
-    tick();
     EXPECT_EQ(firstPageRequests(), 1u);
     EXPECT_GT(list.rowCount(), 0);
     EXPECT_EQ(emptyLine(list), "");

@@ -50,17 +50,25 @@ public:
     std::vector<std::string> tips;
 };
 
-// A requester that counts its replies.
+// A requester that counts its replies and its failed requests.
 class RecordingRequester : public base::Object, public DataPoolDelegate {
 public:
     void DataPoolCallBack(int32_t reqType, const base::Ref<ReqParams> &params) override {
         types.push_back(reqType);
         replies.push_back(params);
     }
+    base::Opt<void> DataPoolFailed(int32_t reqType, const base::Ref<ReqParams> &) override {
+        failedTypes.push_back(reqType);
+        return {};
+    }
     size_t count(int32_t type) const { return size_t(std::count(types.begin(), types.end(), type)); }
+    size_t failures(int32_t type) const {
+        return size_t(std::count(failedTypes.begin(), failedTypes.end(), type));
+    }
 
     std::vector<int32_t> types;
     std::vector<base::Ref<ReqParams>> replies;
+    std::vector<int32_t> failedTypes;
 };
 
 // A coordinator on the main run loop, the loopback quote server and the navigation server

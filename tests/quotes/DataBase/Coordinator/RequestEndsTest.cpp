@@ -1,0 +1,269 @@
+#include "CoordinatorFixture.h"
+
+#include <functional>
+
+using coordinator::CoordinatorTest;
+using coordinator::navigation;
+using coordinator::RecordingRequester;
+using peers::Fault;
+using peers::QuoteServer;
+
+namespace {
+
+constexpr int ServerTimeType = QuoteServer::ServerTimeType;
+
+class RequestEndsTest : public CoordinatorTest {
+protected:
+    void SetUp() override {
+        readyWithoutAccount();
+        quotes.clearReceived();
+    }
+
+    static void askServerTime(DataBase &db, const base::Ref<RecordingRequester> &asker) {
+        db.IO_NetDataCenter()->RequestServerTime(asker);
+    }
+    void askServerTime(const base::Ref<RecordingRequester> &asker) { askServerTime(*db, asker); }
+    // A reply held after its first bytes, so that the request stays in flight until resume().
+    void holdNextServerTime() { quotes.addFault(Fault::on(ServerTimeType).split(3, -1)); }
+    // Each asker ended exactly once: answered or failed.
+    static bool endedOnce(const RecordingRequester &asker) {
+        return asker.count(ServerTimeType) + asker.failures(ServerTimeType) == 1 && asker.types.size() <= 1 &&
+               asker.failedTypes.size() <= 1;
+    }
+
+    base::Ref<RecordingRequester> requester = base::make<RecordingRequester>();
+    base::Ref<RecordingRequester> next = base::make<RecordingRequester>();
+};
+
+// A request the server refuses or leaves unanswered while the link goes on: it fails to its
+// requester once, at once or at its deadline, the request behind it goes, and the link stays.
+struct EndCase {
+    const char *name;
+    Fault fault;
+    // Something the server says meanwhile, so that the link is not silent.
+    bool pushMeanwhile;
+    // Seconds from the sending to the failure.
+    double failsAfter;
+};
+
+TEST_F(RequestEndsTest, UnansweredRequestsFailOnceWhileTheLinkStaysUp) {
+    const EndCase cases[] = {
+        {"reply of type 0", Fault::on(ServerTimeType).withType(0), false, 0},
+        {"reply of type -1", Fault::on(ServerTimeType).withType(0xFFFF), false, 0},
+        {"reply under another id", Fault::on(ServerTimeType).withSeqID(77), false, DataBase::IOTimeout},
+        {"no reply while pushes arrive", Fault::on(ServerTimeType).silence(), true, DataBase::IOTimeout},
+    };
+    for (const EndCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        requester = base::make<RecordingRequester>();
+        next = base::make<RecordingRequester>();
+        size_t lost = losses();
+        quotes.addFault(c.fault);
+        askServerTime(requester);
+        askServerTime(next);
+        ASSERT_TRUE(pumpUntil([&] { return quotes.receivedCount(ServerTimeType) >= 1; }));
+        if (c.pushMeanwhile)
+            quotes.pushAlarm(1, 7);
+        settle();
+        if (c.failsAfter > 0) {
+            advance(c.failsAfter - 0.1);
+            EXPECT_EQ(requester->failures(ServerTimeType), 0u);
+            EXPECT_EQ(next->count(ServerTimeType), 0u) << "one request in flight at a time";
+            advance(0.1);
+        }
+        ASSERT_TRUE(pumpUntil([&] { return next->count(ServerTimeType) == 1; }));
+        EXPECT_EQ(requester->failures(ServerTimeType), 1u);
+        // A late reply under the failed request's id is a stray.
+        quotes.push(peers::Frame(quotes.received(ServerTimeType).front().seqID, ServerTimeType));
+        advance(DataBase::IOTimeout * 2);
+        EXPECT_TRUE(endedOnce(*requester));
+        EXPECT_TRUE(endedOnce(*next));
+        EXPECT_EQ(next->failures(ServerTimeType), 0u);
+        EXPECT_TRUE(db->isHQConnected());
+        EXPECT_EQ(losses(), lost);
+        quotes.clearReceived();
+    }
+}
+
+TEST_F(RequestEndsTest, ANamedRequesterHearsTheFailureAsItsNotification) {
+    const std::string name = "RequestEndsTestNotify";
+    std::vector<base::Dict> notes;
+    base::NotificationCenter::shared().addObserver(
+        observer, name, [&](const base::Notification &n) { notes.push_back(n.userInfo); });
+    quotes.addFault(Fault::on(ServerTimeType).withType(0));
+    db->IO_NetDataCenter()->RequestServerTime(name);
+    ASSERT_TRUE(pumpUntil([&] { return !notes.empty(); }));
+    settle();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_TRUE(notes[0].get(DataBase::NetDataFailed).boolValue());
+    base::Notification note{name, nullptr, notes[0]};
+    EXPECT_TRUE(DataBase::ProcRecvNotify(note, *requester));
+    EXPECT_EQ(requester->failedTypes, (std::vector<int32_t>{ServerTimeType}));
+    EXPECT_TRUE(requester->types.empty());
+}
+
+// The same request asked again while one waits to be sent is not queued twice: the waiting one
+// answers. One asked while it is in flight is sent after it, for fresher data; another
+// requester's is its own.
+TEST_F(RequestEndsTest, IdenticalRequestsAreQueuedOnce) {
+    holdNextServerTime();
+    askServerTime(requester);
+    ASSERT_TRUE(pumpUntil([&] { return quotes.receivedCount(ServerTimeType) == 1; }));
+    for (int i = 0; i < 3; ++i) {
+        askServerTime(requester);
+        askServerTime(next);
+    }
+    EXPECT_EQ(db->m_RequestGroups().size(), 2u);
+    quotes.resume();
+    ASSERT_TRUE(pumpUntil([&] { return next->count(ServerTimeType) == 1; }));
+    settle();
+    EXPECT_EQ(quotes.receivedCount(ServerTimeType), 3u);
+    EXPECT_EQ(requester->count(ServerTimeType), 2u);
+    EXPECT_TRUE(endedOnce(*next));
+    EXPECT_TRUE(requester->failedTypes.empty());
+}
+
+// A requester that has no failure callback keeps hearing a refusal as a reply of that type, by
+// its callback or by its notification.
+TEST_F(RequestEndsTest, ARequesterWithoutAFailureCallbackHearsARefusalAsAReply) {
+    struct ReplyOnly : base::Object, DataPoolDelegate {
+        void DataPoolCallBack(int32_t reqType, const base::Ref<ReqParams> &) override {
+            types.push_back(reqType);
+        }
+        std::vector<int32_t> types;
+    };
+    const std::string name = "ReplyOnlyNotify";
+    for (bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named" : "object");
+        auto plain = base::make<ReplyOnly>();
+        base::NotificationCenter::shared().addObserver(
+            observer, name, [&](const base::Notification &n) { DataBase::ProcRecvNotify(n, *plain); });
+        quotes.addFault(Fault::on(ServerTimeType).withType(0xFFFF));
+        if (named)
+            db->IO_NetDataCenter()->RequestServerTime(name);
+        else
+            db->IO_NetDataCenter()->RequestServerTime(plain);
+        ASSERT_TRUE(pumpUntil([&] { return !plain->types.empty(); }));
+        settle();
+        EXPECT_EQ(plain->types, (std::vector<int32_t>{-1}));
+        base::NotificationCenter::shared().removeObserver(observer.get(), name);
+    }
+}
+
+// A request that looks the same but carries other parameters is its own, and one withdrawn
+// answers nobody: the detail asked again under a new number is sent and answered.
+TEST_F(RequestEndsTest, ARequestAskedAgainUnderANewDetailNumberIsItsOwn) {
+    constexpr int DetailType = 2939;
+    NetDataCenter &center = *db->IO_NetDataCenter();
+    holdNextServerTime();
+    askServerTime(requester);
+    ASSERT_TRUE(pumpUntil([&] { return quotes.receivedCount(ServerTimeType) == 1; }));
+    center.addStockDetailReqNo(41);
+    center.RequestByStkCode(next, DetailType, "SH600000", 41, nullptr);
+    center.removeStockDetailReqNo(41);
+    center.addStockDetailReqNo(42);
+    center.RequestByStkCode(next, DetailType, "SH600000", 42, nullptr);
+    EXPECT_EQ(db->m_RequestGroups().size(), 2u);
+    quotes.resume();
+    ASSERT_TRUE(pumpUntil([&] { return next->count(DetailType) == 1; }));
+    settle();
+    EXPECT_EQ(quotes.receivedCount(DetailType), 1u);
+    EXPECT_EQ(next->replies.back()->get("stockDetailReqNo").intValue(), 42);
+}
+
+// A slow link never builds a backlog: past the bound a request fails to its requester, once its
+// call has returned; those queued are answered in turn.
+TEST_F(RequestEndsTest, AFullQueueFailsTheOverflowToItsRequester) {
+    holdNextServerTime();
+    std::vector<base::Ref<RecordingRequester>> askers;
+    for (size_t i = 0; i < DataBase::MaxQueuedRequests + 2; ++i) {
+        askers.push_back(base::make<RecordingRequester>());
+        askServerTime(askers.back());
+    }
+    EXPECT_EQ(db->m_RequestGroups().size(), DataBase::MaxQueuedRequests);
+    EXPECT_EQ(askers.back()->failures(ServerTimeType), 0u) << "not inside its own call";
+    settle();
+    EXPECT_EQ(askers.back()->failures(ServerTimeType), 1u);
+    quotes.resume();
+    ASSERT_TRUE(pumpUntil([&] { return askers[DataBase::MaxQueuedRequests]->count(ServerTimeType) == 1; }));
+    settle();
+    for (size_t i = 0; i < askers.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(endedOnce(*askers[i]));
+        EXPECT_EQ(askers[i]->count(ServerTimeType), i <= DataBase::MaxQueuedRequests ? 1u : 0u);
+    }
+}
+
+// Ids come round after 248 requests; one that comes round onto the request still in flight is
+// refused, so that a reply is never taken for another request's.
+TEST_F(RequestEndsTest, AnIdComingRoundOntoALiveRequestIsRefused) {
+    holdNextServerTime();
+    askServerTime(requester);
+    ASSERT_TRUE(pumpUntil([&] { return quotes.receivedCount(ServerTimeType) == 1; }));
+    const uint8_t live = quotes.received(ServerTimeType).front().seqID;
+    // 247 ids go by: the first request queued, the others identical to it and not queued.
+    for (int i = 0; i < 247; ++i)
+        askServerTime(next);
+    ASSERT_EQ(db->m_RequestGroups().size(), 1u);
+    auto late = base::make<RecordingRequester>();
+    askServerTime(late);
+    ASSERT_EQ(db->IO_NetDataCenter()->m_seqID(), live);
+    settle();
+    EXPECT_EQ(late->failures(ServerTimeType), 1u);
+    quotes.resume();
+    ASSERT_TRUE(pumpUntil([&] { return next->count(ServerTimeType) == 1; }));
+    settle();
+    for (const auto &asker : {requester, next, late})
+        EXPECT_TRUE(endedOnce(*asker));
+    EXPECT_EQ(requester->count(ServerTimeType), 1u);
+}
+
+// Every request queued or awaiting its reply fails once when the link ends, whoever ends it.
+TEST_F(RequestEndsTest, EveryRequestFailsOnceWhenTheLinkEnds) {
+    const std::pair<const char *, std::function<void()>> ends[] = {
+        {"server closes", [&] { quotes.closeConnection(); }},
+        {"client disconnects", [&] { db->Disconnect(); }},
+    };
+    for (const auto &[name, end] : ends) {
+        SCOPED_TRACE(name);
+        if (!db->isHQConnected()) {
+            restart();
+            readyWithoutAccount();
+        }
+        std::vector<base::Ref<RecordingRequester>> askers(3);
+        quotes.addFault(Fault::on(ServerTimeType).silence());
+        for (auto &asker : askers) {
+            asker = base::make<RecordingRequester>();
+            askServerTime(asker);
+        }
+        ASSERT_TRUE(pumpUntil([&] { return quotes.receivedCount(ServerTimeType) == 1; }));
+        end();
+        ASSERT_TRUE(pumpUntil([&] { return askers.back()->failures(ServerTimeType) == 1; }));
+        advance(DataBase::IOTimeout * 2);
+        for (const auto &asker : askers) {
+            EXPECT_TRUE(endedOnce(*asker));
+            EXPECT_EQ(asker->failures(ServerTimeType), 1u);
+        }
+        quotes.clearFaults();
+        quotes.clearReceived();
+    }
+}
+
+// Requests made while only the navigation link is up fail when it closes after the server list:
+// the quote link they waited for was never theirs.
+TEST_F(CoordinatorTest, RequestsQueuedOnTheNavigationLinkFailWhenItCloses) {
+    auto requester = base::make<RecordingRequester>();
+    navigation().addFault(Fault::on(QuoteServer::ServerAddressType).split(3, -1));
+    loginWithoutAccount();
+    ASSERT_TRUE(pumpUntil([&] { return navigation().receivedCount(QuoteServer::ServerAddressType) == 1; }));
+    db->IO_NetDataCenter()->RequestServerTime(requester);
+    ASSERT_EQ(db->m_RequestGroups().size(), 1u);
+    navigation().resume();
+    ASSERT_TRUE(pumpUntil([&] { return requester->failures(ServerTimeType) == 1; }));
+    EXPECT_EQ(requester->count(ServerTimeType), 0u);
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(statuses.back(), DataBase::LoginFinished);
+    EXPECT_EQ(requester->failedTypes.size(), 1u);
+}
+
+} // namespace
