@@ -84,12 +84,12 @@ TEST_F(MyStockScreenTest, ASortCutByTheLinksLossStopsItsBoxSaysSoAndIsDoneAgainO
     EXPECT_EQ(app.toasts().back().text, MyStockViewController::SortOfflineTip);
 
     quotes.clearFaults();
+    codeRequests();
     ASSERT_GT(db->ConnectAndLoginWithoutAccount(nullptr, false), 0);
     ASSERT_TRUE(waitForEnd());
     settle();
-    codeRequests();
-    // The next refresh fetches the whole group for the sort, before any refresh of the rows on show.
-    advance(MyStockViewController::RefreshPeriod + 0.5);
+    // The new login announces the link's return, which fetches the whole group for the sort, before
+    // any refresh of the rows on show.
     std::vector<size_t> asked = codeRequests();
     ASSERT_GE(asked.size(), 2u);
     EXPECT_EQ(std::vector<size_t>(asked.begin(), asked.begin() + 2), (std::vector<size_t>{50, 50}));

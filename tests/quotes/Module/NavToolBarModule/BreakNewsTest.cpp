@@ -233,8 +233,6 @@ TEST_F(BreakNewsTest, ARefusedRequestSaysSoAndTheBackFillGoesOnByItself) {
     const int connections = quotes.acceptedConnections();
     quotes.addFault(peers::Fault::on(peers::QuoteServer::BreakingNewsType).withType(0));
     BreakNewsViewController &list = open();
-    DataBase::processFailure(std::string(BreakNewsViewController::kObserverName),
-                             BreakNewsViewController::kReplyType, base::make<ReqParams>());
     EXPECT_FALSE(list.isRequestingBreakNews());
     ASSERT_TRUE(list.failedLine());
     EXPECT_EQ(list.failedLine()->text(), "实时解盘加载失败，稍后自动重试");

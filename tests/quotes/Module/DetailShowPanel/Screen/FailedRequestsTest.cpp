@@ -57,12 +57,11 @@ TEST_F(FailedRequestsTest, ARefusedRequestIsAskedAgainOnTheNextTickAndTheTipSays
         base::FileManager::remove(documentsFile("data"));
         quotes.clearReceived();
         quotes.addFault(peers::Fault::on(uint16_t(c.type)).withType(0));
+        const size_t tipsBefore = failureTips();
         auto screen = open(c.code);
         ASSERT_EQ(quotes.receivedCount(uint16_t(c.type)), 1u) << "the refused request";
         Pack pack = c.pack(*screen);
         ASSERT_TRUE(pack);
-        const size_t tipsBefore = failureTips();
-        fail(*screen, c.type, pack);
         EXPECT_EQ(failureTips(), tipsBefore + 1);
 
         nextTick();

@@ -160,9 +160,6 @@ TEST_F(PopUpTest, RefusedCandlesStopTheWaitingAndTheTickAsksAgain) {
     settle();
     base::Ref<KLinePack> pack = screen->stockDetailData().klineLib()->getKLinePack(code, 7);
     ASSERT_TRUE(pack);
-    auto failed = base::make<ReqParams>(ReqParams{{"isForwardReq", false}});
-    failed->setObject("pack", pack);
-    DataBase::processFailure(screen->stockDetailData().observerName(), 2944, failed);
     EXPECT_FALSE(pop->klineView().isShowWaitingAlert());
 
     quotes.clearReceived();

@@ -342,7 +342,6 @@ TEST_F(MarketListTest, AFirstPageLostWithTheLinkIsAskedForAgainOnceTheLinkIsBack
 
 TEST_F(MarketListTest, AFirstPageRefusedEmptyOrUnreadableIsToldAndAskedForAgainOnTheNextRefresh) {
     using State = ListPageState;
-    hearRefusalsAsFailures("MarketListTest", 2955);
     struct Case {
         const char *name;
         int classID;
@@ -384,7 +383,6 @@ TEST_F(MarketListTest, AFirstPageRefusedEmptyOrUnreadableIsToldAndAskedForAgainO
 }
 
 TEST_F(MarketListTest, ARefusedBoardQuoteIsAskedForAgainOnTheNextRefreshOnly) {
-    hearRefusalsAsFailures("MarketListTest", 2955);
     // The board's quote goes out before the page.
     quotes.addFault(peers::Fault::on(2955).withType(0));
     list->reqBoardIndexQuote(peers::QuoteServer::BoardCode);
@@ -473,7 +471,6 @@ namespace {
 
 TEST_F(MarketListTest, ABoardsFirstPageLostRefusedOrEmptyIsToldAndAskedForAgain) {
     using State = ListPageState;
-    hearRefusalsAsFailures("BoardElementsTest", 2955);
     auto linkDown = [&] {
         quotes.closeConnection();
         ASSERT_TRUE(pumpUntil([&] { return !db->isHQConnected(); }));

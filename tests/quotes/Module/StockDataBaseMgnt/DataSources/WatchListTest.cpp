@@ -224,7 +224,6 @@ TEST_F(WatchListTest, TheVisibleRefreshResumesAfterAReconnect) {
 }
 
 TEST_F(WatchListTest, AFailedRequestFreesTheRefreshAndALostSortIsDoneAgainOnce) {
-    hearRefusalsAsFailures("WatchListTest", 2955);
     dde->createMyStockDataArray(entries(60));
     auto refreshAndCount = [&] {
         quotes.clearReceived();
@@ -271,7 +270,6 @@ TEST_F(WatchListTest, AFailedRequestFreesTheRefreshAndALostSortIsDoneAgainOnce) 
 // A sort lost and its list emptied before the next refresh: nothing is left to sort, so the
 // refresh neither waits for a sort nor, once rows are back, fetches the set for the old one.
 TEST_F(WatchListTest, ALostSortOfAListEmptiedSinceIsDropped) {
-    hearRefusalsAsFailures("WatchListTest", 2955);
     dde->createMyStockDataArray(entries(60));
     advance(2 * MyStockQuotesData::StaleAge);
     quotes.addFault(peers::Fault::on(2955).withType(0));
