@@ -68,7 +68,8 @@ public:
     void LoginSuccess() { m_loginView.reset(); }
     void LoginCancelAction() { m_loginView.reset(); }
 
-    // The code goes to the open order panel, and stays for the next one.
+    // The code, with its market ("SH000001") so that the panel loads that security and not the
+    // other market's one of the same digits, goes to the open order panel and stays for the next.
     void SetCurrentProductInTradeView(const std::string &code);
     void ClearCurrentProduct() { m_currentProdCode.clear(); }
 

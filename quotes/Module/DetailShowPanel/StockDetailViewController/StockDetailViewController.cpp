@@ -97,7 +97,7 @@ void StockDetailViewController::viewWillAppear(bool animated) {
     CMViewController::viewWillAppear(animated);
     base::Ref<TradeMsgCenter> trade = TradeMsgCenter::sharedTradeMsgCenter();
     trade->setCurrentActiveVCHandle(weakSelf<StockDetailViewController>());
-    trade->SetCurrentProductInTradeView(Util::getNumCode(m_code));
+    trade->SetCurrentProductInTradeView(m_code);
 }
 
 void StockDetailViewController::viewDidAppear(bool animated) {
@@ -157,7 +157,7 @@ void StockDetailViewController::SetStockCodeMarket(const std::string &code) {
     // keeps its mode under the rule starts from the stock mode, never from the code shown before.
     m_currentModeType = StockMode;
     if (isShowing())
-        TradeMsgCenter::sharedTradeMsgCenter()->SetCurrentProductInTradeView(Util::getNumCode(code));
+        TradeMsgCenter::sharedTradeMsgCenter()->SetCurrentProductInTradeView(code);
     m_currentBoardID = 0;
     m_isOFCode = StockFunc::isOFCode(code);
     m_failedTypes.clear();

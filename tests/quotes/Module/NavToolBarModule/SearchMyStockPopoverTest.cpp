@@ -233,13 +233,13 @@ TEST_F(NavToolBarTest, TheShownDetailScreenIsTheTradingModulesCurrentScreen) {
     auto *detail = dynamic_cast<StockDetailViewController *>(nav->top());
     ASSERT_TRUE(detail);
     EXPECT_EQ(trade.currentActiveVCHandle(), detail);
-    EXPECT_EQ(trade.currentProdCode(), "600000") << "the order panel takes the numeric code";
+    EXPECT_EQ(trade.currentProdCode(), "SH600000") << "the order panel takes the code with its market";
 
     // A holding picked in a trading table opens in it.
     trade.SwitchToStock("SZ000001");
     EXPECT_EQ(nav->viewControllers().size(), 2u);
     EXPECT_EQ(detail->stockCode(), "SZ000001");
-    EXPECT_EQ(trade.currentProdCode(), "000001");
+    EXPECT_EQ(trade.currentProdCode(), "SZ000001");
 
     nav->pop(false);
     app.runPending();

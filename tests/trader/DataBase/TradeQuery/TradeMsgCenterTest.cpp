@@ -190,19 +190,19 @@ TEST(TradeMsgCenterScreens, TheLoginFormIsMadeOnceOverItsDimmingView) {
 
 TEST(TradeMsgCenterScreens, TheDetailScreensCodeReachesTheOrderPanel) {
     auto center = TradeMsgCenter::create();
-    center->SetCurrentProductInTradeView("600000");
-    EXPECT_EQ(center->currentProdCode(), "600000");
+    center->SetCurrentProductInTradeView("SH600000");
+    EXPECT_EQ(center->currentProdCode(), "SH600000") << "kept with its market";
 
     auto panel = base::make<TradeView>(gfx::Rect{0, 0, 400, 300});
     center->setTradeViewHandle(panel);
     panel->SetTradeProdCode(center->currentProdCode()); // as the panel presets itself
-    center->SetCurrentProductInTradeView("000001");
+    center->SetCurrentProductInTradeView("SZ000001");
     EXPECT_EQ(panel->codeField().text(), "000001");
     center->ClearCurrentProduct();
     EXPECT_EQ(center->currentProdCode(), "");
     panel.reset();
-    center->SetCurrentProductInTradeView("600036");
-    EXPECT_EQ(center->currentProdCode(), "600036") << "a closed panel is not reached";
+    center->SetCurrentProductInTradeView("SH600036");
+    EXPECT_EQ(center->currentProdCode(), "SH600036") << "a closed panel is not reached";
 }
 
 // Top-level screens by the names the centre knows them by, noting the codes they are asked to open.

@@ -186,15 +186,15 @@ TEST_F(DetailScreenTest, AStaleScreenRefreshesAsItAppears) {
     EXPECT_TRUE(typeSet().contains(2940)) << "refreshed without waiting for the tick";
 }
 
-TEST_F(DetailScreenTest, TheTradeCentreGetsTheNumericCodeAndTheTradeButton) {
+TEST_F(DetailScreenTest, TheTradeCentreGetsTheCodeWithItsMarketAndTheTradeButton) {
     readyWithoutAccount();
     TradeMsgCenter &trade = *TradeMsgCenter::sharedTradeMsgCenter();
     auto screen = open("SZ000001");
     EXPECT_EQ(trade.currentActiveVCHandle(), screen.get());
-    EXPECT_EQ(trade.currentProdCode(), "000001");
+    EXPECT_EQ(trade.currentProdCode(), "SZ000001");
     trade.SwitchToStock("SH600036");
     EXPECT_EQ(screen->stockCode(), "SH600036");
-    EXPECT_EQ(trade.currentProdCode(), "600036");
+    EXPECT_EQ(trade.currentProdCode(), "SH600036");
 
     std::vector<std::string> messages;
     base::NotificationCenter::shared().addObserver(

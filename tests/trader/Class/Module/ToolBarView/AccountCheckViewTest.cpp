@@ -142,6 +142,8 @@ TEST_F(FundsTest, SellReplacesThePanelByTheFilledSellPanel) {
     EXPECT_EQ(bar->prevType(), 102);
     EXPECT_EQ(order->tradeButton().currentTitle(), "卖出");
     EXPECT_EQ(order->codeField().text(), "600000");
+    ASSERT_GE(sent(11102), 1);
+    EXPECT_EQ(gateway->received(11102).back().value(1003), "1") << "asked in the holding's market";
     EXPECT_EQ(order->nameLabel().text(), "浦发银行");
     EXPECT_EQ(order->priceField().text(), "8.12");
     EXPECT_EQ(order->volumeField().text(), "");

@@ -326,6 +326,28 @@ TEST_F(OrderTest, ASecurityPickedFromTheListKeepsItsMarket) {
     EXPECT_EQ(gateway->received(11102).size(), 2u) << "leaving the field asks nothing again";
 }
 
+// The detail screen of the Shanghai index hands it over with its market, at the panel's opening
+// and to the open panel: the gateway's Shenzhen stock of the same digits is never loaded for it.
+TEST_F(OrderTest, ASecurityHandedOverKeepsItsMarket) {
+    TradeMsgCenter::sharedTradeMsgCenter()->SetCurrentProductInTradeView("SH000001");
+    base::Ref<TradeView> order = open(101);
+    settle();
+    ASSERT_EQ(gateway->received(11102).size(), 1u);
+    EXPECT_EQ(gateway->received(11102).back().value(1036), "000001");
+    EXPECT_EQ(gateway->received(11102).back().value(1003), "1");
+    EXPECT_EQ(order->nameLabel().text(), "--") << "not 平安银行";
+    EXPECT_EQ(order->curExchangeNum(), -1);
+
+    TradeMsgCenter::sharedTradeMsgCenter()->SetCurrentProductInTradeView("SZ000001");
+    settle();
+    EXPECT_EQ(gateway->received(11102).back().value(1003), "2");
+    EXPECT_EQ(order->nameLabel().text(), "平安银行");
+    TradeMsgCenter::sharedTradeMsgCenter()->SetCurrentProductInTradeView("SH000001");
+    settle();
+    EXPECT_EQ(gateway->received(11102).size(), 3u) << "the same digits in the other market are asked";
+    EXPECT_EQ(order->nameLabel().text(), "--") << "平安银行 is not kept for the index";
+}
+
 TEST_F(OrderTest, WithoutAccountsThePickerAndTheOrderRefuse) {
     gateway->setLoginAccountRows("");
     base::Ref<TradeView> order = open(101);
@@ -668,7 +690,7 @@ TEST_F(OrderTest, ASecurityHandedOverWhileConfirmingClosesTheConfirmationUnsent)
     fillForm(*order, "600000", "100");
     tap(order->tradeButton());
     ASSERT_TRUE(order->confirmation());
-    TradeMsgCenter::sharedTradeMsgCenter()->SetCurrentProductInTradeView("000002");
+    TradeMsgCenter::sharedTradeMsgCenter()->SetCurrentProductInTradeView("SZ000002");
     EXPECT_FALSE(order->confirmation());
     EXPECT_TRUE(app.visibleAlerts().empty());
     if (!app.visibleAlerts().empty())
@@ -797,13 +819,18 @@ TEST_F(OrderTest, APanelSlidingOutLeavesTheRepliesToItsSuccessor) {
 }
 
 TEST_F(OrderTest, CodesHandedOverLoadIntoTheOpenPanel) {
-    TradeMsgCenter::sharedTradeMsgCenter()->SetCurrentProductInTradeView("600036");
+    TradeMsgCenter::sharedTradeMsgCenter()->SetCurrentProductInTradeView("SH600036");
     base::Ref<TradeView> order = open(101);
     EXPECT_EQ(order->codeField().text(), "600036") << "the detail screen's code at creation";
     EXPECT_EQ(order->nameLabel().text(), "招商银行");
-    TradeMsgCenter::sharedTradeMsgCenter()->SetCurrentProductInTradeView("000002");
+    TradeMsgCenter::sharedTradeMsgCenter()->SetCurrentProductInTradeView("SZ000002");
     settle();
+    EXPECT_EQ(order->codeField().text(), "000002");
     EXPECT_EQ(order->nameLabel().text(), "万科A");
+    TradeMsgCenter::sharedTradeMsgCenter()->SetCurrentProductInTradeView("600036");
+    settle();
+    EXPECT_EQ(gateway->received(11102).back().value(1003), "0") << "a bare code is asked in any market";
+    EXPECT_EQ(order->nameLabel().text(), "招商银行");
 
     press(102);
     settleSlides();
@@ -811,11 +838,13 @@ TEST_F(OrderTest, CodesHandedOverLoadIntoTheOpenPanel) {
     base::Ref<TradeView> sell = panel<TradeView>();
     ASSERT_TRUE(sell);
     size_t asked = gateway->received(11102).size();
-    bar->SetTradeCode("600519", "贵州茅台", "201.30", "200");
+    bar->SetTradeCode("SH600519", "贵州茅台", "201.30", "200");
     EXPECT_EQ(sell->nameLabel().text(), "贵州茅台") << "the holding first";
     EXPECT_EQ(sell->priceField().text(), "201.30");
     settle();
     EXPECT_EQ(gateway->received(11102).size(), asked + 1);
+    EXPECT_EQ(gateway->received(11102).back().value(1003), "1");
+    EXPECT_EQ(sell->codeField().text(), "600519");
     EXPECT_EQ(sell->volumeLine().text(), "可卖数量: 200");
     EXPECT_EQ(sell->volumeField().text(), "") << "the volume is not used";
 

@@ -161,12 +161,17 @@ base::Ref<ui::TableCell> AccountCheckView::cellForRow(ui::TableView &table, ui::
     return cell;
 }
 
-void AccountCheckView::didSelectRow(ui::IndexPath path) {
-    base::Dict row = rowAt(path.row);
+// The holding's code with the market of its holder account ("SH000001"), bare when the account
+// is not known.
+std::string AccountCheckView::marketCode(const base::Dict &row) {
     std::string market;
     if (base::Ref<TradeNetDataCenter> net = TradeDataBase::sharedTradeDataBase()->IO_TradeNetData())
         market = net->getExchangeStr(row.get("1019").stringValue());
-    TradeMsgCenter::sharedTradeMsgCenter()->SwitchToStock(market + row.get("1036").stringValue());
+    return market + row.get("1036").stringValue();
+}
+
+void AccountCheckView::didSelectRow(ui::IndexPath path) {
+    TradeMsgCenter::sharedTradeMsgCenter()->SwitchToStock(marketCode(rowAt(path.row)));
 }
 
 base::Opt<void> AccountCheckView::SellBtnAction(ui::Button *, ui::IndexPath indexPath) {
@@ -176,7 +181,7 @@ base::Opt<void> AccountCheckView::SellBtnAction(ui::Button *, ui::IndexPath inde
         return {};
     base::Dict row = rowAt(indexPath.row);
     bar->PopSpecialTradeModel(kSellPanelIndex);
-    bar->SetTradeCode(row.get("1036").stringValue(), row.get("1037").stringValue(),
+    bar->SetTradeCode(marketCode(row), row.get("1037").stringValue(),
                       Util::objectForKey("1181", row).stringValue(),
                       Util::objectForKey("1061", row).stringValue());
     return {};

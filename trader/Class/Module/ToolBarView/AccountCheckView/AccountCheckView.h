@@ -73,6 +73,7 @@ protected:
 
 private:
     void GenerateValueField(gfx::Rect rect, const char *fieldName, int tag);
+    static std::string marketCode(const base::Dict &row);
 
     base::Ref<MoneyHoldData> m_moneyholdData;
     base::Array m_moneyArray;

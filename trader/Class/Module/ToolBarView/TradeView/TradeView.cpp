@@ -279,10 +279,8 @@ void TradeView::initUI(gfx::Rect frame) {
     if (!m_accountArray.empty())
         chooseAccount(0);
     base::Ref<TradeMsgCenter> center = TradeMsgCenter::sharedTradeMsgCenter();
-    if (!center->currentProdCode().empty()) {
-        m_codeField->setText(center->currentProdCode());
-        changeStockCode(center->currentProdCode());
-    }
+    if (!center->currentProdCode().empty())
+        loadCode(center->currentProdCode());
     center->setTradeViewHandle(weakSelf<TradeView>());
 }
 
@@ -372,18 +370,16 @@ void TradeView::chooseAccount(int index) {
 
 void TradeView::SetTradeProdCode(const std::string &code) {
     closeConfirmation();
-    m_codeField->setText(code);
-    changeStockCode(code);
+    loadCode(code);
 }
 
 void TradeView::SetTradeCode(const std::string &code, const std::string &name, const std::string &price,
                              const std::string &) {
     closeConfirmation();
-    m_codeField->setText(code);
     m_nameLabel->setText(name);
     // A holding without a price ("--") leaves the field to the security's reply.
     m_priceField->setText(TradeUtil::isPositiveDecimal(price, kPriceDecimals) ? price : std::string());
-    changeStockCode(code);
+    loadCode(code);
 }
 
 void TradeView::codeTextChanged() {
@@ -411,13 +407,23 @@ void TradeView::codeEditingEnded() {
     changeStockCode(m_codeField->text());
 }
 
-// A pick keeps its market: "SH000001" is the Shanghai index, not the Shenzhen stock "000001".
 base::Opt<void> TradeView::ReturnSelectedStock(const std::string &code) {
-    m_codeField->setText(Util::getNumCode(code));
     closeSearchPopover();
-    std::string market = Util::getMarketCode(code);
-    changeStockCode(m_codeField->text(), market == "SH" ? 1 : market == "SZ" ? 2 : 0);
+    loadCode(code);
     return {};
+}
+
+// A handed-over code keeps its market: "SH000001" is the Shanghai index, not the Shenzhen stock
+// "000001". The field shows the digits after the market; a bare code, or one of another market,
+// is asked without an exchange.
+void TradeView::loadCode(const std::string &code) {
+    bool marked = code.size() > kCodeLength;
+    std::string market = marked ? Util::getMarketCode(code) : std::string();
+    std::optional<int> exchange;
+    if (market == "SH" || market == "SZ")
+        exchange = market == "SH" ? 1 : 2;
+    m_codeField->setText(marked ? Util::getNumCode(code) : code);
+    changeStockCode(m_codeField->text(), exchange);
 }
 
 // Full-width digits become the digits they are, in the field itself, so that what is checked,

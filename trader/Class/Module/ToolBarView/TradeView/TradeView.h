@@ -105,10 +105,10 @@ public:
 
     void SetTradeType(uint16_t type);
     uint16_t buySellType() const { return m_buySellType; }
-    // A six-digit code from the detail screen: shown and loaded.
+    // A code from the detail screen, "SH000001" or bare "000001": its digits shown and loaded.
     virtual void SetTradeProdCode(const std::string &code);
-    // A holding handed over by the tool bar: code, name and price shown, then the code loaded; the
-    // volume is not used.
+    // A holding handed over by the tool bar, its code with or without its market: code, name and
+    // price shown, then the code loaded; the volume is not used.
     void SetTradeCode(const std::string &code, const std::string &name, const std::string &price,
                       const std::string &vol);
     // A complete code not yet shown is asked for, in the market of the exchange given (1 Shanghai,
@@ -195,6 +195,7 @@ private:
     // "请求超时，请查询当日委托…": the order may or may not have reached the broker.
     static void adviseTodaysOrders();
     void popoverClosed(ui::Popover &popover);
+    void loadCode(const std::string &code);
     void closeSearchPopover();
     std::string priceText(int32_t thousandths) const;
     static std::string confirmationText(const Order &order);
