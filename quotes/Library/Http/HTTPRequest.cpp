@@ -107,14 +107,19 @@ base::OperationQueue &HTTPRequest::sharedQueue() {
 
 namespace {
 std::atomic<bool> networkThreadStopping{false};
-std::promise<void> networkThreadStopped;
+// Made ready by the network thread as it exits, which can be while the process runs its exit
+// handlers: never destroyed, so that no exit handler releases it under the exiting thread.
+std::promise<void> &networkThreadStopped() {
+    static auto *stopped = new std::promise<void>;
+    return *stopped;
+}
 // Requests come in bursts: a screen asks for several at once, and a reply often leads to the next
 // request. A few dozen looks, some tens of microseconds, keep the thread awake across such gaps.
 constexpr int networkThreadIdlePolls = 32;
 } // namespace
 
 void HTTPRequest::stopNetworkThreadForTesting() {
-    std::future<void> stopped = networkThreadStopped.get_future();
+    std::future<void> stopped = networkThreadStopped().get_future();
     networkThreadStopping = true;
     threadForRequest().runLoop().post([] {});
     stopped.wait();
@@ -136,7 +141,7 @@ base::Thread &HTTPRequest::threadForRequest() {
                 while (!networkThreadStopping)
                     loop.runOnce(base::RunLoop::Default, 1e10);
             }
-            networkThreadStopped.set_value_at_thread_exit();
+            networkThreadStopped().set_value_at_thread_exit();
         });
         kept = thread;
         made.store(thread.get());
