@@ -237,8 +237,8 @@ private:
     void OnRequestDeadline();
     void closeSilentLink();
     void closeWithProtocolError();
-    void fail(const QuoteRequestRecord &record);
-    void refuse(const QuoteRequestRecord &record, int16_t type);
+    // Ends a request unanswered; `refusedType` is the type of the reply that refused it, if any.
+    void fail(const QuoteRequestRecord &record, std::optional<int32_t> refusedType = std::nullopt);
     void failLater(const QuoteRequestRecord &record);
     static base::Ref<RequestPosItem> packOf(const QuoteRequestRecord &record);
     static void releasePack(const QuoteRequestRecord &record);

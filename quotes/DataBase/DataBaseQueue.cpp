@@ -192,22 +192,12 @@ void DataBase::ClearRequestGroups() {
         fail(record);
 }
 
-void DataBase::fail(const QuoteRequestRecord &record) {
+void DataBase::fail(const QuoteRequestRecord &record, std::optional<int32_t> refusedType) {
     releasePack(record);
     if (std::holds_alternative<std::monostate>(record.delegate))
         DataPoolFailed(record.reqType, record.reqParams);
     else
-        processFailure(record.delegate, record.reqType, record.reqParams);
-}
-
-// A refusal (a reply of type 0 or less) fails the request.
-void DataBase::refuse(const QuoteRequestRecord &record, int16_t type) {
-    if (std::holds_alternative<std::monostate>(record.delegate)) {
-        fail(record);
-        return;
-    }
-    releasePack(record);
-    processFailure(record.delegate, record.reqType, record.reqParams, type);
+        processFailure(record.delegate, record.reqType, record.reqParams, refusedType);
 }
 
 // For a request refused while its requester is still asking: the requester hears it once its
@@ -324,7 +314,7 @@ void DataBase::deliver(const QuoteRequestRecord &record, int16_t type, ByteView 
     }
     bool emptySeries = requested == 2312 || requested == 2313 || requested == 2314;
     if (type <= 0 && !emptySeries) {
-        refuse(record, type);
+        fail(record, type);
         return;
     }
     int effective = type <= 0 ? requested : type;
