@@ -118,8 +118,8 @@ void StockDetailData::requestFailed(int32_t reqType, const base::Ref<ReqParams> 
     auto pack = params ? RequestPosItem::getPackFromDict(params->object("pack")) : nullptr;
     if (!pack)
         return;
-    pack->isIdle = true;
-    // Only the shown security's own item: a request of one shown before has nobody to ask for.
+    // The coordinator has freed the item already. What only the first load asks for is asked again
+    // for the shown security alone: a request of one shown before has nobody to ask for.
     if (isFirstLoadOnly(reqType) && pack == m_stockDetailLib->getRequestPosItem(reqType))
         m_failedFirstLoadTypes.insert(reqType);
 }

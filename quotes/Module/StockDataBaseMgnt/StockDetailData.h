@@ -65,9 +65,9 @@ public:
     void StartRequest(const std::string &code);
     void StopRequest() {}
     void reqData(bool isFirstReq);
-    // A request of this centre ended without an answer: its request state is idle again, so the
-    // next refresh asks again; what only the first load asks for (fund data, ex-rights events) is
-    // asked again on the next refresh tick.
+    // A request of this centre ended without an answer (its request state is idle again, freed by
+    // the coordinator, so the next refresh asks again); what only the first load asks for (fund data,
+    // ex-rights events) is asked again on the next refresh tick.
     void requestFailed(int32_t reqType, const base::Ref<ReqParams> &params);
     void reqExright() { m_stockDetailLib->reqStockData(2966); }
     bool reqCurKLine(bool isForwardReq, int reqCount);
