@@ -108,11 +108,8 @@ void StockAlarmData::send(AlarmRequest request, int subType, Build &&build, base
         unanswered(request, AlarmUnanswered::NotSent);
         return;
     }
-    // Listed before it goes, so that a failure reported at once finds it.
-    m_awaiting.push_back({request, subType, nullptr, std::move(alarm)});
-    base::Ref<ReqParams> params = build(*c);
-    if (auto sent = awaitingOf(nullptr); sent != m_awaiting.end())
-        sent->params = params;
+    // The coordinator reports a failure on a later pass, never inside the request's making.
+    m_awaiting.push_back({request, subType, build(*c), std::move(alarm)});
     if (!m_linkCheck) {
         base::Weak<StockAlarmData> weak = self<StockAlarmData>();
         m_linkCheck =
@@ -304,11 +301,7 @@ void StockAlarmData::DataPoolCallBack(int32_t reqType, const base::Ref<ReqParams
 base::Opt<void> StockAlarmData::DataPoolFailed(int32_t, const base::Ref<ReqParams> &params) {
     if (!params)
         return {};
-    auto asked = awaitingOf(params);
-    // Reported while it was being handed over: the one not yet listed with its parameters.
-    if (asked == m_awaiting.end())
-        asked = awaitingOf(nullptr);
-    if (asked != m_awaiting.end()) {
+    if (auto asked = awaitingOf(params); asked != m_awaiting.end()) {
         Awaiting failed = *asked;
         m_awaiting.erase(asked);
         lose(failed);
