@@ -84,7 +84,7 @@ struct TradeView::FieldRelay : ui::TextFieldDelegate {
         if (p && field.tag == kCodeTag)
             p->codeEditingEnded();
         else if (p && field.tag == kPriceTag)
-            p->priceEditingEnded();
+            p->priceChanged();
         return {};
     }
 };
@@ -579,10 +579,6 @@ void TradeView::priceChanged() {
         return;
     showVolume(kNone);
     requestVolume();
-}
-
-void TradeView::priceEditingEnded() {
-    priceChanged();
 }
 
 // The buy volume is asked only at a price a broker takes: never at "--" or an empty field.

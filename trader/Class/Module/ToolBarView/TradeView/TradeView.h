@@ -119,7 +119,6 @@ public:
     // The controls' actions.
     void codeTextChanged();
     void codeEditingEnded();
-    void priceEditingEnded();
     void accountAction();
     void volumeStepAction(int tag);
     void tradeAction();
