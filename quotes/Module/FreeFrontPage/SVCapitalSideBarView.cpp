@@ -76,8 +76,9 @@ void SVCapitalSideBarView::setUp() {
     addSubview(chart_);
     addSubview(button_);
     waiting_ = base::make<CMWaitingAlertView>(gfx::Rect{0, 0, WaitingSize, WaitingSize});
+    // Opaque over the chart's empty grid, which would run through the text.
     status_ = base::make<ui::Label>();
-    status_->setBackgroundColor(gfx::Color::clear());
+    status_->setBackgroundColor(gfx::Color::white());
     status_->setTextColor(gfx::Color::lightGray());
     status_->setFont(gfx::Font::system(StatusFontSize));
     status_->setTextAlignment(gfx::Align::Center);

@@ -2,6 +2,8 @@
 
 #include "PanelFixture.h"
 
+#include "Golden.h"
+
 #include "Common/Util.h"
 #include "ui/Popover.h"
 
@@ -270,6 +272,9 @@ TEST_F(SideBarTest, AnEmptyPanelSaysTheLinkIsDownAndAsksOnceItIsBack) {
         c.after();
         EXPECT_FALSE(waiting());
         EXPECT_EQ(status(), SVCapitalSideBarView::LinkDownText);
+        if (&c == &cases[0]) {
+            EXPECT_TRUE(qvtest::matchesGolden(app.render(), "freefrontpage/capital-link-down"));
+        }
         const size_t asked = fundFlowRequests();
 
         ASSERT_TRUE(runUntil([&] { return db->isHQConnected(); }, 60));

@@ -232,6 +232,10 @@ TEST_F(NewsPanelsTest, AFailedLoadKeepsTheRowsAndSaysSoAnEmptyReplyEmptiesThem) 
         EXPECT_EQ(bar->newsListV().numberOfRows(0), c.rows);
         EXPECT_EQ(bar->failedLabel().isHidden(), c.rows == 0) << "only a failure is told";
         EXPECT_TRUE(bar->newsListV().userInteractionEnabled);
+        if (!c.prefix) {
+            app.advance(1); // the header strip slides back
+            EXPECT_TRUE(qvtest::matchesGolden(app.render(), "freefrontpage/headlines-refresh-failed"));
+        }
     }
 
     // Headlines again: the line goes.
