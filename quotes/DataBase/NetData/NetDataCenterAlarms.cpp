@@ -27,6 +27,7 @@ enum SubType : int {
 
 constexpr int Succeeded = 0;
 constexpr int Failed = 1;
+constexpr int NoResult = -1;
 constexpr int HistoryPageSize = 50;
 // What the pre-data tells the server about this client.
 constexpr int ClientKind = 7;
@@ -79,17 +80,41 @@ template <class ReadRow> base::Array readAlarmRows(ByteView frame, uint32_t &pos
     return rows;
 }
 
+bool holds(ByteView frame, uint32_t pos, uint32_t bytes) {
+    return uint64_t(pos) + bytes <= frame.size();
+}
+
 // The result byte of most replies: "resultFlag" YES on success, NO with the server's message on
-// failure, nothing for any other result. Answers the result.
-int readResult(ByteView frame, uint32_t &pos, base::Dict &dict) {
+// failure. Nothing for any other result, nor for a reply that ends before its result or, on
+// success, before the `successBytes` a success carries next: neither says what the server did.
+// Answers the result; NoResult when the reply ends too soon.
+int readResult(ByteView frame, uint32_t &pos, base::Dict &dict, uint32_t successBytes = 0) {
+    if (!holds(frame, pos, 1))
+        return NoResult;
     int result = ComAPI::ReadByte(frame, pos);
     if (result == Succeeded) {
+        if (!holds(frame, pos, successBytes))
+            return NoResult;
         dict.set("resultFlag", "YES");
     } else if (result == Failed) {
         dict.set("resultFlag", "NO");
         dict.set("errorMsg", ComAPI::ReadString(frame, pos));
     }
     return result;
+}
+
+// The history's status in place of a result: below 1 a refusal with the server's message, 1 or
+// more the rows behind their count. Nothing when the reply ends before the status or the count.
+void readHistory(ByteView frame, uint32_t &pos, base::Dict &dict) {
+    if (!holds(frame, pos, 2))
+        return;
+    if (ComAPI::ReadShort(frame, pos) < 1) {
+        dict.set("resultFlag", "NO");
+        dict.set("errorMsg", ComAPI::ReadString(frame, pos));
+    } else if (holds(frame, pos, 2)) {
+        dict.set("resultFlag", "YES");
+        dict.set("rspArray", readAlarmRows(frame, pos, readHistoryAlarm));
+    }
 }
 
 // The sub-header of a reply: marker 2 or 3 and all ten bytes behind it.
@@ -99,7 +124,7 @@ bool readAlarmSubHead(ByteView frame, uint32_t &pos, int &subType, uint32_t &ser
     int marker = int(ComAPI::ReadNum(frame, pos, 1));
     if (marker != RequestMarker && marker != AltReplyMarker)
         return false;
-    if (uint64_t(pos) + SubHeadSize - 1 > frame.size())
+    if (!holds(frame, pos, SubHeadSize - 1))
         return false;
     subType = int(ComAPI::ReadNum(frame, pos, 2));
     ComAPI::ReadNum(frame, pos, 2);
@@ -218,7 +243,7 @@ void NetDataCenter::ParseAlarmData(ByteView frame, const base::Ref<ReqParams> &r
     dict->set("subType", subType);
     switch (subType) {
     case AddAlarm:
-        if (readResult(frame, pos, *dict) == Succeeded)
+        if (readResult(frame, pos, *dict, 4) == Succeeded)
             dict->set("alarmID", ComAPI::ReadInt(frame, pos));
         break;
     case DeleteAlarm:
@@ -232,17 +257,11 @@ void NetDataCenter::ParseAlarmData(ByteView frame, const base::Ref<ReqParams> &r
         break;
     }
     case CurrentAlarms:
-        if (readResult(frame, pos, *dict) == Succeeded)
+        if (readResult(frame, pos, *dict, 2) == Succeeded)
             dict->set("rspArray", readAlarmRows(frame, pos, readAlarm));
         break;
     case HistoryAlarms:
-        if (ComAPI::ReadShort(frame, pos) < 1) {
-            dict->set("resultFlag", "NO");
-            dict->set("errorMsg", ComAPI::ReadString(frame, pos));
-        } else {
-            dict->set("resultFlag", "YES");
-            dict->set("rspArray", readAlarmRows(frame, pos, readHistoryAlarm));
-        }
+        readHistory(frame, pos, *dict);
         break;
     case MustReverify:
         m_alarmSubExtension = 0;

@@ -30,7 +30,7 @@ std::string ownName(const std::string &screenName) {
     return screenName + "#" + std::to_string(++made);
 }
 
-// A reply without "resultFlag" is a refusal, without "errorMsg" one without a reason.
+// A refusal without "errorMsg" is one without a reason.
 bool succeeded(const base::Dict &reply) {
     return reply.get("resultFlag").stringValue() == "YES";
 }
@@ -158,7 +158,7 @@ void StockAlarmData::loseAll() {
 
 void StockAlarmData::lose(const Awaiting &asked) {
     if (asked.subType == AddAlarm)
-        m_unknownAdd = asked.alarm;
+        m_addInDoubt = true;
     unanswered(asked.request, AlarmUnanswered::Lost);
 }
 
@@ -244,7 +244,7 @@ void StockAlarmData::reqEditAlarm(const base::Dict &edit, bool isAddAlarm, int32
     if (!isAddAlarm)
         send(AlarmRequest::Modify, ModifyAlarm,
              [&](NetDataCenter &c) { return c.RequestModifyAlarm(m_observerName, alarmID, *alarm); });
-    else if (m_unknownAdd)
+    else if (m_addInDoubt)
         send(
             AlarmRequest::Add, CurrentAlarms,
             [&](NetDataCenter &c) { return c.RequestCurrentAlarmArray(m_observerName); }, alarm);
@@ -312,11 +312,12 @@ base::Opt<void> StockAlarmData::DataPoolFailed(int32_t, const base::Ref<ReqParam
 void StockAlarmData::procAlarmReply(Awaiting asked, const base::Dict *reply) {
     int subType = reply ? int(reply->get("subType").intValue()) : 0;
     if (subType == MustReverify || subType == ErrorNotice)
-        answer(asked, base::Dict());
-    else if (subType == asked.subType)
+        answer(asked, base::Dict{{"resultFlag", "NO"}});
+    else if (subType == asked.subType && reply->has("resultFlag"))
         answer(asked, *reply);
     else
-        // Nothing could be read, or it answers something else: the server may or may not have acted.
+        // Nothing could be read, it answers something else, it ends before its result or its result
+        // is none this client knows: the server may or may not have acted.
         lose(asked);
 }
 
@@ -354,8 +355,9 @@ void StockAlarmData::answer(const Awaiting &asked, const base::Dict &reply) {
     }
 }
 
-// The server's list, read ahead of an add while an earlier one is in doubt: holding the earlier
-// alarm, it says that add took; without it, the new add goes out.
+// The server's list, read ahead of an add while an earlier one is in doubt: holding the alarm
+// this add asks for, it says the add is done; without it, the add goes out. The earlier alarm
+// says nothing of one changed since.
 void StockAlarmData::answerUnknownAdd(const Awaiting &asked, const base::Dict &reply) {
     if (!succeeded(reply)) {
         if (auto delegate = m_delegate.lock())
@@ -367,9 +369,9 @@ void StockAlarmData::answerUnknownAdd(const Awaiting &asked, const base::Dict &r
     if (const base::Array *list = rows.array())
         kept = std::any_of(list->begin(), list->end(), [&](const base::Value &row) {
             auto alarm = row.objectAs<StockAlarmInfo>();
-            return alarm && m_unknownAdd && sameAlarm(*alarm, *m_unknownAdd);
+            return alarm && sameAlarm(*alarm, *asked.alarm);
         });
-    m_unknownAdd = nullptr;
+    m_addInDoubt = false;
     if (!kept)
         sendAdd(asked.alarm);
     else if (auto delegate = m_delegate.lock())

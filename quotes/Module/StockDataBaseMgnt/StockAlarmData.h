@@ -17,14 +17,15 @@
 enum class AlarmRequest { Add, Delete, History, Current, Modify };
 
 // Why a request ends without an answer from the server: never sent, as the quote link was down;
-// or sent and its answer lost (the link went while it was out, or the reply could not be read),
-// so that whether the server acted on it is unknown.
+// or sent and its answer lost (the link went while it was out, or the reply could not be read,
+// ended before its result or gave a result this client does not know), so that whether the
+// server acted on it is unknown.
 enum class AlarmUnanswered { NotSent, Lost };
 
 // What the alarm screens implement; every operation is optional. Every request ends in exactly one
 // of them: its success, its failure, or `updateAlarmUnanswered`. Failure messages are the
-// server's, absent when it sent none (a refusal without a reason, an error notice, a demand to
-// verify again).
+// server's: empty for a refusal without a reason, absent for an error notice or a demand to verify
+// again.
 class StockAlarmDataDelegate {
 public:
     using Message = std::optional<std::string>;
@@ -64,8 +65,8 @@ private:
 // more is lost.
 //
 // An add whose answer was lost may have been kept by the server. The next add first reads the
-// server's list: when that holds the earlier alarm, the earlier add took and is reported as the
-// success of this one, nothing sent again; otherwise the new add goes out.
+// server's list: when that holds the alarm this add asks for, the add is reported done, nothing
+// sent again; otherwise it goes out (also when the list holds the earlier alarm, changed since).
 class StockAlarmData : public base::Object, public DataPoolDelegate {
 public:
     static constexpr int AlarmType = 3001;
@@ -159,7 +160,7 @@ private:
     base::Weak<StockAlarmDataDelegate> m_delegate;
     // The alarm requests awaiting their answer, oldest first.
     std::deque<Awaiting> m_awaiting;
-    // The alarm of an add whose answer was lost; null when none is in doubt.
-    base::Ref<StockAlarmInfo> m_unknownAdd;
+    // Whether an add's answer was lost since the server's list was last read ahead of an add.
+    bool m_addInDoubt = false;
     base::Ref<base::Timer> m_linkCheck;
 };

@@ -266,6 +266,11 @@ TEST_F(AlarmTest, EveryUnconfirmedDeleteBringsTheListBackAndSaysSo) {
          [&] { dropLink(); }, unknown + reloadLater},
         {"link down at 完成", [&] { dropLink(); }, [] {},
          "删除预警失败！原因：行情服务器未连接。" + reloadLater},
+        // Neither says whether the server deleted anything.
+        {"a result the client does not know", [&] { quotes.failNextAlarm(Delete, 2); }, [] {},
+         unknown + reloadNow},
+        {"reply cut after its sub-header", [&] { quotes.addFault(Fault::on(kAlarmType).cutBody(11)); }, [] {},
+         unknown + reloadNow},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -338,11 +343,11 @@ TEST_F(AlarmTest, RefusalsSpeakAsTheListsAndTheDeleteWant) {
     };
     const Case cases[] = {
         {"list with a reason", Current, 1, "服务器忙", "查询预警列表失败！原因：服务器忙"},
-        {"list without one", Current, 2, "", "查询预警列表失败！原因：服务器未说明原因"},
+        {"list without one", Current, 1, "", "查询预警列表失败！原因：服务器未说明原因"},
         // The server's reason when it has no history.
         {"history", History, 0, "", "查询历史预警失败！原因：没有历史预警"},
         {"delete with a reason", Delete, 1, "预警不存在", "删除预警失败！原因：预警不存在"},
-        {"delete without one", Delete, 2, "", "删除预警失败！原因：服务器未说明原因"},
+        {"delete without one", Delete, 1, "", "删除预警失败！原因：服务器未说明原因"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -769,18 +774,39 @@ TEST_F(AlarmTest, AListAnswersThePopoverThatAsked) {
 }
 
 // An add whose answer was lost may have been kept. The next confirmation reads the server's list
-// and adds only when the alarm is not there: never a second alarm.
+// and adds the alarm it confirms only when that alarm is not there: never a second one, and never
+// a changed one taken for the one kept. A reply cut before its result, or with a result the client
+// does not know, is such a lost answer.
 TEST_F(AlarmFormTest, AfterAnAddOfUnknownOutcomeTheListIsReadBeforeAddingAgain) {
+    using peers::Fault;
     struct Case {
         const char *name;
         std::function<void()> loseTheAnswer;
+        bool changeTo312;           // "12" made "312" before confirming again
         std::vector<int> sentAgain; // by the second confirmation, before the list's own query
+        std::vector<float> kept;    // the thresholds the server holds in the end
     };
     const Case cases[] = {
         // The server kept it; the reply came back empty.
-        {"kept", [&] { quotes.addFault(peers::Fault::on(kAlarmType).cutBody(0)); }, {Current}},
+        {"kept", [&] { quotes.addFault(Fault::on(kAlarmType).cutBody(0)); }, false, {Current}, {12}},
         // The server did nothing and answered with a kind the client does not know.
-        {"not kept", [&] { quotes.answerNextAlarmAs(Add, 999); }, {Current, Add}},
+        {"not kept", [&] { quotes.answerNextAlarmAs(Add, 999); }, false, {Current, Add}, {12}},
+        // The server kept 12; the user confirms 312, which it does not hold.
+        {"kept, then changed",
+         [&] { quotes.addFault(Fault::on(kAlarmType).cutBody(0)); },
+         true,
+         {Current, Add},
+         {12, 312}},
+        {"kept, reply cut after its sub-header",
+         [&] { quotes.addFault(Fault::on(kAlarmType).cutBody(11)); },
+         false,
+         {Current},
+         {12}},
+        {"a result the client does not know",
+         [&] { quotes.failNextAlarm(Add, 2); },
+         false,
+         {Current, Add},
+         {12}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -796,6 +822,11 @@ TEST_F(AlarmFormTest, AfterAnAddOfUnknownOutcomeTheListIsReadBeforeAddingAgain) 
         EXPECT_EQ(alarmSubTypes(), std::vector<int>{Add});
         ASSERT_EQ(form(), &edit);
 
+        if (c.changeTo312) {
+            app.tap(centre(*row(edit, 0).valueField()));
+            app.pressKey(ui::Key::Home);
+            app.typeText("3");
+        }
         confirmForm();
         std::vector<int> sent = alarmSubTypes();
         EXPECT_EQ(
@@ -803,14 +834,19 @@ TEST_F(AlarmFormTest, AfterAnAddOfUnknownOutcomeTheListIsReadBeforeAddingAgain) 
             c.sentAgain);
         EXPECT_EQ(topAlertMessage(), "");
         EXPECT_EQ(form(), nullptr) << "back on the list";
-        ASSERT_EQ(quotes.alarms("u1").size(), 1u);
-        EXPECT_EQ(quotes.alarms("u1")[0].high, 12.f);
-        EXPECT_EQ(alarmCodes(list), std::vector<std::string>{"SH600000"});
+        std::vector<float> kept;
+        for (const peers::QuoteServer::Alarm &alarm : quotes.alarms("u1"))
+            kept.push_back(alarm.high);
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(alarmCodes(list), serverCodes());
 
         app.tap({900, 700});
         app.advance(1);
+        std::vector<int32_t> ids;
+        for (const peers::QuoteServer::Alarm &alarm : quotes.alarms("u1"))
+            ids.push_back(alarm.id);
         base::Ref<StockAlarmData> cleaner = StockAlarmData::create("AlarmTestCleaner");
-        cleaner->reqDeleteAlarmArray({quotes.alarms("u1")[0].id});
+        cleaner->reqDeleteAlarmArray(ids);
         settle();
         alarmFrames();
     }

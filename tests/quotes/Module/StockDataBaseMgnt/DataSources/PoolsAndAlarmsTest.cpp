@@ -206,16 +206,16 @@ TEST_F(StockAlarmDataTest, AnEditTheServerWouldMisreadIsRefusedBeforeSending) {
     EXPECT_EQ(quotes.receivedCount(3001), 3u);
 }
 
-TEST_F(StockAlarmDataTest, FailuresReachTheirOperationWithTheServersMessageOrNil) {
+TEST_F(StockAlarmDataTest, FailuresReachTheirOperationWithTheServersMessage) {
     quotes.failNextAlarm(307, 1, "x");
     alarms->reqCurrentAlarmArray();
     settle();
     EXPECT_EQ(last(), "currentFail:x");
-    // Result 2 carries no flag: a failure without a message.
-    quotes.failNextAlarm(300, 2);
+    // A refusal without a reason carries an empty one.
+    quotes.failNextAlarm(300, 1);
     alarms->reqAddAlarm(edit("12", "", "一次"));
     settle();
-    EXPECT_EQ(last(), "addFail:nil");
+    EXPECT_EQ(last(), "addFail:");
     alarms->reqDeleteAlarmArray({77});
     settle();
     EXPECT_EQ(last(), "deleteFail:预警不存在");
@@ -285,6 +285,61 @@ TEST_F(StockAlarmDataTest, EveryReplyEndsItsRequestWhateverItHolds) {
         settle();
         size_t kept = quotes.alarms("u1").size();
         EXPECT_EQ(screen->events, (std::vector<std::string>{c.heard, "current:" + std::to_string(kept)}));
+    }
+}
+
+// A reply cut before its result, or with a result the client does not know, says nothing of what
+// the server did: its request is lost, and an add so answered is in doubt, so that the next add
+// reads the server's list first.
+TEST_F(StockAlarmDataTest, AReplyThatDoesNotSayWhatTheServerDidIsALostAnswer) {
+    using peers::Fault;
+    using Ask = std::function<void(StockAlarmData &)>;
+    struct Case {
+        const char *name;
+        std::function<void()> fault;
+        Ask ask;
+        const char *heard;
+    };
+    auto cutAfter = [&](size_t bytes) {
+        return [&, bytes] { quotes.addFault(Fault::on(3001).cutBody(bytes)); };
+    };
+    auto unknownResult = [&](int subType) { return [&, subType] { quotes.failNextAlarm(subType, 2); }; };
+    const Ask add = [](StockAlarmData &data) { data.reqAddAlarm(edit("12", "", "一次")); };
+    const Ask modify = [](StockAlarmData &data) { data.reqModifyAlarm(edit("12", "", "一次"), 1); };
+    const Ask remove = [](StockAlarmData &data) { data.reqDeleteAlarmArray({1}); };
+    const Ask current = [](StockAlarmData &data) { data.reqCurrentAlarmArray(); };
+    const Ask history = [](StockAlarmData &data) { data.reqHistoryAlarmArray(); };
+    const size_t subHead = 11;
+    const Case cases[] = {
+        {"add cut after its sub-header", cutAfter(subHead), add, "lost:add"},
+        {"added, cut before the new alarm's id", cutAfter(subHead + 3), add, "lost:add"},
+        {"add with an unknown result", unknownResult(300), add, "lost:add"},
+        {"modify cut after its sub-header", cutAfter(subHead), modify, "lost:modify"},
+        {"modify with an unknown result", unknownResult(308), modify, "lost:modify"},
+        {"delete cut after its sub-header", cutAfter(subHead), remove, "lost:delete"},
+        {"delete with an unknown result", unknownResult(301), remove, "lost:delete"},
+        {"list cut before its count", cutAfter(subHead + 1), current, "lost:current"},
+        {"list with an unknown result", unknownResult(307), current, "lost:current"},
+        {"history cut after its sub-header", cutAfter(subHead), history, "lost:history"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        base::Ref<StockAlarmData> data = StockAlarmData::create("StockAlarmDataTestLost");
+        auto heard = std::make_shared<AlarmScreen>();
+        data->setDelegate(heard);
+        c.fault();
+        c.ask(*data);
+        settle();
+        EXPECT_EQ(heard->events, std::vector<std::string>{c.heard});
+        if (std::string(c.heard) != "lost:add")
+            continue;
+        quotes.clearReceived();
+        data->reqAddAlarm(edit("13", "", "一次"));
+        settle();
+        std::vector<peers::ReceivedFrame> sent = quotes.received(3001);
+        ASSERT_FALSE(sent.empty());
+        uint32_t pos = 1;
+        EXPECT_EQ(ComAPI::ReadShort(sent[0].bytes(), pos), 307) << "the list is read first";
     }
 }
 
