@@ -7,6 +7,9 @@
 #include "DataBase/NTDataPageHead.h"
 #include "DataBase/NetData/StockAlarmInfo.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 constexpr int AlarmType = 3001;
@@ -46,42 +49,74 @@ void writeAlarmFields(base::Data &body, const StockAlarmInfo &alarm) {
     ComAPI::WriteByte(body, alarm.todayNewsValid);
 }
 
-base::Ref<StockAlarmInfo> readAlarm(ByteView frame, uint32_t &pos) {
+bool holds(ByteView frame, uint32_t pos, uint32_t bytes) {
+    return uint64_t(pos) + bytes <= frame.size();
+}
+
+// Reads the fields of a row in order and notes whether the reply ended before any of them.
+struct RowReader {
+    ByteView frame;
+    uint32_t &pos;
+    bool whole = true;
+
+    template <class T> T operator()(T (*read)(ByteView, uint32_t &)) {
+        whole = whole && holds(frame, pos, sizeof(T));
+        return read(frame, pos);
+    }
+    std::string text() {
+        uint32_t bytesAt = pos;
+        int16_t count = ComAPI::ReadShort(frame, bytesAt);
+        whole = whole && holds(frame, pos, 2 + uint32_t(std::max<int16_t>(count, 0)));
+        return ComAPI::ReadString(frame, pos);
+    }
+};
+
+base::Ref<StockAlarmInfo> readAlarm(RowReader &in) {
     auto alarm = base::make<StockAlarmInfo>();
-    alarm->alarmID = ComAPI::ReadInt(frame, pos);
-    alarm->code = ComAPI::ReadString(frame, pos);
-    alarm->name = ComAPI::ReadString(frame, pos);
-    alarm->priceGreaterThan = ComAPI::ReadFloat(frame, pos);
-    alarm->priceLessThan = ComAPI::ReadFloat(frame, pos);
-    alarm->todayRise = ComAPI::ReadFloat(frame, pos);
-    alarm->todayRiseValid = ComAPI::ReadByte(frame, pos);
-    alarm->todayFall = ComAPI::ReadFloat(frame, pos);
-    alarm->todayFallValid = ComAPI::ReadByte(frame, pos);
-    alarm->todayExchange = ComAPI::ReadFloat(frame, pos);
-    alarm->todayExchangeValid = ComAPI::ReadByte(frame, pos);
-    alarm->todayNewsValid = ComAPI::ReadByte(frame, pos);
-    alarm->decimal = ComAPI::ReadByte(frame, pos);
+    alarm->alarmID = in(ComAPI::ReadInt);
+    alarm->code = in.text();
+    alarm->name = in.text();
+    alarm->priceGreaterThan = in(ComAPI::ReadFloat);
+    alarm->priceLessThan = in(ComAPI::ReadFloat);
+    alarm->todayRise = in(ComAPI::ReadFloat);
+    alarm->todayRiseValid = in(ComAPI::ReadByte);
+    alarm->todayFall = in(ComAPI::ReadFloat);
+    alarm->todayFallValid = in(ComAPI::ReadByte);
+    alarm->todayExchange = in(ComAPI::ReadFloat);
+    alarm->todayExchangeValid = in(ComAPI::ReadByte);
+    alarm->todayNewsValid = in(ComAPI::ReadByte);
+    alarm->decimal = in(ComAPI::ReadByte);
     return alarm;
 }
 
-base::Ref<StockHistoryAlarmInfo> readHistoryAlarm(ByteView frame, uint32_t &pos) {
+base::Ref<StockHistoryAlarmInfo> readHistoryAlarm(RowReader &in) {
     auto alarm = base::make<StockHistoryAlarmInfo>();
-    alarm->msgType = ComAPI::ReadInt(frame, pos);
-    alarm->code = ComAPI::ReadString(frame, pos);
-    alarm->name = ComAPI::ReadString(frame, pos);
-    alarm->alarmDesc = ComAPI::ReadString(frame, pos);
+    alarm->msgType = in(ComAPI::ReadInt);
+    alarm->code = in.text();
+    alarm->name = in.text();
+    alarm->alarmDesc = in.text();
     return alarm;
 }
 
-template <class ReadRow> base::Array readAlarmRows(ByteView frame, uint32_t &pos, ReadRow &&readRow) {
+// The rows behind their count, or nothing when the reply ends before the count, before a row it
+// announces or inside one: part of a list says nothing of the rest.
+template <class ReadRow>
+std::optional<base::Array> readAlarmRows(ByteView frame, uint32_t &pos, ReadRow &&readRow) {
+    RowReader in{frame, pos};
+    int16_t count = in(ComAPI::ReadShort);
     base::Array rows;
-    int16_t count = ComAPI::ReadShort(frame, pos);
-    ComAPI::ReadRows(frame, pos, count, [&](int64_t) { rows.add(readRow(frame, pos)); });
+    int64_t read = ComAPI::ReadRows(frame, pos, count, [&](int64_t) { rows.add(readRow(in)); });
+    if (!in.whole || read < count)
+        return std::nullopt;
     return rows;
 }
 
-bool holds(ByteView frame, uint32_t pos, uint32_t bytes) {
-    return uint64_t(pos) + bytes <= frame.size();
+// A success's rows; when they are cut short, no result at all.
+void keepRows(base::Dict &dict, std::optional<base::Array> rows) {
+    if (rows)
+        dict.set("rspArray", std::move(*rows));
+    else
+        dict.remove("resultFlag");
 }
 
 // The result byte of most replies: "resultFlag" YES on success, NO with the server's message on
@@ -104,16 +139,16 @@ int readResult(ByteView frame, uint32_t &pos, base::Dict &dict, uint32_t success
 }
 
 // The history's status in place of a result: below 1 a refusal with the server's message, 1 or
-// more the rows behind their count. Nothing when the reply ends before the status or the count.
+// more the rows behind their count. Nothing when the reply ends before the status or its rows.
 void readHistory(ByteView frame, uint32_t &pos, base::Dict &dict) {
     if (!holds(frame, pos, 2))
         return;
     if (ComAPI::ReadShort(frame, pos) < 1) {
         dict.set("resultFlag", "NO");
         dict.set("errorMsg", ComAPI::ReadString(frame, pos));
-    } else if (holds(frame, pos, 2)) {
+    } else {
         dict.set("resultFlag", "YES");
-        dict.set("rspArray", readAlarmRows(frame, pos, readHistoryAlarm));
+        keepRows(dict, readAlarmRows(frame, pos, readHistoryAlarm));
     }
 }
 
@@ -257,8 +292,8 @@ void NetDataCenter::ParseAlarmData(ByteView frame, const base::Ref<ReqParams> &r
         break;
     }
     case CurrentAlarms:
-        if (readResult(frame, pos, *dict, 2) == Succeeded)
-            dict->set("rspArray", readAlarmRows(frame, pos, readAlarm));
+        if (readResult(frame, pos, *dict) == Succeeded)
+            keepRows(*dict, readAlarmRows(frame, pos, readAlarm));
         break;
     case HistoryAlarms:
         readHistory(frame, pos, *dict);

@@ -316,8 +316,8 @@ void StockAlarmData::procAlarmReply(Awaiting asked, const base::Dict *reply) {
     else if (subType == asked.subType && reply->has("resultFlag"))
         answer(asked, *reply);
     else
-        // Nothing could be read, it answers something else, it ends before its result or its result
-        // is none this client knows: the server may or may not have acted.
+        // Nothing could be read, it answers something else, it was cut short or its result is none
+        // this client knows: the server may or may not have acted.
         lose(asked);
 }
 

@@ -18,8 +18,8 @@ enum class AlarmRequest { Add, Delete, History, Current, Modify };
 
 // Why a request ends without an answer from the server: never sent, as the quote link was down;
 // or sent and its answer lost (the link went while it was out, or the reply could not be read,
-// ended before its result or gave a result this client does not know), so that whether the
-// server acted on it is unknown.
+// was cut short or gave a result this client does not know), so that whether the server acted on
+// it is unknown.
 enum class AlarmUnanswered { NotSent, Lost };
 
 // What the alarm screens implement; every operation is optional. Every request ends in exactly one

@@ -343,6 +343,25 @@ TEST_F(StockAlarmDataTest, AReplyThatDoesNotSayWhatTheServerDidIsALostAnswer) {
     }
 }
 
+// The list read ahead of an add in doubt, cut inside its rows, is no list: the add stays in doubt
+// and nothing goes out, where a row read as zeros would have sent the kept alarm a second time.
+TEST_F(StockAlarmDataTest, AListCutInsideItsRowsLeavesAnAddInDoubt) {
+    quotes.addFault(peers::Fault::on(3001).cutBody(0));
+    alarms->reqAddAlarm(edit("12", "", "一次"));
+    settle();
+    // Sub-header, result, count, then the kept alarm's id and part of its code.
+    quotes.addFault(peers::Fault::on(3001).cutBody(11 + 1 + 2 + 4 + 5));
+    alarms->reqAddAlarm(edit("12", "", "一次"));
+    settle();
+    EXPECT_EQ(screen->events, (std::vector<std::string>{"lost:add", "lost:add"}));
+    EXPECT_EQ(quotes.alarms("u1").size(), 1u);
+
+    alarms->reqAddAlarm(edit("12", "", "一次"));
+    settle();
+    EXPECT_EQ(last(), "add:nil");
+    EXPECT_EQ(quotes.alarms("u1").size(), 1u);
+}
+
 // The coordinator reports a queued request failed: that request is lost, the one in flight still
 // gets its answer, and the failed one's late reply is no one's.
 TEST_F(StockAlarmDataTest, AFailureTheCoordinatorReportsEndsTheRequestItNames) {
