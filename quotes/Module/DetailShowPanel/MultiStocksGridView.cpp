@@ -1,6 +1,7 @@
 #include "Module/DetailShowPanel/MultiStocksGridView.h"
 
 #include "Common/StylePool.h"
+#include "Module/StockDataBaseMgnt/FirstPageState.h"
 #include "gfx/Image.h"
 
 #include <array>
@@ -13,6 +14,15 @@ MultiStocksGridView::MultiStocksGridView(gfx::Rect frame) : ui::View(frame) {
     minView = base::make<MinLineView>(gfx::Rect{}, CompactViewMode);
     minView->SetChartBackgroundColor(StylePool::Instance().clChartBG);
     addSubview(minView);
+    failedLabel_ = base::make<ui::Label>();
+    failedLabel_->setText(FirstPageState::FailedText);
+    failedLabel_->setBackgroundColor(gfx::Color::clear());
+    failedLabel_->setTextColor(gfx::Color::lightGray());
+    failedLabel_->setFont(gfx::Font::system(FailedFontSize));
+    failedLabel_->setTextAlignment(gfx::Align::Center);
+    failedLabel_->userInteractionEnabled = false;
+    failedLabel_->setHidden(true);
+    addSubview(failedLabel_);
 }
 
 void MultiStocksGridView::setUp() {
@@ -40,6 +50,7 @@ void MultiStocksGridView::layoutSubviews() {
     minView->setFrame(chartFrame());
     if (kview)
         kview->setFrame(chartFrame());
+    failedLabel_->setFrame(chartFrame());
 }
 
 void MultiStocksGridView::tapped() {
@@ -74,12 +85,14 @@ void MultiStocksGridView::createKLineView() {
 }
 
 void MultiStocksGridView::UpdateMinLine(const base::Ref<StockQuoteInf> &record, base::Ref<MinLineList> list) {
+    failedLabel_->setHidden(true);
     setIsShowMinLineView(true);
     minView->Update(record, std::move(list));
 }
 
 void MultiStocksGridView::UpdateKLine(const base::Ref<StockQuoteInf> &record, base::Ref<KLineList> list,
                                       int ktype) {
+    failedLabel_->setHidden(true);
     createKLineView();
     setIsShowMinLineView(false);
     // The candle chart reads the detail snapshot; a list row's quote fills its common part.
@@ -92,10 +105,12 @@ void MultiStocksGridView::UpdateKLine(const base::Ref<StockQuoteInf> &record, ba
 }
 
 void MultiStocksGridView::clearMinLineView() {
+    failedLabel_->setHidden(true);
     minView->clearView();
 }
 
 void MultiStocksGridView::clearKLineView() {
+    failedLabel_->setHidden(true);
     if (kview)
         kview->clearView();
 }
@@ -117,4 +132,19 @@ void MultiStocksGridView::StartKLineWaitingAlert() {
 void MultiStocksGridView::StopKLineWaitingAlert() {
     if (kview)
         kview->StopWaitingAlert();
+}
+
+KLineViewBase *MultiStocksGridView::shownChart() const {
+    if (isShowMinLineView_)
+        return minView.get();
+    return kview.get();
+}
+
+void MultiStocksGridView::ShowChartFailed() {
+    KLineViewBase *chart = shownChart();
+    if (!chart || !chart->isShowWaitingAlert())
+        return;
+    chart->StopWaitingAlert();
+    failedLabel_->setFrame(chartFrame());
+    failedLabel_->setHidden(false);
 }

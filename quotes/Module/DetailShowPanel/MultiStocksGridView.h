@@ -5,6 +5,7 @@
 #include "Module/DetailShowPanel/MultiStocksGridPricePanel.h"
 #include "ui/Gesture.h"
 #include "ui/ImageView.h"
+#include "ui/Label.h"
 
 class MultiStocksGridView;
 
@@ -22,13 +23,16 @@ public:
 // One cell of the multi-stock grid: a price panel over a compact intraday or candle chart of one
 // security. `MultiStocksShowView` makes 18 of them once and reuses them as the pages move: it
 // sets the code and name, hands in the owner's chart lists and shows a chart's waiting indicator
-// while the owner has none. The candle chart is made the first time the grid shows candles.
+// while the owner has none. A chart that could not be fetched says so in place of the indicator
+// until a chart comes or the cell is cleared. The candle chart is made the first time the grid
+// shows candles.
 class MultiStocksGridView : public ui::View, public KLineViewDelegate {
 public:
     static constexpr float PanelHeight = 40;
     // Both charts sit at (ChartInset, ChartTop) and leave ChartBottom points below them.
     static constexpr float ChartInset = 1, ChartTop = 59, ChartBottom = 6;
     static constexpr int CompactViewMode = 1;
+    static constexpr float FailedFontSize = 14;
 
     explicit MultiStocksGridView(gfx::Rect frame = {});
     void setUp() override;
@@ -50,6 +54,10 @@ public:
     void StopMinLineWaitingAlert();
     void StartKLineWaitingAlert();
     void StopKLineWaitingAlert();
+    // The chart on show was waiting for its data and none will come: it stops waiting and the
+    // failure is said over it. A chart already drawn stays as it is.
+    void ShowChartFailed();
+    const ui::Label &chartFailedLabel() const { return *failedLabel_; }
 
     int gridID() const { return gridID_; }
     void setGridID(int id) { gridID_ = id; }
@@ -62,6 +70,7 @@ public:
 
 private:
     gfx::Rect chartFrame() const;
+    KLineViewBase *shownChart() const;
     void tapped();
 
     int gridID_ = -1;
@@ -70,5 +79,6 @@ private:
     base::Ref<KLineView> kview;
     base::Ref<MinLineView> minView;
     base::Ref<ui::ImageView> backgroundImageView;
+    base::Ref<ui::Label> failedLabel_;
     bool isShowMinLineView_ = true;
 };

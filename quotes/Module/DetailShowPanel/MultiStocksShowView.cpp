@@ -190,6 +190,12 @@ void MultiStocksShowView::UpdateKLine(const std::string &code, base::Ref<KLineLi
     cell.StopKLineWaitingAlert();
 }
 
+void MultiStocksShowView::ChartFailed(const std::string &code, int ktype) {
+    auto t = ktype == ktype_ ? model_.chartTarget(code) : std::nullopt;
+    if (t)
+        cells_[size_t(t->cell)]->ShowChartFailed();
+}
+
 void MultiStocksShowView::SwitchCircle(int circleID) {
     ktype_ = MultiStocksGridView::getKType(circleID);
     for (size_t i = 0; i < cells_.size(); ++i) {

@@ -52,6 +52,9 @@ public:
     void UpdateQuotes(int first, int count);
     void UpdateMinLine(const std::string &code, base::Ref<MinLineList> list);
     void UpdateKLine(const std::string &code, base::Ref<KLineList> list, int ktype);
+    // The owner's chart request for the code in the period (0 intraday) ended without an answer:
+    // the cell of the code, while the grid shows that period and the cell still waits, says so.
+    void ChartFailed(const std::string &code, int ktype);
 
     int ktype() const { return ktype_; }
     ui::PageControl &pageControl() const { return *pageControl_; }

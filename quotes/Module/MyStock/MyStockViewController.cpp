@@ -386,15 +386,43 @@ void MyStockViewController::DataPoolCallBack(int32_t reqType, const base::Ref<Re
 }
 
 base::Opt<void> MyStockViewController::DataPoolFailed(int32_t reqType, const base::Ref<ReqParams> &params) {
-    if (reqType != QuoteReplyType || !params || !m_myStockQuotesData->holds(params->object("rspArray")))
+    if (!params)
         return {};
+    if (reqType == QuoteReplyType)
+        ProcQuotesFailure(params);
+    else if (reqType == MinLineReplyType)
+        ProcMinLineFailure(params);
+    else if (reqType == KLineNetData::CandleReplyType)
+        ProcKLineFailure(params);
+    return {};
+}
+
+void MyStockViewController::ProcQuotesFailure(const base::Ref<ReqParams> &params) {
+    if (!m_myStockQuotesData->holds(params->object("rspArray")))
+        return;
     if (m_myStockQuotesData->ProcFailure(int(params->get("tag").intValue())) ==
             MyStockQuotesData::SortReply &&
         waitingAlert()) {
         stopWaitingAlert();
         Util::ShowTipBox(DataBase::sharedDataBase()->isHQConnected() ? SortFailedTip : SortOfflineTip);
     }
-    return {};
+}
+
+void MyStockViewController::ProcMinLineFailure(const base::Ref<ReqParams> &params) {
+    base::Ref<MinLinePack> pack = MinLinePack::getMinLinePackFromDict(params->object("pack"));
+    if (!pack)
+        return;
+    // Asked for again on the next refresh, however recently it was asked.
+    if (base::Ref<MiniMinLineView> mview = m_mviews->getMView(pack->code))
+        mview->updateTick = 0;
+    if (gridShown())
+        m_myMultiStockShowView->ChartFailed(pack->code, 0);
+}
+
+void MyStockViewController::ProcKLineFailure(const base::Ref<ReqParams> &params) {
+    base::Ref<KLinePack> pack = KLinePack::getKLinePackFromDict(params->object("pack"));
+    if (pack && gridShown())
+        m_myMultiStockShowView->ChartFailed(pack->code, pack->ktype);
 }
 
 void MyStockViewController::ProcQuotes(const base::Ref<ReqParams> &params) {

@@ -28,8 +28,10 @@
 // detail screen with the rows as displayed, so that previous and next follow what the user sees.
 // A group file that cannot be read shows no rows and says so across the quote area; the file
 // itself is kept as it is. A request that ends without an answer is asked again on the next
-// refresh; a sort whose quotes are lost, to a failure or to the link's loss, stops its waiting box,
-// says so, and is done again on the next refresh or when the link is back.
+// refresh; a grid cell whose chart it was says so in place of its waiting indicator until the chart
+// comes; a sort whose quotes are lost, to a failure or to the link's loss, stops its waiting box,
+// says so, leaves the rows as they were and is done again on the next refresh or when the link is
+// back.
 class MyStockViewController : public CMViewController,
                               public ConfigBarViewDelegate,
                               public MyStockTableViewDelegate,
@@ -134,6 +136,9 @@ private:
     void ProcQuotes(const base::Ref<ReqParams> &params);
     void ProcMinLine(const base::Ref<ReqParams> &params);
     void ProcKLine(const base::Ref<ReqParams> &params);
+    void ProcQuotesFailure(const base::Ref<ReqParams> &params);
+    void ProcMinLineFailure(const base::Ref<ReqParams> &params);
+    void ProcKLineFailure(const base::Ref<ReqParams> &params);
     void MyStockSwitchAction(const base::Notification &notification);
     void CommonNotify(const base::Notification &notification);
     // 0 the table, 1 a four-cell grid, 2 a six-cell grid.

@@ -40,8 +40,8 @@ base::Ref<MyStockQuotesData> MyStockQuotesData::create() {
                 return;
             if (status.boolValue())
                 alive->m_visible->isIdle = true;
-            else if (alive->m_sortAwaited)
-                alive->m_sortAwaited = false, alive->m_sortLost = true;
+            else
+                alive->loseSort();
         });
     return data;
 }
@@ -218,11 +218,15 @@ void MyStockQuotesData::reqAllQuotes(int count, const QuoteRequester &requester)
         return;
     std::vector<std::string> codes;
     getPageCodes(codes, 0, BatchSize);
-    m_sortAwaited = true;
     m_sortLost = false;
+    // A second batch left out this time leaves no rows of an earlier sort behind.
+    m_batch2->items.clear();
+    m_sortBatchesAwaited = 1;
     sendCodes(codes, m_batch1, SortBatch1Tag, requester);
-    if (count > BatchSize && getPageCodes(codes, 1, BatchSize))
+    if (count > BatchSize && getPageCodes(codes, 1, BatchSize)) {
+        ++m_sortBatchesAwaited;
         sendCodes(codes, m_batch2, SortBatch2Tag, requester);
+    }
 }
 
 void MyStockQuotesData::clearPageQuotesArray() {
@@ -247,9 +251,9 @@ int MyStockQuotesData::ProcQuotes(int tag, std::optional<QuoteRecords> &records,
         return PageReply;
     }
     if (t == SortBatch1Tag || t == SortBatch2Tag) {
-        records = sortAndShowMyStock(t == SortBatch1Tag);
-        if (records)
-            m_sortAwaited = false;
+        // A batch of a lost sort, or of one already sorted, sorts nothing.
+        if (m_sortBatchesAwaited > 0 && --m_sortBatchesAwaited == 0)
+            records = sortAndShowMyStock();
         value = t;
         return SortReply;
     }
@@ -271,9 +275,8 @@ int MyStockQuotesData::ProcFailure(int tag) {
         return PageReply;
     }
     if (t == SortBatch1Tag || t == SortBatch2Tag) {
-        // Either batch lost loses the sort; the other batch's reply, if it comes, is sorted again later.
-        if (m_sortAwaited)
-            m_sortAwaited = false, m_sortLost = true;
+        // Either batch lost loses the sort; the other batch's reply, if it comes, sorts nothing.
+        loseSort();
         return SortReply;
     }
     if (t >= VisibleTag && t < VisibleTag + 100) {
@@ -320,17 +323,17 @@ void MyStockQuotesData::updateMyStockArrayQuotes(int first, const QuoteRecords &
     }
 }
 
-std::optional<QuoteRecords> MyStockQuotesData::sortAndShowMyStock(bool firstBatch) {
+void MyStockQuotesData::loseSort() {
+    if (m_sortBatchesAwaited > 0)
+        m_sortBatchesAwaited = 0, m_sortLost = true;
+}
+
+std::optional<QuoteRecords> MyStockQuotesData::sortAndShowMyStock() {
     auto rows = m_rows.lock();
-    size_t n = rows ? rows->items.size() : 0;
-    if (n == 0)
+    if (!rows || rows->items.empty())
         return std::nullopt;
     QuoteRecords records = m_batch1->items;
-    if (n > size_t(BatchSize)) {
-        if (firstBatch)
-            return std::nullopt;
-        records.insert(records.end(), m_batch2->items.begin(), m_batch2->items.end());
-    }
+    records.insert(records.end(), m_batch2->items.begin(), m_batch2->items.end());
     m_allQuotesUpdateTick = TimeFunc::getCurTick();
     return doSort(std::move(records));
 }

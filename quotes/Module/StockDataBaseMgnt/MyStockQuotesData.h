@@ -35,6 +35,8 @@ public:
 // for the quotes of explicit code lists and sorts locally. The list is fetched in pages of 25 as
 // the user scrolls, the visible rows are refreshed when older than 5 s, and a sort fetches the set
 // in two batches of 50 unless it was fetched less than 5 s ago, when the rows held are re-sorted.
+// The rows are sorted only once every batch of the sort has come: one batch lost loses the sort,
+// which is then done again whole, never half from the batch that came.
 // The owner sends with its own requester and hands the replies to ProcQuotes.
 class MyStockQuotesData : public base::Object {
 public:
@@ -85,7 +87,7 @@ public:
     void reqAllQuotes(int count, const QuoteRequester &requester);
     void clearPageQuotesArray();
     // Applies a reply by its tag: page, sort batch or visible rows, or NotMine. `records` is
-    // absent when a first sort batch waits for the second.
+    // absent for a sort batch while another batch is awaited, or when the sort was lost.
     int ProcQuotes(int tag, std::optional<QuoteRecords> &records, int &startid, int &value);
     // The request of this tag ended without an answer: a page is asked for again when next wanted,
     // the visible rows on the next refresh, and a sort under way is lost. Answers its kind, as
@@ -93,7 +95,7 @@ public:
     int ProcFailure(int tag);
     // Whether a sort's quotes are on their way, or were lost (a request failed, or the connection
     // went before both batches came).
-    bool sortUnfinished() const { return m_sortAwaited || m_sortLost; }
+    bool sortUnfinished() const { return m_sortBatchesAwaited > 0 || m_sortLost; }
     // Fetches the set again for a lost sort, once; answers whether it did. A list emptied since
     // drops the lost sort.
     bool reqLostSort(int count, const QuoteRequester &requester);
@@ -103,7 +105,8 @@ public:
     bool getPageCodes(std::vector<std::string> &codes, int page, int size) const;
     // Puts each record on the row of its code, looking outward from where it was expected.
     void updateMyStockArrayQuotes(int first, const QuoteRecords &records);
-    std::optional<QuoteRecords> sortAndShowMyStock(bool firstBatch);
+    // Sorts the rows by the batches' records; nothing for an empty list.
+    std::optional<QuoteRecords> sortAndShowMyStock();
     QuoteRecords sortLocalAgain();
     QuoteRecords doSort(QuoteRecords records);
 
@@ -118,6 +121,8 @@ private:
     void sendCodes(const std::vector<std::string> &codes, const base::Ref<StockQuoteList> &into, int tag,
                    const QuoteRequester &requester) const;
     std::vector<std::string> visibleCodes(const std::vector<int> &visibleRows, int &first) const;
+    // A sort under way is lost: it is done again whole (reqLostSort).
+    void loseSort();
 
     base::Weak<MyStockRowList> m_rows;
     std::array<base::Ref<MyStockQuotePack>, PageCount> m_pages;
@@ -128,7 +133,7 @@ private:
     int32_t m_sortType = 0;
     std::optional<double> m_allQuotesUpdateTick;
     int32_t m_beginTag = 0;
-    // A sort's batches are on their way; or were lost before both came.
-    bool m_sortAwaited = false;
+    // The batches of the sort under way still on their way; the sort was lost before all came.
+    int m_sortBatchesAwaited = 0;
     bool m_sortLost = false;
 };

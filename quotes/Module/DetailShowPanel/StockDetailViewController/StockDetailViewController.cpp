@@ -6,6 +6,7 @@
 #include "DataBase/DataBase.h"
 #include "DataBase/NetData/FundQuoteInf.h"
 #include "DataBase/NetData/KLineItem.h"
+#include "DataBase/NetData/RequestPosItem.h"
 #include "DataBase/TradeDataBase/TradeMsgCenter.h"
 #include "Module/StockDataBaseMgnt/DataManager.h"
 #include "Module/StockDataBaseMgnt/IndexNetData.h"
@@ -38,6 +39,15 @@ constexpr const char *kMainIndex = "SH000001";
 
 std::string requestCode(const base::Ref<ReqParams> &params) {
     return params && params->has("code") ? params->get("code").stringValue() : std::string();
+}
+
+// The security a request was for: its "code", else its request state's; empty when it names none.
+std::string requestedCode(const base::Ref<ReqParams> &params) {
+    std::string code = requestCode(params);
+    if (code.empty() && params)
+        if (auto pack = RequestPosItem::getPackFromDict(params->object("pack")))
+            code = pack->code;
+    return code;
 }
 
 } // namespace
@@ -406,13 +416,22 @@ base::Opt<void> StockDetailViewController::DataPoolFailed(int32_t reqType,
     if (reqType == KLineNetData::CandleReplyType)
         ProcKLineFailure(params);
     // While the link is down the application says so, and the reconnect asks for everything.
-    if (!DataBase::sharedDataBase()->isHQConnected())
+    if (!DataBase::sharedDataBase()->isHQConnected() || !isShownRequest(params))
         return {};
     const bool firstFailure = m_failedTypes.empty();
     m_failedTypes.insert(reqType);
     if (firstFailure)
         Util::ShowTipBox(kLoadFailedText);
     return {};
+}
+
+bool StockDetailViewController::isShownRequest(const base::Ref<ReqParams> &params) {
+    // A detail request carries the number of the security it was made for; a switch makes a new one.
+    if (int64_t reqNo = params ? params->get("stockDetailReqNo").intValue() : 0; reqNo > 0)
+        return reqNo == m_stockDetailData->stockDetailLib()->IO_ReqNo();
+    std::string code = requestedCode(params);
+    return code.empty() || code == m_code || code == indexListCode() || popOn(code) ||
+           m_stockDetailData->AddStocks_GetDictByCode(code);
 }
 
 std::string StockDetailViewController::indexListCode() const {

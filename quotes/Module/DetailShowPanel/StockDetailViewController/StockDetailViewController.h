@@ -40,7 +40,8 @@
 // through DataPoolCallBack, which updates header and panel in place. A request that ends without
 // an answer comes back through DataPoolFailed: it is asked again on the next refresh tick (or when
 // the link is back), a waiting chart stops waiting, and a passing tip says the data failed, once
-// until every failed kind of data has come again; the link's own loss is told by the application.
+// until every failed kind of data has come again; the link's own loss is told by the application,
+// and a request made for a security shown before is told to nobody.
 //
 // Openers create it, call SetStockCodeMarket, then (board list) setCurrentBoardID, (watch-list)
 // the group setters, (any list) SetCheckStocksArray, and push it; a search pick, a banner tap or
@@ -267,6 +268,9 @@ private:
     static std::string codeOfEntry(const base::Value &entry);
     // The code whose contribution and big-order lists an index shows.
     std::string indexListCode() const;
+    // Whether a request was for what the screen shows now: the security (its detail requests by
+    // their number), the index whose lists it shows, an overlay stock or the pop-up window's.
+    bool isShownRequest(const base::Ref<ReqParams> &params);
 
     // The chart column.
     void loadChartColumn();
@@ -328,8 +332,9 @@ private:
     base::Weak<ui::View> m_prevRightPanelView;
     base::Weak<PopStockDetailView> m_popStockDetailView;
     ui::Orientation m_currentOrientation = ui::Orientation::LandscapeLeft;
-    // The kinds of data whose request failed on a live link and that have not come since; the
-    // tip is shown as the first one fails.
+    // The kinds of data of the security shown whose request failed on a live link and that have
+    // not come since; the tip is shown as the first one fails. A switch of security empties it,
+    // and a request made for one shown before never enters it: nothing would take it out again.
     std::set<int32_t> m_failedTypes;
 
     // The chart column.

@@ -5,8 +5,10 @@
 #include "DataBase/NetData/StockDetailStatus.h"
 #include "Module/CommonControls/KLine/KLine/KLineView.h"
 #include "Module/DetailShowPanel/StockDetailViewController/StockDetailViewController.h"
+#include "Module/StockDataBaseMgnt/FirstPageState.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 namespace mystock {
@@ -127,6 +129,69 @@ TEST_F(MyStockGridTest, AFirstPageReplyChartsTheFirstPageInTheGridsPeriod) {
     EXPECT_EQ(codeRequests(), std::vector<size_t>{25});
     EXPECT_EQ(candleCodes(7), codes(0, 6));
     EXPECT_EQ(minuteRequests(), 0u);
+}
+
+// A cell whose chart the server refuses stops waiting and says so; the next refresh asks for the
+// chart again, and its coming takes the words away.
+TEST_F(MyStockGridTest, ACellWhoseChartIsRefusedSaysSoAndIsAskedAgainOnTheNextRefresh) {
+    struct Case {
+        const char *name;
+        uint16_t type;
+        int period;
+        // Cells that wait for charts they have never had.
+        std::function<void()> showWaitingCells;
+    };
+    const Case cases[] = {
+        {"day candles", peers::QuoteServer::CandleType, 0, [&] { choosePeriod(3); }},
+        {"intraday pictures", peers::QuoteServer::MinLineType, 0,
+         [&] {
+             grid().contentView().setContentOffset({5 * grid().bounds().width(), 0});
+             grid().scrollViewDidEndDecelerating();
+         }},
+    };
+    chooseType(2);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        choosePeriod(c.period);
+        advance(1);
+        settle();
+        quotes.addFault(peers::Fault::on(c.type).withType(0));
+        quotes.clearReceived();
+        c.showWaitingCells();
+        settle();
+        std::vector<peers::ReceivedFrame> asked = quotes.received(c.type);
+        ASSERT_EQ(asked.size(), 4u);
+        uint32_t pos = 0;
+        const std::string refused = ComAPI::ReadString(asked.front().bytes(), pos);
+        MultiStocksGridView *failed = nullptr;
+        for (const auto &cell : grid().cells())
+            if (!cell->isHidden() && cell->stockGrid().code == refused)
+                failed = cell.get();
+        ASSERT_NE(failed, nullptr);
+        auto chart = [&]() -> KLineViewBase & {
+            if (c.type == peers::QuoteServer::MinLineType)
+                return failed->minLineView();
+            return *failed->kLineView();
+        };
+        EXPECT_FALSE(chart().isShowWaitingAlert());
+        EXPECT_FALSE(failed->chartFailedLabel().isHidden());
+        EXPECT_EQ(failed->chartFailedLabel().text(), FirstPageState::FailedText);
+        for (const auto &cell : grid().cells())
+            if (!cell->isHidden() && cell.get() != failed)
+                EXPECT_TRUE(cell->chartFailedLabel().isHidden());
+
+        quotes.clearReceived();
+        advance(MyStockViewController::RefreshPeriod + 0.5);
+        settle();
+        std::vector<std::string> again;
+        for (const peers::ReceivedFrame &frame : quotes.received(c.type)) {
+            pos = 0;
+            again.push_back(ComAPI::ReadString(frame.bytes(), pos));
+        }
+        EXPECT_EQ(std::count(again.begin(), again.end(), refused), 1);
+        EXPECT_TRUE(failed->chartFailedLabel().isHidden());
+        EXPECT_FALSE(chart().isShowWaitingAlert());
+    }
 }
 
 TEST_F(MyStockGridTest, EditModeHidesThePeriodTabsOfAGridType) {

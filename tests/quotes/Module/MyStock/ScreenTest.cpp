@@ -98,6 +98,64 @@ TEST_F(MyStockScreenTest, ASortCutByTheLinksLossStopsItsBoxSaysSoAndIsDoneAgainO
     EXPECT_EQ(screen->myStockDataArray()->items.size(), size_t(GroupSize));
 }
 
+// One batch of a sort refused while the other comes: the rows stay as they were under a lost sort,
+// never half sorted from the batch that came, and the next refresh sorts them whole.
+TEST_F(MyStockScreenTest, ASortWithARefusedBatchKeepsTheRowsUntilItIsDoneWhole) {
+    using peers::Fault;
+    const uint16_t quoteList = peers::QuoteServer::QuoteListType;
+    struct Case {
+        const char *name;
+        std::vector<Fault> faults;
+    };
+    const Case cases[] = {
+        {"the first batch refused", {Fault::on(quoteList).withType(0)}},
+        // The first fault leaves the first batch's reply as it is.
+        {"the second batch refused", {Fault::on(quoteList), Fault::on(quoteList).withType(0)}},
+    };
+    auto shownCodes = [&] {
+        std::vector<std::string> codes;
+        for (const auto &row : screen->myStockDataArray()->items)
+            codes.push_back(*row->MarketCode);
+        return codes;
+    };
+    auto sortedPrices = [&] {
+        std::vector<int32_t> prices;
+        for (const auto &row : screen->myStockDataArray()->items)
+            if (prices.size() < size_t(MyStockQuotesData::MaxRows))
+                prices.push_back(row->basicInf->newprice);
+        return std::is_sorted(prices.begin(), prices.end());
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The group in its stored order, its quotes older than a sort may use.
+        screen->ResetMyModuleAndStockArray();
+        advance(6);
+        settle();
+        const std::vector<std::string> before = shownCodes();
+        ASSERT_FALSE(sortedPrices());
+        for (const Fault &fault : c.faults)
+            quotes.addFault(fault);
+        codeRequests();
+        screen->resetQuotesSortId(4, 1);
+        settle();
+        ASSERT_EQ(codeRequests(), (std::vector<size_t>{50, 50}));
+        EXPECT_EQ(shownCodes(), before);
+        EXPECT_TRUE(screen->quotesData().sortUnfinished());
+        EXPECT_EQ(screen->waitingAlert(), nullptr);
+        ASSERT_FALSE(app.toasts().empty());
+        EXPECT_EQ(app.toasts().back().text, MyStockViewController::SortFailedTip);
+
+        advance(MyStockViewController::RefreshPeriod + 0.5);
+        settle();
+        std::vector<size_t> asked = codeRequests();
+        ASSERT_GE(asked.size(), 2u);
+        EXPECT_EQ(std::vector<size_t>(asked.begin(), asked.begin() + 2), (std::vector<size_t>{50, 50}));
+        EXPECT_FALSE(screen->quotesData().sortUnfinished());
+        EXPECT_TRUE(sortedPrices());
+        EXPECT_EQ(screen->myStockDataArray()->items.size(), size_t(GroupSize));
+    }
+}
+
 TEST_F(MyStockScreenTest, TheTradeButtonLaunchesTheTrader) {
     std::vector<std::string> launched;
     base::Ref<base::Object> listener = base::make<base::Object>();

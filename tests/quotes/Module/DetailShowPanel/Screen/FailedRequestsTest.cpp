@@ -92,5 +92,29 @@ TEST_F(FailedRequestsTest, TheTipIsShownOnceUntilTheFailedDataHasComeAgain) {
     EXPECT_EQ(failureTips(), 2u);
 }
 
+// A fund's holdings left unanswered while the user moves on to a stock: the request ends at its
+// deadline under the stock, which asks for no fund data. It says nothing there, and the stock's own
+// failures are still told.
+TEST_F(FailedRequestsTest, AFailureOfTheSecurityShownBeforeIsNotToldForTheNextOne) {
+    readyWithoutAccount();
+    quotes.addFault(peers::Fault::on(2312).silence());
+    auto screen = open("OF110022");
+    ASSERT_EQ(quotes.receivedCount(2312), 1u) << "the holdings in flight";
+    screen->SetStockCodeMarket("SH600000");
+    // The link goes on talking, so that the silent request fails alone at its deadline.
+    quotes.pushAlarm(1, 7);
+    settle();
+    advance(DataBase::IOTimeout);
+    settle();
+    ASSERT_TRUE(db->isHQConnected());
+    ASSERT_TRUE(screen->stockDetailData().stockDetailLib()->IO_isGetBasicInf()) << "the stock is loaded";
+    EXPECT_EQ(failureTips(), 0u);
+
+    quotes.addFault(peers::Fault::on(2970).withType(0));
+    nextTick();
+    ASSERT_EQ(quotes.receivedCount(2970), 1u);
+    EXPECT_EQ(failureTips(), 1u);
+}
+
 } // namespace
 } // namespace detailscreen
