@@ -66,24 +66,24 @@ public:
     // Every unit below is chosen after rounding: a number that rounds up to 10,000 of one unit is
     // shown in the next ("1.00亿", not "10000万").
     // Volumes in 手 with 万 above 9,999 and 亿 above 99,999,999; negative volumes printed whole.
-    static std::string FormatVolume(int volume, int len, int dig);
-    static std::string FormatVolumeByLength(int volume, int len);
+    static std::string FormatVolume(int64_t volume, int len, int dig);
+    static std::string FormatVolumeByLength(int64_t volume, int len);
     // Volumes with 万 from 10,000 and 亿 from 100,000,000; "--" for 0 or less.
-    static std::string FormatVolume(int volume, int dig);
+    static std::string FormatVolume(int64_t volume, int dig);
     // Order-book volumes: K and M for Hong Kong codes.
     static std::string FormatBuySellPanVolume(int volume, std::string_view stockCode, int stockType);
-    // Fund shares in units of 万.
+    // Fund shares in units of 万, shown as amounts are: whole 万 up to 9,999 either way, then 亿 and 万亿.
     static std::string FormatFundSharesByLength(int value, int len);
     static std::string FormatFundShares(int value, int dig);
     // Amounts in units of 万: 亿 beyond 9,999, 万亿 from 10,000亿.
-    static std::string FormatAmount(int amount, int dig);
+    static std::string FormatAmount(int64_t amount, int dig);
     // Market values in units of 亿.
     static std::string FormatMarketValue(int value, int dig);
 
     // Divisor and decimals of a volume axis whose largest value is `volume`.
-    static void getFormatVolumeMultiple(int volume, int &multiple, int &dig);
-    static std::string getFormatVolumeUnit(int volume);
-    static std::string FormatVolumeByMultiple(int volume, int multiple, int dig);
+    static void getFormatVolumeMultiple(int64_t volume, int &multiple, int &dig);
+    static std::string getFormatVolumeUnit(int64_t volume);
+    static std::string FormatVolumeByMultiple(int64_t volume, int multiple, int dig);
 
     static std::string getDDType(int type);
     // A packed wide number: 29-bit magnitude or 30-bit negative, times 16^k.
@@ -93,10 +93,12 @@ public:
     static std::string FormatDate(int date);
     // "2012-03-05" with the separator "-"; "-" for no date.
     static std::string formatDate(int date, std::string_view flag);
-    // "9:30" for HHMM; " 9:30:05" for HHMMSS, or only ":05" when the seconds alone are asked for.
+    // "9:30" for HHMM; " 9:30:05" for HHMMSS, or only ":05" when the seconds alone are asked for;
+    // "--" for a negative time.
     static std::string FormatTime(int time, bool isShowSecond);
     // "12-3-5" for day, week and month candles (yyyymmdd); for minute candles the packed bar time
-    // as "12-3-5 9:35", or "3-5 9:35" without the full text.
+    // as "12-3-5 9:35", or "3-5 9:35" without the full text. "--" for a time without a month and
+    // day of the calendar (or an hour and minute of the clock).
     static std::string FormatKLineTime(int time, int ktype, bool showFullText);
     static std::string getKTypeName(int ktype);
     // Trading minutes from start to end (HHMM), both ends counted; an end before the start is on
@@ -134,6 +136,8 @@ public:
     // Truncation toward zero held within the 32-bit range, 0 for not a number: for scales computed
     // in floating point from prices that come over the network.
     static int32_t truncToInt(double value);
+    // The same within the 64-bit range: for volumes and amounts that add up days.
+    static int64_t truncToInt64(double value);
 
     // Value ↔ pixel mappings of the chart axes. Values outside min..max stick to the edges; a
     // flat range (max equal to min) maps to the bottom or left edge.

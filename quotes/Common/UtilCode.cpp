@@ -65,6 +65,17 @@ int32_t Util::truncToInt(double value) {
     return int32_t(value);
 }
 
+int64_t Util::truncToInt64(double value) {
+    if (std::isnan(value))
+        return 0;
+    // 2^63 itself is the first double past the top; the bottom, −2^63, is exact.
+    if (value >= 0x1p63)
+        return std::numeric_limits<int64_t>::max();
+    if (value <= -0x1p63)
+        return std::numeric_limits<int64_t>::min();
+    return int64_t(value);
+}
+
 float Util::mappingAsixYValue(float max, float min, float v, float top, float bottom) {
     if (max == min || v < min)
         return bottom;

@@ -22,6 +22,11 @@ struct PowerDate {
     }
 };
 
+// A month and a day that some year has: what a candle without a date, or with garbage, lacks.
+bool isCalendarDay(int month, int day) {
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
 } // namespace
 
 std::string Util::FormatDate(int date) {
@@ -36,6 +41,8 @@ std::string Util::formatDate(int date, std::string_view flag) {
 }
 
 std::string Util::FormatTime(int time, bool isShowSecond) {
+    if (time < 0)
+        return "--";
     if (time <= 9999)
         return base::str::format("%d:%@", time / 100, padded(time % 100));
     if (isShowSecond)
@@ -44,11 +51,17 @@ std::string Util::FormatTime(int time, bool isShowSecond) {
 }
 
 std::string Util::FormatKLineTime(int time, int ktype, bool showFullText) {
-    if (ktype >= 7)
-        return base::str::format("%@-%d-%d", padded(time / 10000 % 100), time / 100 % 100, time % 100);
+    if (ktype >= 7) {
+        int month = time / 100 % 100, day = time % 100;
+        if (time < 1 || !isCalendarDay(month, day))
+            return "--";
+        return base::str::format("%@-%d-%d", padded(time / 10000 % 100), month, day);
+    }
     uint32_t packed = uint32_t(time);
     int minute = packed & 0x3F, hour = (packed >> 6) & 0x1F, day = (packed >> 11) & 0x1F;
     int month = (packed >> 16) & 0xF, year = int(packed >> 20);
+    if (!isCalendarDay(month, day) || hour > 23 || minute > 59)
+        return "--";
     if (showFullText)
         return base::str::format("%@-%d-%d %d:%@", padded(year % 100), month, day, hour, padded(minute));
     return base::str::format("%d-%d %d:%@", month, day, hour, padded(minute));

@@ -56,6 +56,17 @@ template <size_t N, class Shape> std::string withUnit(float value, const Unit (&
 
 const Unit volumeUnits[] = {{10000.0f, 10000.0f, "万"}, {100000000.0f, 100000000.0f, "亿"}};
 
+// A value in units of 万 (amounts, fund shares): whole 万 below 10,000 either way, then 亿 and
+// 万亿 with the number shaped as asked.
+template <class Shape> std::string withTenThousandsUnit(int64_t value, Shape shape) {
+    if (value == 0)
+        return missing;
+    if (value >= -9999 && value <= 9999)
+        return std::to_string(value) + "万";
+    static const Unit units[] = {{10000.0f, 10000.0f, "亿"}, {100000000.0f, 100000000.0f, "万亿"}};
+    return withUnit(float(value), units, shape);
+}
+
 // "%d" of the value truncated toward zero, without converting values an int cannot hold.
 std::string truncated(float value) {
     if (value > -2147483648.0f && value < 2147483648.0f)
@@ -224,7 +235,7 @@ std::string Util::FormatIntValue(int value, std::string_view unit) {
     return value == 0 ? missing : std::to_string(value).append(unit);
 }
 
-std::string Util::FormatVolume(int volume, int len, int dig) {
+std::string Util::FormatVolume(int64_t volume, int len, int dig) {
     if (volume == 0)
         return missing;
     if (volume <= 9999)
@@ -233,7 +244,7 @@ std::string Util::FormatVolume(int volume, int len, int dig) {
                     [&](float scaled, const Unit &) { return FormatDStr(scaled, unsigned(len), dig); });
 }
 
-std::string Util::FormatVolumeByLength(int volume, int len) {
+std::string Util::FormatVolumeByLength(int64_t volume, int len) {
     if (volume == 0)
         return missing;
     if (volume <= 9999)
@@ -242,7 +253,7 @@ std::string Util::FormatVolumeByLength(int volume, int len) {
                     [&](float scaled, const Unit &) { return FormatFloatClip(scaled, len); });
 }
 
-std::string Util::FormatVolume(int volume, int dig) {
+std::string Util::FormatVolume(int64_t volume, int dig) {
     if (volume <= 0)
         return missing;
     if (volume < 10000)
@@ -262,29 +273,15 @@ std::string Util::FormatBuySellPanVolume(int volume, std::string_view stockCode,
 }
 
 std::string Util::FormatFundSharesByLength(int value, int len) {
-    if (value == 0)
-        return missing;
-    if (value < 10000)
-        return FormatFloatClip(float(value), len) + "万";
-    return FormatFloatClip(float(value) / 10000, len) + "亿";
+    return withTenThousandsUnit(value, [&](float scaled, const Unit &) { return FormatFloatClip(scaled, len); });
 }
 
 std::string Util::FormatFundShares(int value, int dig) {
-    if (value == 0)
-        return missing;
-    if (value < 10000)
-        return std::to_string(value) + "万";
-    return fixed(float(value) / 10000, dig) + "亿";
+    return withTenThousandsUnit(value, [&](float scaled, const Unit &) { return fixed(scaled, dig); });
 }
 
-std::string Util::FormatAmount(int amount, int dig) {
-    if (amount == 0)
-        return missing;
-    if (std::llabs(amount) <= 9999)
-        return std::to_string(amount) + "万";
-    // The amount is in units of 万 already.
-    static const Unit units[] = {{10000.0f, 10000.0f, "亿"}, {100000000.0f, 100000000.0f, "万亿"}};
-    return withUnit(float(amount), units, [&](float scaled, const Unit &) { return fixed(scaled, dig); });
+std::string Util::FormatAmount(int64_t amount, int dig) {
+    return withTenThousandsUnit(amount, [&](float scaled, const Unit &) { return fixed(scaled, dig); });
 }
 
 std::string Util::FormatMarketValue(int value, int dig) {
@@ -295,7 +292,7 @@ std::string Util::FormatMarketValue(int value, int dig) {
     return fixed(float(value) / 10000, dig) + "万亿";
 }
 
-void Util::getFormatVolumeMultiple(int volume, int &multiple, int &dig) {
+void Util::getFormatVolumeMultiple(int64_t volume, int &multiple, int &dig) {
     if (volume > 999999999)
         multiple = 100000000;
     else if (volume < 100000)
@@ -306,7 +303,7 @@ void Util::getFormatVolumeMultiple(int volume, int &multiple, int &dig) {
     dig = q >= 10000 ? 0 : q >= 1000 ? 1 : 2;
 }
 
-std::string Util::getFormatVolumeUnit(int volume) {
+std::string Util::getFormatVolumeUnit(int64_t volume) {
     if (volume > 999999999)
         return "×1亿";
     if (volume <= 99999)
@@ -314,7 +311,7 @@ std::string Util::getFormatVolumeUnit(int volume) {
     return "×1万";
 }
 
-std::string Util::FormatVolumeByMultiple(int volume, int multiple, int dig) {
+std::string Util::FormatVolumeByMultiple(int64_t volume, int multiple, int dig) {
     if (volume <= 0)
         return missing;
     if (multiple < 2)

@@ -67,6 +67,10 @@ int32_t beforeEvents(const Security &security, int32_t date, int32_t price) {
     return int32_t(std::lround(p));
 }
 
+bool isMarketIndex(const Security &security) {
+    return security.type == MarketFixture::IndexType && (security.market == "SH" || security.market == "SZ");
+}
+
 } // namespace
 
 uint32_t MarketFixture::noise(std::string_view text, int32_t salt) {
@@ -89,8 +93,15 @@ Candle MarketFixture::dayCandle(const Security &security, int32_t date) {
         std::max(candle.open, candle.close) + int32_t(noise % 7) + reach * int32_t(noise >> 20 & 15) / 15;
     candle.low = std::max(
         std::min(candle.open, candle.close) - int32_t(noise % 5) - reach * int32_t(noise >> 24 & 15) / 15, 1);
-    candle.volume = int32_t(10000 + noise % 90000);
-    candle.amount = int32_t(int64_t(candle.volume) * candle.close / 10000 + 1);
+    if (isMarketIndex(security)) {
+        // A main index's whole market: 3 to 8 亿手 a day at 10 to 15 元 a share, so 3,000 to
+        // 12,000 亿元 (amounts are in 万).
+        candle.volume = int32_t(300000000 + noise % 500000001u);
+        candle.amount = int32_t(int64_t(candle.volume) * (10 + (noise >> 12) % 6) / 100);
+    } else {
+        candle.volume = int32_t(10000 + noise % 90000);
+        candle.amount = int32_t(int64_t(candle.volume) * candle.close / 10000 + 1);
+    }
     return candle;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <iterator>
 
 namespace peers {
@@ -47,6 +48,12 @@ int minutesPerCandle(int ktype) {
     return ktype >= 1 && ktype <= 6 ? steps[ktype] : 1;
 }
 
+// A week's or month's total in a 32-bit wire field: an index's month passes its top, and goes out
+// at the bound.
+int32_t addCapped(int32_t total, int32_t day) {
+    return int32_t(std::clamp<int64_t>(int64_t(total) + day, INT32_MIN, INT32_MAX));
+}
+
 std::vector<Candle> groupDays(int ktype, const std::vector<Candle> &days) {
     std::vector<Candle> out;
     int32_t current = 0;
@@ -62,8 +69,8 @@ std::vector<Candle> groupDays(int ktype, const std::vector<Candle> &days) {
         c.high = std::max(c.high, d.high);
         c.low = std::min(c.low, d.low);
         c.close = d.close;
-        c.volume += d.volume;
-        c.amount += d.amount;
+        c.volume = addCapped(c.volume, d.volume);
+        c.amount = addCapped(c.amount, d.amount);
     }
     return out;
 }

@@ -8,6 +8,8 @@
 #include <vector>
 
 // One candle. The o-prefixed fields keep the unadjusted values every ex-rights adjustment starts from.
+// Volume (手) and amount (万) are 64-bit: a day candle's come from 32-bit wire fields, but a week or
+// month candle of an index adds up days that trade hundreds of millions each.
 class KLineItem : public base::Object {
 public:
     int32_t time = 0; // yyyymmdd, or the packed date-time of minute candles
@@ -15,14 +17,14 @@ public:
     int32_t highprice = 0;
     int32_t lowprice = 0;
     int32_t closeprice = 0;
-    int32_t vol = 0;
-    int32_t amount = 0;
+    int64_t vol = 0;
+    int64_t amount = 0;
     int32_t holdVol = 0;
     int32_t oopenprice = 0;
     int32_t ohighprice = 0;
     int32_t olowprice = 0;
     int32_t ocloseprice = 0;
-    int32_t ovol = 0;
+    int64_t ovol = 0;
     int8_t exrightFlag = 0;
     int32_t exrightDate = 0;
     base::Ref<Level2BSItem> bsItem;

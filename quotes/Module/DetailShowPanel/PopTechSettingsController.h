@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Module/StockDataBaseMgnt/Common/TechLine/TechIndex.h"
 #include "base/Value.h"
 #include "ui/Button.h"
 #include "ui/PickerView.h"
@@ -35,7 +36,7 @@ public:
                                                                     "CCI", "KDJ", "W&R", "RSI",  "BOLL"};
     static constexpr int BeginTag = 400, LabelTagBase = 600;
     static constexpr float Width = 280, RowHeight = 40;
-    static constexpr int MinParameter = 1, MaxParameter = 99;
+    static constexpr int MinParameter = TechIndex::MinParameter, MaxParameter = TechIndex::MaxParameter;
     static constexpr gfx::Size ContentSize{300, 150};
     static constexpr const char *SaveFailedTip = "文件保存失败";
 

@@ -66,8 +66,8 @@ void restore(KLineItem &candle) {
     candle.vol = candle.ovol;
 }
 
-int32_t adjustedVolume(int32_t ovol, int32_t multi) {
-    return Util::truncToInt(ovol / (multi / 10000.0));
+int64_t adjustedVolume(int64_t ovol, int32_t multi) {
+    return Util::truncToInt64(double(ovol) / (multi / 10000.0));
 }
 
 // Forward prices: the product and the addend in single precision, summed in double.
@@ -188,8 +188,8 @@ struct Builder {
         KLineItem &c = *building;
         c.highprice = std::max(c.highprice, day.highprice);
         c.lowprice = std::min(c.lowprice, day.lowprice);
-        c.vol = int32_t(int64_t(c.vol) + day.vol);
-        c.amount = int32_t(int64_t(c.amount) + day.amount);
+        c.vol += day.vol;
+        c.amount += day.amount;
         c.closeprice = day.closeprice;
         c.time = day.time;
         if (day.exrightFlag >= StockFunc::ExrightNotShown) {

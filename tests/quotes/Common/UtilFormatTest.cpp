@@ -147,7 +147,7 @@ TEST(UtilFormat, VolumesAmountsAndMarketValues) {
         {Util::FormatBuySellPanVolume(9999, "HK00700", 1), "9999"},
         {Util::FormatBuySellPanVolume(12345, "SH600000", 1), "12345"},
         {Util::FormatBuySellPanVolume(0, "HK00700", 1), "--"},
-        {Util::FormatFundSharesByLength(5000, 6), "5000.0万"},
+        {Util::FormatFundSharesByLength(5000, 6), "5000万"},
         {Util::FormatFundSharesByLength(123456, 5), "12.34亿"},
         {Util::FormatFundSharesByLength(0, 5), "--"},
         {Util::FormatFundShares(5000, 2), "5000万"},
@@ -185,6 +185,22 @@ TEST(UtilFormat, UnitsAtTheirEdges) {
         {Util::FormatAmount(99999500, 1), "1.0万亿"},
         {Util::FormatAmount(99990000, 2), "9999.00亿"},
         {Util::FormatAmount(INT_MAX, 2), "21.47万亿"},
+        // Fund shares are in 万 as amounts are, and take the same units and signs.
+        {Util::FormatFundShares(99999948, 0), "1万亿"},
+        {Util::FormatFundShares(99999948, 2), "1.00万亿"},
+        {Util::FormatFundShares(123456789, 2), "1.23万亿"},
+        {Util::FormatFundShares(-50000, 2), "-5.00亿"},
+        {Util::FormatFundShares(-9999, 2), "-9999万"},
+        {Util::FormatFundSharesByLength(1, 5), "1万"},
+        {Util::FormatFundSharesByLength(-50000, 5), "-5.00亿"},
+        {Util::FormatFundSharesByLength(300000000, 5), "3.000万亿"},
+        {Util::FormatFundSharesByLength(INT_MIN, 4), "-21万亿"},
+        // A month of an index: totals past the 32-bit range.
+        {Util::FormatVolume(int64_t(9000000000), 1), "90.0亿"},
+        {Util::FormatVolume(int64_t(9000000000), 6, 2), "90.00亿"},
+        {Util::FormatVolumeByLength(int64_t(2500000000), 4), "25.0亿"},
+        {Util::FormatAmount(int64_t(2700000000), 2), "27.00万亿"},
+        {Util::FormatAmount(int64_t(-2700000000), 2), "-27.00万亿"},
         {Util::FormatBuySellPanVolume(999999, "HK00700", 1), "1.0M"},
         {Util::FormatBuySellPanVolume(999949, "HK00700", 1), "999.9K"},
         // Axis labels: 万亿 past 10^12, every whole digit beyond, "--" for no number.
@@ -220,7 +236,7 @@ TEST(UtilFormat, UnitsAtTheirEdges) {
 
 TEST(UtilFormat, VolumeAxis) {
     struct Case {
-        int volume;
+        int64_t volume;
         int multiple;
         int dig;
         const char *unit;
@@ -232,6 +248,8 @@ TEST(UtilFormat, VolumeAxis) {
         {99999999, 10000, 0, "×1万"},
         {999999999, 10000, 0, "×1万"},
         {1000000000, 100000000, 2, "×1亿"},
+        {9000000000, 100000000, 2, "×1亿"},
+        {1500000000000, 100000000, 0, "×1亿"},
     };
     for (const auto &c : cases) {
         int multiple = -1, dig = -1;
@@ -244,6 +262,7 @@ TEST(UtilFormat, VolumeAxis) {
         {Util::FormatVolumeByMultiple(0, 10000, 2), "--"},
         {Util::FormatVolumeByMultiple(12345, 1, 2), "12345"},
         {Util::FormatVolumeByMultiple(12345, 10000, 2), "1.23"},
+        {Util::FormatVolumeByMultiple(9000000000, 100000000, 2), "90.00"},
     });
 }
 

@@ -86,9 +86,14 @@ std::optional<KLineFile> readKLineFile(const std::string &path) {
     return file;
 }
 
+// The file keeps 32-bit fields: a built week or month total beyond them is stored at the bound.
+int32_t field32(int64_t value) {
+    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
 void writeKLineRecord(base::Data &out, const KLineItem &candle) {
     for (int32_t field : {candle.time, candle.oopenprice, candle.ohighprice, candle.olowprice,
-                          candle.ocloseprice, candle.ovol, candle.amount, candle.holdVol})
+                          candle.ocloseprice, field32(candle.ovol), field32(candle.amount), candle.holdVol})
         ComAPI::WriteInt(out, field);
 }
 
@@ -96,8 +101,11 @@ base::Ref<KLineItem> readKLineRecord(ByteView bytes, int index) {
     uint32_t pos = KLineFile::recordPos(index);
     auto candle = base::make<KLineItem>();
     for (int32_t *field : {&candle->time, &candle->openprice, &candle->highprice, &candle->lowprice,
-                           &candle->closeprice, &candle->vol, &candle->amount, &candle->holdVol})
+                           &candle->closeprice})
         *field = ComAPI::ReadInt(bytes, pos);
+    candle->vol = ComAPI::ReadInt(bytes, pos);
+    candle->amount = ComAPI::ReadInt(bytes, pos);
+    candle->holdVol = ComAPI::ReadInt(bytes, pos);
     candle->backupPrices();
     return candle;
 }

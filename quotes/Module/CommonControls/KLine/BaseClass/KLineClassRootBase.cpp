@@ -211,7 +211,7 @@ void KLineClassRootBase::drawBand(gfx::Context &context, const TechLineSubItem &
         Gdip::fillPolygon(context, corners, *fill);
 }
 
-void KLineClassRootBase::drawThreeLabels(gfx::Context &context, gfx::Rect rect, const std::string (&texts)[3],
+void KLineClassRootBase::drawThreeLabels(gfx::Context &context, gfx::Rect rect, const std::array<std::string, 3> &texts,
                                          const gfx::Color *textColor) const {
     if (!m_font)
         return;
@@ -225,10 +225,10 @@ void KLineClassRootBase::drawThreeLabels(gfx::Context &context, gfx::Rect rect, 
 
 void KLineClassRootBase::drawTechLeftText(gfx::Context &context, gfx::Rect rect, float vmax, float vmin,
                                           int digits, const gfx::Color *textColor) const {
-    const std::string texts[3] = {Util::FormatFloatWithUnit(vmax, digits),
-                                  Util::FormatFloatWithUnit((vmax + vmin) / 2, digits),
-                                  Util::FormatFloatWithUnit(vmin, digits)};
-    drawThreeLabels(context, rect, texts, textColor);
+    drawThreeLabels(context, rect,
+                    {Util::FormatFloatWithUnit(vmax, digits), Util::FormatFloatWithUnit((vmax + vmin) / 2, digits),
+                     Util::FormatFloatWithUnit(vmin, digits)},
+                    textColor);
 }
 
 void KLineClassRootBase::drawTechRightText(gfx::Context &context, gfx::Rect rect, int32_t techType,
@@ -238,14 +238,17 @@ void KLineClassRootBase::drawTechRightText(gfx::Context &context, gfx::Rect rect
         drawTechLeftText(context, rect, vmax, vmin, digits, textColor);
         return;
     }
-    // The largest volume may sit at the top of the 32-bit range, where a float rounds to 2^31.
-    int volumeMax = Util::truncToInt(vmax), multiple = 1, volumeDigits = 0;
+    drawThreeLabels(context, rect, volumeScaleTexts(vmax, vmin), textColor);
+}
+
+std::array<std::string, 3> KLineClassRootBase::volumeScaleTexts(float vmax, float vmin) {
+    // A week or month candle of an index adds up past the 32-bit range.
+    int64_t volumeMax = Util::truncToInt64(vmax);
+    int multiple = 1, volumeDigits = 0;
     Util::getFormatVolumeMultiple(volumeMax, multiple, volumeDigits);
-    const std::string texts[3] = {
-        Util::FormatVolumeByMultiple(volumeMax, multiple, volumeDigits),
-        Util::FormatVolumeByMultiple(Util::truncToInt((double(vmax) + vmin) / 2), multiple, volumeDigits),
-        Util::getFormatVolumeUnit(volumeMax)};
-    drawThreeLabels(context, rect, texts, textColor);
+    return {Util::FormatVolumeByMultiple(volumeMax, multiple, volumeDigits),
+            Util::FormatVolumeByMultiple(Util::truncToInt64((double(vmax) + vmin) / 2), multiple, volumeDigits),
+            Util::getFormatVolumeUnit(volumeMax)};
 }
 
 void KLineClassRootBase::drawAddStockText(gfx::Context &context, std::string_view stockName,

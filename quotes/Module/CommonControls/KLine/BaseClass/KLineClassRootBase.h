@@ -6,6 +6,7 @@
 #include "gfx/Font.h"
 #include "gfx/Geometry.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -67,6 +68,9 @@ public:
                           const gfx::Color *textColor = nullptr) const;
     void drawTechRightText(gfx::Context &context, gfx::Rect rect, int32_t techType, float vmax, float vmin,
                            int digits, const gfx::Color *textColor = nullptr) const;
+    // That right column of a volume pane scaled vmax..vmin: the top and middle values in the
+    // scale's unit, then the unit ("×1亿", "×1万" or "0").
+    static std::array<std::string, 3> volumeScaleTexts(float vmax, float vmin);
     // "☂ name" then the range text of one overlaid stock from (x, y); the x after it goes to
     // `nextX` for the next stock's title.
     void drawAddStockText(gfx::Context &context, std::string_view stockName, std::string_view stockRange,
@@ -123,7 +127,7 @@ private:
     // Text columns of a pane at its plot's height.
     static void setColumns(Pane &pane, float leftX, float leftW, float rightX, float rightW);
     // Max, middle and min labels at the top, middle and bottom of a text column.
-    void drawThreeLabels(gfx::Context &context, gfx::Rect rect, const std::string (&texts)[3],
+    void drawThreeLabels(gfx::Context &context, gfx::Rect rect, const std::array<std::string, 3> &texts,
                          const gfx::Color *textColor) const;
     void drawBand(gfx::Context &context, const TechLineSubItem &s, const TechLineSubItem &p, float ys,
                   float yp, float xc, float xp, float top, float bottom) const;

@@ -115,9 +115,9 @@ struct Lower {
 };
 
 // A moving sum over the last n values of a column, exact in 64 bits.
-class MovingSum {
+template <class T> class MovingSumOf {
 public:
-    MovingSum(const std::vector<int32_t> &column, int n) : column_(column), n_(n) {}
+    MovingSumOf(const std::vector<T> &column, int n) : column_(column), n_(n) {}
     // Adds value i and drops the one that leaves the window; the number of values in it.
     int add(int i) {
         sum_ += column_[size_t(i)];
@@ -128,10 +128,11 @@ public:
     int64_t sum() const { return sum_; }
 
 private:
-    const std::vector<int32_t> &column_;
+    const std::vector<T> &column_;
     int n_;
     int64_t sum_ = 0;
 };
+using MovingSum = MovingSumOf<int32_t>;
 
 float mean(int64_t sum, int count) {
     return float(double(sum) / count);
@@ -146,7 +147,9 @@ float powerOfTen(int digits) {
 struct TechIndex::Workspace {
     // Grown to the longest list calculated so far and never shrunk, so that neither a
     // recalculation nor a new indicator allocates them again.
-    std::vector<int32_t> open, high, low, close, vol;
+    std::vector<int32_t> open, high, low, close;
+    // Week and month candles add up volumes beyond 32 bits.
+    std::vector<int64_t> vol;
     std::vector<KLineItem *> candles;
     std::array<std::vector<int32_t>, 5> windows;
     std::vector<float> values;
@@ -239,7 +242,7 @@ bool TechIndex::setParams(const base::Array &paramArray) {
     size_t count = std::min<size_t>(paramArray.size(), 4);
     for (size_t i = 0; i < count; ++i) {
         int64_t value = paramArray[i]["Parameter"].intValue();
-        if (value <= 0)
+        if (value < MinParameter || value > MaxParameter)
             return false;
         *params[i] = float(value);
     }
@@ -360,8 +363,9 @@ void TechIndex::loadCandles(const KLineList &list) {
     thread_local Workspace workspace;
     m_work = &workspace;
     size_t n = list.size();
-    for (auto *column : {&m_work->open, &m_work->high, &m_work->low, &m_work->close, &m_work->vol})
+    for (auto *column : {&m_work->open, &m_work->high, &m_work->low, &m_work->close})
         column->resize(n);
+    m_work->vol.resize(n);
     for (auto &window : m_work->windows)
         window.resize(n);
     m_work->candles.resize(n);
@@ -408,7 +412,7 @@ TechLineItem &TechIndex::newRecordIn(size_t i, base::Ref<base::Object> &slot) {
 
 void TechIndex::calcVOL() {
     int periods[] = {int(m_param1), int(m_param2), int(m_param3)};
-    MovingSum sums[] = {{m_work->vol, std::max(periods[0], 1)},
+    MovingSumOf<int64_t> sums[] = {{m_work->vol, std::max(periods[0], 1)},
                         {m_work->vol, std::max(periods[1], 1)},
                         {m_work->vol, std::max(periods[2], 1)}};
     ShownFromNext shown[] = {ShownFromNext(true), ShownFromNext(true), ShownFromNext(true)};

@@ -44,6 +44,8 @@ public:
     static constexpr float CCIThirdParam = 10;
     // DMA's average of DDD runs over this many candles.
     static constexpr int DMAAverageLength = 10;
+    // The parameter values the settings offer; a list holding any other is refused.
+    static constexpr int MinParameter = 1, MaxParameter = 99;
 
     // Stores the type and slot class and takes the parameters from the files or the defaults.
     TechIndex(int32_t techType, int32_t techClass);
@@ -51,9 +53,9 @@ public:
     // Re-types the indicator. With a list the parameters come from it, without one from the
     // files; when either is refused the built-in defaults apply.
     void setTechType(int32_t techType, const std::optional<base::Array> &paramArray = std::nullopt);
-    // Records {"Parameter": n}; parameters 1 to 4 from records 0 to 3, the rest 0. A value of 0
-    // or less stops the walk and answers NO, keeping what came before; YES otherwise when the
-    // list had a record.
+    // Records {"Parameter": n}; parameters 1 to 4 from records 0 to 3, the rest 0. A value outside
+    // MinParameter … MaxParameter stops the walk and answers NO, keeping what came before; YES
+    // otherwise when the list had a record.
     bool setParams(const base::Array &paramArray);
     // The "Params" of the first record of the parameter file naming this indicator. NO for no
     // indicator, no readable file, no such record or refused parameters.

@@ -27,7 +27,7 @@ L tradingDays(int from, int to) {
     return days;
 }
 
-using Shape = std::tuple<int, int, int, int, int, int, int, int, int>;
+using Shape = std::tuple<int, int, int, int, int, int64_t, int64_t, int, int>;
 Shape shapeOf(const KLineItem &c) {
     return {c.time, c.openprice, c.highprice,   c.lowprice,   c.closeprice,
             c.vol,  c.amount,    c.exrightFlag, c.exrightDate};

@@ -2,11 +2,13 @@
 
 #include "ChartData.h"
 #include "Common/StylePool.h"
+#include "Module/StockDataBaseMgnt/StockFunc.h"
 #include "gfx/Surface.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -194,6 +196,64 @@ TEST_F(Cursor, ACandleAtTheInt32LimitDraws) {
     auto amount = std::find(panel.titles.begin(), panel.titles.end(), "额:");
     ASSERT_NE(amount, panel.titles.end());
     EXPECT_EQ(panel.values.at(size_t(amount - panel.titles.begin())), "21.47万亿");
+}
+
+// 上证指数 over October 2024 (trading from the 8th, after the holiday) at 500,000,000 手 and
+// 150,000,000 万 a day: its month and its week of 14 to 18 October add up past the 32-bit range.
+// The chart's volume bar, its scale and the cross-hair read the whole totals.
+TEST_F(Cursor, WeekAndMonthCandlesOfAnIndexShowTheirWholeTotals) {
+    const int32_t october[] = {20241008, 20241009, 20241010, 20241011, 20241014, 20241015,
+                               20241016, 20241017, 20241018, 20241021, 20241022, 20241023,
+                               20241024, 20241025, 20241028, 20241029, 20241030, 20241031};
+    auto index = chartdata::snapshot();
+    index->code = "SH000001";
+    index->name = "上证指数";
+    index->type = 0;
+    struct Case {
+        int ktype;
+        int32_t lastDay;
+        int64_t daysInNewest;
+        const char *volume, *amount;
+        std::array<std::string, 3> scale;
+    } cases[] = {
+        {StockFunc::MonthPeriod, 20241031, 18, "90.0亿", "27.00万亿", {"90.00", "45.00", "×1亿"}},
+        {StockFunc::WeekPeriod, 20241018, 5, "25.0亿", "7.50万亿", {"25.00", "12.50", "×1亿"}},
+    };
+    for (const Case &c : cases) {
+        StockFunc::ObjectList days;
+        for (int32_t date : october) {
+            if (date > c.lastDay)
+                break;
+            auto day = chartdata::candle(date, 330000, 332000, 328000, 331000);
+            day->vol = 500000000;
+            day->amount = 150000000;
+            days.push_back(day);
+        }
+        StockFunc::ObjectList built;
+        StockFunc::calcMultiDayKLine2(c.ktype, built, days, 0, int(days.size()) - 1, 0, true);
+        auto list = base::make<KLineList>();
+        for (const auto &item : built)
+            list->push_back(std::dynamic_pointer_cast<KLineItem>(item));
+        chart.Update(index, list, c.ktype);
+        EXPECT_EQ(list->back()->vol, 500000000 * c.daysInNewest) << c.ktype;
+        EXPECT_EQ(list->back()->amount, 150000000 * c.daysInNewest) << c.ktype;
+
+        const KLineClass::FloatPanel &panel = panelAt(700, {2000, 200});
+        auto valueOf = [&](const char *title) {
+            auto at = std::find(panel.titles.begin(), panel.titles.end(), title);
+            return at == panel.titles.end() ? std::string() : panel.values.at(size_t(at - panel.titles.begin()));
+        };
+        EXPECT_EQ(valueOf("量:"), c.volume) << c.ktype;
+        EXPECT_EQ(valueOf("额:"), c.amount) << c.ktype;
+
+        const TechIndex &volume = *chart.secondTechIndex();
+        auto newest = volume.getItem(chart.indexTo());
+        ASSERT_TRUE(newest) << c.ktype;
+        EXPECT_FLOAT_EQ(newest->getSubItem(1)->value, float(chart.klineList()->back()->vol)) << c.ktype;
+        float max = 0, min = 0;
+        volume.getMaxMinInfo(chart.indexFrom(), chart.indexTo(), max, min);
+        EXPECT_EQ(KLineClassRootBase::volumeScaleTexts(max, min), c.scale) << c.ktype;
+    }
 }
 
 TEST_F(Cursor, NothingWithoutData) {

@@ -145,6 +145,36 @@ TEST_F(Parameters, TheUsersFileWinsOverTheBundle) {
     EXPECT_EQ(TechIndex(TechIndex::MA, 1).getParamsText(), "MA(5,10,20,30)");
 }
 
+// A hand-edited or damaged file may hold any number: only what the settings offer (1 to 99) is
+// taken, and an indicator with anything else keeps its defaults.
+TEST_F(Parameters, ValuesTheSettingsDoNotOfferAreRefused) {
+    auto wide = [](const char *name, std::initializer_list<int64_t> params) {
+        base::Array list;
+        for (int64_t value : params)
+            list.add(base::Dict{{"Parameter", value}});
+        return base::Dict{{"TechName", name}, {"Params", list}};
+    };
+    writeUserFile(base::Array{wide("MA", {5, int64_t(1) << 31, 20, 30}), record("VOL", {5, 10, 100}),
+                              record("KDJ", {99, 1, 3}), wide("RSI", {6, int64_t(1) << 40, 24})});
+    struct Case {
+        int32_t type;
+        bool read;
+        const char *title;
+    } cases[] = {
+        {TechIndex::MA, false, "MA(5,10,20,30)"},
+        {TechIndex::VOL, false, "VOL(5,10,20)"},
+        {TechIndex::KDJ, true, "KDJ(99,1,3)"},
+        {TechIndex::RSI, false, "RSI(6,12,24)"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(TechIndex(c.type, 2).readParamsFromFile(), c.read) << c.title;
+        TechIndex tech(c.type, 2);
+        EXPECT_EQ(tech.getParamsText(), c.title);
+        // The indicator computes with what it kept.
+        tech.calculate(series(30, [](int i) { return 1000 + 7 * (i % 5); }), 2);
+    }
+}
+
 TEST_F(Parameters, PaneRanges) {
     auto list = series(40, [](int i) { return 1000 + 15 * (i % 7) - 3 * i; });
     float max = 0, min = 0;
