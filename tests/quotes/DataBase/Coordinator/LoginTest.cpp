@@ -1,5 +1,6 @@
 #include "CoordinatorFixture.h"
 
+#include "DataBase/NTDataPageHead.h"
 #include "peers/TcpPeer.h"
 
 #include <functional>
@@ -282,6 +283,7 @@ TEST_F(CoordinatorTest, AFailedNavigationStepEndsTheLoginAfterTheNextServer) {
         ASSERT_TRUE(waitForEnd());
         EXPECT_EQ(statuses, (std::vector<int>{1, 2, 1, 2, DataBase::NavigationFailed}));
         EXPECT_EQ(navigation().receivedCount(1000), 2u);
+        EXPECT_EQ(navigation().received(1000).front().seqID, NTDataPageHead::RestartSeqID);
         EXPECT_EQ(quotes.acceptedConnections(), accepted);
         navigation().setInfo(peers::NavigationInfo::pointingAt(quotes.port()));
         ASSERT_TRUE(waitForStatus(DataBase::LoginFinished));
