@@ -234,6 +234,7 @@ int32_t DataBase::startLogin(int accountType, const std::string &username, const
     }
     m_isLoginingAccount = result > 0;
     m_isReloginAccount = isRelogin;
+    m_navFailures = 0;
     if (result <= 0)
         return result;
     m_isWillDisconnect = false;
@@ -322,6 +323,7 @@ std::optional<DataBase::Endpoint> DataBase::nextHQServer() {
 void DataBase::moveToNextHQServer() {
     auto &list = m_NetDataCenter->IO_IndexServerINF->serverAddrlist;
     ++m_HQServerIndex;
+    m_silentTries = 0;
     if (++m_HQServersTried >= int(list.size())) {
         list.clear();
         m_HQServerIndex = m_HQServersTried = 0;
@@ -377,7 +379,7 @@ base::Opt<void> DataBase::onSocket(RunLoopSocket &, const std::string &, uint16_
             else if (m_loginAccountType == 2)
                 m_NetDataCenter->RequestUserInf(self<DataBase>(), m_NetDataCenter->IO_L2UserName,
                                                 m_NetDataCenter->IO_L2Password);
-            base::NotificationCenter::shared().post(CommonNotify, nullptr, {{"HQConnectStatus", true}});
+            announceLink(true);
         } else {
             reportProgress(m_progress_, base::str::format("[行情服务器连接成功:%@:%d]", m_connecting.host,
                                                           int(m_connecting.port)));
@@ -415,9 +417,11 @@ bool DataBase::checkNetworkStatus() const {
 base::Opt<void> DataBase::onSocketDidDisconnect(RunLoopSocket &) {
     bool hqConnectFailed = m_isConnectingHQServer;
     bool hqLost = m_HQServerIsConnected;
+    // A navigation server that could not be reached, or that was and gave no list.
+    bool navFailed = m_isConnectingNavServer || m_isInitLogining;
     if (m_isLoginingAccount) {
-        if (m_isConnectingNavServer)
-            postLoginStatus(NavServerConnectFailed);
+        if (navFailed)
+            navigationFailed();
         if (m_isConnectingHQServer)
             postLoginStatus(HQServerConnectFailed);
     }
@@ -428,7 +432,7 @@ base::Opt<void> DataBase::onSocketDidDisconnect(RunLoopSocket &) {
     reportProgress(-1, "网络连接已经中断!!!");
     // Requesters whose requests went with the link learn it here, as they learn of its return.
     if (hqLost)
-        base::NotificationCenter::shared().post(CommonNotify, nullptr, {{"HQConnectStatus", false}});
+        announceLink(false);
     if (hqConnectFailed)
         moveToNextHQServer();
     if (m_isWillDisconnect)
@@ -481,9 +485,11 @@ void DataBase::OnConnectKeeperEvent() {
     int32_t result = connectToServer();
     if (result >= 0)
         m_isKeepingConnect = true;
+    else if (m_isLoginingAccount && result == -2)
+        // A connect that could not even start counts as one that failed later would.
+        postLoginStatus(HQServerConnectFailed);
     else if (m_isLoginingAccount)
-        // A connect that could not even start ends a login as one that failed later would.
-        postLoginStatus(result == -2 ? HQServerConnectFailed : NavServerConnectFailed);
+        navigationFailed();
 }
 
 void DataBase::OnNewsTimer() {
@@ -505,7 +511,8 @@ void DataBase::CommonNotifyReceived(const base::Notification &notification) {
 // Statuses, progress and request sets
 
 void DataBase::postLoginStatus(int status) {
-    if (status == HQServerConnectFailed || status == AccountRejected || status == LoginFinished)
+    if (status == HQServerConnectFailed || status == AccountRejected || status == LoginFinished ||
+        status == NavigationFailed)
         SetLoginLevel2AccountFinished();
     base::NotificationCenter::shared().post(LoginLevel2AccountNotify, nullptr,
                                             {{LoginLevel2AccountStatus, status}});
@@ -555,10 +562,14 @@ void DataBase::advanceLogin(int type, const base::Ref<ReqParams> &params) {
     const char *marker = nullptr;
     float step = 0;
     switch (type) {
-    case NavigationType:
-        m_isInitLogining = false;
+    case NavigationType: {
+        // A list without quote servers is no answer: the navigation step failed.
+        bool listed = !m_NetDataCenter->IO_IndexServerINF->serverAddrlist.empty();
+        m_isInitLogining = !listed;
+        if (listed)
+            m_navFailures = 0;
         // Only a login under way hurries on; a keeper going round failing servers keeps its pace.
-        if (loading && m_isLoginingAccount && !m_NetDataCenter->IO_IndexServerINF->serverAddrlist.empty()) {
+        if (loading && m_isLoginingAccount && listed) {
             m_connectTimes = QuickReconnect;
             m_handingOver = true;
         }
@@ -567,6 +578,7 @@ void DataBase::advanceLogin(int type, const base::Ref<ReqParams> &params) {
         step = 0.1f;
         m_RunLoopSocket->disconnect();
         break;
+    }
     case UserInfType:
         if (m_NetDataCenter->IO_L2LoginSuccess) {
             if (m_isLoginingAccount)
@@ -624,8 +636,27 @@ void DataBase::progressStep() {
     m_firstLoginSent = false;
     postLoginStatus(LoginFinished);
     reqDataOnLoginFinished();
-    // Screens that recover when the link comes back hear it after a new login as after a loss.
-    base::NotificationCenter::shared().post(CommonNotify, nullptr, {{"HQConnectStatus", true}});
+    // Screens that recover when the link comes back hear it after a new login that follows a loss.
+    announceLink(true);
+}
+
+// Listeners take "true" for the link's return and ask again what went with it: it is said only
+// after a loss they heard of, never for a login over a link that stayed up.
+void DataBase::announceLink(bool up) {
+    if (up && !std::exchange(m_lossAnnounced, false))
+        return;
+    m_lossAnnounced = !up;
+    base::NotificationCenter::shared().post(CommonNotify, nullptr, {{"HQConnectStatus", up}});
+}
+
+// The login under way goes on with the next navigation server; when that one fails too, the login
+// ends, as one whose quote server cannot be reached does, and the keeper goes on behind it.
+void DataBase::navigationFailed() {
+    postLoginStatus(NavServerConnectFailed);
+    if (++m_navFailures < NavServersPerLogin)
+        return;
+    m_navFailures = 0;
+    postLoginStatus(NavigationFailed);
 }
 
 void DataBase::abandonLoginStep(int reqType) {

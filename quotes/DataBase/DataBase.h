@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -52,8 +53,9 @@ public:
 
     static constexpr const char *LoginLevel2AccountNotify = "LoginLevel2AccountNotify";
     static constexpr const char *LoginLevel2AccountStatus = "LoginLevel2AccountStatus";
-    // Also carries the quote link's state, "HQConnectStatus": true when it is back after a loss and
-    // after every login that completes, false when it is lost.
+    // Also carries the quote link's state, "HQConnectStatus": false when it is lost, true when it is
+    // back after such a loss (by a reconnect or by a new login), never for a login over a link that
+    // stayed up.
     static constexpr const char *CommonNotify = "CommonNotify";
     static constexpr const char *AppNotify = "AppNotify";
     static constexpr const char *BreakNewsViewControllerNotify = "BreakNewsViewControllerNotify";
@@ -63,7 +65,7 @@ public:
     // Beside it, for a request the server refused: the refusing reply's type.
     static constexpr const char *NetDataRefusedType = "NetDataRefusedType";
 
-    // "LoginLevel2AccountStatus" values; 4, 6 and 9 end a login.
+    // "LoginLevel2AccountStatus" values; 4, 6, 7 and 9 end a login.
     enum LoginStatus {
         NavServerConnected = 1,
         NavServerConnectFailed = 2,
@@ -71,6 +73,8 @@ public:
         HQServerConnectFailed = 4,
         AccountAccepted = 5,
         AccountRejected = 6,
+        // Neither the navigation server tried nor the next in the list gave the quote servers.
+        NavigationFailed = 7,
         LoginFinished = 9,
     };
     // Results of the login entry points besides those of connectToServer.
@@ -83,6 +87,8 @@ public:
     static constexpr size_t MaxQueuedRequests = 100;
     // Links to one quote server that ended silent before it is left for the next in the list.
     static constexpr int SilentTriesPerServer = 3;
+    // Navigation servers a login tries before it ends without the quote servers' list.
+    static constexpr int NavServersPerLogin = 2;
     static constexpr double NewsPollInterval = 3.0;
     static constexpr double ReconnectStep = 3.3;
     static constexpr double ReconnectCeiling = 30.0;
@@ -128,10 +134,13 @@ public:
 
     // The request queue. Every request queued leaves it once, answered or failed to its requester
     // (DataPoolFailed): a reply of type 0 or less (but for the fund series), no reply within
-    // IOTimeout of its sending while the link goes on, no room in the queue, or the end of the
-    // link. Requests while disconnected are dropped; one identical to a request still waiting to be
-    // sent (type, requester, bytes but for the sequence id, and parameters) is not queued again,
-    // the waiting one answers it. Failures of requests refused here arrive on a later run-loop pass.
+    // IOTimeout of its queueing while the link goes on (time spent waiting to be sent counts), no
+    // room in the queue, or the end of the link; a withdrawn request ends silently. Requests while
+    // disconnected are dropped; one asking the same as a request still waiting to be sent (type,
+    // requester, bytes but for the sequence id, and plain parameter values) takes its place and its
+    // time. A request gets its sequence id when it is sent, never one a reply may still come for on
+    // this link, and only a reply of its type under that id answers it. Failures of requests refused
+    // here arrive on a later run-loop pass.
     void MakeRequestGroup(const QuoteRequestRecord &record);
     void SendRequest();
     bool IsValidRequest(const QuoteRequestRecord &record) const;
@@ -204,6 +213,8 @@ private:
     void loadNavServers();
     void createMarketEntries();
     void postLoginStatus(int status);
+    void navigationFailed();
+    void announceLink(bool up);
     void SetLoginLevel2AccountFinished();
     void reportProgress(float progress, const std::string &marker);
     void reqDataOnConnectHQSuccessFirst();
@@ -224,14 +235,17 @@ private:
     void progressStep();
     void CleanTempData(size_t count);
     void startRead(int32_t tag);
-    const QuoteRequestRecord *findIdentical(const QuoteRequestRecord &record) const;
-    bool holdsSeqID(uint8_t seqID) const;
-    base::Ref<base::Timer> scheduleOnce(const char *name, void (DataBase::*fired)());
+    QuoteRequestRecord *findWaiting(const QuoteRequestRecord &record);
+    void replaceWaiting(QuoteRequestRecord &waiting, const QuoteRequestRecord &record);
+    std::optional<uint8_t> takeSeqID(int32_t reqType);
+    bool answersInFlight(int16_t type, uint8_t seqID) const;
+    bool takeLateReply(int16_t type, uint8_t seqID);
+    base::Ref<base::Timer> scheduleOnce(const char *name, double interval, void (DataBase::*fired)());
     // The silence allowed while a frame is part-way in: restarted by every arrival.
     void armReplyTimer();
     void stopReplyTimer();
     void OnReplyTimeout();
-    // The deadline of the request in flight, from its sending.
+    // The deadline of the request in flight, from its queueing.
     void armDeadline();
     void stopDeadline();
     void OnRequestDeadline();
@@ -262,6 +276,9 @@ private:
     double m_connectTimes = 0;
     std::deque<QuoteRequestRecord> m_requestGroups;
     std::optional<QuoteRequestRecord> m_inFlight;
+    // Ids of requests failed unanswered on this link, with their types: a reply to them may still
+    // come, so they are not given out again until it has or the link ends.
+    std::map<uint8_t, int32_t> m_lateSeqIDs;
     base::Data m_tempNetData;
     // Bumped whenever the buffer is emptied, so that a reader loop knows its frame is gone.
     uint64_t m_bufferGeneration = 0;
@@ -269,6 +286,10 @@ private:
     int32_t m_HQServersTried = 0;
     // Quote links in a row that ended silent without a single reply.
     int32_t m_silentTries = 0;
+    // Navigation servers that failed the login under way, in a row.
+    int32_t m_navFailures = 0;
+    // "HQConnectStatus" false was said and true not yet.
+    bool m_lossAnnounced = false;
     base::Array m_navServerArray;
     int32_t m_navServerIndex = -1;
     base::Ref<NetDataCenter> m_NetDataCenter;
@@ -297,8 +318,8 @@ private:
     bool m_readPending = false;
     base::Ref<base::Timer> m_replyTimer;
     base::Ref<base::Timer> m_deadlineTimer;
-    // Bytes arrived since the request in flight was sent; a reply arrived on this link.
-    bool m_heardSinceSent = false;
+    // When the first request went out that no arrival has followed yet; a reply arrived on this link.
+    std::optional<double> m_unheardSince;
     bool m_answeredOnLink = false;
     // Replies of a read are being handed out: nothing is sent meanwhile.
     bool m_dispatching = false;

@@ -1,11 +1,10 @@
 // The traffic half of the coordinator: the request queue with one request in flight, the frame
 // reader and the dispatch of each reply to its parser and its requester.
-#include "Common/Util.h"
 #include "DataBase/DataBase.h"
 #include "DataBase/NTDataPageHead.h"
 #include "DataBase/NetData/RequestPosItem.h"
+#include "base/Clock.h"
 #include "base/RunLoop.h"
-#include "base/Str.h"
 
 #include <algorithm>
 
@@ -19,12 +18,26 @@ constexpr int AlarmType = 3001;
 constexpr uint8_t NoSeqID = 0;
 constexpr uint8_t UnmatchedSeqID = 125;
 
-// Two requests' parameters are the same: equal values, and the very objects the reply fills. A
-// requester that asks again with a new cursor or a new number wants an answer of its own.
+// Two requests' parameters ask the same: equal plain values. The objects a reply fills (the
+// rows, the request state) are whatever the requester holds for this refresh and say nothing of
+// what is asked; a requester that asks again with a new cursor or a new number wants an answer of
+// its own.
+base::Dict plainValues(const ReqParams &params) {
+    base::Dict plain;
+    for (const auto &[key, value] : params.values)
+        if (value.type() != base::Value::Type::Object)
+            plain.set(key, value);
+    return plain;
+}
+
 bool sameParams(const base::Ref<ReqParams> &a, const base::Ref<ReqParams> &b) {
     if (!a || !b)
         return !a && !b;
-    return a->values == b->values;
+    return plainValues(*a) == plainValues(*b);
+}
+
+double now() {
+    return base::Clock::current().monotonic();
 }
 
 } // namespace
@@ -34,42 +47,54 @@ void DataBase::MakeRequestGroup(const QuoteRequestRecord &record) {
         releasePack(record);
         return;
     }
-    if (const QuoteRequestRecord *same = findIdentical(record)) {
-        // The one already waiting answers this requester too; a pack of its own is free again.
-        if (packOf(*same) != packOf(record))
-            releasePack(record);
+    if (QuoteRequestRecord *waiting = findWaiting(record)) {
+        replaceWaiting(*waiting, record);
         return;
     }
-    // A full queue, or an id that still names a live request (its reply would be taken for this
-    // one's): refused at once rather than left to wait behind a slow link.
-    if (m_requestGroups.size() >= MaxQueuedRequests || holdsSeqID(record.seqID)) {
+    // A full queue refuses at once rather than leave a request to wait behind a slow link.
+    if (m_requestGroups.size() >= MaxQueuedRequests) {
         failLater(record);
         return;
     }
     m_requestGroups.push_back(record);
+    m_requestGroups.back().queuedAt = now();
     SendRequest();
 }
 
-const QuoteRequestRecord *DataBase::findIdentical(const QuoteRequestRecord &record) const {
+QuoteRequestRecord *DataBase::findWaiting(const QuoteRequestRecord &record) {
     // The same type, requester, bytes but for the sequence id, and parameters; one withdrawn answers
     // nobody.
-    auto identical = [&](const QuoteRequestRecord &live) {
+    auto same = [&](const QuoteRequestRecord &live) {
         return live.reqType == record.reqType && live.delegate == record.delegate &&
                live.data.length() == record.data.length() && !record.data.empty() &&
                std::equal(record.data.span().begin() + 1, record.data.span().end(),
                           live.data.span().begin() + 1) &&
                sameParams(live.reqParams, record.reqParams) && IsValidRequest(live);
     };
-    auto queued = std::find_if(m_requestGroups.begin(), m_requestGroups.end(), identical);
+    auto queued = std::find_if(m_requestGroups.begin(), m_requestGroups.end(), same);
     return queued == m_requestGroups.end() ? nullptr : &*queued;
 }
 
-bool DataBase::holdsSeqID(uint8_t seqID) const {
-    if (seqID == NoSeqID)
-        return false;
-    return (m_inFlight && m_inFlight->seqID == seqID) ||
-           std::any_of(m_requestGroups.begin(), m_requestGroups.end(),
-                       [&](const QuoteRequestRecord &queued) { return queued.seqID == seqID; });
+// A refresh of what is still waiting takes its place and its time in the queue: the requester
+// gets one answer, in the objects it holds now, and a backlog never builds up.
+void DataBase::replaceWaiting(QuoteRequestRecord &waiting, const QuoteRequestRecord &record) {
+    if (packOf(waiting) != packOf(record))
+        releasePack(waiting);
+    const double queuedAt = waiting.queuedAt;
+    waiting = record;
+    waiting.queuedAt = queuedAt;
+}
+
+// The next id no reply may still come for on this link; none when every id awaits a late reply.
+std::optional<uint8_t> DataBase::takeSeqID(int32_t reqType) {
+    for (int tries = 0; tries < 256; ++tries) {
+        uint8_t id = m_NetDataCenter->getNewSeqID(reqType);
+        if (id == NoSeqID)
+            return NTDataPageHead::RestartSeqID;
+        if (!m_lateSeqIDs.contains(id))
+            return id;
+    }
+    return std::nullopt;
 }
 
 void DataBase::SendRequest() {
@@ -78,7 +103,12 @@ void DataBase::SendRequest() {
     while (!m_requestGroups.empty()) {
         QuoteRequestRecord &head = m_requestGroups.front();
         if (head.reqType == HeartBeatType) {
+            // No reply comes for it: it takes no id.
+            head.data.mutableBytes()[0] = UnmatchedSeqID;
             m_RunLoopSocket->writeData(head.data, IOTimeout, HeartBeatType);
+        } else if (now() >= head.queuedAt + IOTimeout) {
+            // Its time ran out in the queue: an answer now would come too late to be current.
+            failLater(head);
         } else if (IsValidRequest(head)) {
             break;
         }
@@ -86,12 +116,21 @@ void DataBase::SendRequest() {
     }
     if (m_requestGroups.empty())
         return;
+    std::optional<uint8_t> seqID = takeSeqID(m_requestGroups.front().reqType);
+    if (!seqID) {
+        // Every id awaits a late reply: the link is beyond use, and a new one frees them all.
+        closeWithProtocolError();
+        return;
+    }
     m_inFlight = std::move(m_requestGroups.front());
     m_requestGroups.pop_front();
+    m_inFlight->seqID = *seqID;
+    m_inFlight->data.mutableBytes()[0] = *seqID;
     IO_SendBytes += int32_t(m_inFlight->data.length());
     m_RunLoopSocket->writeData(m_inFlight->data, IOTimeout, m_inFlight->reqType);
     startRead(m_inFlight->reqType);
-    m_heardSinceSent = false;
+    if (!m_unheardSince)
+        m_unheardSince = now();
     armDeadline();
 }
 
@@ -109,9 +148,9 @@ void DataBase::startRead(int32_t tag) {
     m_RunLoopSocket->readDataWithTimeout(-1, tag);
 }
 
-base::Ref<base::Timer> DataBase::scheduleOnce(const char *name, void (DataBase::*fired)()) {
+base::Ref<base::Timer> DataBase::scheduleOnce(const char *name, double interval, void (DataBase::*fired)()) {
     base::Weak<DataBase> weak = self<DataBase>();
-    return base::Timer::scheduled(IOTimeout, false, base::Action(name, [weak, fired](base::Object *) {
+    return base::Timer::scheduled(interval, false, base::Action(name, [weak, fired](base::Object *) {
                                       if (auto alive = weak.lock())
                                           ((*alive).*fired)();
                                   }));
@@ -119,7 +158,7 @@ base::Ref<base::Timer> DataBase::scheduleOnce(const char *name, void (DataBase::
 
 void DataBase::armReplyTimer() {
     stopReplyTimer();
-    m_replyTimer = scheduleOnce("OnReplyTimeout", &DataBase::OnReplyTimeout);
+    m_replyTimer = scheduleOnce("OnReplyTimeout", IOTimeout, &DataBase::OnReplyTimeout);
 }
 
 void DataBase::stopReplyTimer() {
@@ -128,9 +167,14 @@ void DataBase::stopReplyTimer() {
     m_replyTimer = nullptr;
 }
 
+// Due at the request's own deadline, or sooner when the link has been silent that long.
 void DataBase::armDeadline() {
     stopDeadline();
-    m_deadlineTimer = scheduleOnce("OnRequestDeadline", &DataBase::OnRequestDeadline);
+    double due = m_inFlight->queuedAt + IOTimeout;
+    if (m_unheardSince)
+        due = std::min(due, *m_unheardSince + IOTimeout);
+    m_deadlineTimer =
+        scheduleOnce("OnRequestDeadline", std::max(0.0, due - now()), &DataBase::OnRequestDeadline);
 }
 
 void DataBase::stopDeadline() {
@@ -145,14 +189,15 @@ void DataBase::OnReplyTimeout() {
     closeSilentLink();
 }
 
-// The request in flight had its time. A link that said nothing since it was sent is dead; one
-// that talks (pushes, replies to other ids) fails only this request and goes on with the next. A
-// reply of its own that is still coming in is left to the silence check.
+// The request in flight had its time, counted from its queueing. A link that said nothing for
+// IOTimeout since a request went out is dead; one that talks (pushes, replies to other ids) fails
+// only this request and goes on with the next, keeping its id until the link ends, as a reply to it
+// may still come. A reply of its own that is still coming in is left to the silence check.
 void DataBase::OnRequestDeadline() {
     m_deadlineTimer = nullptr;
     if (!m_inFlight || !m_RunLoopSocket->isConnected())
         return;
-    if (!m_heardSinceSent) {
+    if (m_unheardSince && now() >= *m_unheardSince + IOTimeout) {
         closeSilentLink();
         return;
     }
@@ -160,6 +205,7 @@ void DataBase::OnRequestDeadline() {
         return;
     QuoteRequestRecord record = std::move(*m_inFlight);
     m_inFlight.reset();
+    m_lateSeqIDs[record.seqID] = record.reqType;
     fail(record);
     SendRequest();
 }
@@ -169,10 +215,8 @@ void DataBase::OnRequestDeadline() {
 void DataBase::closeSilentLink() {
     if (!m_RunLoopSocket || !m_RunLoopSocket->isConnected())
         return;
-    if (m_HQServerIsConnected && !m_answeredOnLink && ++m_silentTries >= SilentTriesPerServer) {
-        m_silentTries = 0;
+    if (m_HQServerIsConnected && !m_answeredOnLink && ++m_silentTries >= SilentTriesPerServer)
         moveToNextHQServer();
-    }
     onSocket(*m_RunLoopSocket, RunLoopSocket::makeError(RunLoopSocket::ReadTimeoutError));
     m_RunLoopSocket->disconnect();
 }
@@ -184,6 +228,8 @@ void DataBase::ClearRequestGroups() {
         ended.push_front(std::move(*m_inFlight));
     m_inFlight.reset();
     m_tempNetData = base::Data();
+    m_lateSeqIDs.clear();
+    m_unheardSince.reset();
     m_readPending = false;
     stopReplyTimer();
     stopDeadline();
@@ -194,6 +240,9 @@ void DataBase::ClearRequestGroups() {
 
 void DataBase::fail(const QuoteRequestRecord &record, std::optional<int32_t> refusedType) {
     releasePack(record);
+    // A withdrawn request has nobody waiting for it: it ends as silently as its reply is dropped.
+    if (!IsValidRequest(record))
+        return;
     if (std::holds_alternative<std::monostate>(record.delegate))
         DataPoolFailed(record.reqType, record.reqParams);
     else
@@ -234,7 +283,7 @@ void DataBase::closeWithProtocolError() {
 
 base::Opt<void> DataBase::onSocket(RunLoopSocket &, const base::Data &data, int32_t tag) {
     m_readPending = false;
-    m_heardSinceSent = true;
+    m_unheardSince.reset();
     IO_RecvBytes += int32_t(data.length());
     m_tempNetData.append(data);
     const uint64_t generation = m_bufferGeneration;
@@ -279,11 +328,11 @@ void DataBase::ParseNetData(int16_t type, uint32_t bodyLen, uint8_t seqID) {
         ProcAccountError(m_NetDataCenter->ParseAccountError(frame));
         return;
     }
-    // Only the request in flight can be answered; a push or a stray frame changes nothing for it.
-    bool answersInFlight =
-        m_inFlight && (type == NavigationType ||
-                       (seqID != NoSeqID && seqID != UnmatchedSeqID && m_inFlight->seqID == seqID));
-    if (!answersInFlight) {
+    // Only the request in flight can be answered; a push, a late reply or a stray frame changes
+    // nothing for it.
+    if (!answersInFlight(type, seqID)) {
+        if (takeLateReply(type, seqID))
+            return;
         if (type == AlarmType)
             m_NetDataCenter->ParseAlarmPushData(frame);
         return;
@@ -301,17 +350,31 @@ void DataBase::ParseNetData(int16_t type, uint32_t bodyLen, uint8_t seqID) {
     progressStep();
 }
 
+// A reply answers the request sent under its id with its type, or refuses it (a type of 0 or
+// less); the navigation server's list answers the navigation request whatever its id.
+bool DataBase::answersInFlight(int16_t type, uint8_t seqID) const {
+    if (!m_inFlight)
+        return false;
+    if (type == NavigationType && m_inFlight->reqType == NavigationType)
+        return true;
+    return seqID != NoSeqID && seqID != UnmatchedSeqID && seqID == m_inFlight->seqID &&
+           (type == m_inFlight->reqType || type <= 0);
+}
+
+// A reply, or a refusal, that came for a request already failed: it ends the wait for it, and its
+// id can be given out again. Frames of another type under that id are strays and change nothing.
+bool DataBase::takeLateReply(int16_t type, uint8_t seqID) {
+    auto late = m_lateSeqIDs.find(seqID);
+    if (late == m_lateSeqIDs.end() || (type != late->second && type > 0))
+        return false;
+    m_lateSeqIDs.erase(late);
+    return true;
+}
+
 // Parses a matched reply and hands it to its requester; a reply of type 0 or less is the server's
 // refusal, except for the fund series, which answer so when they have no data.
 void DataBase::deliver(const QuoteRequestRecord &record, int16_t type, ByteView frame) {
     int requested = record.reqType;
-    if (type >= 1 && type != requested) {
-        Util::ShowTipBox(base::str::format(
-            "！！！！！！致命错误，请求号不匹配(%d != %d)，断开连接！！！！！！", requested, int(type)));
-        fail(record);
-        closeWithProtocolError();
-        return;
-    }
     bool emptySeries = requested == 2312 || requested == 2313 || requested == 2314;
     if (type <= 0 && !emptySeries) {
         fail(record, type);

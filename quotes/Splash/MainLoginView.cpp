@@ -161,6 +161,9 @@ void MainLoginView::LoginLevel2AccountNotify(const base::Notification &notificat
     case DataBase::HQServerConnectFailed:
         DidLoginFail(HQServerFailText);
         break;
+    case DataBase::NavigationFailed:
+        DidLoginFail(NavServerFailText);
+        break;
     default:
         break;
     }

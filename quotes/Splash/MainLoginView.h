@@ -21,8 +21,9 @@ public:
 // statuses DataBase posts as "LoginLevel2AccountNotify" for as long as it exists.
 //
 // While a login runs the panel is hidden. A finished login (status 9) saves the login, switches
-// auto-login on and tells the delegate. A refused account (6), or a quote server lost or a login
-// step it failed (4), forgets the account and shows the panel again with the reason. A login that
+// auto-login on and tells the delegate. A refused account (6), a quote server lost or a login
+// step it failed (4), or navigation servers that gave no quote servers (7) forget the account and
+// show the panel again with the reason. A login that
 // cannot even start (-1 no navigation server, -2 no quote server) shows the panel again with the
 // reason, for the free login too, so the user is never left before a bare splash. Missing name or
 // password is refused with a message before anything connects. Messages are alerts titled "错误".

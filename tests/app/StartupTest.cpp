@@ -203,6 +203,34 @@ TEST_F(StartupTest, AFirstLoginWhoseStepFailsEndsOnThePanelAndItsRetryGoesThroug
     EXPECT_TRUE(runUntil([&] { return tabsShown(); }));
 }
 
+// A first login whose navigation server refuses the quote servers' list or leaves it unanswered,
+// twice, ends on the panel with the reason instead of a splash that never ends, and the login
+// tapped again hands over to the tabs.
+TEST_F(StartupTest, AFirstLoginWhoseNavigationFailsEndsOnThePanelAndItsRetryGoesThrough) {
+    const std::pair<const char *, peers::Fault> failures[] = {
+        {"list refused", peers::Fault::on(peers::QuoteServer::ServerAddressType, 2).withType(0)},
+        {"list unanswered", peers::Fault::on(peers::QuoteServer::ServerAddressType, 2).silence()},
+    };
+    for (const auto &[name, fault] : failures) {
+        SCOPED_TRACE(name);
+        writeUserConfig({{"IsShowNoticeAnnounce", false}, {"MainLoginName", ""}, {"MainLoginPwd", ""}});
+        quotes.addFault(fault);
+        size_t alerts = host.alerts().size();
+        launch();
+        base::Ref<MainLoginView> panel = delegate->splashViewController()->mainLoginView();
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(runUntil([&] { return !panel->isHidden(); }, 60));
+        ASSERT_GT(host.alerts().size(), alerts);
+        EXPECT_EQ(host.alerts().back().title, MainLoginView::ErrorTitle);
+        EXPECT_EQ(host.alerts().back().message, MainLoginView::NavServerFailText);
+        EXPECT_FALSE(tabsShown());
+        ASSERT_TRUE(host.pressAlertButton(0));
+        tap(panel->regButton());
+        EXPECT_TRUE(runUntil([&] { return tabsShown(); }, 60));
+        shutDown();
+    }
+}
+
 TEST_F(StartupTest, OnlyANewerServerVersionBringsTheUpgradeNoticeAfterTheHandOver) {
     const std::string notice = "系统提示";
     for (const char *version : {"2.90", "3.00", "3.10"}) {

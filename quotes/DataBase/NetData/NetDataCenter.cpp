@@ -73,7 +73,9 @@ uint8_t NetDataCenter::getNewSeqID(int type) {
 bool NetDataCenter::frame(base::Data &buf, int type, uint16_t attribute, ByteView body) {
     if (body.size() > NTDataPageHead::MaxBodyLength)
         return false;
-    return NTDataPageHead::append(buf, getNewSeqID(type), uint16_t(type), attribute, body);
+    // The id is given out when the coordinator sends the request: one merged, refused or dropped
+    // before that takes none.
+    return NTDataPageHead::append(buf, UnmatchedSeqID, uint16_t(type), attribute, body);
 }
 
 bool NetDataCenter::MakeNTDataPage(base::Data &buf, int type, ByteView body, int) {

@@ -70,11 +70,13 @@ public:
     // Shorter than the 7-byte header, or a body length of 0.
     static bool IsEmptyPack(ByteView frame);
     // 1 to 249 in turn, skipping 125; message 1000 gets 0 (sent as 123) and restarts the count.
+    // The coordinator takes one for each request it sends.
     uint8_t getNewSeqID(int type);
     // The last id given out.
     uint8_t m_seqID() const { return m_seqID_; }
-    // Append header and body, taking the next sequence id; the tag is not used. A body longer than
-    // the header can describe is refused: false, nothing appended and no id taken.
+    // Append header and body under the id 125, which no reply matches, until the coordinator gives
+    // the request its id; the tag is not used. A body longer than the header can describe is
+    // refused: false and nothing appended.
     bool MakeNTDataPage(base::Data &buf, int type, ByteView body, int tag = 0);
     // The same with the attribute that accepts a compressed reply (4 for code tables, else 2).
     bool MakeCompressNTDataPage(base::Data &buf, int type, ByteView body, int tag = 0);

@@ -62,10 +62,13 @@ using QuoteRequester = std::variant<std::monostate, base::Ref<DataPoolDelegate>,
 struct QuoteRequestRecord {
     // Header and body.
     base::Data data;
-    // The byte at offset 0 of the frame; replies are matched to the request by it.
+    // The byte at offset 0 of the frame; replies are matched to the request by it. The coordinator
+    // gives it out when it sends the request.
     uint8_t seqID = 0;
     int32_t reqType = 0;
     QuoteRequester delegate;
     // Null when the builder keeps no parameters.
     base::Ref<ReqParams> reqParams;
+    // When the coordinator queued it (monotonic seconds): its deadline runs from here.
+    double queuedAt = 0;
 };

@@ -74,12 +74,19 @@ bool StockQuotesData::isMinLineMode() {
 }
 
 void StockQuotesData::reqDataFirst() {
-    gotoQuotesNextPage();
+    reqNextPage();
     if (m_isCurrClass)
         reqUDI();
 }
 
+// Scrolling never asks for a first page still missing: the refresh tick and the link's return do.
 void StockQuotesData::gotoQuotesNextPage() {
+    if (m_firstPage.waiting() && !m_pack->answered)
+        return;
+    reqNextPage();
+}
+
+void StockQuotesData::reqNextPage() {
     // The first page asked for is awaited, not asked for again.
     if (pageState() == ListPageState::Loading)
         return;

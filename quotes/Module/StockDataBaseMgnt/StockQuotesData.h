@@ -111,6 +111,7 @@ public:
 
 private:
     static bool isListType(int32_t reqType);
+    void reqNextPage();
     void ProcQuotes(const base::Ref<ReqParams> &params);
     void ProcMinLine(const base::Ref<ReqParams> &params);
     void restartList();

@@ -1,5 +1,6 @@
 #include "CoordinatorFixture.h"
 
+#include "DataBase/NTDataPageHead.h"
 #include "peers/TcpPeer.h"
 
 #include <functional>
@@ -260,6 +261,60 @@ TEST_F(CoordinatorTest, AFailedLoginStepEndsTheLoginAndALoginAskedAgainFinishes)
     }
 }
 
+// A navigation server that refuses the list, leaves it unanswered or lists no quote server is
+// left for the next in the list; when that one fails too, the login ends with the reason (status
+// 7), and the keeper behind it logs in once navigation answers again.
+TEST_F(CoordinatorTest, AFailedNavigationStepEndsTheLoginAfterTheNextServer) {
+    peers::NavigationInfo empty = peers::NavigationInfo::pointingAt(quotes.port());
+    empty.quoteServers.clear();
+    const std::pair<const char *, std::function<void()>> failures[] = {
+        {"list refused", [] { navigation().addFault(Fault::on(1000, 2).withType(0)); }},
+        {"list refused as type -1", [] { navigation().addFault(Fault::on(1000, 2).withType(0xFFFF)); }},
+        {"list unanswered", [] { navigation().addFault(Fault::on(1000, 2).silence()); }},
+        {"no quote server listed", [&] { navigation().setInfo(empty); }},
+    };
+    for (const auto &[name, fail] : failures) {
+        SCOPED_TRACE(name);
+        restart();
+        navigation().clearReceived();
+        const int accepted = quotes.acceptedConnections();
+        fail();
+        loginWithoutAccount();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(statuses, (std::vector<int>{1, 2, 1, 2, DataBase::NavigationFailed}));
+        EXPECT_EQ(navigation().receivedCount(1000), 2u);
+        EXPECT_EQ(navigation().received(1000).front().seqID, NTDataPageHead::RestartSeqID);
+        EXPECT_EQ(quotes.acceptedConnections(), accepted);
+        navigation().setInfo(peers::NavigationInfo::pointingAt(quotes.port()));
+        ASSERT_TRUE(waitForStatus(DataBase::LoginFinished));
+        EXPECT_TRUE(db->isHQConnected());
+        db->Disconnect();
+        settle();
+        quotes.clearReceived();
+    }
+}
+
+// Silent links are counted per quote server: one reached after another was left starts afresh.
+TEST_F(CoordinatorTest, SilentLinksAreCountedAfreshOnEveryMoveToAnotherServer) {
+    peers::QuoteServer mute;
+    mute.addFault(Fault::on(0, -1).silence());
+    peers::NavigationInfo info = peers::NavigationInfo::pointingAt(quotes.port());
+    info.quoteServers = {base::str::format("127.0.0.1:%d", int(mute.port())),
+                         base::str::format("127.0.0.1:%d", int(quotes.port()))};
+    navigation().setInfo(info);
+    // The second server's first link is silent too.
+    quotes.addFault(Fault::on(0).silence());
+    size_t lost = losses();
+    loginWithoutAccount();
+    // The navigation link's end, then two silent links to the mute server; it then refuses.
+    ASSERT_TRUE(runUntil([&] { return losses() == lost + 3; }, 60));
+    ASSERT_TRUE(mute.setListening(false));
+    ASSERT_TRUE(runUntil([&] { return db->isHQConnected() && quotes.acceptedConnections() == 2; }, 120));
+    ASSERT_TRUE(waitForStatus(DataBase::LoginFinished));
+    EXPECT_EQ(navigation().receivedCount(1000), 1u) << "the second server was not left after one silent link";
+    mute.stop();
+}
+
 // A quote server that takes the connection and never answers is tried a few times, then left
 // for the next in the list.
 TEST_F(CoordinatorTest, AQuoteServerThatNeverAnswersIsLeftForTheNext) {
@@ -284,7 +339,27 @@ TEST_F(CoordinatorTest, AQuoteServerThatNeverAnswersIsLeftForTheNext) {
     mute.stop();
 }
 
-// The link's return is announced after every login that completes: after a logout in the
+// A login over the link that stayed up (an account login over the free session) announces no
+// return: nothing was lost, and the screens' requests in flight must not be asked twice.
+TEST_F(CoordinatorTest, ALoginOverALiveLinkAnnouncesNoReturn) {
+    quotes.addAccount("u1", "pw");
+    readyWithoutAccount();
+    std::vector<bool> announced;
+    base::NotificationCenter::shared().addObserver(
+        observer, DataBase::CommonNotify, [&](const base::Notification &n) {
+            if (base::Value status = n.userInfo.get("HQConnectStatus"); !status.isNull())
+                announced.push_back(status.boolValue());
+        });
+    statuses.clear();
+    EXPECT_EQ(db->ConnectAndLoginLevel2Account(nullptr, "u1", "pw", false), DataBase::LoginSent);
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(statuses, (std::vector<int>{DataBase::AccountAccepted, DataBase::LoginFinished}));
+    settle();
+    EXPECT_TRUE(announced.empty());
+    base::NotificationCenter::shared().removeObserver(observer.get(), DataBase::CommonNotify);
+}
+
+// The link's return is announced after a login that follows a loss: after a logout in the
 // settings or the account-error alert, the new login tells the screens the link is back.
 TEST_F(CoordinatorTest, ANewLoginAfterTheLinkWasClosedAnnouncesItsReturn) {
     const std::pair<const char *, std::function<void()>> closes[] = {

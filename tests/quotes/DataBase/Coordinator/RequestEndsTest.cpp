@@ -1,5 +1,6 @@
 #include "CoordinatorFixture.h"
 
+#include <algorithm>
 #include <functional>
 
 using coordinator::CoordinatorTest;
@@ -60,13 +61,15 @@ TEST_F(RequestEndsTest, UnansweredRequestsFailOnceWhileTheLinkStaysUp) {
         size_t lost = losses();
         quotes.addFault(c.fault);
         askServerTime(requester);
-        askServerTime(next);
         ASSERT_TRUE(pumpUntil([&] { return quotes.receivedCount(ServerTimeType) >= 1; }));
         if (c.pushMeanwhile)
             quotes.pushAlarm(1, 7);
         settle();
+        // The next request waits behind it for half its own time.
+        advance(c.failsAfter / 2);
+        askServerTime(next);
         if (c.failsAfter > 0) {
-            advance(c.failsAfter - 0.1);
+            advance(c.failsAfter / 2 - 0.1);
             EXPECT_EQ(requester->failures(ServerTimeType), 0u);
             EXPECT_EQ(next->count(ServerTimeType), 0u) << "one request in flight at a time";
             advance(0.1);
@@ -194,28 +197,150 @@ TEST_F(RequestEndsTest, AFullQueueFailsTheOverflowToItsRequester) {
     }
 }
 
-// Ids come round after 248 requests; one that comes round onto the request still in flight is
-// refused, so that a reply is never taken for another request's.
-TEST_F(RequestEndsTest, AnIdComingRoundOntoALiveRequestIsRefused) {
+// A request takes its id when it is sent: those merged into one still waiting take none, so
+// the requests sent carry ids in turn.
+TEST_F(RequestEndsTest, OnlyRequestsSentTakeAnId) {
     holdNextServerTime();
     askServerTime(requester);
     ASSERT_TRUE(pumpUntil([&] { return quotes.receivedCount(ServerTimeType) == 1; }));
-    const uint8_t live = quotes.received(ServerTimeType).front().seqID;
-    // 247 ids go by: the first request queued, the others identical to it and not queued.
     for (int i = 0; i < 247; ++i)
         askServerTime(next);
-    ASSERT_EQ(db->m_RequestGroups().size(), 1u);
     auto late = base::make<RecordingRequester>();
     askServerTime(late);
-    ASSERT_EQ(db->IO_NetDataCenter()->m_seqID(), live);
-    settle();
-    EXPECT_EQ(late->failures(ServerTimeType), 1u);
+    ASSERT_EQ(db->m_RequestGroups().size(), 2u);
     quotes.resume();
-    ASSERT_TRUE(pumpUntil([&] { return next->count(ServerTimeType) == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return late->count(ServerTimeType) == 1; }));
     settle();
     for (const auto &asker : {requester, next, late})
         EXPECT_TRUE(endedOnce(*asker));
-    EXPECT_EQ(requester->count(ServerTimeType), 1u);
+    EXPECT_EQ(next->count(ServerTimeType), 1u);
+    std::vector<uint8_t> ids;
+    for (const peers::ReceivedFrame &frame : quotes.received(ServerTimeType))
+        ids.push_back(frame.seqID);
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_EQ(ids[1], ids[0] + 1);
+    EXPECT_EQ(ids[2], ids[0] + 2);
+}
+
+// A request failed at its deadline keeps its id while its reply may still come. Once the ids
+// have come round, its late reply or refusal answers nobody; a frame of another type under the
+// id of the request in flight is a stray. Neither drops the link, and the request in flight is
+// answered by its own reply alone.
+TEST_F(RequestEndsTest, ALateOrStrayReplyNeverAnswersAnotherRequest) {
+    const std::pair<const char *, uint16_t> lateTypes[] = {{"late reply", ServerTimeType},
+                                                           {"late refusal", 0}};
+    for (const auto &[name, lateType] : lateTypes) {
+        SCOPED_TRACE(name);
+        auto failed = base::make<RecordingRequester>();
+        quotes.clearReceived();
+        quotes.addFault(Fault::on(ServerTimeType).silence());
+        askServerTime(failed);
+        ASSERT_TRUE(pumpUntil([&] { return quotes.receivedCount(ServerTimeType) == 1; }));
+        quotes.pushAlarm(1, 7);
+        advance(DataBase::IOTimeout);
+        ASSERT_EQ(failed->failures(ServerTimeType), 1u);
+        const uint8_t lateID = quotes.received(ServerTimeType).front().seqID;
+        // The ids come round: others go by, one after the other, until the next id in turn is the
+        // failed request's.
+        auto filler = base::make<RecordingRequester>();
+        auto nextInTurn = [&] {
+            int id = db->IO_NetDataCenter()->m_seqID() + 1;
+            id += id == 125;
+            return id >= 250 ? 1 : id;
+        };
+        for (size_t asked = 1; nextInTurn() != lateID; ++asked) {
+            ASSERT_LT(asked, 300u);
+            askServerTime(filler);
+            ASSERT_TRUE(pumpUntil([&] { return filler->count(ServerTimeType) == asked; }));
+        }
+        auto current = base::make<RecordingRequester>();
+        quotes.addFault(Fault::on(ServerTimeType).silence());
+        const size_t sent = quotes.receivedCount(ServerTimeType) + 1;
+        askServerTime(current);
+        ASSERT_TRUE(pumpUntil([&] { return quotes.receivedCount(ServerTimeType) == sent; }));
+        const uint8_t currentID = quotes.received(ServerTimeType).back().seqID;
+        EXPECT_NE(currentID, lateID);
+
+        size_t lost = losses();
+        quotes.push(peers::Frame(lateID, lateType));
+        quotes.push(peers::Frame(currentID, 2939));
+        settle();
+        EXPECT_TRUE(current->types.empty());
+        EXPECT_TRUE(current->failedTypes.empty());
+        EXPECT_TRUE(db->isHQConnected());
+        EXPECT_EQ(losses(), lost);
+        quotes.push(peers::Frame(currentID, ServerTimeType));
+        ASSERT_TRUE(pumpUntil([&] { return current->count(ServerTimeType) == 1; }));
+        settle();
+        EXPECT_TRUE(endedOnce(*current));
+        EXPECT_TRUE(endedOnce(*failed));
+    }
+}
+
+// A request withdrawn by its requester (a detail screen that moved to another security) ends
+// silently at its deadline, as its reply would be dropped.
+TEST_F(RequestEndsTest, AWithdrawnRequestEndsSilentlyAtItsDeadline) {
+    constexpr int DetailType = 2939;
+    NetDataCenter &center = *db->IO_NetDataCenter();
+    quotes.addFault(Fault::on(DetailType).silence());
+    center.addStockDetailReqNo(51);
+    center.RequestByStkCode(requester, DetailType, "SH600000", 51, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return quotes.receivedCount(DetailType) == 1; }));
+    center.removeStockDetailReqNo(51);
+    quotes.pushAlarm(1, 7);
+    advance(DataBase::IOTimeout * 2);
+    EXPECT_TRUE(requester->failedTypes.empty());
+    EXPECT_TRUE(requester->types.empty());
+    EXPECT_TRUE(db->isHQConnected());
+    askServerTime(next);
+    EXPECT_TRUE(pumpUntil([&] { return next->count(ServerTimeType) == 1; }));
+}
+
+// Time spent waiting to be sent counts toward a request's deadline: behind a request the server
+// never answers, one that has waited its whole time fails unsent, and a refresh of it (the same
+// requester, type and values, in new rows) takes its place and its time instead of queueing
+// behind it.
+TEST_F(RequestEndsTest, ARequestsTimeRunsFromItsQueueingAndARefreshTakesItsPlace) {
+    constexpr int ListType = 2955;
+    NetDataCenter &center = *db->IO_NetDataCenter();
+    auto ask = [&](const base::Ref<StockQuoteList> &rows) {
+        center.RequestStockListCom(requester, 1, 1, 0, 0, 0, 10, rows, 7, 0, 0);
+    };
+    auto queuedLists = [&] {
+        const auto &queue = db->m_RequestGroups();
+        return std::count_if(queue.begin(), queue.end(),
+                             [](const QuoteRequestRecord &r) { return r.reqType == ListType; });
+    };
+    quotes.addFault(Fault::on(ServerTimeType).silence());
+    askServerTime(next);
+    ASSERT_TRUE(pumpUntil([&] { return quotes.receivedCount(ServerTimeType) == 1; }));
+    quotes.pushAlarm(1, 7);
+    settle();
+    ask(base::make<StockQuoteList>());
+    advance(DataBase::IOTimeout / 2);
+    auto refreshed = base::make<StockQuoteList>();
+    ask(refreshed);
+    EXPECT_EQ(queuedLists(), 1);
+    advance(DataBase::IOTimeout / 2);
+    settle();
+    EXPECT_EQ(next->failures(ServerTimeType), 1u);
+    EXPECT_EQ(requester->failedTypes, (std::vector<int32_t>{ListType}));
+    EXPECT_EQ(quotes.receivedCount(ListType), 0u) << "it waited its time: no answer would be current";
+    EXPECT_TRUE(db->isHQConnected());
+
+    // Refreshed while waiting, it is answered once, in the rows asked last.
+    holdNextServerTime();
+    askServerTime(next);
+    ASSERT_TRUE(pumpUntil([&] { return quotes.receivedCount(ServerTimeType) == 2; }));
+    ask(base::make<StockQuoteList>());
+    ask(refreshed);
+    EXPECT_EQ(queuedLists(), 1);
+    quotes.resume();
+    ASSERT_TRUE(pumpUntil([&] { return requester->count(ListType) == 1; }));
+    settle();
+    EXPECT_EQ(quotes.receivedCount(ListType), 1u);
+    EXPECT_EQ(requester->replies.back()->object<StockQuoteList>("rspArray"), refreshed);
+    EXPECT_EQ(requester->types.size(), 1u);
 }
 
 // Every request queued or awaiting its reply fails once when the link ends, whoever ends it.

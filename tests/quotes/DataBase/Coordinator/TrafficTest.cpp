@@ -12,17 +12,12 @@ using peers::QuoteServer;
 namespace {
 
 constexpr int ServerTimeType = 2963;
-constexpr const char *MismatchTip = "！！！！！！致命错误，请求号不匹配(2963 != 2955)，断开连接！！！！！！";
 
 class TrafficTest : public CoordinatorTest {
 protected:
     void SetUp() override { readyWithoutAccount(); }
 
     void askServerTime() { db->IO_NetDataCenter()->RequestServerTime(requester); }
-    bool toastShown(const std::string &text) const {
-        return std::any_of(app.toasts().begin(), app.toasts().end(),
-                           [&](const host::ToastRecord &toast) { return toast.text == text; });
-    }
     const host::AlertRecord *alertTitled(const std::string &title) const {
         for (const host::AlertRecord &alert : app.alerts())
             if (alert.title == title)
@@ -38,20 +33,17 @@ struct ShapeCase {
     const char *name;
     Fault fault;
     bool delivered;
-    std::optional<std::string> toast;
 };
 
 TEST_F(TrafficTest, MisshapenRepliesAreAnsweredOnceOrCloseTheLink) {
     const ShapeCase cases[] = {
-        {"header cut after 3 bytes", Fault::on(ServerTimeType).split(3, 0.05), true, std::nullopt},
-        {"unknown id before the reply", Fault::on(ServerTimeType).withSeqID(77).followedByReply(), true,
-         std::nullopt},
-        {"id 0 before the reply", Fault::on(ServerTimeType).withSeqID(0).followedByReply(), true,
-         std::nullopt},
-        {"id 125 before the reply", Fault::on(ServerTimeType).withSeqID(125).followedByReply(), true,
-         std::nullopt},
-        {"same id, another type", Fault::on(ServerTimeType).withType(2955), false, MismatchTip},
-        {"closed mid-reply", Fault::on(ServerTimeType).closingAfter(5), false, std::nullopt},
+        {"header cut after 3 bytes", Fault::on(ServerTimeType).split(3, 0.05), true},
+        {"unknown id before the reply", Fault::on(ServerTimeType).withSeqID(77).followedByReply(), true},
+        {"id 0 before the reply", Fault::on(ServerTimeType).withSeqID(0).followedByReply(), true},
+        {"id 125 before the reply", Fault::on(ServerTimeType).withSeqID(125).followedByReply(), true},
+        {"same id, another type before the reply", Fault::on(ServerTimeType).withType(2955).followedByReply(),
+         true},
+        {"closed mid-reply", Fault::on(ServerTimeType).closingAfter(5), false},
     };
     for (const ShapeCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,9 +67,6 @@ TEST_F(TrafficTest, MisshapenRepliesAreAnsweredOnceOrCloseTheLink) {
         } else {
             ASSERT_TRUE(pumpUntil([&] { return losses() == lost + 1; }));
             EXPECT_EQ(requester->count(ServerTimeType), 0u);
-        }
-        if (c.toast) {
-            EXPECT_TRUE(toastShown(*c.toast));
         }
     }
 }

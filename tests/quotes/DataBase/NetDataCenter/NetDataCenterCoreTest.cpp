@@ -17,13 +17,13 @@ using Bytes = std::vector<uint8_t>;
 
 class CoreTest : public MessageLayerTest {};
 
+// A request is framed under the id no reply matches (125) until the coordinator sends it under
+// an id of its own.
 TEST_F(CoreTest, FrameHeaderCarriesIdTypeAttributeAndLength) {
-    for (int i = 0; i < 3; ++i)
-        center->getNewSeqID(2955);
     base::Data frame;
     Bytes body(10, 0xAB);
     ASSERT_TRUE(center->MakeNTDataPage(frame, 2955, body, 77));
-    Bytes expected = concat({{0x05, 0x8B, 0x0B, 0x00, 0x00, 0x0A, 0x00}, body});
+    Bytes expected = concat({{0x7D, 0x8B, 0x0B, 0x00, 0x00, 0x0A, 0x00}, body});
     EXPECT_EQ(bytesOf(frame), expected);
 
     base::Data codes, compressed;
@@ -46,18 +46,24 @@ TEST_F(CoreTest, SequenceIdsRunFrom1To249WithoutTheUnmatchedId) {
     EXPECT_EQ(std::set<int>(ids.begin(), ids.end()).size(), 248u);
 }
 
-TEST_F(CoreTest, NavigationRequestCarries123AndRestartsTheCount) {
+TEST_F(CoreTest, NavigationRequestTakesIdZeroAndRestartsTheCount) {
     for (int i = 0; i < 40; ++i)
         center->getNewSeqID(2955);
+    EXPECT_EQ(center->getNewSeqID(1000), 0);
+    EXPECT_EQ(center->getNewSeqID(2963), 1);
+    EXPECT_EQ(center->getNewSeqID(2963), 2);
+    EXPECT_EQ(center->m_seqID(), 2);
+}
+
+TEST_F(CoreTest, BuildersTakeNoId) {
     center->RequestServerAddress({});
     center->RequestServerTime({});
-    center->RequestServerTime({});
-    ASSERT_EQ(coordinator->records.size(), 3u);
-    EXPECT_EQ(coordinator->records[0].data.bytes()[0], 123);
-    EXPECT_EQ(coordinator->records[0].seqID, 123);
-    EXPECT_EQ(coordinator->records[1].seqID, 1);
-    EXPECT_EQ(coordinator->records[2].seqID, 2);
-    EXPECT_EQ(center->m_seqID(), 2);
+    ASSERT_EQ(coordinator->records.size(), 2u);
+    for (const QuoteRequestRecord &record : coordinator->records) {
+        EXPECT_EQ(record.seqID, 125);
+        EXPECT_EQ(record.data.bytes()[0], 125);
+    }
+    EXPECT_EQ(center->m_seqID(), 1);
 }
 
 TEST_F(CoreTest, ABodyTooLongForTheHeaderIsRefusedWithoutTakingAnId) {
@@ -97,12 +103,6 @@ TEST_F(CoreTest, RecordsNameTheRequesterAndCarryTheParameters) {
     const QuoteRequestRecord &third = coordinator->records[2];
     EXPECT_TRUE(std::holds_alternative<std::monostate>(third.delegate));
     EXPECT_FALSE(third.reqParams);
-}
-
-TEST_F(CoreTest, BuildersStillFrameWhenNoCoordinatorTakesTheRecord) {
-    center->theDelegate.reset();
-    center->RequestServerTime({});
-    EXPECT_EQ(center->m_seqID(), 2);
 }
 
 TEST_F(CoreTest, EmptyPacks) {

@@ -18,7 +18,8 @@ TEST_F(StartupMessagesTest, NavigationRequestBody) {
     center->RequestServerAddress({});
     ASSERT_EQ(coordinator->records.size(), 1u);
     const base::Data &data = coordinator->records[0].data;
-    EXPECT_EQ(Bytes(data.bytes(), data.bytes() + 5), (Bytes{0x7B, 0xE8, 0x03, 0x00, 0x00}));
+    // Framed under the unmatched id: the coordinator sends it as 123.
+    EXPECT_EQ(Bytes(data.bytes(), data.bytes() + 5), (Bytes{0x7D, 0xE8, 0x03, 0x00, 0x00}));
     EXPECT_EQ(center->deviceID().substr(0, 3), "219");
     Bytes body = concat({stringBytes("6.00"), stringBytes(center->deviceID()), stringBytes("ipad"), {0}});
     EXPECT_EQ(onlyRequestBody(), body);

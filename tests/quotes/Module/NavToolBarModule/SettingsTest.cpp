@@ -167,9 +167,11 @@ TEST_F(AccountSettingsTest, SyncChoicesReachTheQuoteServerOnlyWhenConfirmed) {
             EXPECT_EQ(topAlert()->tag, 10040 + c.choice);
             answer(c.confirm ? 1 : 0);
         }
+        // The sync's answer, however long the server takes, then its result box.
+        ASSERT_TRUE(pumpUntil([&] { return !db->isDownloadingMyStock(); }));
         settle();
         if (auto box = topAlert())
-            answer(0); // the result box
+            answer(0);
         EXPECT_EQ(quotes.receivedCount(peers::QuoteServer::WatchListSyncType) - before, c.requests);
         EXPECT_EQ(local(), c.localAfter);
         EXPECT_EQ(quotes.watchList("u1"), c.serverAfter);

@@ -127,7 +127,10 @@ bool CoordinatorTest::waitForStatus(int status) {
 
 bool CoordinatorTest::waitForEnd() {
     return runUntil([&] {
-        return !statuses.empty() && (statuses.back() == 4 || statuses.back() == 6 || statuses.back() == 9);
+        return !statuses.empty() &&
+               (statuses.back() == DataBase::HQServerConnectFailed ||
+                statuses.back() == DataBase::AccountRejected ||
+                statuses.back() == DataBase::NavigationFailed || statuses.back() == DataBase::LoginFinished);
     });
 }
 

@@ -366,8 +366,10 @@ TEST_F(MarketListTest, AFirstPageRefusedEmptyOrUnreadableIsToldAndAskedForAgainO
         settle();
         ASSERT_EQ(list->pageState(), c.told);
         EXPECT_TRUE(db->isHQConnected());
-        // Scrolling asks nothing; the refresh tick asks once, and not again while that is on its way.
+        // Scrolling asks nothing, as the server sees once the loop has run; the refresh tick asks
+        // once, and not again while that is on its way.
         list->gotoQuotesNextPage();
+        settle();
         EXPECT_EQ(pages().size(), 1u);
         EXPECT_TRUE(list->reqLostFirstPage());
         EXPECT_EQ(list->pageState(), State::Loading);
