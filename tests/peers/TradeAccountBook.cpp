@@ -367,6 +367,8 @@ std::string TradeAccountBook::placeOrder(const TradeRequest &request) {
         } else {
             if (held == holdings_.end() || held->second.volume - held->second.frozen < volume)
                 return failure(11116, "可卖数量不足");
+            if (row.at(1019) != holderOf(held->first, kHolder))
+                return failure(11116, kNotHeldThere);
             held->second.frozen += volume;
         }
         if (held != holdings_.end())

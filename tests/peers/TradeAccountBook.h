@@ -34,6 +34,8 @@ public:
     static constexpr const char *kCancelled = "已撤";
     static constexpr const char *kReported = "已报";
     static constexpr const char *kCancelAccepted = "撤单成功";
+    // A sell refused for an account that does not hold the shares (trading book).
+    static constexpr const char *kNotHeldThere = "该股东账号无此持仓";
     // The account's banks, each in currency 0, with their balances.
     static constexpr const char *kBanks[] = {"1001", "1002", "1003"};
 
@@ -80,7 +82,8 @@ public:
     void setBalanceField(bool present) { balanceField_ = present; }
     // Makes the book trade like a broker: the holdings list shows the account's holdings, a buy
     // freezes its money and a sell its shares (refused beyond the available funds or the sellable
-    // shares), a cancel releases them, and a fill moves them: money into holdings, shares into money.
+    // shares, or from another account than the one the shares are held in), a cancel releases
+    // them, and a fill moves them: money into holdings, shares into money.
     void trade();
     // Fills every open order at its price and answers how many filled; a broker's matching engine,
     // which the stand-alone gateway runs every few seconds.
@@ -111,6 +114,9 @@ private:
     // shareholder code; orders and deals with the texts of direction and
     // state, date and time, whether it can be cancelled, and the deal amount and price.
     static Row shownRow(int funcID, const Row &row);
+    // The shareholder code a holding is held under: the Shenzhen one ("0" and the account) for a
+    // Shenzhen code, else `holder`.
+    static std::string holderOf(const std::string &code, const std::string &holder);
     std::string fundsReply() const;
     std::string placeOrder(const TradeRequest &request);
     std::string cancel(const TradeRequest &request);

@@ -24,12 +24,16 @@ std::string value(const std::map<int, std::string> &row, int tag) {
 
 } // namespace
 
+std::string TradeAccountBook::holderOf(const std::string &code, const std::string &holder) {
+    bool shenzhen = !code.empty() && (code[0] == '0' || code[0] == '3');
+    return shenzhen && holder.size() > 1 ? "0" + holder.substr(1) : holder;
+}
+
 TradeAccountBook::Row TradeAccountBook::shownRow(int funcID, const Row &row) {
     Row shown = row;
     // Shenzhen holdings are held under the Shenzhen shareholder code ("0" and the account).
-    std::string code = value(row, 1036), holder = value(row, 1019);
-    if (funcID == 11146 && !code.empty() && (code[0] == '0' || code[0] == '3') && holder.size() > 1)
-        shown[1019] = "0" + holder.substr(1);
+    if (funcID == 11146)
+        shown[1019] = holderOf(value(row, 1036), value(row, 1019));
     bool deals = funcID == 11140 || funcID == 11142;
     bool orders = funcID == 11132 || funcID == 11134 || funcID == 11136;
     if (!deals && !orders)

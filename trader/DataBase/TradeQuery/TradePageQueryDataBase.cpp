@@ -5,6 +5,7 @@
 #include "DataBase/WT/TradeInterface.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -25,8 +26,6 @@ int TradePageQueryDataBase::SearchData(const std::string &startDate, const std::
         Util::ShowInfoBox(TradeDataBase::kDisconnectedText);
         return -1;
     }
-    if (m_isQuerying)
-        return -1;
     std::optional<std::string> start = requestDate(startDate);
     if (!start) {
         Util::ShowInfoBox("起始日期(" + startDate + ")无效！");
@@ -41,10 +40,15 @@ int TradePageQueryDataBase::SearchData(const std::string &startDate, const std::
         Util::ShowInfoBox("起始日期(" + startDate + ")不能大于截至日期(" + endDate + ")！");
         return -1;
     }
+    bool todayOnly = TimeFunc::isTodayOfStrDate(*start, "yyyyMMdd") && *start == *end;
+    if (m_isQuerying) {
+        m_waitingSearch =
+            WaitingSearch{false, startDate, endDate, params ? std::optional(params->copy()) : std::nullopt};
+        return todayOnly ? kToday : kHistory;
+    }
     Search asked{*start, *end, params ? std::optional(params->copy()) : std::nullopt};
     if (m_searchOut == asked)
         return 0;
-    bool todayOnly = TimeFunc::isTodayOfStrDate(*start, "yyyyMMdd") && *start == *end;
     m_queryType = todayOnly ? kToday : kHistory;
     m_currentStartDate = start;
     m_currentEndDate = end;
@@ -55,8 +59,10 @@ int TradePageQueryDataBase::SearchData(const std::string &startDate, const std::
 }
 
 void TradePageQueryDataBase::SearchData3() {
-    if (m_isQuerying)
+    if (m_isQuerying) {
+        m_waitingSearch = WaitingSearch{true, {}, {}, std::nullopt};
         return;
+    }
     m_queryType = kList3;
     initSearchVars();
     sendPage(0, std::nullopt);
@@ -139,6 +145,8 @@ void TradePageQueryDataBase::ProcRspData(const TradeRspData &rsp, const std::opt
     if (generation && generation->intValue() != m_generation)
         return;
     m_searchOut.reset();
+    if (sendWaitingSearch())
+        return;
     QueryEnd();
     if (!rsp.successRsp()) {
         ShowFailureTip(kQueryFailedText, rsp.getRspErrMsg().value_or(""));
@@ -166,6 +174,20 @@ void TradePageQueryDataBase::ProcRspData(const TradeRspData &rsp, const std::opt
         m_isGetAllQueryData = true;
     getPageDicWithCreate(page)->set(kRowsKey, *rows);
     UpdatePage(page, m_totalNum);
+}
+
+// The search goes in place of the page turn, whose waiting runs on until the search's answer; a
+// search refused now (the connection went meanwhile) ends it.
+bool TradePageQueryDataBase::sendWaitingSearch() {
+    std::optional<WaitingSearch> search = std::exchange(m_waitingSearch, std::nullopt);
+    if (!search)
+        return false;
+    m_isQuerying = false;
+    if (search->list3)
+        SearchData3();
+    else if (SearchData(search->start, search->end, search->params) < 0)
+        QueryEnd();
+    return true;
 }
 
 void TradePageQueryDataBase::UpdatePage(int page, const std::optional<std::string> &total) {

@@ -13,10 +13,12 @@
 //
 // Searches: SearchData answers -1 when refused (connection down: alert "交易服务器已断开，请重新登录！";
 // a date that is not 8 digits once the "-" are gone: "起始日期(%@)无效！" / "截至日期(%@)无效！"; start
-// after end: "起始日期(%@)不能大于截至日期(%@)！"; a query outstanding: nothing happens), 0 when the
-// same search (dates and params) is still awaiting its first page, whose answer then serves it, 1
-// for today's list, 2 for a history range. Any other search goes out, the one on show included:
-// the user asks again because the records may have changed. Each search starts a new generation
+// after end: "起始日期(%@)不能大于截至日期(%@)！"), 0 when the same search (dates and params) is
+// still awaiting its first page, whose answer then serves it, 1 for today's list, 2 for a history
+// range. Any other search goes out, the one on show included: the user asks again because the
+// records may have changed. A search (SearchData3 too) asked while a page turn is out waits for it
+// to end, the last one asked in place of any before, and then goes out instead of showing that
+// page. Each search starts a new generation
 // that its requests carry; replies of an older search change nothing. A failed page reply (also a
 // request the connection could not answer) ends the query with a tip of the server's text, when it
 // has one, and keeps the page shown. The objects have no time-out of their own.
@@ -110,5 +112,14 @@ private:
     };
     // The search of this generation while its first answer is awaited.
     std::optional<Search> m_searchOut;
+    // A search asked while a page turn was out, as asked (SearchData3's without dates).
+    struct WaitingSearch {
+        bool list3 = false;
+        std::string start, end;
+        std::optional<base::Dict> params;
+    };
+    std::optional<WaitingSearch> m_waitingSearch;
+    // Sends, at the end of a page turn, the search that waited for it; false when none did.
+    bool sendWaitingSearch();
     int64_t m_generation = 0;
 };

@@ -117,7 +117,7 @@ base::Opt<void> TradeTransferData::OnTradeDataRsp(int reqType, const base::Ref<T
 
 void TradeTransferData::ProcBankList(const TradeRspData &rsp) {
     if (!rsp.successRsp())
-        Util::ShowInfoBox(errText(rsp));
+        Util::ShowInfoBox(failureText(kBanksFailed, errText(rsp)));
     // A failed list still ends the shown view's wait: it then has no banks to offer.
     auto delegate = m_delegate.lock();
     if (!delegate)

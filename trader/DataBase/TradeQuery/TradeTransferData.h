@@ -37,11 +37,11 @@ public:
     virtual base::Opt<void> StopWaitingAlert() { return base::notImplemented; }
 };
 
-// The data of the bank-transfer screen: the linked banks (11130; a failure shows the server's text
-// in an alert and reports no rows with the error flag), the funds (11104), a bank balance (11126),
-// a transfer (11122) and the paged transfer history (11124) by date range, bank and currency. The
-// single replies leave the querying state alone. The passwords handed in go into the request and
-// are not kept.
+// The data of the bank-transfer screen: the linked banks (11130; a failure says so in an alert,
+// with the server's reason when it gave one, and reports no rows with the error flag), the funds (11104), a
+// bank balance (11126), a transfer (11122) and the paged transfer history (11124) by date range, bank and
+// currency. The single replies leave the querying state alone. The passwords handed in go into the request
+// and are not kept.
 //
 // A history search keeps its bank and currency with its dates: later pages carry those, whatever
 // was chosen since. A search goes out whenever asked, except while the same one (dates, bank and
@@ -50,6 +50,7 @@ class TradeTransferData : public TradePageQueryDataBase {
 public:
     static constexpr const char *kQuerying = "查询中...";
     static constexpr const char *kNoValue = "--";
+    static constexpr const char *kBanksFailed = "银行列表查询失败";
 
     explicit TradeTransferData(std::string observerName);
 

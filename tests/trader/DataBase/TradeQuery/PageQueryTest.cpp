@@ -386,6 +386,58 @@ TEST_F(PagingTest, ASearchAskedAgainWhileItIsOutGoesOnce) {
     }
 }
 
+// A search asked while a page turn is out goes out when the page turn ends, in place of showing
+// that page; of two asked meanwhile the later goes. So does the refresh of a plain list.
+TEST_F(PagingTest, ASearchAskedDuringAPageTurnGoesWhenItEnds) {
+    for (const DatedKind &kind : datedKinds()) {
+        SCOPED_TRACE(kind.name);
+        book->setRows(kind.history, 40);
+        auto recorder = base::make<QueryRecorder>();
+        base::Ref<TradePageQueryDataBase> data = kind.make(recorder);
+        EXPECT_EQ(data->SearchData(shownDay(10), shownDay(1)), 2);
+        settle();
+        gateway->addFault(peers::TradeFault::on(kind.history).split(1));
+        EXPECT_EQ(data->GotoNextPage(), 2);
+        settle();
+        sent();
+        EXPECT_EQ(data->SearchData(shownDay(4), shownDay(1)), 2);
+        EXPECT_EQ(data->SearchData(shownDay(3), shownDay(2)), 2);
+        settle();
+        EXPECT_TRUE(sent().empty()) << "the page turn is out";
+        gateway->resume();
+        settle();
+        std::vector<peers::TradeRequest> requests = sentRequests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].value(1022), book->daysBefore(3));
+        EXPECT_EQ(requests[0].value(1023), book->daysBefore(2));
+        EXPECT_EQ(requests[0].value(1206), "0");
+        EXPECT_EQ(recorder->pages().back(), "rows:从1到15条(共16条):15:" + std::to_string(kind.history));
+        EXPECT_EQ(data->currentPageNo(), 0);
+        EXPECT_FALSE(data->isQuerying());
+    }
+
+    book->setRows(11146, 40);
+    auto recorder = base::make<QueryRecorder>();
+    auto holds = TradeDataLayerBase::create<MoneyHoldData>("MoneyHoldNotify");
+    holds->setDelegate(recorder);
+    holds->reqHold();
+    settle();
+    gateway->addFault(peers::TradeFault::on(11146).split(1));
+    holds->GotoNextPage();
+    settle();
+    sent();
+    holds->reqHold();
+    settle();
+    EXPECT_TRUE(sent().empty());
+    gateway->resume();
+    settle();
+    std::vector<peers::TradeRequest> requests = sentRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].value(1206), "0");
+    EXPECT_EQ(holds->currentPageInfo(), "从1到15条(共40条)");
+    EXPECT_FALSE(holds->isQuerying());
+}
+
 TEST_F(PagingTest, AnOverlappedSearchFilesNoRowsOfTheOlderRange) {
     auto recorder = base::make<QueryRecorder>();
     auto deals = TradeDataLayerBase::create<DealQueryData>("DealQueryNotify");

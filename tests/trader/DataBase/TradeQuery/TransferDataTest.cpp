@@ -65,7 +65,7 @@ TEST_F(TransferDataTest, AFailedBankListAlertsAndReportsNoBanks) {
     settle();
     EXPECT_EQ(recorder->log.last(), "banks:0:err:银行信息查询失败") << "so that the tab ends its wait";
     ASSERT_FALSE(app.alerts().empty());
-    EXPECT_EQ(app.alerts().back().message, "银行信息查询失败");
+    EXPECT_EQ(app.alerts().back().message, "银行列表查询失败：银行信息查询失败");
 }
 
 TEST_F(TransferDataTest, ATransferMovesMoneyThatTheNextFundsQueryShows) {

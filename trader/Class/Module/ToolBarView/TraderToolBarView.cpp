@@ -271,9 +271,10 @@ void TraderToolBarView::showPanel(base::Ref<TradeBaseView> panel, int tag, const
 }
 
 void TraderToolBarView::SetTradeCode(const std::string &code, const std::string &name,
-                                     const std::string &price, const std::string &vol) {
+                                     const std::string &price, const std::string &vol,
+                                     const std::string &holder) {
     if (auto order = std::dynamic_pointer_cast<TradeView>(m_prevView.lock()))
-        order->SetTradeCode(code, name, price, vol);
+        order->SetTradeCode(code, name, price, vol, holder);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -52,9 +52,10 @@ public:
     void DismissTraderToolBarWithSubiew();
     // Opens the panel of button 100 + index as a press would; nothing when it is open already.
     void PopSpecialTradeModel(int index);
-    // Hands a holding to the open order panel, if that is what is open.
+    // Hands a holding, with the shareholder code of its holder account, to the open order panel, if
+    // that is what is open.
     void SetTradeCode(const std::string &code, const std::string &name, const std::string &price,
-                      const std::string &vol);
+                      const std::string &vol, const std::string &holder);
 
     // The buttons.
     void traderButtonAction(int tag);

@@ -116,6 +116,88 @@ TEST_F(PickersTest, AnAccountTypeReplacesTheAccountField) {
     EXPECT_FALSE(form->selectAccTypeVC()) << "a closed popover forgets its picker";
 }
 
+// Branches the gateway refused are asked for again when their area is chosen again.
+TEST_F(PickersTest, RefusedBranchesAreAskedForAgain) {
+    form->areaDepAction();
+    base::Ref<DepListViewController> picker = form->selectDepVC();
+    ASSERT_TRUE(picker);
+    gateway->setReply(12056, fields("21004=12056|21008=-1|"));
+    auto choose = [&](int area) {
+        picker->pickerView().selectRow(area, 0, false);
+        picker->didSelect(area, 0);
+        ASSERT_TRUE(pumpUntil([&] { return !picker->isWaiting(); }));
+        settle();
+    };
+    choose(1);
+    EXPECT_EQ(sent(), std::vector<int>{12056});
+    EXPECT_EQ(tipTexts().back(), "营业部列表查询失败");
+    EXPECT_EQ(picker->pickerView().numberOfRows(1), 0);
+
+    gateway->setReply(12056, fields("21004=12057|21000=0|21002=|1006=北京营业部|1005=0201|21003=|"));
+    choose(0);
+    choose(1);
+    EXPECT_EQ(sent(), std::vector<int>{12056}) << "asked again";
+    EXPECT_EQ(picker->pickerView().numberOfRows(1), 1);
+    EXPECT_EQ(form->areaDepBtn().currentTitle(), "北京-北京营业部");
+}
+
+// A list the gateway refuses names the list, with the gateway's reason when it gave one, and the
+// next tap on its button asks for it again.
+TEST_F(LoginFormTest, ARefusedListSaysWhichFailedAndTheNextTapAsksAgain) {
+    struct Case {
+        const char *name;
+        SavedBrokerAccount saved;
+        bool typePicker;
+        int func;
+        const char *refusal, *answer;
+        std::string tip;
+    } cases[] = {
+        {"account information without a reason",
+         {kBroker, kMobile, kCode},
+         false,
+         13008,
+         "21004=13008|21008=-1|",
+         "21004=13009|32003=1|",
+         "券商信息查询失败"},
+        {"areas without a reason", readyAccount(), false, 12058, "21004=12058|21008=-1|",
+         "21004=12059|21000=0|21002=|1295=021|1296=上海|21003=|", "地区列表查询失败"},
+        {"areas with a reason", readyAccount(), false, 12058, "21004=12058|21008=-1|21009=系统忙|",
+         "21004=12059|21000=0|21002=|1295=021|1296=上海|21003=|", "地区列表查询失败：系统忙"},
+        {"account types without a reason", readyAccount(), true, 12010, "21004=12010|21008=-1|",
+         "21004=12011|21000=0|21002=|1021=3|21003=|", "账号类别查询失败"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gateway = std::make_unique<peers::TradeGateway>();
+        gateway->addAccount({kBroker, kMobile, kCode, kAccount, kPassword});
+        gateway->setReply(c.func, fields(c.refusal));
+        setBrokers();
+        saveAccounts({c.saved}, 0);
+        size_t tips = app.toasts().size();
+        showForm();
+        settle();
+        auto tapPicker = [&] {
+            c.typePicker ? form->accountTypeAction() : form->areaDepAction();
+            settle();
+        };
+        // The account information goes out with the form; the lists wait for their button.
+        if (gateway->received(c.func).empty())
+            tapPicker();
+        std::vector<std::string> newTips = tipTexts();
+        newTips.erase(newTips.begin(), newTips.begin() + long(tips));
+        EXPECT_EQ(newTips, std::vector<std::string>{c.tip});
+        EXPECT_FALSE(form->isWaiting());
+        size_t asked = gateway->received(c.func).size();
+        gateway->setReply(c.func, fields(c.answer));
+        tapPicker();
+        EXPECT_EQ(gateway->received(c.func).size(), asked + 1);
+        EXPECT_EQ(app.toasts().size(), tips + 1) << "nothing more to say";
+        form->close();
+        db->disconnectTradeServer({});
+        settle();
+    }
+}
+
 // Whatever becomes of what an open picker waits for (a refusal, a reply without a table, an answer
 // that needs nothing more, an area without a code to ask with, the connection's end), its
 // indicator stops, and so does the form's. A request out before the picker opened is waited for,
@@ -148,7 +230,7 @@ TEST_F(LoginFormTest, APickersIndicatorStopsOnEveryOutcome) {
          {{13008, "21004=13008|21008=-1|21009=查询失败|"}},
          std::nullopt,
          nullptr,
-         {"查询失败"},
+         {"券商信息查询失败：查询失败"},
          2},
         {"no branch needed", unknown, false, {}, peers::TradeFault::on(13008).split(1), answer, {}, 1},
         {"areas refused",
@@ -157,7 +239,7 @@ TEST_F(LoginFormTest, APickersIndicatorStopsOnEveryOutcome) {
          {{12058, "21004=12058|21008=-1|21009=营业部查询失败|"}},
          std::nullopt,
          nullptr,
-         {"营业部查询失败"},
+         {"地区列表查询失败：营业部查询失败"},
          0},
         {"areas without a table",
          readyAccount(),
@@ -181,7 +263,7 @@ TEST_F(LoginFormTest, APickersIndicatorStopsOnEveryOutcome) {
          {},
          peers::TradeFault::on(12058).silence(),
          dropConnection,
-         {TradeDataBase::kDisconnectedText},
+         {std::string("地区列表查询失败：") + TradeDataBase::kDisconnectedText},
          0},
         {"another screen's connection ends with the areas out",
          readyAccount(),
@@ -189,7 +271,7 @@ TEST_F(LoginFormTest, APickersIndicatorStopsOnEveryOutcome) {
          {},
          peers::TradeFault::on(12058).silence(),
          dropOthersConnection,
-         {TradeDataBase::kDisconnectedText},
+         {std::string("地区列表查询失败：") + TradeDataBase::kDisconnectedText},
          0},
         {"account types without a table",
          readyAccount(),

@@ -38,6 +38,17 @@ protected:
         panel->ShowView();
         return panel;
     }
+    // The holdings panel opened and the "卖" of a holding tapped: the order panel that replaced it.
+    base::Ref<TradeView> sellHolding(int row) {
+        auto panel = open<AccountCheckView>(100);
+        if (!panel)
+            return nullptr;
+        tap(cell<AccountCell>(panel->table(), row)->sellBtn());
+        settleSlides();
+        settle();
+        EXPECT_EQ(panel->superview(), nullptr);
+        return this->panel<TradeView>();
+    }
 };
 
 TEST_F(FundsTest, TheFieldsShowZerosThenTheMarkedCurrency) {
@@ -132,12 +143,7 @@ TEST_F(FundsTest, AHoldingOpensOnTheQuoteScreensThatShowSecurities) {
 }
 
 TEST_F(FundsTest, SellReplacesThePanelByTheFilledSellPanel) {
-    auto panel = open<AccountCheckView>(100);
-    ASSERT_TRUE(panel);
-    tap(cell<AccountCell>(panel->table(), 2)->sellBtn());
-    settleSlides();
-    settle();
-    auto order = this->panel<TradeView>();
+    auto order = sellHolding(2);
     ASSERT_TRUE(order);
     EXPECT_EQ(bar->prevType(), 102);
     EXPECT_EQ(order->tradeButton().currentTitle(), "卖出");
@@ -147,7 +153,47 @@ TEST_F(FundsTest, SellReplacesThePanelByTheFilledSellPanel) {
     EXPECT_EQ(order->nameLabel().text(), "浦发银行");
     EXPECT_EQ(order->priceField().text(), "8.12");
     EXPECT_EQ(order->volumeField().text(), "");
-    EXPECT_EQ(panel->superview(), nullptr);
+}
+
+// With two Shanghai accounts, a holding is sold from the account it is held in, not from the
+// type's default; a holding handed over under an account the login does not list takes the default.
+TEST_F(FundsTest, SellGoesWithTheHoldersAccount) {
+    book->setMarket(peers::MarketFixture::standard());
+    gateway->setLoginAccountRows("21002=\x01"
+                                 "1021=3\x01"
+                                 "1019=A880002\x01"
+                                 "1394=1\x01"
+                                 "21003=\x01"
+                                 "21002=\x01"
+                                 "1021=3\x01"
+                                 "1019=A880001\x01"
+                                 "21003=\x01"
+                                 "21002=\x01"
+                                 "1021=2\x01"
+                                 "1019=0880001\x01"
+                                 "21003=\x01");
+    auto order = sellHolding(2);
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->nameLabel().text(), "浦发银行");
+    EXPECT_EQ(order->accountStr(), "A880001");
+    EXPECT_EQ(order->accountButton().currentTitle(), "A880001");
+    order->volumeField().setText("100");
+    tap(order->tradeButton());
+    ASSERT_TRUE(app.pressAlertButton(1));
+    settle();
+    ASSERT_EQ(sent(11116), 1);
+    EXPECT_EQ(gateway->received(11116).back().value(1019), "A880001");
+    EXPECT_EQ(tipTexts().back(), "委托成功，委托编号：E0（卖出 600000，100股）");
+
+    bar->SetTradeCode("SH600000", "浦发银行", "8.12", "4900", "A880001");
+    settle();
+    EXPECT_EQ(order->accountStr(), "A880001");
+    size_t asked = gateway->received(11102).size();
+    bar->SetTradeCode("SH600000", "浦发银行", "8.12", "4900", "A889999");
+    EXPECT_EQ(order->accountStr(), "A880002")
+        << "the security on show: at once, the login lists no such account";
+    settle();
+    EXPECT_EQ(gateway->received(11102).size(), asked);
 }
 
 TEST_F(FundsTest, SellWithTheConnectionDownClosesTheBar) {

@@ -284,21 +284,41 @@ TEST_F(OrderTest, TheAccountFollowsTheSecuritysTypeAndTheDefaultMark) {
     EXPECT_TRUE(order->accountPopover()->isVisible()) << "the picker stays open";
 }
 
-// The login gave no account of the security's exchange: the order is refused, not sent with a
-// Shanghai account for Shenzhen.
-TEST_F(OrderTest, AnOrderWithAnAccountOfAnotherExchangeIsRefused) {
+// The login gave no account of the security's market type, only a Shanghai B-share account: the
+// order is refused, not sent with it for Shenzhen nor for a Shanghai A-share, and the picker refuses
+// the account as well.
+TEST_F(OrderTest, AnOrderWithAnAccountOfAnotherMarketIsRefused) {
     gateway->setLoginAccountRows("21002=\x01"
-                                 "1021=3\x01"
-                                 "1019=ASH1\x01"
+                                 "1021=5\x01"
+                                 "1019=CSH1\x01"
                                  "21003=\x01");
     base::Ref<TradeView> order = open(101);
-    fillForm(*order, "000002", "100");
-    EXPECT_EQ(order->nameLabel().text(), "万科A");
-    tap(order->tradeButton());
-    EXPECT_EQ(alertTexts().back(), TradeView::kAccountMismatch);
-    EXPECT_FALSE(order->confirmation());
-    app.pressAlertButton(0);
-    settle();
+    struct Case {
+        const char *name, *code, *securityName;
+    } cases[] = {{"another exchange", "000002", "万科A"},
+                 {"A shares of the same exchange", "600000", "浦发银行"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fillForm(*order, c.code, "100");
+        EXPECT_EQ(order->nameLabel().text(), c.securityName);
+        EXPECT_EQ(order->accountStr(), "CSH1");
+        tap(order->tradeButton());
+        EXPECT_EQ(alertTexts().back(), TradeView::kAccountMismatch);
+        EXPECT_FALSE(order->confirmation());
+        app.pressAlertButton(0);
+
+        order->accountAction();
+        auto *nav = dynamic_cast<ui::NavigationController *>(&order->accountPopover()->content());
+        ASSERT_NE(nav, nullptr);
+        auto *picker = dynamic_cast<AccountSelViewController *>(nav->viewControllers().front().get());
+        ASSERT_NE(picker, nullptr);
+        size_t alerts = app.alerts().size();
+        picker->didSelect(0);
+        ASSERT_EQ(app.alerts().size(), alerts + 1);
+        EXPECT_EQ(app.alerts().back().message, TradeView::kAccountMismatch);
+        app.pressAlertButton(0);
+        settle();
+    }
     EXPECT_TRUE(gateway->received(11116).empty());
 }
 
@@ -373,23 +393,44 @@ TEST_F(OrderTest, TheSellPanelShowsTheSellableVolumeOfTheHolding) {
     EXPECT_TRUE(qvtest::matchesGolden(app.render(), "trade/sell-panel"));
 }
 
-TEST_F(OrderTest, AFailedVolumeQueryIsSilentAndNoFundsAskNothing) {
+TEST_F(OrderTest, AFailedVolumeQueryIsSilent) {
     book->failNext(11110, "查询失败");
     base::Ref<TradeView> order = open(101);
     size_t tips = tipTexts().size();
     load(*order, "600000");
     EXPECT_EQ(order->volumeLine().text(), "可买数量: --");
     EXPECT_EQ(tipTexts().size(), tips);
+}
 
-    press(101);
-    settleSlides();
-    book->failNext(11104, "系统忙");
-    order = open(101);
-    EXPECT_EQ(tipTexts().back(), "资金查询失败：系统忙");
+// Without funds no buy volume is asked; the next security or price asks for the funds again, once
+// while they are out, and their answer asks for the volume at the price in the field.
+TEST_F(OrderTest, FailedFundsAreAskedAgainAtTheNextPrice) {
+    book->failNext(11104, "");
+    base::Ref<TradeView> order = open(101);
+    EXPECT_EQ(tipTexts().back(), "资金查询失败") << "refused without a reason";
     EXPECT_EQ(order->fundsLine().text(), "可用资金: --");
-    size_t asked = gateway->received(11110).size();
+
+    book->failNext(11104, "系统忙");
     load(*order, "600000");
-    EXPECT_EQ(gateway->received(11110).size(), asked) << "no funds, no 11110";
+    EXPECT_EQ(gateway->received(11104).size(), 2u) << "the security asks for the funds";
+    EXPECT_EQ(tipTexts().back(), "资金查询失败：系统忙");
+    EXPECT_TRUE(gateway->received(11110).empty()) << "no funds, no 11110";
+    EXPECT_EQ(order->volumeLine().text(), "可买数量: --");
+
+    gateway->addFault(peers::TradeFault::on(11104).split(1));
+    order->priceField().setText("8.00");
+    order->priceField().becomeFirstResponder();
+    order->priceField().resignFirstResponder();
+    settle();
+    order->ReturnSelBuySellValue("8.10");
+    settle();
+    EXPECT_EQ(gateway->received(11104).size(), 3u) << "asked once while out";
+    gateway->resume();
+    settle();
+    EXPECT_EQ(order->fundsLine().text(), "可用资金: 100000.00");
+    ASSERT_EQ(gateway->received(11110).size(), 1u);
+    EXPECT_EQ(gateway->received(11110).back().value(1041), "8.10");
+    EXPECT_EQ(order->volumeLine().text(), "可买数量: 12300");
 }
 
 // Text that is no whole number stays as typed, for the order's check to name.
@@ -838,7 +879,7 @@ TEST_F(OrderTest, CodesHandedOverLoadIntoTheOpenPanel) {
     base::Ref<TradeView> sell = panel<TradeView>();
     ASSERT_TRUE(sell);
     size_t asked = gateway->received(11102).size();
-    bar->SetTradeCode("SH600519", "贵州茅台", "201.30", "200");
+    bar->SetTradeCode("SH600519", "贵州茅台", "201.30", "200", "");
     EXPECT_EQ(sell->nameLabel().text(), "贵州茅台") << "the holding first";
     EXPECT_EQ(sell->priceField().text(), "201.30");
     settle();
@@ -848,7 +889,7 @@ TEST_F(OrderTest, CodesHandedOverLoadIntoTheOpenPanel) {
     EXPECT_EQ(sell->volumeLine().text(), "可卖数量: 200");
     EXPECT_EQ(sell->volumeField().text(), "") << "the volume is not used";
 
-    bar->SetTradeCode("000002", "万科A", "--", "0");
+    bar->SetTradeCode("000002", "万科A", "--", "0", "");
     EXPECT_EQ(sell->priceField().text(), "") << "a holding without a price gives none";
     settle();
     EXPECT_EQ(sell->priceField().text(), Util::FormatPrice(sell->curStockInf()->buyPrice[0], 3));

@@ -547,7 +547,8 @@ TEST_F(TransferTest, TheBankPickerAsksAgainForAListThatFailed) {
     book->failNext(11130, "银行信息查询失败");
     base::Ref<TransAccountView> transfers = open();
     base::Ref<BankToAccountView> form = shown(*transfers);
-    EXPECT_EQ(form->bankBtn().currentTitle(), "没有转帐银行");
+    EXPECT_EQ(form->bankBtn().currentTitle(), "银行列表查询失败");
+    EXPECT_EQ(lastAlert(), "银行列表查询失败：银行信息查询失败");
     app.pressAlertButton(0);
     tap(form->bankBtn());
     EXPECT_EQ(lastAlert(), "未能查询到转帐银行！");
@@ -556,6 +557,51 @@ TEST_F(TransferTest, TheBankPickerAsksAgainForAListThatFailed) {
     EXPECT_EQ(gateway->received(11130).size(), 2u);
     EXPECT_EQ(form->bankBtn().currentTitle(), "银行1001(人民币)");
     EXPECT_FALSE(waiting(*transfers));
+}
+
+// A refused bank list or funds query names what failed, with the gateway's reason when it gave one;
+// no tab then claims the account has no bank, and the next tab that wants them asks again.
+TEST_F(TransferTest, RefusedBanksAndFundsSayWhatFailedAndAreAskedAgain) {
+    struct Case {
+        const char *name;
+        std::string reason, alert;
+    } cases[] = {{"without a reason", "", "银行列表查询失败"},
+                 {"with a reason", "系统忙", "银行列表查询失败：系统忙"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t asked = gateway->received(11130).size();
+        book->failNext(11130, c.reason);
+        base::Ref<TransAccountView> transfers = open();
+        base::Ref<BankToAccountView> form = shown(*transfers);
+        EXPECT_EQ(lastAlert(), c.alert);
+        app.pressAlertButton(0);
+        EXPECT_EQ(form->bankBtn().currentTitle(), "银行列表查询失败");
+        base::Ref<TransferQueryView> history = switchTo<TransferQueryView>(*transfers, 502);
+        EXPECT_EQ(history->bankBtn().currentTitle(), "银行列表查询失败");
+        history->searchAction();
+        EXPECT_EQ(lastAlert(), "未能查询到转帐银行！");
+        app.pressAlertButton(0);
+        settle();
+        EXPECT_EQ(gateway->received(11130).size(), asked + 2);
+        EXPECT_EQ(history->bankBtn().currentTitle(), "银行1001(人民币)");
+        form = switchTo(*transfers, 500);
+        EXPECT_EQ(form->bankBtn().currentTitle(), "银行1001(人民币)");
+        tap(*transfers->closeButton());
+        settleSlides();
+        settle();
+        db->disconnectTradeServer({});
+        settle();
+    }
+
+    book->failNext(11104, "");
+    base::Ref<TransAccountView> transfers = open();
+    base::Ref<BankToAccountView> form = switchTo(*transfers, 501);
+    EXPECT_EQ(lastTip(), "资金查询失败");
+    EXPECT_EQ(form->accountCashLabel()->text(), "账户可转资金: (未查到)");
+    switchTo(*transfers, 500);
+    form = switchTo(*transfers, 501);
+    EXPECT_EQ(gateway->received(11104).size(), 2u);
+    EXPECT_EQ(form->accountCashLabel()->text(), "账户可转资金:100000.00 (人民币)");
 }
 
 TEST_F(TransferTest, SecuritiesToBankShowsTheFundsAndAsksThemAgainAfterATransfer) {
@@ -582,7 +628,7 @@ TEST_F(TransferTest, SecuritiesToBankShowsTheFundsAndAsksThemAgainAfterATransfer
     EXPECT_EQ(gateway->received(11104).size(), asked + 1);
     EXPECT_EQ(form->accountCashLabel()->text(), "账户可转资金:97500.00 (人民币)");
 
-    book->failNext(11104, "资金查询失败");
+    book->failNext(11104, "系统忙");
     switchTo(*transfers, 500);
     form = switchTo(*transfers, 501);
     EXPECT_EQ(form->accountCashLabel()->text(), "账户可转资金:97500.00 (人民币)")
@@ -597,7 +643,7 @@ TEST_F(TransferTest, SecuritiesToBankShowsTheFundsAndAsksThemAgainAfterATransfer
     settle();
     EXPECT_EQ(form->accountCashLabel()->text(), "账户可转资金: (未查到)");
     ASSERT_FALSE(tipTexts().empty());
-    EXPECT_EQ(tipTexts().back(), "资金查询失败");
+    EXPECT_EQ(tipTexts().back(), "资金查询失败：系统忙");
 }
 
 TEST_F(TransferTest, TheBalanceQueryFollowsTheBalanceRule) {
@@ -682,16 +728,19 @@ TEST_F(TransferTest, WithoutBanksEveryActionRefuses) {
             book->failNext(11130, "银行信息查询失败");
         base::Ref<TransAccountView> transfers = open();
         base::Ref<BankToAccountView> form = shown(*transfers);
-        EXPECT_EQ(form->bankBtn().currentTitle(), "没有转帐银行");
+        EXPECT_EQ(form->bankBtn().currentTitle(), failed ? "银行列表查询失败" : "没有转帐银行");
         EXPECT_FALSE(waiting(*transfers)) << "the wait ends";
         if (failed) {
-            EXPECT_EQ(lastAlert(), "银行信息查询失败");
+            EXPECT_EQ(lastAlert(), "银行列表查询失败：银行信息查询失败");
             app.pressAlertButton(0);
         }
         form->transCashField().setText("10");
         tap(form->confirmBtn());
-        EXPECT_EQ(lastAlert(), "没有可转帐的银行！");
+        EXPECT_EQ(lastAlert(), failed ? "未能查询到转帐银行！" : "没有可转帐的银行！")
+            << "a refused list is asked again";
         app.pressAlertButton(0);
+        settle();
+        EXPECT_EQ(form->bankBtn().currentTitle(), "没有转帐银行");
         tap(form->bankBtn());
         EXPECT_EQ(lastAlert(), "未能查询到转帐银行！");
         EXPECT_EQ(app.alerts().back().title, "错误");

@@ -687,7 +687,7 @@ void LoginView::onAccountInfo(TradeRspData &rsp) {
         else
             m_areaDepBtn->setTitle(kNoDepTitle);
     } else {
-        Util::ShowTipBox(rsp.getRspErrMsg().value_or(""));
+        tipRefusal(kAccountInfoFailed, rsp);
     }
     // An open branch picker waited for this answer; only the areas now asked for keep it waiting.
     if (!needDep)
@@ -698,7 +698,7 @@ void LoginView::onAccountInfo(TradeRspData &rsp) {
 void LoginView::onAreas(TradeRspData &rsp) {
     if (!rsp.successRsp()) {
         stopDepPicker();
-        Util::ShowTipBox(rsp.getRspErrMsg().value_or(""));
+        tipRefusal(kAreasFailed, rsp);
         return;
     }
     if (!m_traderInfo) {
@@ -731,12 +731,12 @@ void LoginView::onAreas(TradeRspData &rsp) {
 }
 
 void LoginView::onDeps(TradeRspData &rsp, const std::optional<base::Dict> &params) {
+    int index = params && params->has("AreaIndex") ? int(params->get("AreaIndex").intValue()) : -1;
     if (!rsp.successRsp()) {
-        stopDepPicker();
-        Util::ShowTipBox(rsp.getRspErrMsg().value_or(""));
+        depsRefused(index);
+        tipRefusal(kDepsFailed, rsp);
         return;
     }
-    int index = params && params->has("AreaIndex") ? int(params->get("AreaIndex").intValue()) : -1;
     if (!m_traderInfo || index < 0 || size_t(index) >= m_traderInfo->areaDepArray().size()) {
         stopDepPicker();
         return;
@@ -761,10 +761,23 @@ void LoginView::onDeps(TradeRspData &rsp, const std::optional<base::Dict> &param
         m_selectDepVC->UpdateDepArray(deps, m_form.departmentCode, index);
 }
 
+// The area's branches were refused: choosing the area again asks for them again.
+void LoginView::depsRefused(int areaIndex) {
+    stopDepPicker();
+    if (!m_traderInfo || areaIndex < 0 || size_t(areaIndex) >= m_traderInfo->areaDepArray().size())
+        return;
+    if (base::Dict *area = m_traderInfo->areaDepArray()[size_t(areaIndex)].dict())
+        area->set("HasReq", false);
+}
+
+void LoginView::tipRefusal(const char *what, const TradeRspData &rsp) {
+    Util::ShowTipBox(TradeDataLayerBase::failureText(what, rsp.getRspErrMsg().value_or("")));
+}
+
 void LoginView::onAccountTypes(TradeRspData &rsp) {
     if (!rsp.successRsp()) {
         stopTypePicker();
-        Util::ShowTipBox(rsp.getRspErrMsg().value_or(""));
+        tipRefusal(kAccountTypesFailed, rsp);
         return;
     }
     if (!m_traderInfo) {

@@ -46,6 +46,11 @@ public:
     static constexpr const char *kSaveFailedText = "账户列表保存失败！已保存的账户保持不变。";
     // The list could not be put back after the index failed: the stored choice is not to be trusted.
     static constexpr const char *kIndexLostText = "账户列表保存失败！下次登录请重新选择账户。";
+    // What a refused query names, before the gateway's reason when it gave one.
+    static constexpr const char *kAccountInfoFailed = "券商信息查询失败";
+    static constexpr const char *kAreasFailed = "地区列表查询失败";
+    static constexpr const char *kDepsFailed = "营业部列表查询失败";
+    static constexpr const char *kAccountTypesFailed = "账号类别查询失败";
 
     explicit LoginView(gfx::Rect frame);
     ~LoginView() override;
@@ -148,6 +153,9 @@ private:
     void onAreas(TradeRspData &rsp);
     void onDeps(TradeRspData &rsp, const std::optional<base::Dict> &params);
     void onAccountTypes(TradeRspData &rsp);
+    void depsRefused(int areaIndex);
+    // "营业部列表查询失败：<reason>": what was refused, then the gateway's reason when it gave one.
+    static void tipRefusal(const char *what, const TradeRspData &rsp);
     void SaveCurAccountInfoToAccountsArray();
     // Writes the list (when it changed) and then the stored index, putting the list back when the
     // index cannot be written. Said on failure; false then.

@@ -183,7 +183,7 @@ base::Opt<void> AccountCheckView::SellBtnAction(ui::Button *, ui::IndexPath inde
     bar->PopSpecialTradeModel(kSellPanelIndex);
     bar->SetTradeCode(marketCode(row), row.get("1037").stringValue(),
                       Util::objectForKey("1181", row).stringValue(),
-                      Util::objectForKey("1061", row).stringValue());
+                      Util::objectForKey("1061", row).stringValue(), row.get("1019").stringValue());
     return {};
 }
 

@@ -274,8 +274,7 @@ void TradeView::initUI(gfx::Rect frame) {
     setBackgroundColor(gfx::Color::pattern(UtilUI::imageNamed("trader_bg.png")));
     buildForm();
     SetTradeType(m_buySellType);
-    netData()->RequestMoneyList(std::string(kObserverName));
-    StartWaitingAlert();
+    askFunds();
     if (!m_accountArray.empty())
         chooseAccount(0);
     base::Ref<TradeMsgCenter> center = TradeMsgCenter::sharedTradeMsgCenter();
@@ -374,12 +373,16 @@ void TradeView::SetTradeProdCode(const std::string &code) {
 }
 
 void TradeView::SetTradeCode(const std::string &code, const std::string &name, const std::string &price,
-                             const std::string &) {
+                             const std::string &, const std::string &holder) {
     closeConfirmation();
     m_nameLabel->setText(name);
     // A holding without a price ("--") leaves the field to the security's reply.
     m_priceField->setText(TradeUtil::isPositiveDecimal(price, kPriceDecimals) ? price : std::string());
     loadCode(code);
+    m_heldIn = {m_codeField->text(), holder};
+    // The security may be on show already, in which case no reply will pick the account.
+    if (!m_shownCode.empty())
+        pickAccountFor(m_curAccountType);
 }
 
 void TradeView::codeTextChanged() {
@@ -550,14 +553,29 @@ void TradeView::showSecurity(const base::Dict &row) {
     requestVolume();
 }
 
+// The account type is the market an account trades in: two types of one exchange (A and B shares)
+// trade different securities.
 bool TradeView::accountFits(int accountType) const {
-    if (m_shownCode.empty() || m_curAccountType == -1 || accountType == m_curAccountType)
-        return true;
-    std::string exchange = TradeInterface::getExchangeStr(m_curAccountType);
-    return !exchange.empty() && TradeInterface::getExchangeStr(accountType) == exchange;
+    return m_shownCode.empty() || m_curAccountType == -1 || accountType == m_curAccountType;
+}
+
+int TradeView::heldAccountIndex() const {
+    if (m_heldIn.account.empty() || m_heldIn.code != m_shownCode)
+        return -1;
+    for (size_t i = 0; i < m_accountArray.size(); ++i) {
+        const base::Dict *account = m_accountArray[i].dict();
+        if (account && field(*account, 1019) == m_heldIn.account &&
+            accountFits(number(field(*account, 1021))))
+            return int(i);
+    }
+    return -1;
 }
 
 void TradeView::pickAccountFor(int accountType) {
+    if (int held = heldAccountIndex(); held >= 0) {
+        chooseAccount(held);
+        return;
+    }
     int firstOfType = -1;
     for (size_t i = 0; i < m_accountArray.size(); ++i) {
         const base::Dict *account = m_accountArray[i].dict();
@@ -581,7 +599,8 @@ void TradeView::priceChanged() {
     requestVolume();
 }
 
-// The buy volume is asked only at a price a broker takes: never at "--" or an empty field.
+// The buy volume is asked only at a price a broker takes: never at "--" or an empty field. Without
+// funds the price is not taken as asked: the funds are asked for, and their answer asks again.
 void TradeView::requestVolume() {
     if (m_curInputCode.empty())
         return;
@@ -590,8 +609,12 @@ void TradeView::requestVolume() {
                                    m_curInputCode);
         return;
     }
+    if (!m_curAvailableMoney) {
+        askFunds();
+        return;
+    }
     m_volumePrice = m_priceField->text();
-    if (m_curAccountType == -1 || m_curExchangeNum == -1 || !m_curAvailableMoney ||
+    if (m_curAccountType == -1 || m_curExchangeNum == -1 ||
         !TradeUtil::isPositiveDecimal(m_volumePrice, kPriceDecimals))
         return;
     netData()->RequestCanBuySellVol(
@@ -616,6 +639,13 @@ void TradeView::volumeAnswered(const std::string &code, const std::string &price
     std::optional<base::Dict> first = rsp.getRspInfoInArray();
     if (first && (m_buySellType == kBuy || field(*first, 1036) == code))
         showVolume(field(*first, 1061));
+}
+
+void TradeView::askFunds() {
+    if (TradeDataLayerBase::connectionHolds(kObserverName, TradeNetDataCenter::kMoneyList))
+        return;
+    netData()->RequestMoneyList(std::string(kObserverName));
+    StartWaitingAlert();
 }
 
 void TradeView::showVolume(const std::string &volume) {
@@ -847,4 +877,7 @@ void TradeView::showFunds(const TradeRspData &rsp) {
             m_curAvailableMoney = field(*chosen->dict(), 1078);
     }
     m_fundsLine->setText(base::str::format("可用资金: %@", m_curAvailableMoney.value_or(kNone)));
+    // A buy volume that waited for the funds.
+    if (m_buySellType == kBuy && m_curAvailableMoney && !m_shownCode.empty())
+        requestVolume();
 }

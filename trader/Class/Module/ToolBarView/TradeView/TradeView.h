@@ -35,10 +35,14 @@
 // picked from the search list is asked in its own market, and a reply for another market's
 // security of the same digits is refused. Full-width digits in the code, price and volume fields
 // are taken as the digits they are. A price field is never filled with "--", and the buy volume is
-// asked only with a price, again whenever the price changes (a book row, or the field left edited).
+// asked only with a price and the funds, again whenever the price changes (a book row, or the field
+// left edited); without funds (their query failed) that change asks for the funds first, and their
+// answer asks for the volume.
 //
-// The account follows the security's exchange: the picker lists that exchange's accounts first and
-// refuses another's with kAccountMismatch, and so does the order button.
+// The account follows the security's market type (the account type "1021" of the security and of
+// the login's accounts): a Shanghai B-share account carries no Shanghai A-share. The picker lists the
+// fitting accounts first and refuses another with kAccountMismatch, and so does the order button. A
+// holding handed over with its holder account is traded with that account, not the type's default.
 // Price and volume must be numbers a broker takes: a positive price of at most the security's
 // decimals and a positive whole volume. "确定" sends exactly the order the confirmation showed,
 // whatever the fields hold by then; a security handed over while the confirmation is open closes
@@ -77,7 +81,7 @@ public:
     static constexpr const char *kUnanswered = "请求超时，请查询当日委托，确认是否成功提交";
     static constexpr const char *kOrderPending = "上一笔委托尚未得到应答，请稍后再下单。";
     static constexpr const char *kAccountMismatch =
-        "所选股东账号与该证券的交易所不符，请选择该交易所的股东账号。";
+        "所选股东账号与该证券的市场类别不符，请选择该证券对应的股东账号。";
     static constexpr const char *kSecurityFailed = "股票信息查询失败";
     static constexpr const char *kOtherMarket = "所选市场没有该代码的可交易证券";
     static constexpr const char *kFundsFailed = "资金查询失败";
@@ -108,9 +112,10 @@ public:
     // A code from the detail screen, "SH000001" or bare "000001": its digits shown and loaded.
     virtual void SetTradeProdCode(const std::string &code);
     // A holding handed over by the tool bar, its code with or without its market: code, name and
-    // price shown, then the code loaded; the volume is not used.
+    // price shown, then the code loaded and traded with the holder account (its shareholder code,
+    // "1019") when the login lists it for the security; the volume is not used.
     void SetTradeCode(const std::string &code, const std::string &name, const std::string &price,
-                      const std::string &vol);
+                      const std::string &vol, const std::string &holder);
     // A complete code not yet shown is asked for, in the market of the exchange given (1 Shanghai,
     // 2 Shenzhen) or, as typed, in any (0); anything else forgets the shown security. A typed code
     // equal to the one asked or shown asks nothing, whatever market that one was asked in.
@@ -178,10 +183,15 @@ private:
     void securityAnswered(const std::string &code, int exchange, const TradeRspData &rsp);
     void showSecurity(const base::Dict &row);
     void pickAccountFor(int accountType);
+    // The index of the handed-over holding's account when the security shown is that holding's and
+    // the account fits it; -1 otherwise.
+    int heldAccountIndex() const;
     // Whether an account of this type may carry an order for the security shown (any, while none is).
     bool accountFits(int accountType) const;
     void priceChanged();
     void requestVolume();
+    // The funds, unless their query is out already.
+    void askFunds();
     void volumeAnswered(const std::string &code, const std::string &price, int reqType,
                         const TradeRspData &rsp);
     void showFunds(const TradeRspData &rsp);
@@ -213,6 +223,10 @@ private:
     int m_curInputExchange = 0;
     // The price the buy volume was last asked for.
     std::string m_volumePrice;
+    // The holding handed over last: its code and holder account.
+    struct HeldIn {
+        std::string code, account;
+    } m_heldIn;
     // The code whose reply the panel shows; empty while none does.
     std::string m_shownCode;
     base::Ref<StockBasicInf> m_curStockInf;

@@ -218,7 +218,7 @@ void BankToAccountView::clearEntries() {
 
 void BankToAccountView::showNoBank() {
     m_selectedBankCode.clear();
-    m_bankBtn->setTitle(kNoBankTitle);
+    m_bankBtn->setTitle(noBankTitle());
 }
 
 void BankToAccountView::SetBankRelInfo(const base::Dict &bank) {
@@ -303,6 +303,10 @@ transfer::Entry BankToAccountView::entry(int rule) const {
 void BankToAccountView::send(
     const transfer::Entry &entry, const std::optional<std::string> &refusal,
     const std::function<void(TransferRequests &, const std::string &, const std::string &)> &request) {
+    if (banksRefused()) {
+        noBankToOffer();
+        return;
+    }
     if (refusal) {
         Util::ShowInfoBox(*refusal);
         return;

@@ -104,7 +104,7 @@ base::Opt<void> TransferQueryView::UpdateBankArray(const base::Array &banks, boo
 void TransferQueryView::SetBankRelInfo(const base::Dict *bank) {
     if (!bank) {
         m_selectedBankCode.clear();
-        m_bankBtn->setTitle(kNoBankTitle);
+        m_bankBtn->setTitle(noBankTitle());
         return;
     }
     m_selectedBankCode = bank->get(transfer::kBankCode).stringValue();
@@ -134,6 +134,10 @@ base::Opt<void> TransferQueryView::ReturnSelectedValueDict(const base::Dict &row
 }
 
 void TransferQueryView::searchAction() {
+    if (banksRefused()) {
+        noBankToOffer();
+        return;
+    }
     if (m_selectedBankCode.empty()) {
         Util::ShowInfoBox("没有可转帐的银行！");
         return;

@@ -5,6 +5,7 @@
 #include "Class/Module/ToolBarView/TransAccountView/TransferTabView.h"
 #include "Common/Util.h"
 #include "DataBase/TradeDataBase/TradeDataBase.h"
+#include "DataBase/TradeQuery/MoneyHoldData.h"
 #include "DataBase/TradeQuery/TradeRequestWatch.h"
 #include "DataBase/WT/TradeInterface.h"
 
@@ -179,6 +180,7 @@ base::Opt<void> TransferRequests::StopWaitingAlert() {
 base::Opt<void> TransferRequests::UpdateBankArray(const base::Array &banks, bool errRsp,
                                                   const std::string &errMsg) {
     end(kBanks);
+    m_banksRefused = errRsp;
     if (auto tab = shownTab())
         tab->UpdateBankArray(banks, errRsp, errMsg);
     return {};
@@ -190,7 +192,7 @@ base::Opt<void> TransferRequests::UpdateMoneyArray(const std::optional<base::Arr
     if (auto tab = shownTab())
         tab->UpdateMoneyArray(funds, errRsp, errMsg);
     if (errRsp)
-        Util::ShowTipBox(errMsg);
+        Util::ShowTipBox(TradeDataLayerBase::failureText(MoneyHoldData::kFundsFailedText, errMsg));
     return {};
 }
 

@@ -27,7 +27,9 @@ class TransferTabView;
 // - A transfer's answer is reported once, whether or not a panel is open when it comes: the
 //   transfer is watched by a watch the connection holds with the request, and a panel opened
 //   meanwhile takes the watch over to renew its tab.
-// - The bank list and the funds are asked once while unanswered, however many tabs want them.
+// - The bank list and the funds are asked once while unanswered, however many tabs want them; a
+//   refusal of either names what failed, with the gateway's reason when it gave one, and the next
+//   tab that wants it (or, for the banks, a tap on the bank button) asks again.
 // - A history search goes out whenever asked, the one on show included (the records may have
 //   changed since, a transfer of unknown outcome among them), except while the same search still
 //   awaits its answer.
@@ -79,6 +81,9 @@ public:
     void prevPage();
 
     bool isWaiting(Wait wait) const { return (m_waits & wait) != 0; }
+    // Whether the last bank list answer was a refusal: no bank is known, which is not to say the
+    // account has none.
+    bool banksRefused() const { return m_banksRefused; }
     bool isTransferOutstanding() const;
     // "<direction> <bank> <amount> <currency>": the transfer a report or refusal names, its bank
     // too, as the answer may reach a panel opened after the one that sent it.
@@ -114,5 +119,6 @@ private:
     base::Ref<TradeTransferData> m_data;
     base::Weak<TransferTabView> m_shownTab;
     uint8_t m_waits = 0;
+    bool m_banksRefused = false;
     base::Weak<TransferWatch> m_transfer;
 };

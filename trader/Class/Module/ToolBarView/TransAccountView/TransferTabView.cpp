@@ -37,12 +37,25 @@ base::Ref<ui::Button> TransferTabView::pickerButton(gfx::Rect frame, const char 
     return button;
 }
 
+bool TransferTabView::banksRefused() const {
+    auto shared = requests();
+    return m_selectedBankCode.empty() && shared && shared->banksRefused();
+}
+
+const char *TransferTabView::noBankTitle() const {
+    return banksRefused() ? TradeTransferData::kBanksFailed : kNoBankTitle;
+}
+
+void TransferTabView::noBankToOffer() {
+    Util::ShowInfoBox("未能查询到转帐银行！", "错误");
+    if (auto shared = requests())
+        shared->askBanks();
+}
+
 void TransferTabView::openBankPicker(ui::Button &sender, const base::Array &banks) {
     dropPicker();
     if (banks.empty()) {
-        Util::ShowInfoBox("未能查询到转帐银行！", "错误");
-        if (auto shared = requests())
-            shared->askBanks();
+        noBankToOffer();
         return;
     }
     present(sender, "选择银行", kBankPicker, banks,

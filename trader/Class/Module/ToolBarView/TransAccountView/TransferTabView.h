@@ -52,6 +52,12 @@ protected:
     // again) or the currency picker over the data object's currencies, next to `sender`.
     void openBankPicker(ui::Button &sender, const base::Array &banks);
     void openCurrencyPicker(ui::Button &sender);
+    // Whether no bank is chosen because the bank list was refused.
+    bool banksRefused() const;
+    // The bank button's title without a bank: the list's refusal, or that the account has none.
+    const char *noBankTitle() const;
+    // No bank to offer: says so and asks for the list again.
+    void noBankToOffer();
     // A button in the forms' and history's look: white title on the grey image.
     static base::Ref<ui::Button> pickerButton(gfx::Rect frame, const char *title);
 
