@@ -57,6 +57,11 @@ bool drawsInPlace(const SDL_Surface &screen) {
     return (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) && !SDL_MUSTLOCK(&screen);
 }
 
+// Whether a drawing into the surface failed: cairo then ignores everything drawn into it for good.
+bool failed(const gfx::Surface &surface) {
+    return cairo_surface_status(surface.cairo()) != CAIRO_STATUS_SUCCESS;
+}
+
 ui::Window *keyWindow() {
     return ui::Application::shared().keyWindow();
 }
@@ -298,8 +303,8 @@ void Sdl::frameIfDue() {
     }
     lastFrame_ = now;
     present();
-    // An animation goes on: the next frame is due a frame's time from now.
-    if (ui::compositor::needsFrame())
+    // An animation goes on, or the frame failed: the next frame is due a frame's time from now.
+    if (exposed_ || ui::compositor::needsFrame())
         scheduleFrame(FrameInterval);
 }
 
@@ -310,12 +315,15 @@ void Sdl::present() {
         return;
     if (frameTimer_)
         frameTimer_->invalidate();
-    if (screen->pixels != framePixels_ && !bindFrame(*screen))
+    // A surface that a failed drawing left in error would ignore every frame after: frames go
+    // into a fresh one over the same pixels.
+    if ((screen->pixels != framePixels_ || failed(frame_)) && !bindFrame(*screen))
         return;
     gfx::Region damage = w->update(frame_);
     if (exposed_)
         damage.add(gfx::Rect{0, 0, float(frame_.width()), float(frame_.height())});
-    exposed_ = false;
+    // What a failed frame left in the pixels is unknown: the next one draws the whole window.
+    exposed_ = failed(frame_);
     if (damage.isEmpty())
         return;
     // Only the damaged rectangles are sent to the display (and first copied into the window's

@@ -9,6 +9,7 @@
 #include "ui/ViewController.h"
 
 #include <algorithm>
+#include <cairo.h>
 #include <cmath>
 
 namespace ui {
@@ -366,7 +367,9 @@ void Window::prepareFrame() {
 gfx::Surface Window::render() {
     gfx::Rect b = bounds();
     int w = int(std::ceil(b.width())), h = int(std::ceil(b.height()));
-    if (!frame_ || frame_.width() != w || frame_.height() != h)
+    // A surface a failed drawing left in error would ignore every frame after.
+    if (!frame_ || cairo_surface_status(frame_.cairo()) != CAIRO_STATUS_SUCCESS || frame_.width() != w ||
+        frame_.height() != h)
         frame_ = gfx::Surface(w, h);
     if (!frame_)
         return {};
@@ -406,6 +409,10 @@ gfx::Region Window::refresh(const gfx::Surface &target, bool whenTold) {
         gfx::Context context(target);
         compositor::drawDamaged(*this, *popoverLayer_, dimmed ? alertLayer_.get() : nullptr,
                                 damage_.pieces(damage), context);
+        // A drawing that failed part-way left the rest of the frame undrawn: the next frame
+        // draws the whole window.
+        if (cairo_status(context.cairo()) != CAIRO_STATUS_SUCCESS)
+            damage_.reset();
     }
     compositor::frameDrawn();
     return damage;

@@ -5,6 +5,7 @@
 #include "base/Paths.h"
 #include "base/RunLoop.h"
 #include "base/Timer.h"
+#include "gfx/Context.h"
 #include "gfx/FontRegistry.h"
 #include "gfx/MemoryUse.h"
 #include "host/Offscreen.h"
@@ -19,6 +20,7 @@
 #include "ui/TextField.h"
 
 #include <SDL.h>
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -138,6 +140,38 @@ TEST_F(SdlTest, FramesAreDrawnInTheWindowsOwnPixels) {
     sdl.present();
     EXPECT_LT(gfx::livePixelBytes(), before + size_t(1024 * 768 * 4));
     EXPECT_EQ(sdl.lastFrame().pixel(500, 400), (gfx::Rgba8{0, 0, 255, 255}));
+}
+
+// A drawing into the window that fails once leaves cairo's surface over the window's pixels in
+// error, and cairo then ignores every later drawing into it: the window kept showing the same
+// picture for good while the application ran on. Frames go on into fresh pixels, drawn whole.
+TEST_F(SdlTest, AFailedDrawingDoesNotStopTheWindowDrawing) {
+    window->setBackgroundColor(gfx::Color::white());
+    auto price = make<ui::View>(gfx::Rect{20, 20, 100, 30});
+    price->setBackgroundColor(gfx::Color::blue());
+    window->addSubview(price);
+    clock.advance(0.1);
+    ASSERT_EQ(sdl.lastFrame().pixel(30, 30), (gfx::Rgba8{0, 0, 255, 255}));
+    // The failed frame got as far as a stray mark, then its surface went into error as a failure
+    // leaves it.
+    {
+        gfx::Context stray(sdl.lastFrame());
+        stray.setFill(*gfx::Color::green());
+        stray.fillRect({500, 500, 40, 40});
+    }
+    cairo_surface_finish(sdl.lastFrame().cairo());
+    cairo_surface_mark_dirty(sdl.lastFrame().cairo());
+    ASSERT_NE(cairo_surface_status(sdl.lastFrame().cairo()), CAIRO_STATUS_SUCCESS);
+    const int frames = sdl.framesPresented();
+
+    price->setBackgroundColor(gfx::Color::red());
+    clock.advance(0.1);
+    EXPECT_GT(sdl.framesPresented(), frames);
+    EXPECT_EQ(sdl.lastFrame().pixel(30, 30), (gfx::Rgba8{255, 0, 0, 255})) << "the change after the failure";
+    EXPECT_EQ(sdl.lastFrame().pixel(510, 510), (gfx::Rgba8{255, 255, 255, 255})) << "what the failure left";
+    price->setBackgroundColor(gfx::Color::blue());
+    clock.advance(0.1);
+    EXPECT_EQ(sdl.lastFrame().pixel(30, 30), (gfx::Rgba8{0, 0, 255, 255})) << "and every change after it";
 }
 
 TEST_F(SdlTest, AnIdleWindowSleepsUntilInputOrATimerWakesIt) {

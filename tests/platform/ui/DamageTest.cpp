@@ -4,6 +4,7 @@
 #include "ui/Compositor.h"
 #include "ui/DamageTracker.h"
 #include "ui/Label.h"
+#include "ui/Layer.h"
 #include "ui/ScrollView.h"
 #include "ui/Window.h"
 
@@ -367,6 +368,27 @@ TEST_F(DamageTest, APictureMadeWhereTheDrawnOneWasIsDrawn) {
     frame();
     EXPECT_EQ(wrongPixels(), 0);
     badge->removeFromSuperlayer();
+}
+
+// A frame whose drawing failed part-way (a layer squashed flat cannot be drawn, and cairo then
+// ignores the rest of the frame) is followed by one drawn whole: what the failed frame left out
+// shows, not only what changed after it.
+TEST_F(DamageTest, AFrameWhoseDrawingFailedIsFollowedByAWholeOne) {
+    auto flat = make<Layer>();
+    flat->frame = {0, 0, 50, 50};
+    flat->backgroundColor = gfx::Color::red();
+    box->layer().addSublayer(flat);
+    Transaction::begin();
+    Transaction::setDuration(0);
+    flat->setTransform(gfx::Transform::scale(0, 0));
+    Transaction::commit();
+    price->setText("10.26");
+    strip->setBackgroundColor(gfx::Color::green());
+    frame();
+    flat->removeFromSuperlayer();
+    name->setText("招商银行");
+    frame();
+    EXPECT_EQ(wrongPixels(), 0) << "the strip the failed frame left out";
 }
 
 } // namespace
