@@ -14,13 +14,14 @@ namespace {
 class FuzzCodec : public TradeNetCodec {
 protected:
     void queueRequest(TradeRequestRecord) override {}
-    void onPhoneCheckPassed() override {}
+    void onPhoneCheckEnded(bool) override {}
     void onReplySucceeded(int) override {}
 };
 
 void openFrames(const uint8_t *data, size_t size) {
     FuzzCodec codec;
     // The phone check that a D reply of the input may answer, so that an accepted reply sets a key.
+    // A frame answers the phone check under request number 1, a funds query under any other.
     codec.requestD({}, "zira测试", "13800138000", "123456");
     size_t at = 0;
     while (at < size) {
@@ -28,7 +29,8 @@ void openFrames(const uint8_t *data, size_t size) {
         if (cut.kind == TradeFrameCut::Kind::NeedMore || cut.kind == TradeFrameCut::Kind::Corrupt)
             break;
         if (cut.kind == TradeFrameCut::Kind::Deliver)
-            codec.processRspData(cut.payload.bytes(), cut.payload.length(), cut.header);
+            codec.processRspData(cut.payload.bytes(), cut.payload.length(), cut.header,
+                                 cut.header.synID == 1 ? TradeNetCodec::kPhoneCheckReply : 11104);
         at += cut.consumed;
     }
     codec.parseC(data, size);

@@ -513,22 +513,35 @@ void TradeGateway::checkSessionPairs(Connection &conn, const TradeRequest &reque
 
 // --- Answering
 
+std::vector<TradeFault>::iterator TradeGateway::findFault(int funcID) {
+    return std::find_if(faults_.begin(), faults_.end(), [funcID](const TradeFault &fault) {
+        return fault.funcID == 0 || fault.funcID == funcID;
+    });
+}
+
 std::optional<TradeFault> TradeGateway::takeFault(int funcID) {
-    for (auto it = faults_.begin(); it != faults_.end(); ++it) {
-        if (it->funcID != 0 && it->funcID != funcID)
-            continue;
-        TradeFault fault = *it;
-        if (it->times > 0 && --it->times == 0)
-            faults_.erase(it);
-        return fault;
-    }
-    return std::nullopt;
+    auto it = findFault(funcID);
+    if (it == faults_.end())
+        return std::nullopt;
+    TradeFault fault = *it;
+    if (it->times > 0 && --it->times == 0)
+        faults_.erase(it);
+    return fault;
+}
+
+TradeRequest TradeGateway::answeredAs(const TradeRequest &request) {
+    auto fault = findFault(request.funcID);
+    if (fault == faults_.end() || !fault->answerAs)
+        return request;
+    TradeRequest other = request;
+    other.funcID = *fault->answerAs;
+    return other;
 }
 
 void TradeGateway::answer(Connection &conn, const TradeRequest &request) {
     std::optional<std::string> text;
     if (request.funcID != kPhoneCheck) {
-        text = replyText(conn, request);
+        text = replyText(conn, answeredAs(request));
         if (!text)
             return;
     }

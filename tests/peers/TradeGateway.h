@@ -69,6 +69,9 @@ struct TradeFault {
     std::optional<size_t> payloadBytes;
     // A phone-check refusal whose reason runs to the end without its terminator.
     bool unterminated = false;
+    // The reply is the one the gateway gives to this function instead, under the request's number:
+    // a reply of another function (a funds query's to an order, say).
+    std::optional<int> answerAs;
     // The true reply follows the altered one in the same write.
     bool thenReply = false;
     std::string before;
@@ -96,6 +99,7 @@ struct TradeFault {
     TradeFault &withTextLength(int32_t length) { return textLength = length, *this; }
     TradeFault &cutPayload(size_t bytes) { return payloadBytes = bytes, *this; }
     TradeFault &withoutTerminator() { return unterminated = true, *this; }
+    TradeFault &answeringAs(int otherFuncID) { return answerAs = otherFuncID, *this; }
     TradeFault &followedByReply() { return thenReply = true, *this; }
     TradeFault &withBefore(std::string bytes) { return before = std::move(bytes), *this; }
     TradeFault &withAfter(std::string bytes) { return after = std::move(bytes), *this; }
@@ -191,7 +195,10 @@ private:
     std::string phoneCheckReply(Connection &conn, const TradeRequest &request, const TradeFault *fault);
     std::string shape(Connection &conn, const TradeRequest &request, const std::string &text,
                       const TradeFault *fault);
+    std::vector<TradeFault>::iterator findFault(int funcID);
     std::optional<TradeFault> takeFault(int funcID);
+    // The request whose reply answers `request`: itself, or the one of another function a fault asks.
+    TradeRequest answeredAs(const TradeRequest &request);
     void write(Connection &conn, const std::string &bytes, const TradeFault *fault);
     void flush(Connection &conn);
     void close(Connection &conn);

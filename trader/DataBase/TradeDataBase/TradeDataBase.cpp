@@ -273,6 +273,11 @@ void TradeDataBase::RefuseRequest(TradeRequestRecord record, const std::string &
     failLater(std::move(record), errMsg, false);
 }
 
+void TradeDataBase::RefuseWithoutSession(TradeRequestRecord record) {
+    bool linked = isConnected() || isConnecting();
+    failLater(std::move(record), linked ? kSessionEndedText : kDisconnectedText, false);
+}
+
 void TradeDataBase::SendRequest() {
     if (m_requestGroups.empty() || !m_netIdle || !isConnected())
         return;
@@ -361,9 +366,10 @@ void TradeDataBase::readReplies() {
             !m_netIdle && !m_requestGroups.empty() && m_requestGroups.front().synID == cut.header.synID;
         if (cut.kind != TradeFrameCut::Kind::Deliver || !answersInFlight)
             continue;
-        int reqType = m_tradeNetData->processRspData(cut.payload.bytes(), cut.payload.length(), cut.header);
         TradeRequestRecord record = std::move(m_requestGroups.front());
         m_requestGroups.pop_front();
+        int reqType = m_tradeNetData->processRspData(cut.payload.bytes(), cut.payload.length(), cut.header,
+                                                     record.funcID);
         m_netIdle = true;
         stopReplyDeadline();
         deliver(std::move(record), reqType);
@@ -378,8 +384,8 @@ void TradeDataBase::readReplies() {
 }
 
 void TradeDataBase::deliver(TradeRequestRecord record, int reqType) {
-    // A reply that could not be read or classified still ends the request it came for, as a lost
-    // answer: it says nothing of what the gateway did.
+    // A reply that could not be read, or that does not answer the request's function, still ends the
+    // request it came for, as a lost answer: it says nothing of what the gateway did.
     if (reqType == 0) {
         reqType = record.funcID;
         const base::Ref<TradeRspData> &rsp = m_tradeNetData->IO_RspData();

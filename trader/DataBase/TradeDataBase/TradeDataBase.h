@@ -42,13 +42,17 @@ public:
 // trade data objects are its requesters; it owns the trade message layer and the session record.
 // Everything runs on the main run loop.
 //
-// Every request is answered exactly once, on a later run-loop pass: by its reply, or by a failure
-// with its function number, the success flag cleared and an "ErrMsg" — "交易服务器已断开，请重新登录！"
-// when it was made while no connection stood or was still queued when the connection ended (also by
-// a time-out), "密钥验证失败" when its reply could not be opened or no phone check had passed,
-// kUnknownReplyText when the reply was of no kind the codec knows. A failure that is no answer (the
-// connection ended or gave up with the request queued or in flight, the reply could not be read or
-// classified) carries the reply's loss mark (TradeRspData::answerLost); a refusal never does.
+// Every request is answered exactly once, on a later run-loop pass, always under the function it
+// asked for: by its reply, or by a failure with the success flag cleared and an "ErrMsg" —
+// kDisconnectedText when it was made while no connection stood or was still queued when the
+// connection ended (also by a time-out), kSessionEndedText when it needed the session and no phone
+// check stood on the connection, "密钥验证失败" when its reply could not be opened, kUnknownReplyText
+// when the reply under its request number was of no kind the codec knows, of another kind than the
+// request (a phone-check reply to a message or the reverse) or of another function. A failure that
+// is no answer (the connection ended or gave up with the request queued or in flight, the reply
+// could not be read or did not answer it) carries the reply's loss mark (TradeRspData::answerLost);
+// a refusal never does. A reply proves only what it says: one of another function says nothing of
+// what the gateway did with this request, and the session keeps nothing of it.
 // Each request written has 10 s from its writing for its reply, however many other bytes arrive
 // meanwhile; past them the connection gives up as on any time-out.
 // Only the reply to the request in flight, its time-out or the end of the connection frees the line;
@@ -65,6 +69,9 @@ public:
     static constexpr double kConnectTimeout = 10.0;
     static constexpr const char *kDisconnectedText = "交易服务器已断开，请重新登录！";
     static constexpr const char *kUnknownReplyText = "无法识别交易服务器的应答";
+    // The connection stands but its session does not: its phone check failed, or a new one is under
+    // way.
+    static constexpr const char *kSessionEndedText = "交易会话已结束，请重新登录！";
 
     // Results of ConnectAndCheckPhone.
     enum ConnectCode {
@@ -121,6 +128,8 @@ public:
     // The queue: called by the message layer.
     void MakeRequestGroup(TradeRequestRecord record) override;
     void RefuseRequest(TradeRequestRecord record, const std::string &errMsg) override;
+    // kDisconnectedText while no connection stands or is being made, else kSessionEndedText.
+    void RefuseWithoutSession(TradeRequestRecord record) override;
     void SendRequest();
     void ClearRequestGroups();
     // Removes the first n bytes of the receive buffer; nothing for n <= 0.

@@ -164,29 +164,43 @@ void TradeNetCodec::CreateDirc(base::Data data, const TradeRequester &delegate, 
 
 // --- Replies
 
-int TradeNetCodec::processRspData(const uint8_t *data, size_t datalen, const CommPackInfo &pcomm) {
+int TradeNetCodec::processRspData(const uint8_t *data, size_t datalen, const CommPackInfo &pcomm,
+                                  int32_t funcID) {
     m_rspData->clear();
-    switch (pcomm.packtype) {
-    case kTradePackC:
+    bool phoneCheck = funcID == kPhoneCheckReply;
+    if (pcomm.packtype == kTradePackD && phoneCheck) {
+        m_cookie = pcomm.cookie;
+        procD(data, datalen);
+        doSomethingAfterParseDBase();
+        return kPhoneCheckReply;
+    }
+    if (pcomm.packtype == kTradePackC && !phoneCheck) {
         if (!procCBase(data, datalen)) {
             m_rspData->setSuccessRsp(false);
             m_rspData->dict().set("ErrMsg", kUnreadableReply);
             return 0;
         }
-        return doSomethingAfterParseCBase();
-    case kTradePackD:
-        m_cookie = pcomm.cookie;
-        procD(data, datalen);
-        doSomethingAfterParseDBase();
-        return kPhoneCheckReply;
-    case kTradePackF:
-        parseC(data, datalen);
-        return doSomethingAfterParseCBase();
-    default:
-        // Nothing was understood, so nothing may pass for a success.
-        m_rspData->setSuccessRsp(false);
-        return 0;
+        return doSomethingAfterParseCBase(funcID);
     }
+    if (pcomm.packtype == kTradePackF && !phoneCheck) {
+        parseC(data, datalen);
+        return doSomethingAfterParseCBase(funcID);
+    }
+    return noAnswer(funcID);
+}
+
+// Nothing of such a reply may pass for the answer: not its success, not its tables, not its reason.
+// A phone check whose answer this was not may or may not have changed the gateway's key, so none is
+// kept: the next login checks again.
+int TradeNetCodec::noAnswer(int32_t funcID) {
+    m_rspData->clear();
+    m_rspData->setSuccessRsp(false);
+    if (funcID == kPhoneCheckReply) {
+        dropSessionKey();
+        wipeKeyInputs();
+        doSomethingAfterParseDBase();
+    }
+    return 0;
 }
 
 bool TradeNetCodec::procCBase(const uint8_t *data, size_t datalen) {
@@ -256,23 +270,32 @@ void TradeNetCodec::failPhoneCheck(const char *errCode, const std::string &errMs
     m_rspData->setSuccessRsp(false);
     m_rspData->dict().set("ErrCode", errCode);
     m_rspData->dict().set("ErrMsg", errMsg);
+    dropSessionKey();
+}
+
+void TradeNetCodec::dropSessionKey() {
     m_dsuccess = false;
     wipeSecret(m_privatepws, sizeof m_privatepws);
 }
 
 void TradeNetCodec::doSomethingAfterParseDBase() {
-    if (m_dsuccess)
-        onPhoneCheckPassed();
+    onPhoneCheckEnded(m_dsuccess);
 }
 
-int TradeNetCodec::doSomethingAfterParseCBase() {
-    int funcID = base::str::toInt(m_rspData->dict().get("FuncID").stringValue());
-    if ((funcID & 1) == 0) {
-        m_rspData->setSuccessRsp(false);
+// The reply answers the request only under the request's function: its number (a refusal) or the
+// number plus 1 (a success). The session keeps values of a success only when it answers its own
+// request, so that a login or bank-list reply under another request's number changes nothing. A
+// reply naming no function is no answer either, but its reason, if any, stays for the requester.
+int TradeNetCodec::doSomethingAfterParseCBase(int32_t funcID) {
+    int replyFunc = base::str::toInt(m_rspData->dict().get("FuncID").stringValue());
+    if (replyFunc == funcID + 1) {
+        onReplySucceeded(replyFunc);
         return funcID;
     }
-    onReplySucceeded(funcID);
-    return funcID - 1;
+    m_rspData->setSuccessRsp(false);
+    if (replyFunc == funcID)
+        return funcID;
+    return replyFunc == 0 ? 0 : noAnswer(funcID);
 }
 
 // --- Reply text

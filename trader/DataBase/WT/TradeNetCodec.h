@@ -16,7 +16,7 @@
 // the phone check establishes (cookie, block sequence number, session key).
 //
 // The message layer derives from it and connects the three outlets: where framed requests go,
-// what a passed phone check marks, and the session bookkeeping of successful replies.
+// how the phone check ended, and the session bookkeeping of successful replies.
 class TradeNetCodec : public base::Object {
 public:
     // Reply type of every D reply.
@@ -46,10 +46,15 @@ public:
     // Text of a C reply that could not be opened (wrong key or digest, damaged lengths or text).
     static constexpr const char *kUnreadableReply = "密钥验证失败";
 
-    // Opens the payload of an accepted frame into the reply object and returns the reply type.
-    // A C reply that cannot be opened gives 0 with the success flag cleared and "ErrMsg"
-    // kUnreadableReply.
-    int processRspData(const uint8_t *data, size_t datalen, const CommPackInfo &pcomm);
+    // Opens the payload of an accepted frame, the reply to the request of function `funcID`
+    // (kPhoneCheckReply for the phone check), into the reply object and returns the reply type:
+    // `funcID` when the reply answers that function, its success told by the success flag. A C reply
+    // that cannot be opened gives 0 with the success flag cleared and "ErrMsg" kUnreadableReply. A
+    // reply of another kind (a phone-check reply to a message or the reverse, an unknown packet type)
+    // or of another function than `funcID` answers nothing: 0 with the success flag cleared and
+    // nothing of it kept, and a phone check it was sent for has not passed. A message naming no
+    // function gives 0 with the success flag cleared and its reason kept.
+    int processRspData(const uint8_t *data, size_t datalen, const CommPackInfo &pcomm, int32_t funcID);
     // Parses a reply text (tag=value pairs closed by 0x01) into the reply object.
     void parseC(const uint8_t *data, size_t datalen);
 
@@ -66,9 +71,9 @@ public:
 protected:
     // Hands a framed request to the connection.
     virtual void queueRequest(TradeRequestRecord record) = 0;
-    // The phone check of this connection has passed.
-    virtual void onPhoneCheckPassed() = 0;
-    // A reply with an odd (successful) function number has been parsed.
+    // The phone check of this connection has ended: passed, or failed with the key dropped.
+    virtual void onPhoneCheckEnded(bool passed) = 0;
+    // A successful reply (its odd function number) to a request of its function has been parsed.
     virtual void onReplySucceeded(int funcID) = 0;
 
     // Fills and enciphers in place the block whose text already stands at offset 29 of a zeroed
@@ -83,7 +88,7 @@ protected:
     // False when the block cannot be opened: nothing is parsed then.
     bool procCBase(const uint8_t *data, size_t datalen);
     void processRspPair(int tag, const std::string &value, base::Dict &rowDic, bool &isRowFields);
-    int doSomethingAfterParseCBase();
+    int doSomethingAfterParseCBase(int32_t funcID);
     void doSomethingAfterParseDBase();
 
     int32_t m_synID = 0;
@@ -98,6 +103,9 @@ protected:
 
 private:
     void failPhoneCheck(const char *errCode, const std::string &errMsg);
+    void dropSessionKey();
+    // A reply that answers nothing of the request of `funcID`.
+    int noAnswer(int32_t funcID);
     void wipeKeyInputs();
 
     base::Ref<TradeRspData> m_rspData;

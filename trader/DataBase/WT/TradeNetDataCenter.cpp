@@ -63,8 +63,6 @@ constexpr int kAllCurrencies = 9;
 constexpr int kBothSides = 2;
 constexpr int kHoldPage = 10;
 
-constexpr const char *kNoSession = "密钥验证失败";
-
 void wipe(std::string &secret) {
     wipeSecret(secret.data(), secret.size());
     secret.clear();
@@ -184,9 +182,9 @@ void TradeNetDataCenter::queueRequest(TradeRequestRecord record) {
         parent->MakeRequestGroup(std::move(record));
 }
 
-void TradeNetDataCenter::onPhoneCheckPassed() {
+void TradeNetDataCenter::onPhoneCheckEnded(bool passed) {
     if (auto parent = m_parentTarget.lock())
-        parent->IO_ConnectLoginInfo()->checkSuccess = true;
+        parent->IO_ConnectLoginInfo()->checkSuccess = passed;
 }
 
 void TradeNetDataCenter::onReplySucceeded(int funcID) {
@@ -217,7 +215,7 @@ void TradeNetDataCenter::loginSucceeded() {
 std::optional<TradeReqData> TradeNetDataCenter::sessionRequest(const TradeRequester &delegate, int funcID,
                                                                const std::optional<base::Dict> &params) {
     if (!phoneCheckSucceeded()) {
-        refuse(delegate, funcID, params, kNoSession);
+        refuseWithoutSession(delegate, funcID, params);
         return std::nullopt;
     }
     TradeReqData req(funcID);
@@ -250,6 +248,12 @@ void TradeNetDataCenter::refuse(const TradeRequester &delegate, int funcID,
         parent->RefuseRequest(TradeRequestRecord{{}, 0, funcID, delegate, params}, errMsg);
 }
 
+void TradeNetDataCenter::refuseWithoutSession(const TradeRequester &delegate, int funcID,
+                                              const std::optional<base::Dict> &params) {
+    if (auto parent = m_parentTarget.lock())
+        parent->RefuseWithoutSession(TradeRequestRecord{{}, 0, funcID, delegate, params});
+}
+
 base::Dict TradeNetDataCenter::pageParams(int start, int count, const base::Dict &extra) {
     base::Dict params = extra.copy();
     params.set("Start", start);
@@ -267,7 +271,7 @@ void TradeNetDataCenter::RequestUserLogin(const TradeRequester &delegate, int ac
                                           const std::string &account, const std::string &tradePwd,
                                           const std::string &depCode) {
     if (!phoneCheckSucceeded()) {
-        refuse(delegate, kUserLogin, std::nullopt, kNoSession);
+        refuseWithoutSession(delegate, kUserLogin, std::nullopt);
         return;
     }
     clearUserLoginParams(false);

@@ -20,7 +20,10 @@ public:
     // Nothing was sent for `record` (it carries no frame): its requester hears, on a later pass, that
     // the request failed with `errMsg`.
     virtual void RefuseRequest(TradeRequestRecord record, const std::string &errMsg) = 0;
-    // The session record whose phone check a passed D reply marks.
+    // As RefuseRequest, for a request of the session made while no phone check stands: the
+    // requester hears that the session has ended and to log in again.
+    virtual void RefuseWithoutSession(TradeRequestRecord record) = 0;
+    // The session record whose phone check the end of each check marks.
     virtual base::Ref<TradeConnectLoginInfo> IO_ConnectLoginInfo() const = 0;
 };
 
@@ -30,10 +33,14 @@ public:
 // builder per trade function. Builders write the tag message, add the session pairs where the
 // function needs them and hand the sealed frame to the connection (`parentTarget`).
 //
-// Refusals: a function that carries the session pairs is not sent before a phone check has passed
-// on this connection (it would go under the all-zero key), and a request holding a value that would
-// break the tag message is not sent either; the requester then hears of the failure through the
-// connection ("密钥验证失败", "输入内容包含无效字符！"). The trade password travels in every request
+// Refusals: a function that carries the session pairs is not sent while no phone check stands on
+// this connection (it would go under the all-zero key): the session has ended, or never began. A
+// request holding a value that would break the tag message is not sent either. The requester hears
+// of either through the connection (RefuseWithoutSession, "输入内容包含无效字符！").
+//
+// The phone check's outcome is the connection's own: every reply that ends a check marks the session
+// record (`checkSuccess`), passed or not, whichever screen hears it, so that a check that failed
+// leaves nothing that reads as checked. The trade password travels in every request
 // with the session pairs and is never logged; it is wiped when the session values are cleared.
 class TradeNetDataCenter : public TradeNetCodec {
 public:
@@ -177,7 +184,7 @@ public:
 
 protected:
     void queueRequest(TradeRequestRecord record) override;
-    void onPhoneCheckPassed() override;
+    void onPhoneCheckEnded(bool passed) override;
     void onReplySucceeded(int funcID) override;
 
 private:
@@ -192,6 +199,8 @@ private:
                        const std::optional<base::Dict> &params);
     void refuse(const TradeRequester &delegate, int funcID, const std::optional<base::Dict> &params,
                 const std::string &errMsg);
+    void refuseWithoutSession(const TradeRequester &delegate, int funcID,
+                              const std::optional<base::Dict> &params);
     static base::Dict pageParams(int start, int count, const base::Dict &extra);
     void loginSucceeded();
 

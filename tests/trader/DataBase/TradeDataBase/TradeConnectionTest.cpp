@@ -69,6 +69,52 @@ TEST_F(TradeConnectionTest, PhoneCheckOutcomes) {
     }
 }
 
+// The connection owns the checked state: a check that fails on a checked connection clears it though
+// no screen hears the reply, and the next step checks again rather than reading as checked (and a
+// login then being refused for want of a key).
+TEST_F(TradeConnectionTest, AFailedCheckNobodyHearsLeavesTheConnectionUnchecked) {
+    connectAndCheck();
+    ASSERT_TRUE(db->IO_ConnectLoginInfo()->checkSuccess);
+    ASSERT_TRUE(db->IO_TradeNetData()->requestD({}, kBroker, kMobile, "999999"));
+    ASSERT_TRUE(pumpUntil([&] { return db->m_RequestGroups().empty(); }));
+    EXPECT_FALSE(db->IO_ConnectLoginInfo()->checkSuccess);
+    EXPECT_EQ(step(), TradeDataBase::kCheckingPhone);
+    ASSERT_TRUE(pumpUntil([&] { return requester->of(-100).size() == 2; }));
+    EXPECT_TRUE(requester->of(-100).back().success);
+    EXPECT_EQ(step(), TradeDataBase::kReady);
+    db->IO_TradeNetData()->RequestUserLogin(requester, 1, kAccount, kPassword, "0101");
+    ASSERT_TRUE(pumpUntil([&] { return !requester->of(11100).empty(); }));
+    EXPECT_TRUE(requester->of(11100).back().success);
+}
+
+// A request of the session made while no session stands is refused before it leaves, saying why and
+// to log in again: the connection is down, or it stands without a phone check.
+TEST_F(TradeConnectionTest, ARequestWithoutASessionSaysTheSessionEnded) {
+    auto order = [&] {
+        requester->replies.clear();
+        db->IO_TradeNetData()->RequestBuySell(requester, 3, "", 1, "600000", "8.00", "100", 0);
+        EXPECT_TRUE(pumpUntil([&] { return !requester->replies.empty(); }));
+        return requester->replies.empty() ? Heard{} : requester->replies[0];
+    };
+    ASSERT_EQ(step(), TradeDataBase::kConnecting);
+    EXPECT_EQ(order().errMsg, TradeDataBase::kSessionEndedText) << "connecting";
+    ASSERT_TRUE(pumpUntil([&] { return !requester->connects.empty(); }));
+    Heard unchecked = order();
+    EXPECT_EQ(unchecked.type, 11116);
+    EXPECT_FALSE(unchecked.success);
+    EXPECT_FALSE(unchecked.lost) << "it never left";
+    EXPECT_EQ(unchecked.errMsg, "交易会话已结束，请重新登录！");
+
+    start();
+    loginReady();
+    gateway->closeConnection();
+    ASSERT_TRUE(pumpUntil([&] { return !db->isConnected(); }));
+    Heard ended = order();
+    EXPECT_FALSE(ended.lost);
+    EXPECT_EQ(ended.errMsg, "交易服务器已断开，请重新登录！");
+    EXPECT_TRUE(gateway->received(11116).empty());
+}
+
 TEST_F(TradeConnectionTest, LoginFillsTheSessionAndLaterRequestsCarryIt) {
     struct Case {
         const char *name;
@@ -141,7 +187,7 @@ TEST_F(TradeConnectionTest, RequestsWhileDownFailOnALaterPass) {
     EXPECT_FALSE(requester->replies[0].lost) << "refused: it never left";
     EXPECT_EQ(requester->replies[1].type, 13056);
     EXPECT_EQ(requester->replies[2].type, 11104);
-    EXPECT_EQ(requester->replies[2].errMsg, "密钥验证失败") << "no phone check, so no key";
+    EXPECT_EQ(requester->replies[2].errMsg, TradeDataBase::kDisconnectedText) << "no session, no connection";
     EXPECT_FALSE(requester->replies[2].lost);
     EXPECT_EQ(gateway->acceptedConnections(), 0);
 }

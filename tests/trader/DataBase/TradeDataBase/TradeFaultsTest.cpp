@@ -1,5 +1,7 @@
 #include "TradeConnectionFixture.h"
 
+#include <algorithm>
+
 namespace tradeconn {
 namespace {
 
@@ -48,6 +50,8 @@ TEST_F(TradeConnectionTest, MisshapenRepliesAreAnsweredOnceOrCloseTheLink) {
         {"text length other than the stored one", TradeFault::on(11104).withTextLength(5), Outcome::Lost,
          "密钥验证失败"},
         {"unknown packet type", TradeFault::on(11104).withPacktype(14), Outcome::Lost,
+         TradeDataBase::kUnknownReplyText},
+        {"a phone-check packet", TradeFault::on(11104).withPacktype(13), Outcome::Lost,
          TradeDataBase::kUnknownReplyText},
         {"negative length", TradeFault::on(11104).announcing(-1), Outcome::Closed},
         {"huge length", TradeFault::on(11104).announcing(0x7FFFFFF0), Outcome::Closed},
@@ -165,6 +169,71 @@ TEST_F(TradeConnectionTest, ARequestHasTenSecondsFromItsWritingWhateverArrives) 
     EXPECT_FALSE(db->isConnected());
 }
 
+// Pairs written with "|" for the closing 0x01.
+std::string pairs(std::string text) {
+    std::replace(text.begin(), text.end(), '|', '\x01');
+    return text;
+}
+
+// A reply proves only what it says: under a request's number, a reply of another function, success
+// or refusal, or a phone-check reply, is no answer to that request. Its requester hears a lost
+// answer under its own function with nothing of the reply, the session keeps nothing of it (no login
+// identifiers, no bank list), and the line serves the next request under the same key.
+TEST_F(TradeConnectionTest, AReplyOfAnotherFunctionIsALostAnswer) {
+    using Send = std::function<void(TradeNetDataCenter &, const TradeRequester &)>;
+    const std::string funds = "21004=11105|21000=0|21002=|1028=0|1078=100.00|1415=1|21003=|";
+    struct Case {
+        const char *name;
+        int funcID;
+        Send send;
+        std::string reply;
+        std::optional<char> packtype = {};
+    } cases[] = {
+        {"an order answered by the funds query", 11116,
+         [](auto &c, auto &r) { c.RequestBuySell(r, 3, "", 1, "600000", "8.00", "100", 0); }, funds},
+        {"an order refused under another function", 11116,
+         [](auto &c, auto &r) { c.RequestBuySell(r, 3, "", 1, "600000", "8.00", "100", 0); },
+         "21004=11104|21009=资金不足|"},
+        {"an order answered by a phone-check packet", 11116,
+         [](auto &c, auto &r) { c.RequestBuySell(r, 3, "", 1, "600000", "8.00", "100", 0); },
+         "21004=11117|21000=0|21002=|1042=88|21003=|", kTradePackD},
+        {"a cancel answered by the funds query", 11114,
+         [](auto &c, auto &r) { c.RequestDisentrust(r, "600000", "浦发银行", "0", "88", "A1", "1"); }, funds},
+        {"a transfer answered by the bank list", 11122,
+         [](auto &c, auto &r) { c.RequestTransfer(r, 1, "1001", "", "", "100.00", 0); },
+         "21004=11131|21000=0|21002=|1186=B9|21003=|"},
+        {"the bank list answered by the login", 11130, [](auto &c, auto &r) { c.RequestBankList(r); },
+         "21004=11101|21000=0|21002=|21010=G9|1207=X9|1016=C9|21003=|21000=0|"},
+    };
+    loginReady();
+    const auto &center = db->IO_TradeNetData();
+    std::string guid = center->guid();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        requester->replies.clear();
+        gateway->setReply(c.funcID, pairs(c.reply));
+        if (c.packtype)
+            gateway->addFault(TradeFault::on(c.funcID).withPacktype(*c.packtype));
+        c.send(*center, requester);
+        ASSERT_TRUE(pumpUntil([&] { return !requester->replies.empty(); }));
+        const Heard &heard = requester->replies[0];
+        EXPECT_EQ(heard.type, c.funcID);
+        EXPECT_FALSE(heard.success);
+        EXPECT_TRUE(heard.lost);
+        EXPECT_EQ(heard.errMsg, TradeDataBase::kUnknownReplyText);
+        EXPECT_EQ(heard.dict, (base::Dict{{"ErrMsg", TradeDataBase::kUnknownReplyText}}))
+            << "nothing of the reply";
+    }
+    EXPECT_EQ(center->guid(), guid);
+    EXPECT_FALSE(center->IO_GetTransferBankArray());
+    requester->replies.clear();
+    center->RequestMoneyList(requester);
+    ASSERT_TRUE(pumpUntil([&] { return !requester->replies.empty(); }));
+    EXPECT_TRUE(requester->replies[0].success);
+    EXPECT_TRUE(gateway->violations().empty()) << gateway->violations()[0];
+    EXPECT_TRUE(db->isConnected());
+}
+
 TEST_F(TradeConnectionTest, DamagedPhoneCheckRepliesAreFailures) {
     struct Case {
         const char *name;
@@ -180,6 +249,8 @@ TEST_F(TradeConnectionTest, DamagedPhoneCheckRepliesAreFailures) {
          TradeFault::on(peers::TradeGateway::kPhoneCheck).withoutTerminator(), "未开通", "-2", "未开通"},
         {"refusal cut inside its header", TradeFault::on(peers::TradeGateway::kPhoneCheck).cutPayload(10),
          "未开通", "-2", ""},
+        {"a message packet", TradeFault::on(peers::TradeGateway::kPhoneCheck).withPacktype(kTradePackF),
+         std::nullopt, "", TradeDataBase::kUnknownReplyText},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

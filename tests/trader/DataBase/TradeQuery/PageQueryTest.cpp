@@ -543,7 +543,8 @@ TEST_F(TradeQueryTest, ACancelRefusedBeforeItLeftIsNotALostOne) {
         } else {
             EXPECT_EQ(alertTexts().size(), alerts);
             ASSERT_EQ(tipTexts().size(), tips + 1);
-            EXPECT_EQ(tipTexts().back(), "撤单失败：密钥验证失败") << "the session ended with the connection";
+            EXPECT_EQ(tipTexts().back(), "撤单失败：交易服务器已断开，请重新登录！")
+                << "the session ended with the connection";
         }
         EXPECT_EQ(recorder->log.events, std::vector<std::string>{});
         connectAndLogin();

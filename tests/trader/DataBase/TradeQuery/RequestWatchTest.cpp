@@ -19,7 +19,8 @@ protected:
 };
 
 // Orders, cancels and transfers end through the same watch: once each, and a lost answer is the
-// connection's mark, never told by the reason's text (none, or one that reads like ours).
+// connection's mark, never told by the reason's text (none, or one that reads like ours) nor by a
+// reply of another function.
 TEST_F(TradeQueryTest, AWatchedRequestEndsOnceAnsweredRefusedOrLost) {
     using peers::TradeFault;
     struct Case {
@@ -39,9 +40,18 @@ TEST_F(TradeQueryTest, AWatchedRequestEndsOnceAnsweredRefusedOrLost) {
         {"unreadable", [&] { gateway->addFault(TradeFault::on(11104).withWrongKey()); }, "lost"},
         {"of an unknown kind", [&] { gateway->addFault(TradeFault::on(11104).withPacktype(14)); }, "lost"},
         {"without a function", [&] { book->failNext(11104, "资金不足", false); }, "lost"},
+        {"answered by another function", [&] { gateway->addFault(TradeFault::on(11104).answeringAs(11130)); },
+         "lost"},
+        {"refused under another function",
+         [&] {
+             book->failNext(11126, "资金不足");
+             gateway->addFault(TradeFault::on(11104).answeringAs(11126));
+         },
+         "lost"},
         {"cut off by the link's end", [&] { gateway->addFault(TradeFault::on(11104).closingAfter(30)); },
          "lost"},
-        {"made while the link is down", [] {}, "refused:密钥验证失败", false},
+        {"made while the link is down", [] {}, std::string("refused:") + TradeDataBase::kDisconnectedText,
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

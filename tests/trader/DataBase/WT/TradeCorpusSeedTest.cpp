@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 
 using namespace tradetest;
 
@@ -17,6 +18,8 @@ struct Seed {
     const char *file;
     base::Data stream;
     std::vector<std::pair<int, bool>> replies; // type and success of each delivered frame, in order
+    // The function each request number of the stream asked for.
+    std::map<int32_t, int32_t> asked = {};
 };
 
 std::vector<Seed> seeds() {
@@ -37,11 +40,18 @@ std::vector<Seed> seeds() {
                                                         "21009=密码错误\x01"),
                                  4));
     return {
-        {"phone_check_then_enciphered_reply.bin", accepted, {{-100, true}, {11104, true}}},
-        {"compressed_reply_then_plain_error.bin", compressed, {{11104, true}, {11100, false}}},
+        {"phone_check_then_enciphered_reply.bin",
+         accepted,
+         {{-100, true}, {11104, true}},
+         {{1, -100}, {2, 11104}}},
+        {"compressed_reply_then_plain_error.bin",
+         compressed,
+         {{11104, true}, {11100, false}},
+         {{3, 11104}, {4, 11100}}},
         {"refused_phone_check.bin",
          replyFrame(kTradePackD, refuseReply("手机号码未注册"), 1),
-         {{-100, false}}},
+         {{-100, false}},
+         {{1, -100}}},
         {"reply_text.bin", base::Data::fromString(table), {}},
     };
 }
@@ -60,7 +70,8 @@ TEST(TradeCorpusSeeds, OpenAsIntended) {
             TradeFrameCut cut = cutTradeFrame(seed.stream.bytes() + at, seed.stream.length() - at);
             if (cut.kind != TradeFrameCut::Kind::Deliver)
                 break;
-            int type = codec.processRspData(cut.payload.bytes(), cut.payload.length(), cut.header);
+            int type = codec.processRspData(cut.payload.bytes(), cut.payload.length(), cut.header,
+                                            seed.asked.at(cut.header.synID));
             replies.emplace_back(type, codec.IO_RspData()->successRsp());
             at += cut.consumed;
         }

@@ -170,7 +170,7 @@ TEST(TradeNetCodec, AcceptedPhoneCheckDerivesTheSessionKey) {
         RecordingCodec codec;
         ASSERT_TRUE(codec.requestD({}, "b", c.mobile, c.code));
         base::Data key = fromHex(c.gateCode);
-        int type = codec.open(replyFrame(kTradePackD, acceptReply(kNonce, key.bytes(), 5), 1, 4242));
+        int type = codec.open(replyFrame(kTradePackD, acceptReply(kNonce, key.bytes(), 5), 1, 4242), -100);
         EXPECT_EQ(type, -100);
         EXPECT_TRUE(codec.IO_RspData()->successRsp());
         EXPECT_TRUE(codec.IO_RspData()->dict().empty());
@@ -218,12 +218,13 @@ TEST(TradeNetCodec, FailedPhoneChecksClearTheKey) {
         RecordingCodec codec;
         std::memset(codec.m_privatepws, 0x5A, 16);
         ASSERT_TRUE(codec.requestD({}, "b", "13800138000", "123456"));
-        EXPECT_EQ(codec.open(replyFrame(kTradePackD, c.reply, 1, 9)), -100);
+        EXPECT_EQ(codec.open(replyFrame(kTradePackD, c.reply, 1, 9), -100), -100);
         EXPECT_FALSE(codec.IO_RspData()->successRsp());
         EXPECT_EQ(codec.IO_RspData()->dict().get("ErrCode").stringValue(), c.errCode);
         EXPECT_EQ(codec.IO_RspData()->getRspErrMsg(), c.errMsg);
         EXPECT_FALSE(codec.phoneCheckSucceeded());
         EXPECT_EQ(codec.phoneChecksPassed, 0);
+        EXPECT_EQ(codec.phoneChecksFailed, 1);
         EXPECT_TRUE(allZero(codec.m_privatepws, 16));
         EXPECT_EQ(codec.m_cookie, 9);
     }
@@ -278,7 +279,7 @@ TEST(TradeNetCodec, OpensEncipheredRepliesAndDropsDamagedOnes) {
         SCOPED_TRACE(c.name);
         RecordingCodec codec;
         std::memcpy(codec.m_privatepws, key.bytes(), 16);
-        EXPECT_EQ(codec.open(replyFrame(kTradePackC, c.block, 2)), c.type);
+        EXPECT_EQ(codec.open(replyFrame(kTradePackC, c.block, 2), 11104), c.type);
         EXPECT_EQ(codec.IO_RspData()->successRsp(), c.success);
         EXPECT_EQ(codec.IO_RspData()->dict().get("FuncID").stringValue(), c.success ? "11105" : "");
         EXPECT_EQ(codec.IO_RspData()->getRspErrMsg(),
@@ -294,17 +295,49 @@ TEST(TradeNetCodec, OpensEncipheredRepliesAndDropsDamagedOnes) {
 TEST(TradeNetCodec, UnknownPacketTypeIsNeverASuccess) {
     RecordingCodec codec;
     codec.IO_RspData()->dict().set("FuncID", "11105");
-    EXPECT_EQ(codec.open(replyFrame(14, base::Data::fromString("21004=11105\x01"), 1)), 0);
+    EXPECT_EQ(codec.open(replyFrame(14, base::Data::fromString("21004=11105\x01"), 1), 11104), 0);
     EXPECT_FALSE(codec.IO_RspData()->successRsp());
     EXPECT_TRUE(codec.IO_RspData()->dict().empty());
     EXPECT_TRUE(codec.succeeded.empty());
+}
+
+// A phone-check reply answers only the phone check, and a message reply only a message: a D reply
+// under a message's number leaves the session as it was, and a phone check answered by a message
+// has not passed, so it leaves no key.
+TEST(TradeNetCodec, AReplyOfAnotherKindAnswersNothing) {
+    base::Data key = fromHex("a37efbd143e7c04df036f063f7a32485");
+    RecordingCodec codec;
+    ASSERT_TRUE(codec.requestD({}, "b", "13800138000", "123456"));
+    ASSERT_EQ(codec.open(replyFrame(kTradePackD, acceptReply(kNonce, key.bytes(), 5), 1, 8), -100), -100);
+
+    EXPECT_EQ(codec.open(replyFrame(kTradePackD, refuseReply("未开通"), 2, 99), 11104), 0);
+    EXPECT_FALSE(codec.IO_RspData()->successRsp());
+    EXPECT_TRUE(codec.IO_RspData()->dict().empty());
+    EXPECT_TRUE(codec.phoneCheckSucceeded());
+    EXPECT_EQ(toHex(codec.m_privatepws, 16), toHex(key.bytes(), 16));
+    EXPECT_EQ(codec.m_cookie, 8);
+
+    for (char packtype : {kTradePackC, kTradePackF}) {
+        SCOPED_TRACE(int(packtype));
+        ASSERT_TRUE(codec.requestD({}, "b", "13800138000", "123456"));
+        base::Data text = base::Data::fromString("21004=11105\x01");
+        base::Data payload = packtype == kTradePackC ? sealBlock(text.toString(), key.bytes(), 6) : text;
+        EXPECT_EQ(codec.open(replyFrame(packtype, payload, 3), -100), 0);
+        EXPECT_FALSE(codec.IO_RspData()->successRsp());
+        EXPECT_FALSE(codec.phoneCheckSucceeded());
+        EXPECT_TRUE(allZero(codec.m_privatepws, 16));
+        EXPECT_TRUE(allZero(codec.m_rs, sizeof codec.m_rs));
+        EXPECT_TRUE(codec.succeeded.empty());
+        std::memcpy(codec.m_privatepws, key.bytes(), 16);
+    }
+    EXPECT_EQ(codec.phoneChecksFailed, 2);
 }
 
 TEST(TradeNetCodec, ClearingStartsANewSessionButKeepsTheRequestNumber) {
     RecordingCodec codec;
     ASSERT_TRUE(codec.requestD({}, "b", "13800138000", "123456"));
     base::Data key = fromHex("a37efbd143e7c04df036f063f7a32485");
-    codec.open(replyFrame(kTradePackD, acceptReply(kNonce, key.bytes(), 5), 1, 8));
+    codec.open(replyFrame(kTradePackD, acceptReply(kNonce, key.bytes(), 5), 1, 8), -100);
     ASSERT_TRUE(codec.phoneCheckSucceeded());
     codec.clearCodecParams();
     EXPECT_FALSE(codec.phoneCheckSucceeded());

@@ -28,11 +28,17 @@ std::string msg(std::string text) {
     return text;
 }
 
+// What the recording parent files a refusal for want of a session under.
+constexpr const char *kNoSession = "(no session)";
+
 class RecordingParent : public base::Object, public TradeNetDataTarget {
 public:
     void MakeRequestGroup(TradeRequestRecord record) override { records.push_back(std::move(record)); }
     void RefuseRequest(TradeRequestRecord record, const std::string &errMsg) override {
         refused.emplace_back(std::move(record), errMsg);
+    }
+    void RefuseWithoutSession(TradeRequestRecord record) override {
+        refused.emplace_back(std::move(record), kNoSession);
     }
     base::Ref<TradeConnectLoginInfo> IO_ConnectLoginInfo() const override { return info; }
 
@@ -55,25 +61,24 @@ protected:
         base::Clock::setCurrent(nullptr);
     }
 
-    int open(const base::Data &frame) {
+    // Opens a reply to a request of `funcID`.
+    int open(const base::Data &frame, int32_t funcID) {
         TradeFrameCut cut = cutTradeFrame(frame.bytes(), frame.length());
-        return processRsp(cut);
-    }
-    int processRsp(const TradeFrameCut &cut) {
-        return center->processRspData(cut.payload.bytes(), cut.payload.length(), cut.header);
+        return center->processRspData(cut.payload.bytes(), cut.payload.length(), cut.header, funcID);
     }
 
     void passPhoneCheck() {
         ASSERT_TRUE(center->requestD({}, "zira", kMobile, kCode));
         key = deriveKey(kNonce, kCode, kZero);
-        ASSERT_EQ(open(replyFrame(kTradePackD, acceptReply(kNonce, key.data(), 100), 1, 77)), -100);
+        ASSERT_EQ(open(replyFrame(kTradePackD, acceptReply(kNonce, key.data(), 100), 1, 77), -100), -100);
         ASSERT_TRUE(center->phoneCheckSucceeded());
         parent->records.clear();
     }
     void login(const std::string &tables) {
         center->RequestUserLogin({}, 1, "acct", "pw", "D0");
-        ASSERT_EQ(open(replyFrame(kTradePackC, sealBlock(msg("21004=11101|" + tables), key.data(), 1), 2)),
-                  11100);
+        ASSERT_EQ(
+            open(replyFrame(kTradePackC, sealBlock(msg("21004=11101|" + tables), key.data(), 1), 2), 11100),
+            11100);
         parent->records.clear();
     }
     void loginFully() {
@@ -230,7 +235,7 @@ TEST_F(TradeNetDataCenterTest, RefusedRequestsSendNothingAndTellTheRequester) {
     EXPECT_EQ(center->tradePwd(), "");
     ASSERT_EQ(parent->refused.size(), 2u);
     EXPECT_EQ(parent->refused[0].first.funcID, 11100);
-    EXPECT_EQ(parent->refused[0].second, "密钥验证失败");
+    EXPECT_EQ(parent->refused[0].second, kNoSession);
     EXPECT_EQ(parent->refused[1].first.funcID, 11140);
     EXPECT_EQ(parent->refused[1].first.reqParams, (base::Dict{{"Start", 0}, {"Count", 15}}));
     EXPECT_TRUE(parent->refused[1].first.data.empty());
@@ -265,7 +270,7 @@ TEST_F(TradeNetDataCenterTest, LoginReplyLeavesAccountsTitlesAndIdentifiers) {
 
     // The password change keeps the session's password, before and after its reply.
     center->RequestChangeTradePassword({}, "pw", "new");
-    open(replyFrame(kTradePackC, sealBlock(msg("21004=11107|"), key.data(), 2), 3));
+    open(replyFrame(kTradePackC, sealBlock(msg("21004=11107|"), key.data(), 2), 3), 11106);
     EXPECT_EQ(center->tradePwd(), "pw");
 
     // The end of the connection takes everything, the mobile too.
@@ -292,10 +297,22 @@ TEST_F(TradeNetDataCenterTest, LoginReplyWithoutTablesKeepsTheRequestValues) {
             "1028=9|"));
 }
 
-TEST_F(TradeNetDataCenterTest, BankListReplyIsKept) {
+// The bank list and the login's identifiers are kept from the replies to their own requests only:
+// under another request's number they answer nothing.
+TEST_F(TradeNetDataCenterTest, BankListAndLoginAreKeptOnlyFromTheirOwnReplies) {
     loginFully();
-    open(replyFrame(kTradePackC,
-                    sealBlock(msg("21004=11131|21000=|21002=|1186=B1|1303=1|21003=|"), key.data(), 2), 3));
+    base::Data banks = replyFrame(
+        kTradePackC, sealBlock(msg("21004=11131|21000=|21002=|1186=B1|1303=1|21003=|"), key.data(), 2), 3);
+    base::Data login = replyFrame(
+        kTradePackC,
+        sealBlock(msg("21004=11101|21000=|21002=|1207=X|21010=G2|21003=|21000=|"), key.data(), 3), 4);
+    EXPECT_EQ(open(banks, 11104), 0);
+    EXPECT_EQ(open(login, 11104), 0);
+    EXPECT_FALSE(center->IO_GetTransferBankArray());
+    EXPECT_EQ(center->guid(), "G1");
+    EXPECT_EQ(center->getStockHolderCode(3), "A001");
+
+    EXPECT_EQ(open(banks, 11130), 11130);
     EXPECT_TRUE(center->IO_GetTransferBankArray());
     ASSERT_EQ(center->IO_TransferBankArray().size(), 1u);
     EXPECT_EQ(center->IO_TransferBankArray()[0]["1186"].stringValue(), "B1");

@@ -138,12 +138,15 @@ TEST(TradeTagParser, FilesPairsByTheirRules) {
     }
 }
 
+// A reply answers a funds query only under the funds query's function; one of another function,
+// success or refusal, answers nothing, and the session keeps nothing of it.
 TEST(TradeTagParser, ReplyTypeIsTheRequestsFunctionAndOddMeansSuccess) {
     struct Case {
         std::string text;
         int type;
         bool success;
         std::vector<int> bookkept;
+        bool kept = true; // the reply's fields stay for the requester
     } cases[] = {
         {"21004=11105\x01", 11104, true, {11105}},
         {"21004=11104\x01"
@@ -153,14 +156,29 @@ TEST(TradeTagParser, ReplyTypeIsTheRequestsFunctionAndOddMeansSuccess) {
          {}},
         {"1=2\x01", 0, false, {}},
         {"21004=x\x01", 0, false, {}},
+        {"21004=11101\x01"
+         "21000=\x01",
+         0,
+         false,
+         {},
+         false},
+        {"21004=11131\x01", 0, false, {}, false},
+        {"21004=11116\x01"
+         "21009=bad\x01",
+         0,
+         false,
+         {},
+         false},
+        {"21004=11103\x01", 0, false, {}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         RecordingCodec codec;
         base::Data frame = replyFrame(kTradePackF, base::Data::fromString(c.text), 3);
-        EXPECT_EQ(codec.open(frame), c.type);
+        EXPECT_EQ(codec.open(frame, 11104), c.type);
         EXPECT_EQ(codec.IO_RspData()->successRsp(), c.success);
         EXPECT_EQ(codec.succeeded, c.bookkept);
+        EXPECT_EQ(codec.IO_RspData()->dict().empty(), !c.kept);
     }
 }
 

@@ -5,11 +5,11 @@
 
 namespace tradetest {
 
-int RecordingCodec::open(const base::Data &frame) {
+int RecordingCodec::open(const base::Data &frame, int32_t funcID) {
     TradeFrameCut cut = cutTradeFrame(frame.bytes(), frame.length());
     if (cut.kind != TradeFrameCut::Kind::Deliver)
         return -1000;
-    return processRspData(cut.payload.bytes(), cut.payload.length(), cut.header);
+    return processRspData(cut.payload.bytes(), cut.payload.length(), cut.header, funcID);
 }
 
 base::Data RecordingCodec::lastPlainBlock() const {

@@ -32,16 +32,18 @@ public:
 
     std::vector<TradeRequestRecord> records;
     int phoneChecksPassed = 0;
+    int phoneChecksFailed = 0;
     std::vector<int> succeeded;
 
-    // Cuts one whole reply frame and opens it as the connection does; -1000 when nothing is delivered.
-    int open(const base::Data &frame);
+    // Cuts one whole reply frame and opens it as the connection does, as the reply to a request of
+    // `funcID`; -1000 when nothing is delivered.
+    int open(const base::Data &frame, int32_t funcID);
     // The plain block of the last C request, deciphered under the current session key.
     base::Data lastPlainBlock() const;
 
 protected:
     void queueRequest(TradeRequestRecord record) override { records.push_back(std::move(record)); }
-    void onPhoneCheckPassed() override { ++phoneChecksPassed; }
+    void onPhoneCheckEnded(bool passed) override { ++(passed ? phoneChecksPassed : phoneChecksFailed); }
     void onReplySucceeded(int funcID) override { succeeded.push_back(funcID); }
 };
 

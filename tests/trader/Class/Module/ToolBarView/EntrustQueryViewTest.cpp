@@ -258,8 +258,8 @@ TEST_F(QueryPanelTest, ACancelConfirmationNamesTheOrderItCancels) {
     EXPECT_EQ(gateway->received(11114).back().value(1042), "E1");
 }
 
-// A cancel whose answer is lost is no failure: the user is told the outcome is unknown, also when
-// the lost connection has closed the panel.
+// A cancel whose answer is lost (none, unreadable, or of another function) is no failure: the user
+// is told the outcome is unknown, also when the lost connection has closed the panel.
 TEST_F(QueryPanelTest, ACancelWithoutAnAnswerHasAnUnknownOutcome) {
     struct Case {
         const char *name;
@@ -268,6 +268,7 @@ TEST_F(QueryPanelTest, ACancelWithoutAnAnswerHasAnUnknownOutcome) {
     } cases[] = {
         {"never answered", peers::TradeFault::on(11114).silence(), 10.5},
         {"answer unreadable", peers::TradeFault::on(11114).withWrongKey(), 0},
+        {"answered by the funds query", peers::TradeFault::on(11114).answeringAs(11104), 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

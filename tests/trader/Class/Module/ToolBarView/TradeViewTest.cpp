@@ -822,7 +822,7 @@ TEST_F(OrderTest, AnOrderRefusedBeforeItLeftGetsTheRefusal) {
     EXPECT_FALSE(order->isOrderTimerRunning());
     settle();
     ASSERT_FALSE(tipTexts().empty());
-    EXPECT_EQ(tipTexts().back(), "委托失败：密钥验证失败（买入 600000，100股）");
+    EXPECT_EQ(tipTexts().back(), "委托失败：交易服务器已断开，请重新登录！（买入 600000，100股）");
     driver.advance(16);
     EXPECT_EQ(app.alerts().size(), alerts + 1) << "only the confirmation";
 }
@@ -948,7 +948,8 @@ TEST_F(OrderTest, ASecurityReplyWithoutItsRowIsAFailureAskedAgain) {
 }
 
 // A refusal names the order, with the gateway's reason or without, whatever the reason reads; a
-// reply that cannot be read or classified is a lost answer: the advice at once, and no failure.
+// reply that cannot be read or classified, or one of another function (a success or a refusal of it),
+// is a lost answer: the advice at once, and no failure.
 TEST_F(OrderTest, AnOrderIsRefusedByNameOrLost) {
     const char *lost = nullptr;
     struct Case {
@@ -966,6 +967,14 @@ TEST_F(OrderTest, AnOrderIsRefusedByNameOrLost) {
         {"of an unknown kind", [&] { gateway->addFault(peers::TradeFault::on(11116).withPacktype(14)); },
          lost},
         {"without a function", [&] { book->failNext(11116, "资金不足", false); }, lost},
+        {"answered by the funds query",
+         [&] { gateway->addFault(peers::TradeFault::on(11116).answeringAs(11104)); }, lost},
+        {"refused under another function",
+         [&] {
+             book->failNext(11126, "资金不足");
+             gateway->addFault(peers::TradeFault::on(11116).answeringAs(11126));
+         },
+         lost},
     };
     auto advice = [&] {
         return std::count_if(app.alerts().begin(), app.alerts().end(),

@@ -326,8 +326,9 @@ TEST_F(TransferTest, AnUnknownRuleSendsThePasswordsAsTyped) {
 
 // Taps on "转账" while the gateway holds the answer move the money once; the answer frees the
 // button again. An answer that says the transfer failed is reported as failed; one that was lost
-// (the reply could not be read, or the connection gave up) may hide a transfer the bank carried out,
-// and is reported as unknown, with the advice to look at the transfer records first.
+// (the reply could not be read or was of another function, or the connection gave up) may hide a
+// transfer the bank carried out, and is reported as unknown, with the advice to look at the transfer
+// records first.
 TEST_F(TransferTest, ATransferGoesOncePerAnswerHoweverOftenItIsTapped) {
     book->setBanks({{"2001", "免密", 0, 0, 0, 0}});
     const std::string lost = std::string("银行转证券 免密 100 人民币\n") + TransferRequests::kLostAdvice;
@@ -343,6 +344,8 @@ TEST_F(TransferTest, ATransferGoesOncePerAnswerHoweverOftenItIsTapped) {
          "转帐失败！余额不足\n银行转证券 免密 100 人民币"},
         {"unreadable answer", nullptr, peers::TradeFault::on(11122).withWrongKey().split(1), true,
          TransferRequests::kLostTitle, lost},
+        {"answered by the bank list", nullptr, peers::TradeFault::on(11122).answeringAs(11130).split(1),
+         false, TransferRequests::kLostTitle, lost},
         // Last: the connection stays down.
         {"no answer", nullptr, peers::TradeFault::on(11122).silence(), true, TransferRequests::kLostTitle,
          lost},
@@ -380,7 +383,7 @@ TEST_F(TransferTest, ATransferGoesOncePerAnswerHoweverOftenItIsTapped) {
     tap(form->confirmBtn());
     settle();
     EXPECT_EQ(lastAlert(), TradeDataBase::kDisconnectedText);
-    EXPECT_EQ(gateway->received(11122).size(), 4u);
+    EXPECT_EQ(gateway->received(11122).size(), 5u);
     EXPECT_FALSE(waiting(*transfers));
 }
 

@@ -608,8 +608,8 @@ base::Opt<void> LoginView::OnTradeDataRsp(int reqType, const base::Ref<TradeRspD
         if (rsp.successRsp()) {
             ContinueReq();
         } else {
-            // The failed check took the connection's key with it: the next try checks again.
-            TradeDataBase::sharedTradeDataBase()->IO_ConnectLoginInfo()->checkSuccess = false;
+            // The failed check took the connection's key with it, and the connection marks it: the
+            // next try checks again.
             OnAllReqEnd();
             Util::ShowInfoBox("手机号验证失败！原因：" + rsp.getRspErrMsg().value_or("") +
                               "。\n在“选择券商”中可以进行重新验证！");

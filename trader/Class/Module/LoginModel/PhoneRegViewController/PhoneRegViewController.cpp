@@ -450,15 +450,13 @@ void PhoneRegViewController::onCodedCheckNum(const TradeRspData &rsp, const std:
 void PhoneRegViewController::onHandshake(const TradeRspData &rsp) {
     const base::Ref<TradeConnectLoginInfo> &info =
         TradeDataBase::sharedTradeDataBase()->IO_ConnectLoginInfo();
+    // The connection has marked the check's outcome; a failed one leaves it to check again.
     if (!rsp.successRsp()) {
-        // A failed check leaves the connection without a key: the login form checks again.
-        info->checkSuccess = false;
         Util::ShowInfoBox("手机验证失败！原因: " + errorText(rsp), kErrorTitle);
         return;
     }
     info->mobile = m_mobile;
     info->mobileCheckNum = m_mobileCheckNum;
-    info->checkSuccess = true;
     if (auto form = m_parentLoginHdl.lock())
         form->ReturnSelectedSecurities(m_securitiesName, m_mobile, m_mobileCheckNum);
     Util::ShowInfoBox("手机验证成功！接下来请选择地区和营业部，以及账号类别。", "成功");
