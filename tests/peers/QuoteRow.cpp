@@ -87,7 +87,8 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
                    (slot > 0 ? MarketFixture::volumeUpTo(day.volume, slot - 1) : 0);
     row.lastDeal -= 2 * (row.lastDeal / 4);
     row.liangbi = int16_t(50 + today % 250);
-    row.huanshou = int16_t(percent100(q.volume, row.circulated));
+    // A 16-bit field: an index's whole-market volume over its own shares stops at its top.
+    row.huanshou = int16_t(std::min<int32_t>(percent100(q.volume, row.circulated), INT16_MAX));
     DayPath path(day);
     int32_t before = path.price(std::max(slot - SpeedMinutes, 0));
     row.speed = int16_t(percent100(q.last - before, before));
