@@ -6,6 +6,7 @@
 #include "EncryptorAES.h"
 #include "Module/StockDataBaseMgnt/DataManager.h"
 #include "gfx/Font.h"
+#include "ui/Alert.h"
 
 namespace {
 
@@ -170,6 +171,9 @@ void MainLoginView::LoginLevel2AccountNotify(const base::Notification &notificat
 }
 
 void MainLoginView::DidLoginSuccess() {
+    // Reconnecting goes on after a failed login and may complete it: the failure told is past.
+    if (auto alert = failureAlert_.lock(); alert && alert->isVisible())
+        alert->dismiss(alert->cancelIndex(), false);
     DataManager &manager = DataManager::sharedDataManager();
     manager.SaveLoginNamePwd(nameField_->text(), pwdField_->text(), checkPwdStatus_);
     manager.SetAutoLogin(true);
@@ -180,5 +184,8 @@ void MainLoginView::DidLoginSuccess() {
 void MainLoginView::DidLoginFail(const std::string &message) {
     DataBase::sharedDataBase()->IO_NetDataCenter()->ClearLevel2Account();
     showPanel(true);
-    Util::ShowInfoBox(message, ErrorTitle);
+    auto alert = base::make<ui::Alert>(ErrorTitle, message, base::Weak<ui::AlertDelegate>(), "关闭",
+                                       std::vector<std::string>{});
+    alert->show();
+    failureAlert_ = alert;
 }

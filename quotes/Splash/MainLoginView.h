@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/NotificationCenter.h"
+#include "ui/Alert.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/TextField.h"
@@ -77,4 +78,6 @@ private:
     base::Ref<ui::TextField> nameField_, pwdField_;
     base::Ref<ui::Button> checkButton_, regButton_, loginButton_;
     bool checkPwdStatus_ = false;
+    // The alert of the last failed login, taken away when a login completes after all.
+    base::Weak<ui::Alert> failureAlert_;
 };

@@ -207,11 +207,17 @@ TEST_F(StartupTest, AFirstLoginWhoseStepFailsEndsOnThePanelAndItsRetryGoesThroug
 // twice, ends on the panel with the reason instead of a splash that never ends, and the login
 // tapped again hands over to the tabs.
 TEST_F(StartupTest, AFirstLoginWhoseNavigationFailsEndsOnThePanelAndItsRetryGoesThrough) {
-    const std::pair<const char *, peers::Fault> failures[] = {
-        {"list refused", peers::Fault::on(peers::QuoteServer::ServerAddressType, 2).withType(0)},
-        {"list unanswered", peers::Fault::on(peers::QuoteServer::ServerAddressType, 2).silence()},
+    struct Case {
+        const char *name;
+        peers::Fault fault;
+        // The user taps the login again, or leaves the reconnecting behind the panel to finish it.
+        bool retried;
     };
-    for (const auto &[name, fault] : failures) {
+    const Case cases[] = {
+        {"list refused", peers::Fault::on(peers::QuoteServer::ServerAddressType, 2).withType(0), true},
+        {"list unanswered", peers::Fault::on(peers::QuoteServer::ServerAddressType, 2).silence(), false},
+    };
+    for (const auto &[name, fault, retried] : cases) {
         SCOPED_TRACE(name);
         writeUserConfig({{"IsShowNoticeAnnounce", false}, {"MainLoginName", ""}, {"MainLoginPwd", ""}});
         quotes.addFault(fault);
@@ -224,9 +230,12 @@ TEST_F(StartupTest, AFirstLoginWhoseNavigationFailsEndsOnThePanelAndItsRetryGoes
         EXPECT_EQ(host.alerts().back().title, MainLoginView::ErrorTitle);
         EXPECT_EQ(host.alerts().back().message, MainLoginView::NavServerFailText);
         EXPECT_FALSE(tabsShown());
-        ASSERT_TRUE(host.pressAlertButton(0));
-        tap(panel->regButton());
+        if (retried) {
+            ASSERT_TRUE(host.pressAlertButton(0));
+            tap(panel->regButton());
+        }
         EXPECT_TRUE(runUntil([&] { return tabsShown(); }, 60));
+        EXPECT_TRUE(ui::Alert::visibleAlerts().empty()) << "no failure left over the tabs";
         shutDown();
     }
 }

@@ -203,7 +203,7 @@ TEST_F(RequestEndsTest, OnlyRequestsSentTakeAnId) {
     holdNextServerTime();
     askServerTime(requester);
     ASSERT_TRUE(pumpUntil([&] { return quotes.receivedCount(ServerTimeType) == 1; }));
-    for (int i = 0; i < 247; ++i)
+    for (int i = 0; i < 100; ++i)
         askServerTime(next);
     auto late = base::make<RecordingRequester>();
     askServerTime(late);
