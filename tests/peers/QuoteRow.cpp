@@ -87,8 +87,10 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
                    (slot > 0 ? MarketFixture::volumeUpTo(day.volume, slot - 1) : 0);
     row.lastDeal -= 2 * (row.lastDeal / 4);
     row.liangbi = int16_t(50 + today % 250);
-    // A 16-bit field: an index's whole-market volume over its own shares stops at its top.
-    row.huanshou = int16_t(std::min<int32_t>(percent100(q.volume, row.circulated), INT16_MAX));
+    // An index's turnover is its whole market's: about 1 % of the circulating shares a day, not
+    // the market's volume over the index's own share count.
+    int64_t traded = security.type == MarketFixture::IndexType ? int64_t(day.volume) * 100 : row.circulated;
+    row.huanshou = int16_t(std::min<int32_t>(percent100(q.volume, traded), INT16_MAX));
     DayPath path(day);
     int32_t before = path.price(std::max(slot - SpeedMinutes, 0));
     row.speed = int16_t(percent100(q.last - before, before));

@@ -100,11 +100,14 @@ TEST_F(FailedRequestsTest, AFailureOfTheSecurityShownBeforeIsNotToldForTheNextOn
     quotes.addFault(peers::Fault::on(2312).silence());
     auto screen = open("OF110022");
     ASSERT_EQ(quotes.receivedCount(2312), 1u) << "the holdings in flight";
+    // Half its time later the user moves on: the stock's requests, waiting behind it, have time
+    // left when it ends.
+    advance(DataBase::IOTimeout / 2);
     screen->SetStockCodeMarket("SH600000");
     // The link goes on talking, so that the silent request fails alone at its deadline.
     quotes.pushAlarm(1, 7);
     settle();
-    advance(DataBase::IOTimeout);
+    advance(DataBase::IOTimeout / 2);
     settle();
     ASSERT_TRUE(db->isHQConnected());
     ASSERT_TRUE(screen->stockDetailData().stockDetailLib()->IO_isGetBasicInf()) << "the stock is loaded";

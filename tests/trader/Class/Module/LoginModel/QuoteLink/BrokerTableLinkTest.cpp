@@ -94,7 +94,7 @@ protected:
 };
 
 // However the broker table fails to come (the link down when asked, lost while the reply is out, a
-// garbled reply that ends the link, a server that never answers), the chooser's indicator stops
+// reply of another kind, a server that never answers), the chooser's indicator stops
 // with the reason said, or the table is asked again; the table shows once the link is back.
 TEST_F(BrokerTableLinkTest, TheChoosersWaitEndsOnEveryOutcome) {
     size_t alerts = 0;
@@ -109,8 +109,15 @@ TEST_F(BrokerTableLinkTest, TheChoosersWaitEndsOnEveryOutcome) {
     } cases[] = {
         {"held reply", [&] { quotes.addFault(peers::Fault::on(1003).split(5, -1)); },
          [&] { quotes.resume(); }, true, nullptr, [] {}},
-        {"garbled reply", [&] { quotes.addFault(peers::Fault::on(1003).withType(1004)); }, [] {}, true,
-         nullptr, [] {}},
+        // A reply of another kind answers nothing and leaves the link up: the wait ends at its
+        // time-out, and the link's next return asks again.
+        {"reply of another kind", [&] { quotes.addFault(peers::Fault::on(1003).withType(1004)); },
+         [&] { EXPECT_TRUE(runUntil([&] { return alertCount() > alerts; }, kWaitLimit)); }, true,
+         kTimeoutText,
+         [&] {
+             linkDown();
+             linkBack();
+         }},
         {"link down when asked", [&] { linkDown(); }, [] {}, false, kLinkDownText, [&] { linkBack(); }},
         {"link lost with the request out", [&] { quotes.addFault(peers::Fault::on(1003).silence()); },
          [&] {
