@@ -11,6 +11,14 @@ using peers::Fault;
 
 namespace {
 
+// The navigation list of a login that meets a quote server which never answers before ours.
+peers::NavigationInfo muteFirst(const peers::QuoteServer &mute, const peers::QuoteServer &quotes) {
+    peers::NavigationInfo info = peers::NavigationInfo::pointingAt(quotes.port());
+    info.quoteServers = {base::str::format("127.0.0.1:%d", int(mute.port())),
+                         base::str::format("127.0.0.1:%d", int(quotes.port()))};
+    return info;
+}
+
 struct LoginCase {
     const char *name;
     std::function<void(peers::QuoteServer &)> arrange;
@@ -298,10 +306,7 @@ TEST_F(CoordinatorTest, AFailedNavigationStepEndsTheLoginAfterTheNextServer) {
 TEST_F(CoordinatorTest, SilentLinksAreCountedAfreshOnEveryMoveToAnotherServer) {
     peers::QuoteServer mute;
     mute.addFault(Fault::on(0, -1).silence());
-    peers::NavigationInfo info = peers::NavigationInfo::pointingAt(quotes.port());
-    info.quoteServers = {base::str::format("127.0.0.1:%d", int(mute.port())),
-                         base::str::format("127.0.0.1:%d", int(quotes.port()))};
-    navigation().setInfo(info);
+    navigation().setInfo(muteFirst(mute, quotes));
     // The second server's first link is silent too.
     quotes.addFault(Fault::on(0).silence());
     size_t lost = losses();
@@ -320,10 +325,7 @@ TEST_F(CoordinatorTest, SilentLinksAreCountedAfreshOnEveryMoveToAnotherServer) {
 TEST_F(CoordinatorTest, AQuoteServerThatNeverAnswersIsLeftForTheNext) {
     peers::QuoteServer mute;
     mute.addFault(Fault::on(0, -1).silence());
-    peers::NavigationInfo info = peers::NavigationInfo::pointingAt(quotes.port());
-    info.quoteServers = {base::str::format("127.0.0.1:%d", int(mute.port())),
-                         base::str::format("127.0.0.1:%d", int(quotes.port()))};
-    navigation().setInfo(info);
+    navigation().setInfo(muteFirst(mute, quotes));
     loginWithoutAccount();
     // The mute server counts a connection when it takes it, which may come after the client has
     // moved on: wait for both counts, then check there was no fourth try.
