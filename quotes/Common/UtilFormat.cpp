@@ -273,7 +273,8 @@ std::string Util::FormatBuySellPanVolume(int volume, std::string_view stockCode,
 }
 
 std::string Util::FormatFundSharesByLength(int value, int len) {
-    return withTenThousandsUnit(value, [&](float scaled, const Unit &) { return FormatFloatClip(scaled, len); });
+    return withTenThousandsUnit(value,
+                                [&](float scaled, const Unit &) { return FormatFloatClip(scaled, len); });
 }
 
 std::string Util::FormatFundShares(int value, int dig) {

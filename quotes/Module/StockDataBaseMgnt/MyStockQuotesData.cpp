@@ -32,17 +32,17 @@ base::Ref<MyStockQuotesData> MyStockQuotesData::create() {
         page = base::make<MyStockQuotePack>();
     // A request lost with the connection never answers: the visible rows would never refresh again.
     base::Weak<MyStockQuotesData> weak = data;
-    base::NotificationCenter::shared().addObserver(
-        weak, DataBase::CommonNotify, [weak](const base::Notification &n) {
-            base::Value status = n.userInfo.get("HQConnectStatus");
-            auto alive = weak.lock();
-            if (!alive || status.isNull())
-                return;
-            if (status.boolValue())
-                alive->m_visible->isIdle = true;
-            else
-                alive->loseSort();
-        });
+    base::NotificationCenter::shared().addObserver(weak, DataBase::CommonNotify,
+                                                   [weak](const base::Notification &n) {
+                                                       base::Value status = n.userInfo.get("HQConnectStatus");
+                                                       auto alive = weak.lock();
+                                                       if (!alive || status.isNull())
+                                                           return;
+                                                       if (status.boolValue())
+                                                           alive->m_visible->isIdle = true;
+                                                       else
+                                                           alive->loseSort();
+                                                   });
     return data;
 }
 

@@ -100,8 +100,8 @@ void writeKLineRecord(base::Data &out, const KLineItem &candle) {
 base::Ref<KLineItem> readKLineRecord(ByteView bytes, int index) {
     uint32_t pos = KLineFile::recordPos(index);
     auto candle = base::make<KLineItem>();
-    for (int32_t *field : {&candle->time, &candle->openprice, &candle->highprice, &candle->lowprice,
-                           &candle->closeprice})
+    for (int32_t *field :
+         {&candle->time, &candle->openprice, &candle->highprice, &candle->lowprice, &candle->closeprice})
         *field = ComAPI::ReadInt(bytes, pos);
     candle->vol = ComAPI::ReadInt(bytes, pos);
     candle->amount = ComAPI::ReadInt(bytes, pos);

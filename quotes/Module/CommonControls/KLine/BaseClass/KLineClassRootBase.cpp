@@ -211,7 +211,8 @@ void KLineClassRootBase::drawBand(gfx::Context &context, const TechLineSubItem &
         Gdip::fillPolygon(context, corners, *fill);
 }
 
-void KLineClassRootBase::drawThreeLabels(gfx::Context &context, gfx::Rect rect, const std::array<std::string, 3> &texts,
+void KLineClassRootBase::drawThreeLabels(gfx::Context &context, gfx::Rect rect,
+                                         const std::array<std::string, 3> &texts,
                                          const gfx::Color *textColor) const {
     if (!m_font)
         return;
@@ -226,7 +227,8 @@ void KLineClassRootBase::drawThreeLabels(gfx::Context &context, gfx::Rect rect, 
 void KLineClassRootBase::drawTechLeftText(gfx::Context &context, gfx::Rect rect, float vmax, float vmin,
                                           int digits, const gfx::Color *textColor) const {
     drawThreeLabels(context, rect,
-                    {Util::FormatFloatWithUnit(vmax, digits), Util::FormatFloatWithUnit((vmax + vmin) / 2, digits),
+                    {Util::FormatFloatWithUnit(vmax, digits),
+                     Util::FormatFloatWithUnit((vmax + vmin) / 2, digits),
                      Util::FormatFloatWithUnit(vmin, digits)},
                     textColor);
 }
@@ -246,9 +248,10 @@ std::array<std::string, 3> KLineClassRootBase::volumeScaleTexts(float vmax, floa
     int64_t volumeMax = Util::truncToInt64(vmax);
     int multiple = 1, volumeDigits = 0;
     Util::getFormatVolumeMultiple(volumeMax, multiple, volumeDigits);
-    return {Util::FormatVolumeByMultiple(volumeMax, multiple, volumeDigits),
-            Util::FormatVolumeByMultiple(Util::truncToInt64((double(vmax) + vmin) / 2), multiple, volumeDigits),
-            Util::getFormatVolumeUnit(volumeMax)};
+    return {
+        Util::FormatVolumeByMultiple(volumeMax, multiple, volumeDigits),
+        Util::FormatVolumeByMultiple(Util::truncToInt64((double(vmax) + vmin) / 2), multiple, volumeDigits),
+        Util::getFormatVolumeUnit(volumeMax)};
 }
 
 void KLineClassRootBase::drawAddStockText(gfx::Context &context, std::string_view stockName,

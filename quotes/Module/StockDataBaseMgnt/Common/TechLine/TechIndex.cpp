@@ -413,8 +413,8 @@ TechLineItem &TechIndex::newRecordIn(size_t i, base::Ref<base::Object> &slot) {
 void TechIndex::calcVOL() {
     int periods[] = {int(m_param1), int(m_param2), int(m_param3)};
     MovingSumOf<int64_t> sums[] = {{m_work->vol, std::max(periods[0], 1)},
-                        {m_work->vol, std::max(periods[1], 1)},
-                        {m_work->vol, std::max(periods[2], 1)}};
+                                   {m_work->vol, std::max(periods[1], 1)},
+                                   {m_work->vol, std::max(periods[2], 1)}};
     ShownFromNext shown[] = {ShownFromNext(true), ShownFromNext(true), ShownFromNext(true)};
     for (int i = 0; i < int(m_work->candles.size()); ++i) {
         TechLineItem &record = recordOf(size_t(i));

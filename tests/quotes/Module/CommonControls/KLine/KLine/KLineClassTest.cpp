@@ -241,7 +241,8 @@ TEST_F(Cursor, WeekAndMonthCandlesOfAnIndexShowTheirWholeTotals) {
         const KLineClass::FloatPanel &panel = panelAt(700, {2000, 200});
         auto valueOf = [&](const char *title) {
             auto at = std::find(panel.titles.begin(), panel.titles.end(), title);
-            return at == panel.titles.end() ? std::string() : panel.values.at(size_t(at - panel.titles.begin()));
+            return at == panel.titles.end() ? std::string()
+                                            : panel.values.at(size_t(at - panel.titles.begin()));
         };
         EXPECT_EQ(valueOf("量:"), c.volume) << c.ktype;
         EXPECT_EQ(valueOf("额:"), c.amount) << c.ktype;
