@@ -11,6 +11,15 @@ using peers::Fault;
 
 namespace {
 
+// Every "HQConnectStatus" the coordinator announces, in order.
+void recordLinkAnnouncements(const base::Ref<base::Object> &observer, std::vector<bool> &announced) {
+    base::NotificationCenter::shared().addObserver(
+        observer, DataBase::CommonNotify, [&announced](const base::Notification &n) {
+            if (base::Value status = n.userInfo.get("HQConnectStatus"); !status.isNull())
+                announced.push_back(status.boolValue());
+        });
+}
+
 // The navigation list of a login that meets a quote server which never answers before ours.
 peers::NavigationInfo muteFirst(const peers::QuoteServer &mute, const peers::QuoteServer &quotes) {
     peers::NavigationInfo info = peers::NavigationInfo::pointingAt(quotes.port());
@@ -152,11 +161,7 @@ TEST_F(CoordinatorTest, ActivationWhileConnectedOrResigningDoesNothing) {
 TEST_F(CoordinatorTest, ReconnectAfterLossLogsInAgainAndAnnouncesTheLossAndTheReturn) {
     readyWithAccount();
     std::vector<bool> announced;
-    base::NotificationCenter::shared().addObserver(
-        observer, DataBase::CommonNotify, [&](const base::Notification &n) {
-            if (base::Value status = n.userInfo.get("HQConnectStatus"); !status.isNull())
-                announced.push_back(status.boolValue());
-        });
+    recordLinkAnnouncements(observer, announced);
     size_t logins = quotes.receivedCount(2936);
     size_t lost = losses();
     quotes.closeConnection();
@@ -347,11 +352,7 @@ TEST_F(CoordinatorTest, ALoginOverALiveLinkAnnouncesNoReturn) {
     quotes.addAccount("u1", "pw");
     readyWithoutAccount();
     std::vector<bool> announced;
-    base::NotificationCenter::shared().addObserver(
-        observer, DataBase::CommonNotify, [&](const base::Notification &n) {
-            if (base::Value status = n.userInfo.get("HQConnectStatus"); !status.isNull())
-                announced.push_back(status.boolValue());
-        });
+    recordLinkAnnouncements(observer, announced);
     statuses.clear();
     EXPECT_EQ(db->ConnectAndLoginLevel2Account(nullptr, "u1", "pw", false), DataBase::LoginSent);
     ASSERT_TRUE(waitForEnd());
