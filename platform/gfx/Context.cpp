@@ -23,6 +23,31 @@ cairo_t *createFor(const Surface &target) {
     return cr;
 }
 
+// Cairo maps the target back into a picture or gradient with a fixed-point matrix whose entries
+// stay below 2^15: a picture squeezed to a sliver (the first or last frame of a face turning away)
+// cannot be mapped, and cairo then fails the drawing and leaves the target surface failed for good,
+// ignoring everything drawn into it after. The bound keeps well inside that, as a rotation mixes
+// the entries; nothing squeezed that far would show anyway.
+constexpr double MappingBound = 1 << 14;
+
+// Whether cairo can paint its current source through the current transformation.
+bool sourceMaps(cairo_t *cr) {
+    // A context in error draws nothing, and would answer with a pattern made for the asking.
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
+        return false;
+    cairo_pattern_t *source = cairo_get_source(cr);
+    if (cairo_pattern_get_type(source) == CAIRO_PATTERN_TYPE_SOLID)
+        return true;
+    cairo_matrix_t toUser, toSource;
+    cairo_get_matrix(cr, &toUser);
+    if (cairo_matrix_invert(&toUser) != CAIRO_STATUS_SUCCESS)
+        return false;
+    cairo_pattern_get_matrix(source, &toSource);
+    cairo_matrix_multiply(&toSource, &toUser, &toSource);
+    return std::abs(toSource.xx) <= MappingBound && std::abs(toSource.yx) <= MappingBound &&
+           std::abs(toSource.xy) <= MappingBound && std::abs(toSource.yy) <= MappingBound;
+}
+
 void addRectPath(cairo_t *cr, Rect r) {
     cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
 }
@@ -159,12 +184,12 @@ void Context::setBlendMode(Blend mode) {
     cairo_set_operator(cr_, mode == Blend::Color ? CAIRO_OPERATOR_HSL_COLOR : CAIRO_OPERATOR_OVER);
 }
 
-void Context::setSource(const Color &color) {
+bool Context::setSource(const Color &color) {
     const auto &image = color.patternImage();
     const Surface pixels = image ? image->surface() : Surface();
     if (!pixels) {
         cairo_set_source_rgba(cr_, color.r(), color.g(), color.b(), color.a());
-        return;
+        return true;
     }
     cairo_pattern_t *pattern = cairo_pattern_create_for_surface(pixels.cairo());
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
@@ -173,6 +198,7 @@ void Context::setSource(const Color &color) {
     cairo_pattern_set_matrix(pattern, &matrix);
     cairo_set_source(cr_, pattern);
     cairo_pattern_destroy(pattern);
+    return sourceMaps(cr_);
 }
 
 template <class Draw> void Context::paint(Draw draw) {
@@ -328,16 +354,16 @@ bool Context::hasCurrentPoint() const {
 void Context::fillPath(bool evenOdd) {
     cairo_set_fill_rule(cr_, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     paint([&] {
-        setSource(*state_.fill);
-        cairo_fill(cr_);
+        if (setSource(*state_.fill))
+            cairo_fill(cr_);
     });
     cairo_new_path(cr_);
 }
 
 void Context::strokePath() {
     paint([&] {
-        setSource(*state_.stroke);
-        cairo_stroke(cr_);
+        if (setSource(*state_.stroke))
+            cairo_stroke(cr_);
     });
     cairo_new_path(cr_);
 }
@@ -345,10 +371,10 @@ void Context::strokePath() {
 void Context::fillAndStrokePath(bool evenOdd) {
     cairo_set_fill_rule(cr_, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     paint([&] {
-        setSource(*state_.fill);
-        cairo_fill_preserve(cr_);
-        setSource(*state_.stroke);
-        cairo_stroke(cr_);
+        if (setSource(*state_.fill))
+            cairo_fill_preserve(cr_);
+        if (setSource(*state_.stroke))
+            cairo_stroke(cr_);
     });
     cairo_new_path(cr_);
 }
@@ -377,7 +403,8 @@ void Context::drawLinearGradient(const Gradient &gradient, Point from, Point to,
     cairo_pattern_set_extend(pattern, extend ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
     paint([&] {
         cairo_set_source(cr_, pattern);
-        cairo_paint(cr_);
+        if (sourceMaps(cr_))
+            cairo_paint(cr_);
     });
     cairo_pattern_destroy(pattern);
 }
@@ -406,6 +433,14 @@ Transform Context::ctm() const {
     return {float(m.xx), float(m.yx), float(m.xy), float(m.yy), float(m.x0), float(m.y0)};
 }
 
+void Context::drawSurface(const Surface &surface, Point origin, double alpha) {
+    if (!surface)
+        return;
+    cairo_set_source_surface(cr_, surface.cairo(), origin.x, origin.y);
+    if (sourceMaps(cr_))
+        cairo_paint_with_alpha(cr_, alpha);
+}
+
 void Context::drawSlice(const Image &image, Rect source, Rect target) {
     if (source.isEmpty() || target.width() <= 0 || target.height() <= 0)
         return;
@@ -420,7 +455,8 @@ void Context::drawSlice(const Image &image, Rect source, Rect target) {
     cairo_set_source_surface(cr_, slice, 0, 0);
     // Stretching a one-pixel slice must not blur in the transparent world beyond its edges.
     cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
-    cairo_paint(cr_);
+    if (sourceMaps(cr_))
+        cairo_paint(cr_);
     cairo_restore(cr_);
     cairo_surface_destroy(slice);
 }
@@ -462,7 +498,8 @@ void Context::drawTiledImage(Rect tile, const Image &image) {
     cairo_pattern_set_matrix(pattern, &matrix);
     paint([&] {
         cairo_set_source(cr_, pattern);
-        cairo_paint(cr_);
+        if (sourceMaps(cr_))
+            cairo_paint(cr_);
     });
     cairo_pattern_destroy(pattern);
 }
@@ -484,7 +521,8 @@ Size Context::drawText(std::string_view text, Rect r, const Font &font, LineBrea
     addRectPath(cr_, r);
     cairo_clip(cr_);
     paint([&] {
-        setSource(*state_.fill);
+        if (!setSource(*state_.fill))
+            return;
         cairo_move_to(cr_, x, r.y());
         pango_cairo_show_layout(cr_, layout);
     });
@@ -503,7 +541,8 @@ Size Context::drawText(std::string_view text, Point p, const Font &font) {
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     paint([&] {
-        setSource(*state_.fill);
+        if (!setSource(*state_.fill))
+            return;
         cairo_move_to(cr_, p.x, p.y);
         pango_cairo_show_layout(cr_, layout);
     });

@@ -93,6 +93,9 @@ public:
     void rotate(float radians);
     Transform ctm() const;
 
+    // Paints the surface with its top left at the origin, through the current transformation: left
+    // out where that squeezes or stretches it beyond what can be drawn.
+    void drawSurface(const Surface &surface, Point origin, double alpha = 1);
     // Upright in a space whose y grows downwards; stretchable images draw in nine parts.
     void drawImage(Rect r, const Image &image);
     // The image's first row at the rect's maximum y: upright only in a space whose y grows upwards.
@@ -116,7 +119,9 @@ private:
         float shadowBlur = 0;
     };
 
-    void setSource(const Color &color);
+    // Sets the colour, or its pattern image, as the source; false when the source cannot be painted
+    // through the current transformation, and the drawing is to be left out.
+    bool setSource(const Color &color);
     // Runs the drawing, first as the shadow when one is set.
     template <class Draw> void paint(Draw draw);
     void drawSlice(const Image &image, Rect source, Rect target);

@@ -353,12 +353,11 @@ bool Animator::drawTransition(View &view, gfx::Context &c) {
     auto paint = [&](const gfx::Surface &s, float dx, float dy, float sx, float sy, double alpha) {
         if (!s || sx <= 0 || sy <= 0)
             return;
-        cairo_save(cr);
-        cairo_translate(cr, b.x() + dx, b.y() + dy);
-        cairo_scale(cr, sx, sy);
-        cairo_set_source_surface(cr, s.cairo(), 0, 0);
-        cairo_paint_with_alpha(cr, alpha);
-        cairo_restore(cr);
+        c.save();
+        c.translate(b.x() + dx, b.y() + dy);
+        c.scale(sx, sy);
+        c.drawSurface(s, {0, 0}, alpha);
+        c.restore();
     };
     // The unit direction the new content moves in.
     float ux = 0, uy = 0;

@@ -106,10 +106,7 @@ void drawInside(View &view, const Look &look, gfx::Context &c) {
         roundedRect(c, b, radius);
         c.clip();
     }
-    if (const gfx::Surface &content = view.content()) {
-        cairo_set_source_surface(c.cairo(), content.cairo(), b.x(), b.y());
-        cairo_paint(c.cairo());
-    }
+    c.drawSurface(view.content(), {b.x(), b.y()});
     for (const auto &sub : layer.sublayers())
         drawLayer(*sub, c);
     for (const auto &sub : std::vector(view.subviews()))

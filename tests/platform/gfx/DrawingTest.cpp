@@ -1,10 +1,12 @@
 #include "Golden.h"
+#include "base/Str.h"
 #include "gfx/BitmapContext.h"
 #include "gfx/Context.h"
 #include "gfx/Gradient.h"
 #include "gfx/Image.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace gfx {
@@ -314,6 +316,51 @@ TEST(Context, TiledImageAndPatternColourRepeatFromTheirOrigin) {
     EXPECT_EQ(p.pixel(5, 2), Blue) << "the pattern keeps the space's origin, not the rect's";
     EXPECT_EQ(p.pixel(5, 4), Red);
     EXPECT_EQ(p.pixel(5, 0), None);
+}
+
+// A picture squeezed to a sliver (the first frame of a face turning into view) shows nothing, and
+// must not stop the surface taking what is drawn after; one blown up far beyond its size still shows.
+TEST(Context, APictureSqueezedToASliverLeavesTheSurfaceDrawing) {
+    auto picture = redOverBlue(40, 40);
+    struct Case {
+        const char *name;
+        std::function<void(Context &, float)> draw;
+    } const cases[] = {
+        {"surface",
+         [&](Context &c, float k) {
+             c.scale(k, 1);
+             c.drawSurface(picture->surface(), {0, 0});
+         }},
+        {"tiled image",
+         [&](Context &c, float k) {
+             c.drawTiledImage({0, 0, 40 * k, 40 * k}, *picture);
+         }},
+        {"pattern colour",
+         [&](Context &c, float k) {
+             c.scale(k, k);
+             c.setFill(*Color::pattern(picture));
+             c.fillRect({0, 0, 40 / k, 40 / k});
+         }},
+    };
+    for (const Case &test : cases) {
+        for (float k : {2e-5f, 1.85e-5f, 3e-7f, 8e-11f}) {
+            SCOPED_TRACE(base::str::format("%s at %g", test.name, k));
+            Surface s(60, 60);
+            Context c(s);
+            c.save();
+            c.translate(10.5f, 0);
+            test.draw(c, k);
+            c.restore();
+            c.setFill(*Color::red());
+            c.fillRect({0, 50, 10, 10});
+            EXPECT_EQ(s.pixel(5, 55), Red);
+        }
+    }
+    Surface s(60, 60);
+    Context c(s);
+    c.scale(1e5f, 1e5f);
+    c.drawSurface(picture->surface(), {0, 0});
+    EXPECT_GT(s.pixel(30, 30).r, 0) << "a picture blown up is still drawn";
 }
 
 TEST(Context, ShadowFallsAtItsOffsetAndStaysWithTheSavedState) {

@@ -267,6 +267,33 @@ TEST_F(TransitionTest, RemovingItStopsItUnfinishedAndANewOneUnderTheKeyReplacesI
     EXPECT_TRUE(blue(at(app, 50, 25)));
 }
 
+// A frame may catch a turning face as a sliver: just after a box turn begins, just before it ends,
+// or as a flip passes edge-on. That frame still shows the rest of the window, and so do the next.
+TEST_F(TransitionTest, AFrameThatCatchesAFaceAsASliverStillShowsTheWindow) {
+    auto marker = make<View>(gfx::Rect{120, 0, 20, 20});
+    marker->setBackgroundColor(gfx::Color::green());
+    app.window().addSubview(marker);
+    struct Case {
+        const char *name;
+        Transition::Type type;
+        Transition::From from;
+        double at;
+    } const cases[] = {
+        {"box turn just begun", Transition::Type::Cube, Transition::From::Right, 1e-6},
+        {"box turn about to end", Transition::Type::Cube, Transition::From::Left, 1 - 1e-6},
+        {"flip edge-on", Transition::Type::Flip, Transition::From::Bottom, 0.5 + 1e-6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        change(c.type, c.from);
+        app.advance(c.at);
+        gfx::Rgba8 p = at(app, 130, 10);
+        EXPECT_TRUE(p.g > 100 && p.r == 0 && p.b == 0) << int(p.r) << "," << int(p.g) << "," << int(p.b);
+        app.advance(1);
+        EXPECT_TRUE(blue(at(app, 50, 25)));
+    }
+}
+
 TEST_F(TransitionTest, TypeNamesFollowThePlatform) {
     EXPECT_EQ(Transition::typeNamed("oglFlip"), Transition::Type::Flip);
     EXPECT_EQ(Transition::typeNamed("cube"), Transition::Type::Cube);
