@@ -1,0 +1,114 @@
+#include "StartupFixture.h"
+
+#include "Golden.h"
+
+#include "Module/DetailShowPanel/StockDetailViewController/StockDetailViewController.h"
+#include "Module/Market/MarketViewController.h"
+#include "Module/StockDataBaseMgnt/StockDetailNetData.h"
+#include "base/RunLoop.h"
+
+#include "ui/NavigationController.h"
+
+#include <algorithm>
+
+namespace app {
+namespace {
+
+// The window through quote replies refused and swallowed while the link stays up: a market list
+// switched while every reply is refused, then the detail screen while every reply is swallowed.
+// Frames come as a display's host draws them, a moment after whatever changed the screen; the
+// banners below turn their faces meanwhile.
+class WindowThroughFaultsTest : public StartupTest {
+protected:
+    // How long after a change the host's frame comes.
+    static constexpr double FrameLag = 1e-6;
+
+    void SetUp() override {
+        writeUserConfig({{"IsShowNoticeAnnounce", false}});
+        launch();
+        ASSERT_TRUE(runUntil([&] { return tabsShown(); }, 60));
+    }
+    // Runs the application for `seconds`, a frame after each thing that falls due. Counts the
+    // frames that came out blank: the status bar always paints its band.
+    void runWithFrames(double seconds) {
+        base::RunLoop &loop = base::RunLoop::current();
+        const double end = host.clock().monotonic() + seconds;
+        while (host.clock().monotonic() < end) {
+            std::optional<double> due = loop.nextDeadline();
+            double next = std::min(due ? *due : end, end);
+            advance(std::max(next - host.clock().monotonic(), 0.0) + FrameLag);
+            ++frames;
+            if (host.render().pixel(2, 2).a != 255)
+                ++blankFrames;
+        }
+    }
+    // The last frame is what the window shows now, drawn whole.
+    bool frameIsCurrent() {
+        gfx::Surface frame = host.render();
+        gfx::Surface whole(frame.width(), frame.height());
+        host.window().renderInto(whole);
+        return qvtest::identical(frame, whole);
+    }
+    MarketViewController *showMarketTab() {
+        auto &tabs = tabBar().viewControllers();
+        for (size_t i = 0; i < tabs.size(); ++i) {
+            auto *nav = dynamic_cast<ui::NavigationController *>(tabs[i].get());
+            auto *market =
+                nav ? dynamic_cast<MarketViewController *>(nav->viewControllers().front().get()) : nullptr;
+            if (!market)
+                continue;
+            tabBar().setSelectedIndex(int(i));
+            runWithFrames(1);
+            tap(*market->switchTabBarView()->buttonAt(StockModelView::TabIndex));
+            runWithFrames(1);
+            return market;
+        }
+        return nullptr;
+    }
+    size_t requestsSince(size_t from, uint16_t type) const {
+        auto all = quotes.received();
+        return size_t(std::count_if(all.begin() + long(std::min(from, all.size())), all.end(),
+                                    [&](const auto &r) { return r.type == type; }));
+    }
+
+    int frames = 0;
+    int blankFrames = 0;
+};
+
+TEST_F(WindowThroughFaultsTest, FramesKeepComingAndShowWhatArrivesAfterRefusedAndSwallowedReplies) {
+    MarketViewController *market = showMarketTab();
+    ASSERT_TRUE(market && market->stockModelView());
+    StockModelView &list = *market->stockModelView();
+
+    quotes.addFault(peers::Fault::on(0, -1).withType(0));
+    list.ReturnSelectedMarket(base::Dict{{"MENU_NAME", "深证A股"}, {"CLASS_ID", 21}});
+    runWithFrames(20);
+    quotes.clearFaults();
+    runWithFrames(40);
+    ASSERT_GT(list.rowCount(), 0) << "the switched list fills by itself once replies pass";
+    EXPECT_EQ(list.quotesData().pack()->rspArray()->items.front()->code.substr(0, 2), "SZ");
+    EXPECT_TRUE(frameIsCurrent());
+
+    tap(*list.curTableView()->cellForRow({0, 0}));
+    runWithFrames(12);
+    auto *nav = dynamic_cast<ui::NavigationController *>(
+        tabBar().viewControllers()[size_t(tabBar().selectedIndex())].get());
+    auto *detail = nav ? dynamic_cast<StockDetailViewController *>(nav->top()) : nullptr;
+    ASSERT_TRUE(detail);
+    quotes.addFault(peers::Fault::on(0, -1).silence());
+    runWithFrames(40);
+    quotes.clearFaults();
+    const size_t cleared = quotes.received().size();
+    runWithFrames(30);
+    EXPECT_GT(requestsSince(cleared, peers::QuoteServer::BaseInfoType), 0u)
+        << "the detail screen asks again once replies pass";
+    EXPECT_EQ(detail->stockDetailData().stockDetailLib()->IO_StockBasicInf()->code,
+              list.quotesData().pack()->rspArray()->items.front()->code);
+    EXPECT_TRUE(frameIsCurrent());
+
+    EXPECT_GT(frames, 100);
+    EXPECT_EQ(blankFrames, 0);
+}
+
+} // namespace
+} // namespace app
