@@ -357,6 +357,8 @@ void MyStockViewController::resetQuotesSortId(int sortID, int sortType) {
     }
     if (DataBase::sharedDataBase()->isHQConnected())
         startSortWaiting();
+    else
+        Util::ShowTipBox(SortOfflineTip);
 }
 
 void MyStockViewController::startSortWaiting() {
