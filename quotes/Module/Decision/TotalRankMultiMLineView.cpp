@@ -103,7 +103,15 @@ void TotalRankMultiMLineView::DataPoolCallBack(int32_t reqType, const base::Ref<
 base::Opt<void> TotalRankMultiMLineView::DataPoolFailed(int32_t reqType, const base::Ref<ReqParams> &params) {
     if (reqType == QuoteReplyType && params && myStockQuotesData_->holds(params->object("rspArray")))
         myStockQuotesData_->ProcFailure(int(params->get("tag").intValue()));
+    else if (reqType == MinLineReplyType)
+        ProcMinLineFailure(params);
     return {};
+}
+
+void TotalRankMultiMLineView::ProcMinLineFailure(const base::Ref<ReqParams> &params) {
+    std::optional<std::string> code = mviews_->ProcFailure(params);
+    if (code && !grid_->isHidden())
+        grid_->ChartFailed(*code, 0);
 }
 
 void TotalRankMultiMLineView::ProcQuotes(const base::Ref<ReqParams> &params) {

@@ -28,7 +28,8 @@ public:
 // by three columns, under a title bar with a back button and the list's title. It feeds the grid:
 // a watch-list style quote source for the prices and an intraday-line manager for the charts, both
 // its own, so that they and their late replies go with it. Each refresh asks the prices of every
-// shown security again, then their intraday lines. The back button and a chosen cell go to the
+// shown security again, then their intraday lines, and the lines of a cell whose request failed
+// whenever they were last asked. The back button and a chosen cell go to the
 // owner, which removes the grid.
 class TotalRankMultiMLineView : public ui::View,
                                 public DataPoolDelegate,
@@ -50,7 +51,8 @@ public:
     void setDataArray(const base::Array &rows);
     void NotifyTimeEvent(int index);
     void DataPoolCallBack(int32_t reqType, const base::Ref<ReqParams> &params) override;
-    // A lost request of the cells' quotes lets the next refresh ask again.
+    // A lost request of the cells' quotes or intraday lines lets the next refresh ask again; a cell
+    // still waiting for its lines says they failed until they come.
     base::Opt<void> DataPoolFailed(int32_t reqType, const base::Ref<ReqParams> &params) override;
     void backButtonAction(ui::Button *sender);
 
@@ -75,6 +77,7 @@ private:
     QuoteRequester requester();
     void ProcQuotes(const base::Ref<ReqParams> &params);
     void ProcMinLine(const base::Ref<ReqParams> &params);
+    void ProcMinLineFailure(const base::Ref<ReqParams> &params);
     void reqMinLines_CurScreen(const QuoteRecords &records);
     base::Array gridEntries() const;
 

@@ -357,6 +357,8 @@ void MyStockViewController::resetQuotesSortId(int sortID, int sortType) {
     }
     if (DataBase::sharedDataBase()->isHQConnected())
         startSortWaiting();
+    else
+        Util::ShowTipBox(SortOfflineTip);
 }
 
 void MyStockViewController::startSortWaiting() {
@@ -409,14 +411,9 @@ void MyStockViewController::ProcQuotesFailure(const base::Ref<ReqParams> &params
 }
 
 void MyStockViewController::ProcMinLineFailure(const base::Ref<ReqParams> &params) {
-    base::Ref<MinLinePack> pack = MinLinePack::getMinLinePackFromDict(params->object("pack"));
-    if (!pack)
-        return;
-    // Asked for again on the next refresh, however recently it was asked.
-    if (base::Ref<MiniMinLineView> mview = m_mviews->getMView(pack->code))
-        mview->updateTick = 0;
-    if (gridShown())
-        m_myMultiStockShowView->ChartFailed(pack->code, 0);
+    std::optional<std::string> code = m_mviews->ProcFailure(params);
+    if (code && gridShown())
+        m_myMultiStockShowView->ChartFailed(*code, 0);
 }
 
 void MyStockViewController::ProcKLineFailure(const base::Ref<ReqParams> &params) {

@@ -31,7 +31,7 @@
 // refresh; a grid cell whose chart it was says so in place of its waiting indicator until the chart
 // comes; a sort whose quotes are lost, to a failure or to the link's loss, stops its waiting box,
 // says so, leaves the rows as they were and is done again on the next refresh or when the link is
-// back.
+// back; one asked while the link is down says so at once and is done when it is back.
 class MyStockViewController : public CMViewController,
                               public ConfigBarViewDelegate,
                               public MyStockTableViewDelegate,

@@ -44,7 +44,7 @@ void BoardElementsData::reqBoardStocksFirst(int boardID) {
 
 void BoardElementsData::gotoQuotesNextPage() {
     // The first page asked for is awaited, not asked for again.
-    if (m_firstPage.state() == ListPageState::Loading)
+    if (m_firstPage.state() == ListPageState::Loading || !m_firstPage.letsScrollAsk(m_pack->answered))
         return;
     bool first = !m_pack->answered;
     if (!m_pack->reqNextPageQuotes(false, MarketQuotePack::makeReqQuotesTag(0, false), m_observerName))

@@ -21,7 +21,7 @@ public:
 // The members of one board, paged like a market list; a reply for a board no longer shown is
 // dropped. Requests go out and replies come back under the observer name. Its first page is
 // followed as a market list's is: asked for again when the link is back, and on the refresh tick
-// after it failed or came without rows.
+// after it failed or came without rows; scrolling never asks for it.
 class BoardElementsData : public base::Object, public DataPoolDelegate {
 public:
     static constexpr int QuoteListType = 2955;

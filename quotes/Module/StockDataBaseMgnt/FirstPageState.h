@@ -42,6 +42,10 @@ public:
     bool waiting() const { return waitsForFirstPage(m_state); }
     // Missing with no request for it on its way: to be asked for again once the link is up.
     bool lost() const { return waiting() && m_state != ListPageState::Loading; }
+    // Whether scrolling may ask for the next page of a list whose page replies have come
+    // (`answered`) or not: never while the first page is still missing, which the refresh tick and
+    // the link's return ask for.
+    bool letsScrollAsk(bool answered) const { return answered || !waiting(); }
 
     // The first page was just asked for: on a live link it is awaited, else it is lost already.
     void asked();

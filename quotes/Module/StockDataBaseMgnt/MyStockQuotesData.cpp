@@ -216,6 +216,13 @@ std::optional<QuoteRecords> MyStockQuotesData::beginQuotesSort(int sortId, int s
 void MyStockQuotesData::reqAllQuotes(int count, const QuoteRequester &requester) {
     if (count <= 0)
         return;
+    // Without the link the requests would be dropped unsent: the sort is lost at once, to be done
+    // again once the link is back.
+    if (!DataBase::sharedDataBase()->isHQConnected()) {
+        m_sortBatchesAwaited = 0;
+        m_sortLost = true;
+        return;
+    }
     std::vector<std::string> codes;
     getPageCodes(codes, 0, BatchSize);
     m_sortLost = false;

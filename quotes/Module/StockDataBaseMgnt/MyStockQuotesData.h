@@ -80,8 +80,8 @@ public:
     // whether one was.
     bool reqCurScreenData(const std::vector<int> &visibleRows, QuoteRecords &result,
                           const QuoteRequester &requester);
-    // Nothing while the set is being fetched (the rows follow with the replies); otherwise the
-    // records sorted at once.
+    // Nothing while the set is being fetched (the rows follow with the replies) or when it cannot
+    // be, the link being down (the sort is lost); otherwise the records sorted at once.
     std::optional<QuoteRecords> beginQuotesSort(int sortId, int sortType, int count,
                                                 const QuoteRequester &requester);
     void reqAllQuotes(int count, const QuoteRequester &requester);
@@ -94,7 +94,7 @@ public:
     // ProcQuotes does, or NotMine.
     int ProcFailure(int tag);
     // Whether a sort's quotes are on their way, or were lost (a request failed, or the connection
-    // went before both batches came).
+    // went before both batches came or was down when the sort began).
     bool sortUnfinished() const { return m_sortBatchesAwaited > 0 || m_sortLost; }
     // Fetches the set again for a lost sort, once; answers whether it did. A list emptied since
     // drops the lost sort.

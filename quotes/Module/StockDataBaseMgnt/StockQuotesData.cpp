@@ -79,11 +79,9 @@ void StockQuotesData::reqDataFirst() {
         reqUDI();
 }
 
-// Scrolling never asks for a first page still missing: the refresh tick and the link's return do.
 void StockQuotesData::gotoQuotesNextPage() {
-    if (m_firstPage.waiting() && !m_pack->answered)
-        return;
-    reqNextPage();
+    if (m_firstPage.letsScrollAsk(m_pack->answered))
+        reqNextPage();
 }
 
 void StockQuotesData::reqNextPage() {

@@ -53,7 +53,8 @@ public:
 // go out and replies come back under the observer name. It follows the quote link ("CommonNotify"
 // with "HQConnectStatus"): a list still without its first page is Offline once the link is lost,
 // and asks for the page (and a board quote not yet come) again once the link is back. A first page
-// whose request failed, or that came without rows, is asked for again on the screen's next refresh.
+// whose request failed, or that came without rows, is asked for again on the screen's next refresh;
+// scrolling never asks for it.
 class StockQuotesData : public base::Object, public DataPoolDelegate {
 public:
     static constexpr int UDITag = 20001;

@@ -36,6 +36,10 @@ enum Mode : int16_t {
 constexpr int kNetValueDigits = 3;
 // Where the contribution and big-order lists of a non-SH/SZ index come from.
 constexpr const char *kMainIndex = "SH000001";
+// The kinds of data asked for only while the intraday chart shows (its minutes, deal queue and
+// level-2 lines), and only while the candle chart shows (its candles and level-2 lines).
+constexpr int32_t kIntradayChartTypes[] = {2942, 2917, 2922, 2923, 2924};
+constexpr int32_t kCandleChartTypes[] = {2944, 2918, 2919, 2920, 2928, 2933};
 
 std::string requestCode(const base::Ref<ReqParams> &params) {
     return params && params->has("code") ? params->get("code").stringValue() : std::string();
@@ -418,11 +422,24 @@ base::Opt<void> StockDetailViewController::DataPoolFailed(int32_t reqType,
     // While the link is down the application says so, and the reconnect asks for everything.
     if (!DataBase::sharedDataBase()->isHQConnected() || !isShownRequest(params))
         return {};
+    forgetHiddenChartFailures();
     const bool firstFailure = m_failedTypes.empty();
     m_failedTypes.insert(reqType);
     if (firstFailure)
         Util::ShowTipBox(kLoadFailedText);
     return {};
+}
+
+// A chart no longer shown asks for nothing more, so nothing would take its failures out again.
+void StockDetailViewController::forgetHiddenChartFailures() {
+    auto forget = [this](const auto &types) {
+        for (int32_t type : types)
+            m_failedTypes.erase(type);
+    };
+    if (!isTrendLineViewVisible().valueOr(false))
+        forget(kIntradayChartTypes);
+    if (!isKLineViewVisible().valueOr(false))
+        forget(kCandleChartTypes);
 }
 
 bool StockDetailViewController::isShownRequest(const base::Ref<ReqParams> &params) {

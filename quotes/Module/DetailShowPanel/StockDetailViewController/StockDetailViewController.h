@@ -271,6 +271,8 @@ private:
     // Whether a request was for what the screen shows now: the security (its detail requests by
     // their number), the index whose lists it shows, an overlay stock or the pop-up window's.
     bool isShownRequest(const base::Ref<ReqParams> &params);
+    // Takes out of the failed kinds those of a chart not shown.
+    void forgetHiddenChartFailures();
 
     // The chart column.
     void loadChartColumn();
@@ -334,7 +336,8 @@ private:
     ui::Orientation m_currentOrientation = ui::Orientation::LandscapeLeft;
     // The kinds of data of the security shown whose request failed on a live link and that have
     // not come since; the tip is shown as the first one fails. A switch of security empties it,
-    // and a request made for one shown before never enters it: nothing would take it out again.
+    // a request made for one shown before never enters it, and the kinds of a chart not shown leave
+    // it before a new failure is weighed: nothing would take them out again.
     std::set<int32_t> m_failedTypes;
 
     // The chart column.

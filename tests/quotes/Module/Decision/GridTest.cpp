@@ -4,8 +4,12 @@
 
 #include "Golden.h"
 #include "Module/CommonControls/MinLine/Mini/MiniViewManager.h"
+#include "Module/StockDataBaseMgnt/FirstPageState.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
 
 namespace freefront {
 namespace {
@@ -98,6 +102,71 @@ TEST_F(GridTest, ARefreshAsksThePricesThenTheIntradayLines) {
         minutes += frames[i].type == peers::QuoteServer::MinLineType ? 1 : 0;
     EXPECT_EQ(minutes, 6u);
     EXPECT_EQ(quotes.receivedCount(peers::QuoteServer::QuoteListType), 1u);
+}
+
+// A cell whose intraday lines are refused, or not answered by their deadline, stops waiting and says
+// so; the next refresh asks for its lines again, however recently they were asked, and their coming
+// takes the words away.
+TEST_F(GridTest, ACellWhoseLinesFailSaysSoAndIsAskedAgainOnTheNextRefresh) {
+    struct Case {
+        const char *name;
+        peers::Fault fault;
+        // Seconds from the asking to the failure.
+        double failsAfter;
+        // Whether every cell's request fails: those queued behind a silent one share its deadline.
+        bool allFail;
+    };
+    const Case cases[] = {
+        {"refused", peers::Fault::on(peers::QuoteServer::MinLineType).withType(0), 0, false},
+        {"unanswered by the deadline", peers::Fault::on(peers::QuoteServer::MinLineType).silence(),
+         DataBase::IOTimeout, true},
+    };
+    auto askedCodes = [&] {
+        std::vector<std::string> codes;
+        for (const peers::ReceivedFrame &frame : quotes.received(peers::QuoteServer::MinLineType)) {
+            uint32_t pos = 0;
+            codes.push_back(ComAPI::ReadString(frame.bytes(), pos));
+        }
+        return codes;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        quotes.clearReceived();
+        quotes.addFault(c.fault);
+        make(6);
+        if (c.failsAfter > 0) {
+            // The link goes on talking, so that only the silent requests fail.
+            quotes.pushAlarm(1, 7);
+            settle();
+            advance(c.failsAfter);
+            settle();
+        }
+        ASSERT_TRUE(db->isHQConnected());
+        std::vector<std::string> asked = askedCodes();
+        ASSERT_FALSE(asked.empty());
+        std::set<std::string> failed{asked.front()};
+        for (size_t i = 0; i < 6 && c.allFail; ++i)
+            failed.insert(grid->myStockArray()[i]["MarketCode"].stringValue());
+        for (int i = 0; i < 6; ++i) {
+            const MultiStocksGridView *cell = cellOf(i);
+            ASSERT_TRUE(cell);
+            const bool fails = failed.count(grid->myStockArray()[size_t(i)]["MarketCode"].stringValue()) > 0;
+            EXPECT_EQ(cell->chartFailedLabel().isHidden(), !fails) << i;
+            EXPECT_EQ(cell->chartFailedLabel().text(), FirstPageState::FailedText);
+            EXPECT_FALSE(cell->minLineView().isShowWaitingAlert()) << i;
+        }
+
+        quotes.clearReceived();
+        grid->NotifyTimeEvent(0);
+        settle();
+        asked = askedCodes();
+        for (const std::string &code : failed)
+            EXPECT_EQ(std::count(asked.begin(), asked.end(), code), 1) << code;
+        for (int i = 0; i < 6; ++i)
+            EXPECT_TRUE(cellOf(i)->chartFailedLabel().isHidden()) << i;
+        grid->removeFromSuperview();
+        quotes.clearFaults();
+    }
 }
 
 TEST_F(GridTest, BackAndACellGoToTheOwner) {

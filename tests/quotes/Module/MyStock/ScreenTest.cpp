@@ -9,6 +9,7 @@
 #include "base/FileManager.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace mystock {
 
@@ -71,31 +72,57 @@ TEST_F(MyStockScreenTest, ASortFromTheServerWaitsBehindACentredViewOnlyWhileConn
     EXPECT_EQ(screen->waitingAlert(), nullptr);
 }
 
-TEST_F(MyStockScreenTest, ASortCutByTheLinksLossStopsItsBoxSaysSoAndIsDoneAgainOnceTheLinkIsBack) {
-    advance(6);
-    settle();
-    quotes.addFault(peers::Fault::on(peers::QuoteServer::QuoteListType).closingAfter(10));
-    screen->resetQuotesSortId(4, 1);
-    ASSERT_NE(screen->waitingAlert(), nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return !db->isHQConnected(); }));
-    settle();
-    EXPECT_EQ(screen->waitingAlert(), nullptr);
-    ASSERT_FALSE(app.toasts().empty());
-    EXPECT_EQ(app.toasts().back().text, MyStockViewController::SortOfflineTip);
+// A sort whose quotes cannot come, as the link goes while they are on their way or was down when the
+// header was tapped, shows no box for the outage, says so, and is done once the link is back.
+TEST_F(MyStockScreenTest, ASortWithoutTheLinkSaysSoAndIsDoneOnceTheLinkIsBack) {
+    struct Case {
+        const char *name;
+        // Makes the sort (by its direction) without the link.
+        std::function<void(int)> sortWithoutLink;
+    };
+    const Case cases[] = {
+        {"the link goes during the sort",
+         [&](int direction) {
+             quotes.addFault(peers::Fault::on(peers::QuoteServer::QuoteListType).closingAfter(10));
+             screen->resetQuotesSortId(4, direction);
+             ASSERT_NE(screen->waitingAlert(), nullptr);
+             ASSERT_TRUE(pumpUntil([&] { return !db->isHQConnected(); }));
+         }},
+        {"the sort is asked while the link is closed",
+         [&](int direction) {
+             db->Disconnect();
+             settle();
+             screen->resetQuotesSortId(4, direction);
+         }},
+    };
+    int direction = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Past the age up to which a sort may use the quotes held.
+        advance(6);
+        settle();
+        const size_t toasts = app.toasts().size();
+        c.sortWithoutLink(direction);
+        settle();
+        EXPECT_EQ(screen->waitingAlert(), nullptr);
+        ASSERT_EQ(app.toasts().size(), toasts + 1);
+        EXPECT_EQ(app.toasts().back().text, MyStockViewController::SortOfflineTip);
 
-    quotes.clearFaults();
-    codeRequests();
-    ASSERT_GT(db->ConnectAndLoginWithoutAccount(nullptr, false), 0);
-    ASSERT_TRUE(waitForEnd());
-    settle();
-    // The new login announces the link's return, which fetches the whole group for the sort, before
-    // any refresh of the rows on show.
-    std::vector<size_t> asked = codeRequests();
-    ASSERT_GE(asked.size(), 2u);
-    EXPECT_EQ(std::vector<size_t>(asked.begin(), asked.begin() + 2), (std::vector<size_t>{50, 50}));
-    EXPECT_FALSE(screen->quotesData().sortUnfinished());
-    EXPECT_EQ(screen->waitingAlert(), nullptr);
-    EXPECT_EQ(screen->myStockDataArray()->items.size(), size_t(GroupSize));
+        quotes.clearFaults();
+        codeRequests();
+        ASSERT_GT(db->ConnectAndLoginWithoutAccount(nullptr, false), 0);
+        ASSERT_TRUE(waitForEnd());
+        settle();
+        // The new login announces the link's return, which fetches the whole group for the sort,
+        // before any refresh of the rows on show.
+        std::vector<size_t> asked = codeRequests();
+        ASSERT_GE(asked.size(), 2u);
+        EXPECT_EQ(std::vector<size_t>(asked.begin(), asked.begin() + 2), (std::vector<size_t>{50, 50}));
+        EXPECT_FALSE(screen->quotesData().sortUnfinished());
+        EXPECT_EQ(screen->waitingAlert(), nullptr);
+        EXPECT_EQ(screen->myStockDataArray()->items.size(), size_t(GroupSize));
+        direction = 1 - direction;
+    }
 }
 
 // One batch of a sort refused while the other comes: the rows stay as they were under a lost sort,

@@ -1,6 +1,7 @@
 #include "MiniViewManager.h"
 
 #include "Common/TimeFunc.h"
+#include "DataBase/NetData/RequestPosItem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,4 +71,14 @@ void MiniViewManager::reqMinLinesWithQuotesArray(const std::vector<base::Ref<Sto
     int64_t end = std::min<int64_t>(int64_t(fromIndex) + count, int64_t(records.size()));
     for (int64_t i = std::max(fromIndex, 0); i < end; ++i)
         reqOneMinLine(records[size_t(i)], requester, tag);
+}
+
+std::optional<std::string> MiniViewManager::ProcFailure(const base::Ref<ReqParams> &params) {
+    base::Ref<MinLinePack> pack =
+        params ? MinLinePack::getMinLinePackFromDict(params->object("pack")) : nullptr;
+    if (!pack)
+        return std::nullopt;
+    if (base::Ref<MiniMinLineView> view = getMView(pack->code))
+        view->updateTick = 0;
+    return pack->code;
 }

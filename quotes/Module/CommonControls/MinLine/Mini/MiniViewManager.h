@@ -5,6 +5,7 @@
 #include "Module/StockDataBaseMgnt/MLineNetData.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ public:
                                     const QuoteRequester &requester, int tag);
     void reqMinLinesWithQuotesArray(const std::vector<base::Ref<StockQuoteInf>> &records, int fromIndex,
                                     int count, const QuoteRequester &requester, int tag);
+    // A minute request that ended without an answer: its code's minutes are asked for at the next
+    // request, however recently they were asked. Answers the code, or none for parameters without
+    // a minute request's state.
+    std::optional<std::string> ProcFailure(const base::Ref<ReqParams> &params);
 
     const base::Ref<MLineNetData> &minLineLib() const { return m_minLineLib; }
     int32_t holdMiniTrendViewCount() const { return m_holdMiniTrendViewCount; }

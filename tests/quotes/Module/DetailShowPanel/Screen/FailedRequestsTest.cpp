@@ -2,6 +2,8 @@
 // refuses them with an error-type reply, and the coordinator reports each one to the screen.
 #include "DetailScreenFixture.h"
 
+#include "DataBase/NetData/StockDetailStatus.h"
+
 #include <functional>
 
 namespace detailscreen {
@@ -92,6 +94,41 @@ TEST_F(FailedRequestsTest, TheTipIsShownOnceUntilTheFailedDataHasComeAgain) {
     EXPECT_EQ(failureTips(), 2u);
 }
 
+// A chart's data was refused and the user turned to the other chart, or to a tab without charts: that
+// chart asks for nothing more, and its failure does not keep the next one from being told.
+TEST_F(FailedRequestsTest, AFailureOfAChartNoLongerShownDoesNotSilenceTheNextOne) {
+    struct Case {
+        const char *name;
+        bool candles;
+        int type;
+        // The switch bar's tab chosen after the failure.
+        int tab;
+    };
+    const Case cases[] = {
+        {"candles, then the intraday chart", true, 2944, 0},
+        {"the intraday minutes, then the candles", false, 2942, 1},
+        {"candles, then the news", true, 2944, 3},
+    };
+    readyWithoutAccount();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DataBase::sharedDataBase()->IO_StockDetailStatus()->setIsShowKLine(c.candles);
+        quotes.addFault(peers::Fault::on(uint16_t(c.type)).withType(0));
+        const size_t tipsBefore = failureTips();
+        auto screen = open("SH600000");
+        ASSERT_EQ(failureTips(), tipsBefore + 1);
+        screen->StockDetailBarSelectedIndex(c.tab, 0, *screen->stockDetailSwitchBar());
+        settle();
+
+        quotes.addFault(peers::Fault::on(2970).withType(0));
+        nextTick();
+        ASSERT_EQ(quotes.receivedCount(2970), 1u);
+        EXPECT_EQ(failureTips(), tipsBefore + 2);
+        nav->pop(false);
+        app.runPending();
+    }
+}
+
 // A fund's holdings left unanswered while the user moves on to a stock: the request ends at its
 // deadline under the stock, which asks for no fund data. It says nothing there, and the stock's own
 // failures are still told.
@@ -117,6 +154,7 @@ TEST_F(FailedRequestsTest, AFailureOfTheSecurityShownBeforeIsNotToldForTheNextOn
     nextTick();
     ASSERT_EQ(quotes.receivedCount(2970), 1u);
     EXPECT_EQ(failureTips(), 1u);
+    EXPECT_EQ(quotes.receivedCount(2312), 0u) << "the fund's holdings are not asked for the stock";
 }
 
 } // namespace

@@ -516,6 +516,11 @@ TEST_F(MarketListTest, ABoardsFirstPageLostRefusedOrEmptyIsToldAndAskedForAgain)
         c.before();
         board->reqBoardStocksFirst(c.boardID);
         settle();
+        // Scrolling asks nothing, as the server sees once the loop has run.
+        const size_t asked = quotes.receivedCount(2955);
+        board->gotoQuotesNextPage();
+        settle();
+        EXPECT_EQ(quotes.receivedCount(2955), asked);
         EXPECT_TRUE(board->reqLostFirstPage() || !c.byTick);
         if (!c.byTick)
             ASSERT_TRUE(runUntil([&] { return db->isHQConnected(); }, 60));

@@ -240,10 +240,19 @@ TEST_F(WatchListTest, AFailedRequestFreesTheRefreshAndALostSortIsDoneAgainOnce) 
     struct Case {
         const char *name;
         std::function<void()> lose;
+        // The link up again after the sort.
+        std::function<void()> linkBack;
+    };
+    auto reconnect = [&] { ASSERT_TRUE(runUntil([&] { return db->isHQConnected(); }, 60)); };
+    auto newLogin = [&] {
+        ASSERT_GT(db->ConnectAndLoginWithoutAccount(nullptr, false), 0);
+        ASSERT_TRUE(waitForEnd());
     };
     const Case cases[] = {
-        {"the first batch refused", [&] { quotes.addFault(peers::Fault::on(2955).withType(0)); }},
-        {"the link lost under the sort", [&] { quotes.addFault(peers::Fault::on(2955).closingAfter(10)); }},
+        {"the first batch refused", [&] { quotes.addFault(peers::Fault::on(2955).withType(0)); }, reconnect},
+        {"the link lost under the sort", [&] { quotes.addFault(peers::Fault::on(2955).closingAfter(10)); },
+         reconnect},
+        {"the sort asked while the link is closed", [&] { db->Disconnect(), settle(); }, newLogin},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,7 +261,7 @@ TEST_F(WatchListTest, AFailedRequestFreesTheRefreshAndALostSortIsDoneAgainOnce) 
         c.lose();
         EXPECT_FALSE(dde->MyStock_SortQuotes(4, 1).has_value());
         settle();
-        ASSERT_TRUE(runUntil([&] { return db->isHQConnected(); }, 60));
+        c.linkBack();
         settle();
         EXPECT_TRUE(dde->myStockQuotesData()->sortUnfinished());
         // The next refresh fetches the whole set for the sort, and the one after the rows on show.
