@@ -1,7 +1,6 @@
 #include "DetailScreenFixture.h"
 
 #include "Common/TimeFunc.h"
-#include "DataBase/ComAPI.h"
 #include "DataBase/NetData/KLineItem.h"
 #include "DataBase/NetData/RequestPosItem.h"
 #include "DataBase/NetData/StockDetailStatus.h"
@@ -128,16 +127,6 @@ TEST_F(ChartTest, AnIndexsMonthsAddUpItsDaysAStocksComeFromTheServer) {
         const char *comparison;
     };
     const Case cases[] = {{"SH000001", true, "SH600000"}, {"SH600000", false, "SH601398"}};
-    // The periods of the candle requests the server received for the code.
-    auto periodsAsked = [&](const std::string &code) {
-        std::set<int> periods;
-        for (const peers::ReceivedFrame &frame : quotes.received(2944)) {
-            uint32_t pos = 0;
-            if (ComAPI::ReadString(frame.bytes(), pos) == code)
-                periods.insert(ComAPI::ReadByte(frame.bytes(), pos));
-        }
-        return periods;
-    };
     readyWithoutAccount();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
@@ -155,7 +144,7 @@ TEST_F(ChartTest, AnIndexsMonthsAddUpItsDaysAStocksComeFromTheServer) {
         settle();
         advance(5.5);
         settle();
-        EXPECT_EQ(periodsAsked(c.code), c.fromDays ? std::set<int>{7} : std::set<int>{9});
+        EXPECT_EQ(candlePeriods(c.code), c.fromDays ? std::set<int>{7} : std::set<int>{9});
 
         const base::Ref<KLineList> &shown = kview.chart().klineList();
         ASSERT_TRUE(shown && !shown->empty());
