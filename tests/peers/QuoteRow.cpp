@@ -67,8 +67,9 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
     auto noise = [&code](int salt) { return MarketFixture::noise(code, salt); };
     row.upLimit = security.closePrice + security.closePrice / 10;
     row.downLimit = security.closePrice - security.closePrice / 10;
-    // Shares in 亿 (as the index member counts have them) times 10^6 手.
-    int64_t shares = 5 + noise(1) % 195;
+    // Shares in 亿 (as the index member counts have them) times 10^6 手. An index holds none of its
+    // own: its market's run to hundreds of 亿手, beyond what a share count carries.
+    int64_t shares = security.type == MarketFixture::IndexType ? 0 : 5 + noise(1) % 195;
     row.circulated = int32_t(shares * 1000000);
     row.total = int32_t(shares * (100 + noise(2) % 80) * 10000);
     row.notes = noise(7) % 6 == 0 ? int8_t(1 + noise(8) % 3) : 0;

@@ -91,6 +91,16 @@ bool StockDetailData::exrightMode() const {
     return d && d->isKLineExrightMode().valueOr(false);
 }
 
+// Known from the base info, which comes before any candle is asked; funds number their kinds from 0 too.
+bool StockDetailData::isIndex() const {
+    const StockDetailNetData &lib = *m_stockDetailLib;
+    return !StockFunc::isOFCode(m_code) && lib.IO_isGetBasicInf() && lib.IO_StockBasicInf()->type == 0;
+}
+
+bool StockDetailData::multiDayFromDays() const {
+    return exrightMode() || isIndex();
+}
+
 int StockDetailData::boardID() const {
     auto d = delegate();
     return d ? d->getCurrentBoardID().valueOr(0) : 0;
@@ -191,7 +201,7 @@ void StockDetailData::reqData(bool isFirstReq) {
 }
 
 bool StockDetailData::reqCurKLine(bool isForwardReq, int reqCount) {
-    return m_klineLib->reqKLine(m_observerName, m_code, kType(), isForwardReq, reqCount, exrightMode());
+    return m_klineLib->reqKLine(m_observerName, m_code, kType(), isForwardReq, reqCount, multiDayFromDays());
 }
 
 bool StockDetailData::reqCurDayKLineBatch(int reqCount) {
@@ -293,14 +303,14 @@ bool StockDetailData::isGetFirstDayKLine() const {
 }
 
 base::Ref<KLinePack> StockDetailData::getCurKPack(int ktype) const {
-    bool computed = ktype > DayPeriod && exrightMode();
+    bool computed = ktype > DayPeriod && multiDayFromDays();
     return m_klineLib->getKLinePack(m_code, computed ? ktype + KLineNetData::ComputedPeriodOffset : ktype);
 }
 
 StockDetailData::ObjectList *StockDetailData::getCurKList(int ktype) const {
     if (StockFunc::isOFCode(m_code))
         return m_stockDetailLib->getStockRspArray(FundKLineItem);
-    bool computed = ktype > DayPeriod && exrightMode();
+    bool computed = ktype > DayPeriod && multiDayFromDays();
     return m_klineLib->getKLineRspArray(m_code,
                                         computed ? ktype + KLineNetData::ComputedPeriodOffset : ktype);
 }

@@ -95,6 +95,10 @@ public:
     ObjectList *getExrightList() const;
     bool existExrightInfo() const;
     bool canReqKLineLevel2() const;
+    // Week and month candles are built from the day candles (kept under ktype + 1000) in ex-rights
+    // mode, and always for an index: the server's week and month candles carry volume and amount in
+    // 32 bits, which an index's month outgrows. Every request and list of the shown security follows it.
+    bool multiDayFromDays() const;
     // The user changed the adjustment: the list to show afterwards, or null.
     ObjectList *calcOnChangeExright(int exrightType, int exrightDate, int ktype);
     // On every candle reply while events are known.
@@ -137,6 +141,7 @@ private:
     bool klineVisible() const;
     int kType() const;
     bool exrightMode() const;
+    bool isIndex() const;
     int boardID() const;
     int digit() const;
     bool isConnected() const;

@@ -393,7 +393,7 @@ void StockDetailViewController::changePeriod(int ktype) {
         kview.setKoffset(pack->koffset);
         kview.setKsize(pack->ksize);
     }
-    if (kview.isExrightMode()) {
+    if (m_stockDetailData->multiDayFromDays()) {
         changePeriod2(ktype);
         return;
     }
@@ -547,7 +547,7 @@ void StockDetailViewController::ProcKLine(const base::Ref<ReqParams> &params) {
                     reqKLineLevel2TechIndex();
                 else
                     data.reqKLineLevel2TechIndexOnTimer(kview.getCurLevel2TechType());
-            } else if (kview.ktype() >= kWeekKType && kview.isExrightMode()) {
+            } else if (kview.ktype() >= kWeekKType && data.multiDayFromDays()) {
                 const ObjectList *list = data.klineLib()->calcMultiDayKData(m_code, kview.ktype(), false);
                 if (forward)
                     data.AddStocks_CalcAllAddKLines(kview.ktype(), true);
@@ -558,7 +558,7 @@ void StockDetailViewController::ProcKLine(const base::Ref<ReqParams> &params) {
                 }
                 stopKLineViewWaiting();
             }
-        } else if (pack->ktype >= kWeekKType && pack->ktype == kview.ktype() && !kview.isExrightMode()) {
+        } else if (pack->ktype >= kWeekKType && pack->ktype == kview.ktype() && !data.multiDayFromDays()) {
             if (const ObjectList *events = data.getExrightList())
                 StockFunc::setMultiDayKLineExrightFlag(pack->rspArray, pack->ktype, *events);
             kviewUpdate(&pack->rspArray, updateType);

@@ -1,5 +1,6 @@
 #include "CoordinatorFixture.h"
 
+#include "DataBase/ComAPI.h"
 #include "base/PropertyList.h"
 
 #include <cstdlib>
@@ -152,6 +153,16 @@ void CoordinatorTest::readyWithAccount() {
 size_t CoordinatorTest::losses() const {
     return size_t(std::count_if(delegate->reports.begin(), delegate->reports.end(),
                                 [](const RecordingDelegate::Report &r) { return r.marker == LostMarker; }));
+}
+
+std::set<int> CoordinatorTest::candlePeriods(const std::string &code) const {
+    std::set<int> periods;
+    for (const peers::ReceivedFrame &frame : quotes.received(2944)) {
+        uint32_t pos = 0;
+        if (ComAPI::ReadString(frame.bytes(), pos) == code)
+            periods.insert(ComAPI::ReadByte(frame.bytes(), pos));
+    }
+    return periods;
 }
 
 } // namespace coordinator

@@ -16,6 +16,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,8 @@ protected:
 
     // How many lost connections the coordinator has reported.
     size_t losses() const;
+    // The periods of the candle requests the quote server received for the code.
+    std::set<int> candlePeriods(const std::string &code) const;
 
     std::string documentsFile(const std::string &name) const {
         return base::Paths::join(base::Paths::documents(), name);

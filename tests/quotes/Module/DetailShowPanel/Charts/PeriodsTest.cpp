@@ -1,8 +1,13 @@
 #include "DetailScreenFixture.h"
 
+#include "Common/TimeFunc.h"
 #include "DataBase/NetData/KLineItem.h"
 #include "DataBase/NetData/RequestPosItem.h"
 #include "DataBase/NetData/StockDetailStatus.h"
+
+#include <climits>
+#include <cstdlib>
+#include <map>
 
 namespace detailscreen {
 namespace {
@@ -105,6 +110,80 @@ TEST_F(ChartTest, WeekAndMonthInExrightsWaitForEnoughDays) {
         EXPECT_EQ(kview.ktype(), c.ktype);
         EXPECT_GT(candles(*screen), 0);
         EXPECT_LT(size_t(candles(*screen)), days->rspArray.size() / 4);
+        nav->pop(false);
+        app.runPending();
+        settle();
+    }
+}
+
+// The server's week and month candles carry volume and amount in 32 bits, which an index's month
+// outgrows: an index's months are built from its days, not in ex-rights mode either, on the first
+// load, each refresh, older pages and the comparison candles; the cross-hair reads a month's whole
+// volume. A stock's months stay the server's.
+TEST_F(ChartTest, AnIndexsMonthsAddUpItsDaysAStocksComeFromTheServer) {
+    struct Case {
+        const char *code;
+        bool fromDays;
+        const char *comparison;
+    };
+    const Case cases[] = {{"SH000001", true, "SH600000"}, {"SH600000", false, "SH601398"}};
+    readyWithoutAccount();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        auto screen = openOnCandles(c.code);
+        StockDetailData &data = screen->stockDetailData();
+        KLineView &kview = *screen->klineView();
+        ASSERT_FALSE(kview.isExrightMode());
+        quotes.clearReceived();
+        screen->SelectedIndicator(5);
+        settle();
+        ASSERT_EQ(kview.ktype(), 9);
+        screen->reqForwardKLineData();
+        settle();
+        ASSERT_TRUE(data.AddStocks_AddCode(c.comparison));
+        settle();
+        advance(5.5);
+        settle();
+        EXPECT_EQ(candlePeriods(c.code), c.fromDays ? std::set<int>{7} : std::set<int>{9});
+
+        const base::Ref<KLineList> &shown = kview.chart().klineList();
+        ASSERT_TRUE(shown && !shown->empty());
+        EXPECT_EQ(data.getCurKList(9)->back(), shown->back());
+        auto overlay = std::dynamic_pointer_cast<AddStockKLines>(shown->back()->addStockInfo);
+        EXPECT_TRUE(overlay && overlay->items.count(c.comparison))
+            << "the comparison sits on the shown months";
+        if (!c.fromDays) {
+            EXPECT_EQ(shown->back(), data.klineLib()->getKLineRspArray(c.code, 9)->back());
+        } else {
+            std::map<int, int64_t> dayVolumes;
+            for (const auto &item : *data.getDayKList())
+                if (auto day = std::dynamic_pointer_cast<KLineItem>(item))
+                    dayVolumes[TimeFunc::getWhichPeriod(9, day->time)] += day->vol;
+            std::vector<int> notTheirDays;
+            for (const base::Ref<KLineItem> &month : *shown)
+                if (month->vol != dayVolumes[TimeFunc::getWhichPeriod(9, month->time)])
+                    notTheirDays.push_back(month->time);
+            EXPECT_TRUE(notTheirDays.empty())
+                << notTheirDays.size() << " months, the first " << notTheirDays[0];
+
+            // The chart lays its panes out when drawn.
+            app.render();
+            const gfx::Rect main = kview.chart().m_rtMain;
+            app.tap(kview.convert(gfx::Point{main.midX(), main.midY()}, nullptr));
+            app.advance(0.2);
+            app.render();
+            ASSERT_FALSE(kview.cursorView().isHidden());
+            const KLineItem &month = *shown->at(size_t(kview.chart().curIndex()));
+            EXPECT_GT(month.vol, INT32_MAX);
+            const KLineClass::FloatPanel &panel = kview.chart().floatPanel();
+            auto title = std::find(panel.titles.begin(), panel.titles.end(), "量:");
+            ASSERT_NE(title, panel.titles.end());
+            const std::string &text = panel.values.at(size_t(title - panel.titles.begin()));
+            char *unit = nullptr;
+            const double yi = std::strtod(text.c_str(), &unit);
+            EXPECT_STREQ(unit, "亿");
+            EXPECT_NEAR(yi, double(month.vol) / 1e8, 0.051) << text;
+        }
         nav->pop(false);
         app.runPending();
         settle();

@@ -182,6 +182,27 @@ TEST_F(DetailCentreTest, ChangingTheAdjustmentOnAWeekChartRebuildsWeeksFromAdjus
     EXPECT_TRUE(newest->addStockInfo) << "comparisons are aligned again on the rebuilt weeks";
 }
 
+// A month chart outside ex-rights mode: an index's or a board's months are built from its days, as
+// the server's 32-bit month fields cannot hold their totals; a stock's months are the server's.
+TEST_F(DetailCentreTest, AMonthChartOfAnIndexOrABoardAsksForDays) {
+    struct Case {
+        const char *code;
+        int period;
+    };
+    const Case cases[] = {{"SH000001", 7}, {"BI000101", 7}, {"SH600000", 9}};
+    readyWithoutAccount();
+    screen->kline = true;
+    screen->ktype = 9;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        auto centre = open(c.code);
+        quotes.clearReceived();
+        centre->reqData(true);
+        settle();
+        EXPECT_EQ(candlePeriods(c.code), std::set<int>{c.period});
+    }
+}
+
 TEST_F(DetailCentreTest, ComparisonColoursAndRefusals) {
     readyWithoutAccount();
     auto centre = open("SH600000");
