@@ -54,27 +54,15 @@ protected:
     }
     // Shows the market tab, its stock list by its switch button and taps the list's first row.
     StockDetailViewController *openByMarketRow() {
-        auto &tabs = tabBar().viewControllers();
-        for (size_t i = 0; i < tabs.size(); ++i) {
-            auto *nav = dynamic_cast<ui::NavigationController *>(tabs[i].get());
-            auto *market =
-                nav ? dynamic_cast<MarketViewController *>(nav->viewControllers().front().get()) : nullptr;
-            if (!market)
-                continue;
-            tabBar().setSelectedIndex(int(i));
-            advance(1);
-            tap(*market->switchTabBarView()->buttonAt(StockModelView::TabIndex));
-            advance(1);
-            if (!market->stockModelView() || !market->stockModelView()->curTableView())
-                return nullptr;
-            base::Ref<ui::TableCell> first = market->stockModelView()->curTableView()->cellForRow({0, 0});
-            if (!first)
-                return nullptr;
-            tap(*first);
-            advance(1);
-            return dynamic_cast<StockDetailViewController *>(nav->top());
-        }
-        return nullptr;
+        MarketViewController *market = showMarketStockList();
+        if (!market || !market->stockModelView() || !market->stockModelView()->curTableView())
+            return nullptr;
+        base::Ref<ui::TableCell> first = market->stockModelView()->curTableView()->cellForRow({0, 0});
+        if (!first)
+            return nullptr;
+        tap(*first);
+        advance(1);
+        return dynamic_cast<StockDetailViewController *>(selectedTab()->top());
     }
     // Taps the tab at its centre through the window.
     void tapTab(CMSlideMenuView &strip, int index) {

@@ -4,6 +4,7 @@
 
 #include "DataBase/DataBase.h"
 #include "Module/FrontPage/FrontPageViewController.h"
+#include "Module/Market/MarketViewController.h"
 #include "Module/StockDataBaseMgnt/DataManager.h"
 #include "base/FileManager.h"
 #include "base/Paths.h"
@@ -152,6 +153,31 @@ void StartupTest::tap(ui::View &view) {
 
 bool StartupTest::tabsShown() const {
     return delegate && delegate->window->rootViewController() == delegate->mtabBarController.get();
+}
+
+MarketViewController *StartupTest::showMarketStockList() {
+    auto &tabs = tabBar().viewControllers();
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        auto *nav = dynamic_cast<ui::NavigationController *>(tabs[i].get());
+        auto *market =
+            nav ? dynamic_cast<MarketViewController *>(nav->viewControllers().front().get()) : nullptr;
+        if (!market)
+            continue;
+        tabBar().setSelectedIndex(int(i));
+        advance(1);
+        tap(*market->switchTabBarView()->buttonAt(StockModelView::TabIndex));
+        advance(1);
+        return market;
+    }
+    return nullptr;
+}
+
+ui::NavigationController *StartupTest::selectedTab() {
+    int index = tabBar().selectedIndex();
+    auto &tabs = tabBar().viewControllers();
+    return index >= 0 && size_t(index) < tabs.size()
+               ? dynamic_cast<ui::NavigationController *>(tabs[size_t(index)].get())
+               : nullptr;
 }
 
 bool StartupTest::waitForHomePage() {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class MarketViewController;
+
 namespace app {
 
 // The whole application against the loopback quote server (also its navigation server) and a
@@ -50,6 +52,11 @@ protected:
     static void coverStatusBar(gfx::Surface &shown);
     // The application has handed over to the tab-bar controller.
     bool tabsShown() const;
+    // Shows the market tab and its stock list by the list's switch button: the market screen, or
+    // none when no tab holds one.
+    MarketViewController *showMarketStockList();
+    // The navigation controller of the tab shown.
+    ui::NavigationController *selectedTab();
     // Runs until the home screen's page has come from nginx, which answers in real time (10 s at
     // most); false when the first tab is no home screen or the page did not come.
     bool waitForHomePage();

@@ -49,22 +49,6 @@ protected:
         host.window().renderInto(whole);
         return qvtest::identical(frame, whole);
     }
-    MarketViewController *showMarketTab() {
-        auto &tabs = tabBar().viewControllers();
-        for (size_t i = 0; i < tabs.size(); ++i) {
-            auto *nav = dynamic_cast<ui::NavigationController *>(tabs[i].get());
-            auto *market =
-                nav ? dynamic_cast<MarketViewController *>(nav->viewControllers().front().get()) : nullptr;
-            if (!market)
-                continue;
-            tabBar().setSelectedIndex(int(i));
-            runWithFrames(1);
-            tap(*market->switchTabBarView()->buttonAt(StockModelView::TabIndex));
-            runWithFrames(1);
-            return market;
-        }
-        return nullptr;
-    }
     size_t requestsSince(size_t from, uint16_t type) const {
         auto all = quotes.received();
         return size_t(std::count_if(all.begin() + long(std::min(from, all.size())), all.end(),
@@ -76,7 +60,7 @@ protected:
 };
 
 TEST_F(WindowThroughFaultsTest, FramesKeepComingAndShowWhatArrivesAfterRefusedAndSwallowedReplies) {
-    MarketViewController *market = showMarketTab();
+    MarketViewController *market = showMarketStockList();
     ASSERT_TRUE(market && market->stockModelView());
     StockModelView &list = *market->stockModelView();
 
@@ -91,9 +75,7 @@ TEST_F(WindowThroughFaultsTest, FramesKeepComingAndShowWhatArrivesAfterRefusedAn
 
     tap(*list.curTableView()->cellForRow({0, 0}));
     runWithFrames(12);
-    auto *nav = dynamic_cast<ui::NavigationController *>(
-        tabBar().viewControllers()[size_t(tabBar().selectedIndex())].get());
-    auto *detail = nav ? dynamic_cast<StockDetailViewController *>(nav->top()) : nullptr;
+    auto *detail = dynamic_cast<StockDetailViewController *>(selectedTab()->top());
     ASSERT_TRUE(detail);
     quotes.addFault(peers::Fault::on(0, -1).silence());
     runWithFrames(40);
