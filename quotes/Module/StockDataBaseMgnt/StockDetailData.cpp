@@ -121,6 +121,7 @@ void StockDetailData::StartRequest(const std::string &code) {
     m_code = code;
     m_canShowLevel2 = false;
     m_failedFirstLoadTypes.clear();
+    m_multiDayDaysLost = false;
     m_stockDetailLib->StartStockDetailRequest(m_observerName, code);
 }
 
@@ -132,6 +133,14 @@ void StockDetailData::requestFailed(int32_t reqType, const base::Ref<ReqParams> 
     // for the shown security alone: a request of one shown before has nobody to ask for.
     if (isFirstLoadOnly(reqType) && pack == m_stockDetailLib->getRequestPosItem(reqType))
         m_failedFirstLoadTypes.insert(reqType);
+    if (reqType == KLineNetData::CandleReplyType && showsMultiDayFromDays())
+        if (auto days = KLinePack::getKLinePackFromDict(pack);
+            days && days->code == m_code && days->ktype == DayPeriod && days->isForwardReq)
+            m_multiDayDaysLost = true;
+}
+
+bool StockDetailData::showsMultiDayFromDays() const {
+    return kType() > DayPeriod && multiDayFromDays();
 }
 
 void StockDetailData::reqFailedAgain() {
@@ -173,8 +182,10 @@ void StockDetailData::reqData(bool isFirstReq) {
         reqExright();
     if (trendVisible())
         reqCurMinLineRel();
+    // The days a week or month chart is built from, lost on their way, are paged back for again.
+    const bool daysAgain = std::exchange(m_multiDayDaysLost, false) && showsMultiDayFromDays();
     if (klineVisible())
-        reqCurKLine(isFirstReq, ReqCandleCount);
+        reqCurKLine(isFirstReq || daysAgain, ReqCandleCount);
     auto center = lib.netdatacenter();
     if (board) {
         if (int id = boardID(); id >= 1) {

@@ -142,6 +142,8 @@ private:
     int kType() const;
     bool exrightMode() const;
     bool isIndex() const;
+    // The chart shows week or month candles built from the day candles.
+    bool showsMultiDayFromDays() const;
     int boardID() const;
     int digit() const;
     bool isConnected() const;
@@ -163,4 +165,7 @@ private:
     base::Array m_popStockRspArray;
     // First-load data types whose request failed, asked again on the next refresh tick.
     std::set<int32_t> m_failedFirstLoadTypes;
+    // Older day candles asked for a chart built from them ended without an answer: asked for again
+    // on the next refresh tick.
+    bool m_multiDayDaysLost = false;
 };

@@ -190,6 +190,37 @@ TEST_F(ChartTest, AnIndexsMonthsAddUpItsDaysAStocksComeFromTheServer) {
     }
 }
 
+// The days an index's months are built from may be refused: the chart stops waiting, the tip says
+// so, and the months come on a later refresh.
+TEST_F(ChartTest, AnIndexsMonthsWhoseDaysAreRefusedStopWaitingAndComeLater) {
+    readyWithoutAccount();
+    auto screen = openOnCandles("SH000001");
+    KLineView &kview = *screen->klineView();
+    auto tips = [&] {
+        return std::count_if(app.toasts().begin(), app.toasts().end(), [](const auto &t) {
+            return t.text == StockDetailViewController::kLoadFailedText;
+        });
+    };
+    const auto tipsBefore = tips();
+    quotes.clearReceived();
+    quotes.addFault(peers::Fault::on(KLineNetData::CandleReplyType).withType(0));
+    screen->SelectedIndicator(5);
+    settle();
+    ASSERT_EQ(kview.ktype(), 9);
+    EXPECT_EQ(candlePeriods("SH000001"), std::set<int>{7});
+    EXPECT_FALSE(screen->waitingAlert()) << "the chart stops waiting";
+    EXPECT_EQ(tips(), tipsBefore + 1);
+
+    advance(StockDetailViewController::RefreshPeriod * 3);
+    settle();
+    const auto *months = screen->stockDetailData().getCurKList(9);
+    ASSERT_TRUE(months && !months->empty());
+    EXPECT_EQ(kview.chart().klineList()->back(), months->back());
+    EXPECT_GT(kview.chart().klineList()->size(), 10u) << "more months than the first page of days makes";
+    base::Ref<KLinePack> days = screen->stockDetailData().klineLib()->getKLinePack("SH000001", 7);
+    EXPECT_TRUE(days->isGetFirstKLine || days->rspArray.size() >= 2000) << days->rspArray.size();
+}
+
 TEST_F(ChartTest, ExrightsNeedDaysEventsAndAChange) {
     readyWithoutAccount();
     auto screen = openOnCandles();
