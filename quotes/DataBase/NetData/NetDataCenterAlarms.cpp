@@ -99,11 +99,14 @@ base::Ref<StockHistoryAlarmInfo> readHistoryAlarm(RowReader &in) {
 }
 
 // The rows behind their count, or nothing when the reply ends before the count, before a row it
-// announces or inside one: part of a list says nothing of the rest.
+// announces or inside one: part of a list says nothing of the rest. A count below zero counts no
+// list at all, not an empty one.
 template <class ReadRow>
 std::optional<base::Array> readAlarmRows(ByteView frame, uint32_t &pos, ReadRow &&readRow) {
     RowReader in{frame, pos};
     int16_t count = in(ComAPI::ReadShort);
+    if (count < 0)
+        return std::nullopt;
     base::Array rows;
     int64_t read = ComAPI::ReadRows(frame, pos, count, [&](int64_t) { rows.add(readRow(in)); });
     if (!in.whole || read < count)

@@ -83,6 +83,11 @@ TEST_F(AlarmsTest, RepliesFillTheDictionaryBySubType) {
         {"list short of a row it announces",
          alarmReply(307, 0, Body().i8(0).i16(1).bytes()),
          {{"subType", 307}}},
+        // A count below zero is no list, not an empty one.
+        {"list with a negative count", alarmReply(307, 0, Body().i8(0).i16(-1).bytes()), {{"subType", 307}}},
+        {"history with a negative count",
+         alarmReply(302, 0, Body().i16(1).i16(-3).bytes()),
+         {{"subType", 302}}},
         {"history cut inside a text",
          alarmReply(302, 0, Body().i16(1).i16(1).i32(3).str("SZ000001").i16(6).raw({0xE5, 0xB9}).bytes()),
          {{"subType", 302}}},
