@@ -158,6 +158,9 @@ public:
     // The next alarm request of that sub-type is not acted on and is answered as `replySubType`:
     // 313 (an error notice: a code and a message) or 309 (must re-verify: no body).
     void answerNextAlarmAs(int subType, uint16_t replySubType);
+    // The next alarm request of that sub-type is answered with `body` behind the sub-header (a
+    // reply misshapen as no fault of the framing can make it), after it was acted on when `done`.
+    void answerNextAlarmWith(int subType, base::Data body, bool done = false);
 
     void pushAccountError(int reason);
     void pushAlarm(uint16_t subType, uint32_t serverValue, const base::Data &payload = {}, uint8_t seqID = 0);
@@ -256,6 +259,7 @@ private:
     std::vector<GatewayBroker> brokers_;
     std::map<int, std::pair<int, std::string>> alarmFailures_;
     std::map<int, uint16_t> alarmReplacements_;
+    std::map<int, std::pair<base::Data, bool>> alarmBodies_;
     UserKeyReply userKeyReply_ = UserKeyReply::Key;
     std::string withheldCode_;
     std::optional<OrderSizeRates> orderSizeRates_;

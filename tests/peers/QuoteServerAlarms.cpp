@@ -64,6 +64,11 @@ void QuoteServer::answerNextAlarmAs(int subType, uint16_t replySubType) {
     alarmReplacements_[subType] = replySubType;
 }
 
+void QuoteServer::answerNextAlarmWith(int subType, base::Data body, bool done) {
+    std::lock_guard lock(stateMutex_);
+    alarmBodies_[subType] = {std::move(body), done};
+}
+
 std::vector<QuoteServer::Alarm> QuoteServer::alarms(const std::string &name) const {
     std::lock_guard lock(stateMutex_);
     auto it = accounts_.find(name);
@@ -132,7 +137,12 @@ Frame QuoteServer::alarmReply(const ReceivedFrame &request) {
         return alarmFrame(request.seqID, replySubType, ++alarmServerValue_, body);
     }
     auto failure = alarmFailures_.find(subType);
-    if (failure != alarmFailures_.end()) {
+    if (auto given = alarmBodies_.find(subType); given != alarmBodies_.end()) {
+        if (given->second.second && accountCheck(name, password) == 0)
+            alarmBody(subType, accounts_[name], bytes, pos);
+        body = std::move(given->second.first);
+        alarmBodies_.erase(given);
+    } else if (failure != alarmFailures_.end()) {
         ComAPI::WriteByte(body, failure->second.first);
         if (failure->second.first == AlarmFailed)
             ComAPI::WriteString(body, failure->second.second);

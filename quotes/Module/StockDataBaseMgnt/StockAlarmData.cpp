@@ -102,14 +102,15 @@ base::Ref<NetDataCenter> StockAlarmData::center() const {
 }
 
 template <class Build>
-void StockAlarmData::send(AlarmRequest request, int subType, Build &&build, base::Ref<StockAlarmInfo> alarm) {
+void StockAlarmData::send(AlarmRequest request, int subType, Build &&build, base::Ref<StockAlarmInfo> alarm,
+                          base::Ref<StockAlarmInfo> earlier) {
     auto c = center();
     if (!c || !DataBase::sharedDataBase()->isHQConnected()) {
         unanswered(request, AlarmUnanswered::NotSent);
         return;
     }
     // The coordinator reports a failure on a later pass, never inside the request's making.
-    m_awaiting.push_back({request, subType, build(*c), std::move(alarm)});
+    m_awaiting.push_back({request, subType, build(*c), std::move(alarm), std::move(earlier)});
     if (!m_linkCheck) {
         base::Weak<StockAlarmData> weak = self<StockAlarmData>();
         m_linkCheck =
@@ -158,7 +159,9 @@ void StockAlarmData::loseAll() {
 
 void StockAlarmData::lose(const Awaiting &asked) {
     if (asked.subType == AddAlarm)
-        m_addInDoubt = true;
+        m_doubt = Doubt{{asked.alarm}, std::nullopt};
+    else if (asked.request == AlarmRequest::Add && asked.subType == ModifyAlarm)
+        m_doubt = Doubt{{asked.earlier, asked.alarm}, asked.earlier->alarmID};
     unanswered(asked.request, AlarmUnanswered::Lost);
 }
 
@@ -244,7 +247,7 @@ void StockAlarmData::reqEditAlarm(const base::Dict &edit, bool isAddAlarm, int32
     if (!isAddAlarm)
         send(AlarmRequest::Modify, ModifyAlarm,
              [&](NetDataCenter &c) { return c.RequestModifyAlarm(m_observerName, alarmID, *alarm); });
-    else if (m_addInDoubt)
+    else if (m_doubt)
         send(
             AlarmRequest::Add, CurrentAlarms,
             [&](NetDataCenter &c) { return c.RequestCurrentAlarmArray(m_observerName); }, alarm);
@@ -256,6 +259,14 @@ void StockAlarmData::sendAdd(const base::Ref<StockAlarmInfo> &alarm) {
     send(
         AlarmRequest::Add, AddAlarm,
         [&](NetDataCenter &c) { return c.RequestAddAlarm(m_observerName, *alarm); }, alarm);
+}
+
+void StockAlarmData::sendAddAsChange(const base::Ref<StockAlarmInfo> &alarm,
+                                     const base::Ref<StockAlarmInfo> &earlier) {
+    send(
+        AlarmRequest::Add, ModifyAlarm,
+        [&](NetDataCenter &c) { return c.RequestModifyAlarm(m_observerName, earlier->alarmID, *alarm); },
+        alarm, earlier);
 }
 
 void StockAlarmData::reqDeleteAlarmArray(const std::vector<int32_t> &alarmIDs) {
@@ -327,10 +338,13 @@ void StockAlarmData::answer(const Awaiting &asked, const base::Dict &reply) {
         answerUnknownAdd(asked, reply);
         return;
     }
+    bool success = succeeded(reply);
+    // A change refused leaves the alarm the earlier add left as it was, and the next add changes it.
+    if (asked.earlier && !success)
+        m_doubt = Doubt{{asked.earlier}, asked.earlier->alarmID};
     auto delegate = m_delegate.lock();
     if (!delegate)
         return;
-    bool success = succeeded(reply);
     StockAlarmDataDelegate::Message message = messageOf(reply);
     switch (asked.subType) {
     case AddAlarm:
@@ -348,16 +362,27 @@ void StockAlarmData::answer(const Awaiting &asked, const base::Dict &reply) {
                 : delegate->updateCurrentAlarmFail(message);
         break;
     case ModifyAlarm:
-        success ? delegate->updateModifyAlarmSuccess() : delegate->updateModifyAlarmFail(message);
+        // An add that changed the alarm an earlier add in doubt left ends as the add it is.
+        if (asked.request == AlarmRequest::Add)
+            success ? delegate->updateAddAlarmSuccess() : delegate->updateAddAlarmFail(message);
+        else
+            success ? delegate->updateModifyAlarmSuccess() : delegate->updateModifyAlarmFail(message);
         break;
     default:
         break;
     }
 }
 
+bool StockAlarmData::Doubt::left(const StockAlarmInfo &row) const {
+    return (!alarmID || row.alarmID == *alarmID) &&
+           std::any_of(values.begin(), values.end(),
+                       [&](const auto &value) { return sameAlarm(row, *value); });
+}
+
 // The server's list, read ahead of an add while an earlier one is in doubt: holding the alarm
-// this add asks for, it says the add is done; without it, the add goes out. The earlier alarm
-// says nothing of one changed since.
+// this add asks for, it says the add is done; holding what the earlier add left, that alarm is
+// changed to this one, as the user changed the form after the earlier add; holding neither, the
+// add goes out.
 void StockAlarmData::answerUnknownAdd(const Awaiting &asked, const base::Dict &reply) {
     if (!succeeded(reply)) {
         if (auto delegate = m_delegate.lock())
@@ -366,16 +391,25 @@ void StockAlarmData::answerUnknownAdd(const Awaiting &asked, const base::Dict &r
     }
     base::Value rows = reply.get("rspArray");
     bool kept = false;
+    base::Ref<StockAlarmInfo> left;
     if (const base::Array *list = rows.array())
-        kept = std::any_of(list->begin(), list->end(), [&](const base::Value &row) {
+        for (const base::Value &row : *list) {
             auto alarm = row.objectAs<StockAlarmInfo>();
-            return alarm && sameAlarm(*alarm, *asked.alarm);
-        });
-    m_addInDoubt = false;
-    if (!kept)
+            if (!alarm)
+                continue;
+            kept = kept || sameAlarm(*alarm, *asked.alarm);
+            if (m_doubt && m_doubt->left(*alarm) && (!left || alarm->alarmID > left->alarmID))
+                left = alarm;
+        }
+    m_doubt.reset();
+    if (kept) {
+        if (auto delegate = m_delegate.lock())
+            delegate->updateAddAlarmSuccess();
+    } else if (left) {
+        sendAddAsChange(asked.alarm, left);
+    } else {
         sendAdd(asked.alarm);
-    else if (auto delegate = m_delegate.lock())
-        delegate->updateAddAlarmSuccess();
+    }
 }
 
 base::Dict StockAlarmData::quoteDict() const {

@@ -66,7 +66,11 @@ private:
 //
 // An add whose answer was lost may have been kept by the server. The next add first reads the
 // server's list: when that holds the alarm this add asks for, the add is reported done, nothing
-// sent again; otherwise it goes out (also when the list holds the earlier alarm, changed since).
+// sent again; when it holds the earlier alarm instead, that alarm is changed to this one (a modify,
+// whose outcome is the add's), so that the user's change leaves one alarm, not two; otherwise the
+// add goes out. A change of that kind refused, or whose answer is lost, leaves that alarm for the
+// next add to change in turn. Should the list hold the earlier alarm more than once (the user had
+// set it before), the one the server made last is taken.
 class StockAlarmData : public base::Object, public DataPoolDelegate {
 public:
     static constexpr int AlarmType = 3001;
@@ -133,14 +137,27 @@ private:
         base::Ref<ReqParams> params;
         // An add's alarm; for the list read ahead of an add, the alarm that add will send.
         base::Ref<StockAlarmInfo> alarm;
+        // For an add sent as a change of the alarm an earlier add in doubt left, that alarm as the
+        // server's list showed it.
+        base::Ref<StockAlarmInfo> earlier;
+    };
+    // What an add whose answer was lost may have left on the server: an alarm with one of these
+    // values, under that id when it is known (a change of a kept alarm: its old values or its new).
+    struct Doubt {
+        std::vector<base::Ref<StockAlarmInfo>> values;
+        std::optional<int32_t> alarmID;
+        bool left(const StockAlarmInfo &row) const;
     };
 
     void StockPoolDataNotify(const base::Notification &notification);
     void CommonNotify(const base::Notification &notification);
     // Sends through `build` when the link is up, or answers NotSent.
     template <class Build>
-    void send(AlarmRequest request, int subType, Build &&build, base::Ref<StockAlarmInfo> alarm = nullptr);
+    void send(AlarmRequest request, int subType, Build &&build, base::Ref<StockAlarmInfo> alarm = nullptr,
+              base::Ref<StockAlarmInfo> earlier = nullptr);
     void sendAdd(const base::Ref<StockAlarmInfo> &alarm);
+    // The add of `alarm` sent as a change of the alarm `earlier` an earlier add left.
+    void sendAddAsChange(const base::Ref<StockAlarmInfo> &alarm, const base::Ref<StockAlarmInfo> &earlier);
     // The alarm an edit asks for, or why it cannot go out.
     static const char *readEdit(const base::Dict &edit, StockAlarmInfo &alarm);
     std::deque<Awaiting>::iterator awaitingOf(const base::Ref<ReqParams> &params);
@@ -160,7 +177,7 @@ private:
     base::Weak<StockAlarmDataDelegate> m_delegate;
     // The alarm requests awaiting their answer, oldest first.
     std::deque<Awaiting> m_awaiting;
-    // Whether an add's answer was lost since the server's list was last read ahead of an add.
-    bool m_addInDoubt = false;
+    // Set when an add's answer was lost, until the server's list is next read ahead of an add.
+    std::optional<Doubt> m_doubt;
     base::Ref<base::Timer> m_linkCheck;
 };

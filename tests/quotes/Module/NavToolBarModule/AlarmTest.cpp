@@ -774,9 +774,9 @@ TEST_F(AlarmTest, AListAnswersThePopoverThatAsked) {
 }
 
 // An add whose answer was lost may have been kept. The next confirmation reads the server's list
-// and adds the alarm it confirms only when that alarm is not there: never a second one, and never
-// a changed one taken for the one kept. A reply cut before its result, or with a result the client
-// does not know, is such a lost answer.
+// and adds the alarm it confirms only when neither it nor the one kept is there: never a second
+// one, and a changed one changes the one kept. A reply cut before its result, or with a result the
+// client does not know, is such a lost answer.
 TEST_F(AlarmFormTest, AfterAnAddOfUnknownOutcomeTheListIsReadBeforeAddingAgain) {
     using peers::Fault;
     struct Case {
@@ -791,12 +791,13 @@ TEST_F(AlarmFormTest, AfterAnAddOfUnknownOutcomeTheListIsReadBeforeAddingAgain) 
         {"kept", [&] { quotes.addFault(Fault::on(kAlarmType).cutBody(0)); }, false, {Current}, {12}},
         // The server did nothing and answered with a kind the client does not know.
         {"not kept", [&] { quotes.answerNextAlarmAs(Add, 999); }, false, {Current, Add}, {12}},
-        // The server kept 12; the user confirms 312, which it does not hold.
+        // The server kept 12; the user confirms 312 instead, and 12 becomes 312.
         {"kept, then changed",
          [&] { quotes.addFault(Fault::on(kAlarmType).cutBody(0)); },
          true,
-         {Current, Add},
-         {12, 312}},
+         {Current, Modify},
+         {312}},
+        {"not kept, then changed", [&] { quotes.answerNextAlarmAs(Add, 999); }, true, {Current, Add}, {312}},
         {"kept, reply cut after its sub-header",
          [&] { quotes.addFault(Fault::on(kAlarmType).cutBody(11)); },
          false,

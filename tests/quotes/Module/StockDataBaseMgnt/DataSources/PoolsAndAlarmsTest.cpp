@@ -343,23 +343,124 @@ TEST_F(StockAlarmDataTest, AReplyThatDoesNotSayWhatTheServerDidIsALostAnswer) {
     }
 }
 
-// The list read ahead of an add in doubt, cut inside its rows, is no list: the add stays in doubt
-// and nothing goes out, where a row read as zeros would have sent the kept alarm a second time.
-TEST_F(StockAlarmDataTest, AListCutInsideItsRowsLeavesAnAddInDoubt) {
-    quotes.addFault(peers::Fault::on(3001).cutBody(0));
-    alarms->reqAddAlarm(edit("12", "", "一次"));
-    settle();
-    // Sub-header, result, count, then the kept alarm's id and part of its code.
-    quotes.addFault(peers::Fault::on(3001).cutBody(11 + 1 + 2 + 4 + 5));
-    alarms->reqAddAlarm(edit("12", "", "一次"));
-    settle();
-    EXPECT_EQ(screen->events, (std::vector<std::string>{"lost:add", "lost:add"}));
-    EXPECT_EQ(quotes.alarms("u1").size(), 1u);
+// The list read ahead of an add in doubt, cut inside its rows or counting rows below zero, is no
+// list: the add stays in doubt and nothing goes out, where a row read as zeros or an empty list
+// would have sent the kept alarm a second time.
+TEST_F(StockAlarmDataTest, AListThatIsNoListLeavesAnAddInDoubt) {
+    base::Data negativeCount;
+    ComAPI::WriteByte(negativeCount, 0);
+    ComAPI::WriteShort(negativeCount, -1);
+    const std::pair<const char *, std::function<void()>> lists[] = {
+        // Sub-header, result, count, then the kept alarm's id and part of its code.
+        {"cut inside its rows", [&] { quotes.addFault(peers::Fault::on(3001).cutBody(11 + 1 + 2 + 4 + 5)); }},
+        {"a negative count", [&] { quotes.answerNextAlarmWith(307, negativeCount); }},
+    };
+    for (const auto &[name, misshape] : lists) {
+        SCOPED_TRACE(name);
+        base::Ref<StockAlarmData> data = StockAlarmData::create("StockAlarmDataTestNoList");
+        auto heard = std::make_shared<AlarmScreen>();
+        data->setDelegate(heard);
+        quotes.addFault(peers::Fault::on(3001).cutBody(0));
+        data->reqAddAlarm(edit("12", "", "一次"));
+        settle();
+        quotes.clearReceived();
+        misshape();
+        data->reqAddAlarm(edit("12", "", "一次"));
+        settle();
+        EXPECT_EQ(heard->events, (std::vector<std::string>{"lost:add", "lost:add"}));
+        EXPECT_EQ(quotes.receivedCount(3001), 1u) << "the list alone";
+        EXPECT_EQ(quotes.alarms("u1").size(), 1u);
 
-    alarms->reqAddAlarm(edit("12", "", "一次"));
-    settle();
-    EXPECT_EQ(last(), "add:nil");
-    EXPECT_EQ(quotes.alarms("u1").size(), 1u);
+        data->reqAddAlarm(edit("12", "", "一次"));
+        settle();
+        EXPECT_EQ(heard->events.back(), "add:nil");
+        ASSERT_EQ(quotes.alarms("u1").size(), 1u);
+        data->reqDeleteAlarm(quotes.alarms("u1")[0].id);
+        settle();
+    }
+}
+
+// An add whose answer was lost, changed by the user and confirmed again: the alarm the earlier add
+// left is changed to the new values, so that the server holds the one alarm the user asked for. A
+// change refused or lost in turn leaves that alarm for the next confirmation to change.
+TEST_F(StockAlarmDataTest, AnAddChangedAfterItsAnswerWasLostChangesTheAlarmItLeft) {
+    using peers::Fault;
+    struct Step {
+        std::function<void()> fault;
+        const char *high;
+        std::vector<int> sent; // the alarm sub-types the step sends
+        const char *heard;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Step> steps;
+        std::vector<float> kept; // the server's alarms' price-above thresholds, oldest first
+    };
+    const auto none = [] {};
+    const Step keptAnswerLost{[&] { quotes.addFault(Fault::on(3001).cutBody(0)); }, "12", {300}, "lost:add"};
+    const auto changeMadeAnswerLost = [&] { quotes.answerNextAlarmWith(308, {}, true); };
+    const auto changeNotMadeAnswerLost = [&] { quotes.answerNextAlarmAs(308, 999); };
+    const Case cases[] = {
+        {"kept, then changed", {keptAnswerLost, {none, "312", {307, 308}, "add:nil"}}, {312}},
+        {"not kept, then changed",
+         {{[&] { quotes.answerNextAlarmAs(300, 999); }, "12", {300}, "lost:add"},
+          {none, "312", {307, 300}, "add:nil"}},
+         {312}},
+        // The user had the same alarm already: the one made last is the one the lost add left.
+        {"kept beside the same alarm set before",
+         {{none, "12", {300}, "add:nil"}, keptAnswerLost, {none, "312", {307, 308}, "add:nil"}},
+         {12, 312}},
+        {"the change made, its answer lost",
+         {keptAnswerLost,
+          {changeMadeAnswerLost, "312", {307, 308}, "lost:add"},
+          {none, "400", {307, 308}, "add:nil"}},
+         {400}},
+        {"the change made, its answer lost, confirmed again unchanged",
+         {keptAnswerLost,
+          {changeMadeAnswerLost, "312", {307, 308}, "lost:add"},
+          {none, "312", {307}, "add:nil"}},
+         {312}},
+        {"the change not made, its answer lost",
+         {keptAnswerLost,
+          {changeNotMadeAnswerLost, "312", {307, 308}, "lost:add"},
+          {none, "400", {307, 308}, "add:nil"}},
+         {400}},
+        {"the change refused",
+         {keptAnswerLost,
+          {[&] { quotes.failNextAlarm(308, 1, "预警条件无效"); }, "312", {307, 308}, "addFail:预警条件无效"},
+          {none, "400", {307, 308}, "add:nil"}},
+         {400}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        base::Ref<StockAlarmData> data = StockAlarmData::create("StockAlarmDataTestChanged");
+        auto heard = std::make_shared<AlarmScreen>();
+        data->setDelegate(heard);
+        for (const Step &step : c.steps) {
+            SCOPED_TRACE(step.high);
+            quotes.clearReceived();
+            heard->events.clear();
+            step.fault();
+            data->reqAddAlarm(edit(step.high, "", "一次"));
+            settle();
+            std::vector<int> sent;
+            for (const peers::ReceivedFrame &frame : quotes.received(3001)) {
+                uint32_t pos = 1;
+                sent.push_back(ComAPI::ReadShort(frame.bytes(), pos));
+            }
+            EXPECT_EQ(sent, step.sent);
+            EXPECT_EQ(heard->events, std::vector<std::string>{step.heard});
+        }
+        std::vector<float> kept;
+        std::vector<int32_t> ids;
+        for (const peers::QuoteServer::Alarm &alarm : quotes.alarms("u1")) {
+            kept.push_back(alarm.high);
+            ids.push_back(alarm.id);
+        }
+        EXPECT_EQ(kept, c.kept);
+        data->reqDeleteAlarmArray(ids);
+        settle();
+    }
 }
 
 // The coordinator reports a queued request failed: that request is lost, the one in flight still
