@@ -573,7 +573,8 @@ void StockDetailViewController::ProcKLine(const base::Ref<ReqParams> &params) {
             data.AddStocks_ReqKLineForward(pack->code);
         }
     }
-    if (auto pop = popOn(pack->code)) {
+    // The window's code may also be a comparison stock, whose candles follow the chart's period.
+    if (auto pop = popOn(pack->code); pop && pack->ktype == StockDetailData::PopStockKType) {
         pop->klineView().Update(data.popStockBasicInf(), candles(&pack->rspArray), pack->ktype, 0);
         pop->StopKLineWaitingAlert();
     }
@@ -585,7 +586,7 @@ void StockDetailViewController::ProcKLineFailure(const base::Ref<ReqParams> &par
         return;
     if (pack->code == m_code)
         stopKLineViewWaiting();
-    if (auto pop = popOn(pack->code))
+    if (auto pop = popOn(pack->code); pop && pack->ktype == StockDetailData::PopStockKType)
         pop->StopKLineWaitingAlert();
 }
 
