@@ -393,6 +393,14 @@ void StockDetailViewController::changePeriod(int ktype) {
         kview.setKoffset(pack->koffset);
         kview.setKsize(pack->ksize);
     }
+    // Until the base info says whether weeks and months are the server's or built from days, the
+    // chart shows the period empty and asks nothing: the base info's arrival asks for its candles,
+    // and a refused or lost base info is asked again on the next tick.
+    if (!m_stockDetailData->stockDetailLib()->IO_isGetBasicInf()) {
+        kview.setKtype(ktype);
+        kview.clearView();
+        return;
+    }
     if (m_stockDetailData->multiDayFromDays()) {
         changePeriod2(ktype);
         return;
