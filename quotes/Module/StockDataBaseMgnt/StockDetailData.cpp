@@ -605,5 +605,5 @@ void StockDetailData::reqPopStockDetailView(const std::string &code, bool) {
 }
 
 void StockDetailData::reqPopStockKLine(const std::string &code) {
-    m_klineLib->reqLatestKLine(m_observerName, code, DayPeriod);
+    m_klineLib->reqLatestKLine(m_observerName, code, PopStockKType);
 }

@@ -121,7 +121,8 @@ public:
     void calcAddKLine(const std::string &code, const ObjectList *addKList, int ktype);
     void calcLastAddKLine(const std::string &code, const ObjectList *addKList, int ktype);
 
-    // The linked security of the pop-up window.
+    // The linked security of the pop-up window, whose candle chart shows days only.
+    static constexpr int PopStockKType = KLineNetData::DayPeriod;
     void reqPopStockDetailView(const std::string &code, bool isFirstReq);
     void reqPopStockKLine(const std::string &code);
 

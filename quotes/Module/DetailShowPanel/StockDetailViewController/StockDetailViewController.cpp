@@ -321,7 +321,8 @@ void StockDetailViewController::SetupRightPanel(int16_t mode) {
 void StockDetailViewController::DataPoolCallBack(int32_t reqType, const base::Ref<ReqParams> &params) {
     if (reqType <= 0 && params)
         reqType = int32_t(params->get("reqType").intValue());
-    m_failedTypes.erase(reqType);
+    if (std::set<int32_t> *failed = failedTypesOf(requesterOf(params)))
+        failed->erase(reqType);
     StockDetailNetData &lib = *m_stockDetailData->stockDetailLib();
     const base::Ref<StockBasicInf> &record = lib.IO_StockBasicInf();
     auto rows = [&lib](int type) { return lib.getStockRspArray(type); };
@@ -420,11 +421,16 @@ base::Opt<void> StockDetailViewController::DataPoolFailed(int32_t reqType,
     if (reqType == KLineNetData::CandleReplyType)
         ProcKLineFailure(params);
     // While the link is down the application says so, and the reconnect asks for everything.
-    if (!DataBase::sharedDataBase()->isHQConnected() || !isShownRequest(params))
+    if (!DataBase::sharedDataBase()->isHQConnected())
         return {};
-    forgetHiddenChartFailures();
-    const bool firstFailure = m_failedTypes.empty();
-    m_failedTypes.insert(reqType);
+    const Requester requester = requesterOf(params);
+    std::set<int32_t> *failed = failedTypesOf(requester);
+    if (!failed)
+        return {};
+    if (requester == Requester::Screen)
+        forgetHiddenChartFailures();
+    const bool firstFailure = failed->empty();
+    failed->insert(reqType);
     if (firstFailure)
         Util::ShowTipBox(kLoadFailedText);
     return {};
@@ -442,13 +448,32 @@ void StockDetailViewController::forgetHiddenChartFailures() {
         forget(kCandleChartTypes);
 }
 
-bool StockDetailViewController::isShownRequest(const base::Ref<ReqParams> &params) {
+StockDetailViewController::Requester
+StockDetailViewController::requesterOf(const base::Ref<ReqParams> &params) {
+    std::string code = requestedCode(params);
+    // The window's quote, base info and order book are read into its own record.
+    if (params && params->object("rspInfo") == m_stockDetailData->popStockBasicInf())
+        return popOn(code) ? Requester::PopUp : Requester::Nobody;
     // A detail request carries the number of the security it was made for; a switch makes a new one.
     if (int64_t reqNo = params ? params->get("stockDetailReqNo").intValue() : 0; reqNo > 0)
-        return reqNo == m_stockDetailData->stockDetailLib()->IO_ReqNo();
-    std::string code = requestedCode(params);
-    return code.empty() || code == m_code || code == indexListCode() || popOn(code) ||
-           m_stockDetailData->AddStocks_GetDictByCode(code);
+        return reqNo == m_stockDetailData->stockDetailLib()->IO_ReqNo() ? Requester::Screen
+                                                                        : Requester::Nobody;
+    if (code.empty() || code == m_code || code == indexListCode() ||
+        m_stockDetailData->AddStocks_GetDictByCode(code))
+        return Requester::Screen;
+    return popOn(code) ? Requester::PopUp : Requester::Nobody;
+}
+
+std::set<int32_t> *StockDetailViewController::failedTypesOf(Requester requester) {
+    switch (requester) {
+    case Requester::Screen:
+        return &m_failedTypes;
+    case Requester::PopUp:
+        return &m_popFailedTypes;
+    case Requester::Nobody:
+        break;
+    }
+    return nullptr;
 }
 
 std::string StockDetailViewController::indexListCode() const {
@@ -642,6 +667,7 @@ void StockDetailViewController::ShowPopStockDetailView(const std::string &code,
         return;
     auto pop = base::make<PopStockDetailView>(frame);
     pop->delegate = weakSelf<StockDetailViewController>();
+    m_popFailedTypes.clear();
     over->addSubview(pop);
     m_popStockDetailView = pop;
     const base::Ref<StockBasicInf> &record = m_stockDetailData->popStockBasicInf();
@@ -677,5 +703,7 @@ base::Opt<void> StockDetailViewController::RequestPopStockKLine(const std::strin
 
 base::Opt<void> StockDetailViewController::OnClosePopStockDetailView() {
     m_popStockDetailView.reset();
+    // Nothing asks for the window's data any more, so nothing would take its failures out again.
+    m_popFailedTypes.clear();
     return {};
 }

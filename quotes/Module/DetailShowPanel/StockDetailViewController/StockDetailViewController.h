@@ -41,7 +41,8 @@
 // an answer comes back through DataPoolFailed: it is asked again on the next refresh tick (or when
 // the link is back), a waiting chart stops waiting, and a passing tip says the data failed, once
 // until every failed kind of data has come again; the link's own loss is told by the application,
-// and a request made for a security shown before is told to nobody.
+// and a request made for a security shown before is told to nobody. The pop-up window's failures
+// are weighed apart from the screen's and go with the window.
 //
 // Openers create it, call SetStockCodeMarket, then (board list) setCurrentBoardID, (watch-list)
 // the group setters, (any list) SetCheckStocksArray, and push it; a search pick, a banner tap or
@@ -268,9 +269,14 @@ private:
     static std::string codeOfEntry(const base::Value &entry);
     // The code whose contribution and big-order lists an index shows.
     std::string indexListCode() const;
-    // Whether a request was for what the screen shows now: the security (its detail requests by
-    // their number), the index whose lists it shows, an overlay stock or the pop-up window's.
-    bool isShownRequest(const base::Ref<ReqParams> &params);
+    // Who a request was made for, among those shown now: the screen (the security, its detail
+    // requests by their number, the index whose lists it shows, an overlay stock) or the pop-up
+    // window (what it asks into its own record, and its code's other data while no screen view
+    // shows that code). Nobody for a request of something no longer shown.
+    enum class Requester { Nobody, Screen, PopUp };
+    Requester requesterOf(const base::Ref<ReqParams> &params);
+    // The failed kinds of data of that requester; null for nobody.
+    std::set<int32_t> *failedTypesOf(Requester requester);
     // Takes out of the failed kinds those of a chart not shown.
     void forgetHiddenChartFailures();
 
@@ -339,6 +345,9 @@ private:
     // a request made for one shown before never enters it, and the kinds of a chart not shown leave
     // it before a new failure is weighed: nothing would take them out again.
     std::set<int32_t> m_failedTypes;
+    // The same for the pop-up window's requests, weighed apart: the window asks for what the screen
+    // may never ask, and its failures go when it closes.
+    std::set<int32_t> m_popFailedTypes;
 
     // The chart column.
     base::Ref<KLineView> m_klineView;

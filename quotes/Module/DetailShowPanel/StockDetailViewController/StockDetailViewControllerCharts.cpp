@@ -393,6 +393,14 @@ void StockDetailViewController::changePeriod(int ktype) {
         kview.setKoffset(pack->koffset);
         kview.setKsize(pack->ksize);
     }
+    // Until the base info says whether weeks and months are the server's or built from days, the
+    // chart shows the period empty and asks nothing: the base info's arrival asks for its candles,
+    // and a refused or lost base info is asked again on the next tick.
+    if (!m_stockDetailData->stockDetailLib()->IO_isGetBasicInf()) {
+        kview.setKtype(ktype);
+        kview.clearView();
+        return;
+    }
     if (m_stockDetailData->multiDayFromDays()) {
         changePeriod2(ktype);
         return;
@@ -573,7 +581,8 @@ void StockDetailViewController::ProcKLine(const base::Ref<ReqParams> &params) {
             data.AddStocks_ReqKLineForward(pack->code);
         }
     }
-    if (auto pop = popOn(pack->code)) {
+    // The window's code may also be a comparison stock, whose candles follow the chart's period.
+    if (auto pop = popOn(pack->code); pop && pack->ktype == StockDetailData::PopStockKType) {
         pop->klineView().Update(data.popStockBasicInf(), candles(&pack->rspArray), pack->ktype, 0);
         pop->StopKLineWaitingAlert();
     }
@@ -585,7 +594,7 @@ void StockDetailViewController::ProcKLineFailure(const base::Ref<ReqParams> &par
         return;
     if (pack->code == m_code)
         stopKLineViewWaiting();
-    if (auto pop = popOn(pack->code))
+    if (auto pop = popOn(pack->code); pop && pack->ktype == StockDetailData::PopStockKType)
         pop->StopKLineWaitingAlert();
 }
 

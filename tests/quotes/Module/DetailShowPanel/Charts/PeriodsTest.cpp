@@ -221,6 +221,61 @@ TEST_F(ChartTest, AnIndexsMonthsWhoseDaysAreRefusedStopWaitingAndComeLater) {
     EXPECT_TRUE(days->isGetFirstKLine || days->rspArray.size() >= 2000) << days->rspArray.size();
 }
 
+// A period chosen before the base info has come: whether an index's months are the server's or
+// built from its days is not known yet, so nothing is asked until the base info says so; a base info
+// that comes late, is refused or is lost leads to the months built from days all the same.
+TEST_F(ChartTest, APeriodChosenBeforeTheBaseInfoWaitsForItToAskItsCandles) {
+    struct Case {
+        const char *name;
+        peers::Fault fault;
+    };
+    const Case cases[] = {
+        {"the base info comes late", peers::Fault::on(2939).delayed(-1)},
+        {"the base info is refused", peers::Fault::on(2939).withType(0)},
+        {"the base info is lost", peers::Fault::on(2939).silence()},
+    };
+    readyWithoutAccount();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StockDetailStatus &status = *DataBase::sharedDataBase()->IO_StockDetailStatus();
+        status.setIsShowKLine(true);
+        status.setShowKType(7);
+        quotes.clearReceived();
+        quotes.addFault(c.fault);
+        auto screen = make("SH000001");
+        push(screen);
+        settle();
+        ASSERT_EQ(quotes.receivedCount(2939), 1u);
+        ASSERT_FALSE(screen->stockDetailData().stockDetailLib()->IO_isGetBasicInf());
+        screen->SelectedIndicator(5);
+        settle();
+        KLineView &kview = *screen->klineView();
+        EXPECT_EQ(kview.ktype(), 9);
+        EXPECT_EQ(candlePeriods("SH000001"), std::set<int>{}) << "nothing asked before the base info";
+
+        quotes.resume();
+        settle();
+        if (!screen->stockDetailData().stockDetailLib()->IO_isGetBasicInf()) {
+            // Asked again on a later tick. The link goes on talking, so that a lost one fails alone
+            // at its deadline.
+            advance(DataBase::IOTimeout / 2);
+            quotes.pushAlarm(1, 7);
+            advance(DataBase::IOTimeout / 2 + StockDetailViewController::RefreshPeriod);
+            settle();
+        }
+        ASSERT_TRUE(screen->stockDetailData().stockDetailLib()->IO_isGetBasicInf());
+        EXPECT_EQ(candlePeriods("SH000001"), std::set<int>{7});
+        const auto *months = screen->stockDetailData().getCurKList(9);
+        ASSERT_TRUE(months && !months->empty());
+        ASSERT_TRUE(kview.chart().klineList() && !kview.chart().klineList()->empty());
+        EXPECT_EQ(kview.chart().klineList()->back(), months->back());
+        EXPECT_EQ(screen->waitingAlert(), nullptr);
+        nav->pop(false);
+        app.runPending();
+        settle();
+    }
+}
+
 TEST_F(ChartTest, ExrightsNeedDaysEventsAndAChange) {
     readyWithoutAccount();
     auto screen = openOnCandles();

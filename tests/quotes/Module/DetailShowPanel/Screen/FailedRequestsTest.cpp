@@ -129,6 +129,54 @@ TEST_F(FailedRequestsTest, AFailureOfAChartNoLongerShownDoesNotSilenceTheNextOne
     }
 }
 
+// The pop-up window asks for the level-2 order book, which the screen asks for only with level-2
+// rights. The window's refusals are told, and are weighed apart from the screen's: they never keep
+// the screen's own failures from being told, while the window is open or after it has closed.
+TEST_F(FailedRequestsTest, TheWindowsFailuresNeverSilenceTheScreens) {
+    struct Case {
+        const char *name;
+        const char *code;
+        // The window refuses its order book on every tick and stays open; else once, and closes.
+        bool stayOpen;
+    };
+    const Case cases[] = {
+        {"another security, window closed", "SZ000002", false},
+        {"the security shown, window closed", "SH600000", false},
+        {"another security, window open", "SZ000002", true},
+    };
+    readyWithoutAccount();
+    auto screen = open("SH600000");
+    ASSERT_FALSE(screen->stockDetailData().canShowLevel2());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t tipsBefore = failureTips();
+        quotes.clearReceived();
+        quotes.addFault(peers::Fault::on(2915, c.stayOpen ? -1 : 1).withType(0));
+        screen->ShowPopStockDetailView(c.code, "名称");
+        settle();
+        base::Weak<PopStockDetailView> pop = screen->popStockDetailView()->weakSelf<PopStockDetailView>();
+        ASSERT_EQ(quotes.receivedCount(2915), 1u) << "the window's order book";
+        EXPECT_EQ(failureTips(), tipsBefore + 1);
+        if (!c.stayOpen) {
+            pop.lock()->goBackButton().sendActions(ui::TouchUpInside);
+            app.advance(PopStockDetailView::SlideSeconds * 2);
+            ASSERT_FALSE(screen->popStockDetailView());
+        }
+
+        quotes.addFault(peers::Fault::on(2970).withType(0));
+        nextTick();
+        ASSERT_EQ(quotes.receivedCount(2970), 1u);
+        EXPECT_EQ(failureTips(), tipsBefore + 2) << "the screen's refused ticks";
+
+        quotes.clearFaults();
+        if (auto open = pop.lock())
+            open->goBackButton().sendActions(ui::TouchUpInside);
+        app.advance(PopStockDetailView::SlideSeconds * 2);
+        // The ticks come again before the next case.
+        nextTick();
+    }
+}
+
 // A fund's holdings left unanswered while the user moves on to a stock: the request ends at its
 // deadline under the stock, which asks for no fund data. It says nothing there, and the stock's own
 // failures are still told.

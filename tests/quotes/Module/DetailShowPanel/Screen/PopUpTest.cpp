@@ -168,6 +168,47 @@ TEST_F(PopUpTest, RefusedCandlesStopTheWaitingAndTheTickAsksAgain) {
     EXPECT_FALSE(pack->rspArray.empty()) << "and answered";
 }
 
+// The window's security is also a comparison stock on the screen's month chart: the window shows
+// days only, and the comparison's months, answered or refused, neither load it nor end its waiting.
+TEST_F(PopUpTest, TheCandleChartTakesOnlyItsOwnDays) {
+    const std::string code = "SZ000002";
+    screen->StockDetailBarSelectedIndex(1, 0, *screen->stockDetailSwitchBar());
+    settle();
+    screen->SelectedIndicator(5);
+    settle();
+    ASSERT_EQ(screen->klineView()->ktype(), 9);
+    StockDetailData &data = screen->stockDetailData();
+    ASSERT_TRUE(data.AddStocks_AddCode(code));
+    settle();
+    base::Ref<KLinePack> months = data.klineLib()->getKLinePack(code, 9);
+    ASSERT_TRUE(months && !months->rspArray.empty()) << "the comparison's months";
+    auto monthReply = base::make<ReqParams>();
+    monthReply->setObject("pack", months);
+    monthReply->set("isForwardReq", false);
+
+    screen->ShowPopStockDetailView(code, "万科A");
+    settle();
+    PopStockDetailView *pop = screen->popStockDetailView();
+    ASSERT_TRUE(pop);
+    KLineView &kview = pop->klineView();
+    pop->ReturnSelectedItem(pop->tab(PopStockDetailView::KLineTabTag));
+    ASSERT_TRUE(kview.isShowWaitingAlert());
+    DataBase::processFailure(data.observerName(), KLineNetData::CandleReplyType, monthReply);
+    EXPECT_TRUE(kview.isShowWaitingAlert()) << "the comparison's months refused";
+    screen->DataPoolCallBack(KLineNetData::CandleReplyType, monthReply);
+    EXPECT_TRUE(kview.isShowWaitingAlert()) << "the comparison's months answered";
+    EXPECT_FALSE(kview.chart().klineList() && !kview.chart().klineList()->empty());
+
+    settle();
+    EXPECT_FALSE(kview.isShowWaitingAlert()) << "its days have come";
+    const auto *days = data.klineLib()->getKLineRspArray(code, 7);
+    ASSERT_TRUE(days && !days->empty());
+    screen->DataPoolCallBack(KLineNetData::CandleReplyType, monthReply);
+    EXPECT_EQ(kview.ktype(), 7);
+    ASSERT_TRUE(kview.chart().klineList());
+    EXPECT_EQ(kview.chart().klineList()->size(), days->size());
+}
+
 TEST_F(PopUpTest, TheWatchListButtonFollowsTheDefaultGroup) {
     DataManager::sharedDataManager().AddNewStockToModel("我的自选", "MyStockList", "测试", "SZ000002");
     screen->ShowPopStockDetailView("SZ000002", "测试");
