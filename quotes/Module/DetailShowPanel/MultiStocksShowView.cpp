@@ -173,7 +173,8 @@ void MultiStocksShowView::UpdateQuotes(int first, int count) {
 }
 
 void MultiStocksShowView::UpdateMinLine(const std::string &code, base::Ref<MinLineList> list) {
-    auto t = model_.chartTarget(code);
+    // A late intraday reply under a candle period would turn the cell's chart over.
+    auto t = ktype_ < 1 ? model_.chartTarget(code) : std::nullopt;
     if (!t)
         return;
     MultiStocksGridView &cell = *cells_[size_t(t->cell)];

@@ -48,7 +48,7 @@ public:
     void reqCurScreenQuotes();
     // The owner's replies. Records of list indexes first … first + count − 1 (cut at the list's
     // end) refill the panel of the first cell showing their code; chart lists go to the cell of
-    // their code while its entry still shows it, candles only of the grid's period.
+    // their code while its entry still shows it, each only while the grid shows its period.
     void UpdateQuotes(int first, int count);
     void UpdateMinLine(const std::string &code, base::Ref<MinLineList> list);
     void UpdateKLine(const std::string &code, base::Ref<KLineList> list, int ktype);

@@ -54,6 +54,21 @@ base::Array readGroupList() {
     return loadBundleList(MyStockViewController::GroupListFile);
 }
 
+bool isMultiDay(int ktype) {
+    return ktype == StockFunc::WeekPeriod || ktype == StockFunc::MonthPeriod;
+}
+
+// The code's day candles are fewer than the candle store pages back for a week or month list,
+// and older ones are left.
+bool shortOfDays(const KLineNetData &candles, const std::string &code, int ktype) {
+    base::Ref<KLinePack> days = candles.getKLinePack(code, KLineNetData::DayPeriod);
+    if (!days || days->isGetFirstKLine)
+        return false;
+    const int batches =
+        ktype == StockFunc::WeekPeriod ? KLineNetData::WeekBatches : KLineNetData::MonthBatches;
+    return days->rspArray.size() < size_t(batches * KLineNetData::MaxReqCount);
+}
+
 base::Ref<KLineList> toKLineList(const KLineNetData::ObjectList &list) {
     auto candles = base::make<KLineList>();
     for (const auto &item : list)
@@ -320,9 +335,37 @@ void MyStockViewController::reqMinLines(const QuoteRecords &records, int count) 
 
 void MyStockViewController::reqKLines(const QuoteRecords &records, int ktype, int count, int reqCount) {
     const size_t n = std::min(records.size(), size_t(std::max(count, 0)));
-    for (size_t i = 0; i < n; ++i)
-        if (!records[i]->code.empty())
-            m_klineLib->reqKLine(requester(), records[i]->code, ktype, false, reqCount, false);
+    for (size_t i = 0; i < n; ++i) {
+        const std::string &code = records[i]->code;
+        if (code.empty())
+            continue;
+        const bool fromDays = isMultiDay(ktype) && StockFunc::isIndexOrBoard(code, records[i].get());
+        const base::Ref<KLinePack> days = m_klineLib->getKLinePack(code, KLineNetData::DayPeriod);
+        if (fromDays && (!days || days->rspArray.empty())) {
+            // The newest days, from the cache when it has them, and then the older ones.
+            m_klineLib->reqKLine(requester(), code, ktype, true, reqCount, true);
+        } else if (fromDays && shortOfDays(*m_klineLib, code, ktype)) {
+            // Days left out, by the cache or by a page lost on its way, are paged back for.
+            m_klineLib->reqMultiDayKLine(requester(), code, ktype, true, true);
+        } else {
+            m_klineLib->reqKLine(requester(), code, ktype, false, reqCount, fromDays);
+        }
+    }
+}
+
+bool MyStockViewController::chartsFromDays(const std::string &code, int ktype) const {
+    if (!isMultiDay(ktype))
+        return false;
+    for (const auto &row : m_myStockDataArray->items)
+        if (row->MarketCode == code)
+            return StockFunc::isIndexOrBoard(code, row->basicInf.get());
+    return StockFunc::isIndexOrBoard(code, nullptr);
+}
+
+const KLineNetData::ObjectList *MyStockViewController::builtFromDays(const std::string &code,
+                                                                     int ktype) const {
+    const auto *list = m_klineLib->getKLineRspArray(code, ktype + KLineNetData::ComputedPeriodOffset);
+    return list && !list->empty() ? list : nullptr;
 }
 
 void MyStockViewController::reqFirstPageCharts(const QuoteRecords &records) {
@@ -418,8 +461,12 @@ void MyStockViewController::ProcMinLineFailure(const base::Ref<ReqParams> &param
 
 void MyStockViewController::ProcKLineFailure(const base::Ref<ReqParams> &params) {
     base::Ref<KLinePack> pack = KLinePack::getKLinePackFromDict(params->object("pack"));
-    if (pack && gridShown())
-        m_myMultiStockShowView->ChartFailed(pack->code, pack->ktype);
+    if (!pack || !gridShown())
+        return;
+    // The days of an index's weeks or months were lost: its cell in that period says so.
+    const int shown = m_myMultiStockShowView->ktype();
+    const bool daysOfShown = pack->ktype == KLineNetData::DayPeriod && chartsFromDays(pack->code, shown);
+    m_myMultiStockShowView->ChartFailed(pack->code, daysOfShown ? shown : pack->ktype);
 }
 
 void MyStockViewController::ProcQuotes(const base::Ref<ReqParams> &params) {
@@ -471,8 +518,20 @@ void MyStockViewController::ProcMinLine(const base::Ref<ReqParams> &params) {
 
 void MyStockViewController::ProcKLine(const base::Ref<ReqParams> &params) {
     base::Ref<KLinePack> pack = KLinePack::getKLinePackFromDict(params->object("pack"));
-    if (pack && !pack->code.empty() && gridShown())
+    if (!pack || pack->code.empty() || !gridShown())
+        return;
+    const int shown = m_myMultiStockShowView->ktype();
+    if (pack->ktype != KLineNetData::DayPeriod || !chartsFromDays(pack->code, shown)) {
         m_myMultiStockShowView->UpdateKLine(pack->code, toKLineList(pack->rspArray), pack->ktype);
+        return;
+    }
+    // Days for an index's weeks or months: built once the older ones asked for are all in, and
+    // built again whole when older days came, so that no week or month is left partial.
+    if (!pack->canProcessRsp())
+        return;
+    const bool olderDays = params->get("isForwardReq").boolValue();
+    if (const auto *list = m_klineLib->calcMultiDayKData(pack->code, shown, olderDays))
+        m_myMultiStockShowView->UpdateKLine(pack->code, toKLineList(*list), shown);
 }
 
 // --- Refresh
@@ -683,7 +742,8 @@ base::Ref<MinLineList> MyStockViewController::getMinLineList(const std::string &
 }
 
 base::Ref<KLineList> MyStockViewController::getKLineList(const std::string &code, int ktype) {
-    const auto *list = m_klineLib->getKLineRspArray(code, ktype);
+    const auto *list =
+        chartsFromDays(code, ktype) ? builtFromDays(code, ktype) : m_klineLib->getKLineRspArray(code, ktype);
     return list ? toKLineList(*list) : nullptr;
 }
 

@@ -132,7 +132,13 @@ private:
     // The first screen's charts after a page-0 or sort reply: the first ten rows' pictures, or
     // in a grid of candles the first page's candles.
     void reqFirstPageCharts(const QuoteRecords &records);
+    // An index's or a board's week and month candles are built from its day candles, through the
+    // candle store's own day-building path: the server's carry 32-bit totals a main index outgrows.
     void reqKLines(const QuoteRecords &records, int ktype, int count, int reqCount);
+    // The grid's cell of the code shows, in the period, weeks or months built from day candles.
+    bool chartsFromDays(const std::string &code, int ktype) const;
+    // The weeks or months built from the code's days; null before they are.
+    const KLineNetData::ObjectList *builtFromDays(const std::string &code, int ktype) const;
     void ProcQuotes(const base::Ref<ReqParams> &params);
     void ProcMinLine(const base::Ref<ReqParams> &params);
     void ProcKLine(const base::Ref<ReqParams> &params);

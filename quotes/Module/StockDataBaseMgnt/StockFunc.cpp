@@ -226,6 +226,12 @@ bool StockFunc::isOFCode(std::string_view code) {
     return isValidCode(code) && code.substr(0, 2) == "OF";
 }
 
+bool StockFunc::isIndexOrBoard(std::string_view code, const StockQuoteInf *quote) {
+    if (!isValidCode(code) || isOFCode(code))
+        return false;
+    return Util::getMarketCode(code) == "BI" || (quote && quote->type == 0);
+}
+
 int StockFunc::distanceExchangeDays(int fromDate, int toDate) {
     auto from = TimeFunc::civilDay(fromDate), to = TimeFunc::civilDay(toDate);
     if (!from || !to)

@@ -51,6 +51,10 @@ public:
     static bool isSZSCIndex(std::string_view code);
     // An open fund ("OF" market).
     static bool isOFCode(std::string_view code);
+    // An index or a board, whose week and month candles are built from its day candles: the server's
+    // carry volume and amount in 32 bits, which an index's month outgrows. Told by the board market
+    // or by the quote's type (0); an open fund numbers its kinds from 0 too and is never one.
+    static bool isIndexOrBoard(std::string_view code, const StockQuoteInf *quote);
 
     // Exchange days from one yyyymmdd date to another: the civil days less two per whole week
     // (holidays are not counted out); negative backwards, 0 when either is not a date.

@@ -2,13 +2,16 @@
 
 #include "Golden.h"
 
+#include "Common/TimeFunc.h"
 #include "DataBase/NetData/StockDetailStatus.h"
 #include "Module/CommonControls/KLine/KLine/KLineView.h"
 #include "Module/DetailShowPanel/StockDetailViewController/StockDetailViewController.h"
 #include "Module/StockDataBaseMgnt/FirstPageState.h"
 
 #include <algorithm>
+#include <climits>
 #include <functional>
+#include <map>
 #include <set>
 
 namespace mystock {
@@ -35,6 +38,10 @@ protected:
         for (size_t i = first; i < first + count; ++i)
             out.insert(codeAt(i));
         return out;
+    }
+    bool isIndex(const std::string &code) const {
+        const peers::Security *security = market.find(code);
+        return security && security->type == peers::MarketFixture::IndexType;
     }
     std::set<std::string> candleCodes(int period) {
         std::set<std::string> out;
@@ -96,7 +103,17 @@ TEST_F(MyStockGridTest, PeriodTabsChartTheCellsOfThePageInTheirPeriod) {
             EXPECT_EQ(minuteRequests(), 4u);
             continue;
         }
-        EXPECT_EQ(candleCodes(ktypes[tab]), page0);
+        // An index's weeks and months are built from its days.
+        std::set<std::string> own, days;
+        for (const std::string &code : page0)
+            (ktypes[tab] >= 8 && isIndex(code) ? days : own).insert(code);
+        std::map<int, std::set<std::string>> asked;
+        for (const auto &[code, period] : candleRequests())
+            asked[period].insert(code);
+        EXPECT_EQ(asked[ktypes[tab]], own);
+        if (!days.empty()) {
+            EXPECT_EQ(asked[7], days);
+        }
         // The replies reached the cells.
         for (int row = 0; row < 4; ++row) {
             MultiStocksGridView *cell = cellOf(row);
@@ -192,6 +209,80 @@ TEST_F(MyStockGridTest, ACellWhoseChartIsRefusedSaysSoAndIsAskedAgainOnTheNextRe
         EXPECT_TRUE(failed->chartFailedLabel().isHidden());
         EXPECT_FALSE(chart().isShowWaitingAlert());
     }
+}
+
+// The server's week and month candles carry volume in 32 bits, which a main index's week or month
+// outgrows: an index's cells add up its days, a stock's show the server's candles.
+TEST_F(MyStockGridTest, AnIndexsWeeksAndMonthsAddUpItsDaysAStocksComeFromTheServer) {
+    chooseType(2);
+    for (int tab : {4, 5}) {
+        const int ktype = MultiStocksGridView::getKType(tab);
+        SCOPED_TRACE(ktype);
+        advance(1);
+        settle();
+        candleRequests();
+        choosePeriod(tab);
+        advance(1);
+        settle();
+        std::map<std::string, std::set<int>> asked;
+        for (const auto &[code, period] : candleRequests())
+            asked[code].insert(period);
+        for (int row = 0; row < 4; ++row) {
+            const peers::Security &security = *market.find(codeAt(size_t(row)));
+            SCOPED_TRACE(security.name);
+            const bool index = isIndex(security.fullCode());
+            EXPECT_EQ(asked[security.fullCode()], std::set<int>{index ? 7 : ktype});
+            MultiStocksGridView *cell = cellOf(row);
+            ASSERT_TRUE(cell && cell->kLineView());
+            const base::Ref<KLineList> &shown = cell->kLineView()->chart().klineList();
+            ASSERT_TRUE(shown && shown->size() > 20);
+            std::map<int, int64_t> volumes;
+            for (const peers::Candle &candle :
+                 index ? market.dayCandles(security, 0, 5000) : market.candles(security, ktype, 0, 5000))
+                volumes[TimeFunc::getWhichPeriod(ktype, candle.time)] += candle.volume;
+            // The oldest one may hold only the days paged back.
+            std::vector<int> wrong;
+            int64_t most = 0;
+            for (size_t i = 1; i < shown->size(); ++i) {
+                const KLineItem &candle = *shown->at(i);
+                most = std::max(most, candle.vol);
+                if (candle.vol != volumes[TimeFunc::getWhichPeriod(ktype, candle.time)])
+                    wrong.push_back(candle.time);
+            }
+            EXPECT_TRUE(wrong.empty())
+                << wrong.size() << " of " << shown->size() << ", the first " << wrong[0];
+            if (security.code == "000001") {
+                EXPECT_GT(most, INT32_MAX) << "a main index's total is whole";
+            }
+        }
+    }
+}
+
+// The days of an index's months may be refused: its cell says so, and the next refresh pages them
+// back again.
+TEST_F(MyStockGridTest, AnIndexsCellWhoseDaysAreRefusedSaysSoAndIsBuiltOnTheNextRefresh) {
+    chooseType(2);
+    advance(1);
+    settle();
+    quotes.addFault(peers::Fault::on(peers::QuoteServer::CandleType).withType(0));
+    candleRequests();
+    choosePeriod(5);
+    settle();
+    const auto asked = candleRequests();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), std::make_pair(codeAt(0), 7)) << "the refused one is the index's days";
+    MultiStocksGridView *cell = cellOf(0);
+    ASSERT_TRUE(cell && cell->kLineView());
+    EXPECT_FALSE(cell->kLineView()->isShowWaitingAlert());
+    EXPECT_FALSE(cell->chartFailedLabel().isHidden());
+
+    advance(MyStockViewController::RefreshPeriod + 0.5);
+    settle();
+    for (auto &[c, p] : candleRequests())
+        EXPECT_TRUE(cell->chartFailedLabel().isHidden());
+    const base::Ref<KLineList> &shown = cell->kLineView()->chart().klineList();
+    ASSERT_TRUE(shown);
+    EXPECT_GT(shown->size(), 50u) << "more months than the newest page of days makes";
 }
 
 TEST_F(MyStockGridTest, EditModeHidesThePeriodTabsOfAGridType) {

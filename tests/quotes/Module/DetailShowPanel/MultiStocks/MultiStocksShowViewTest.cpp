@@ -218,6 +218,11 @@ TEST_F(ShowViewTest, SwitchingThePeriodRefetchesEveryCellAndThePage) {
     EXPECT_TRUE(waiting.kLineView()->isShowWaitingAlert());
     grid->UpdateKLine("C0", base::make<KLineList>(), 7);
     EXPECT_FALSE(waiting.kLineView()->isShowWaitingAlert());
+    // A late intraday reply leaves the candles on show.
+    grid->UpdateMinLine("C1", base::make<MinLineList>());
+    EXPECT_FALSE(cached.isShowMinLineView());
+    EXPECT_TRUE(cached.minLineView().isHidden());
+    EXPECT_FALSE(cached.kLineView()->isHidden());
 
     grid->SwitchCircle(0);
     EXPECT_EQ(grid->ktype(), 0);
