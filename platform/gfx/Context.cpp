@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <initializer_list>
 #include <pango/pangocairo.h>
 
 namespace gfx {
@@ -46,6 +47,13 @@ bool sourceMaps(cairo_t *cr) {
     cairo_matrix_multiply(&toSource, &toUser, &toSource);
     return std::abs(toSource.xx) <= MappingBound && std::abs(toSource.yx) <= MappingBound &&
            std::abs(toSource.xy) <= MappingBound && std::abs(toSource.yy) <= MappingBound;
+}
+
+// Cairo asserts that an arc's angles are in order, which no comparison with a NaN is, and aborts
+// the process: an arc with geometry that is not a finite number (a size computed from nothing) is
+// left out of the path.
+bool allFinite(std::initializer_list<float> values) {
+    return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
 }
 
 void addRectPath(cairo_t *cr, Rect r) {
@@ -303,6 +311,8 @@ void Context::addEllipse(Rect r) {
 }
 
 void Context::addArc(Point c, float radius, float start, float end, bool clockwise) {
+    if (!allFinite({c.x, c.y, radius, start, end}))
+        return;
     if (clockwise)
         cairo_arc_negative(cr_, c.x, c.y, radius, start, end);
     else
@@ -310,6 +320,8 @@ void Context::addArc(Point c, float radius, float start, float end, bool clockwi
 }
 
 void Context::addArcToPoint(Point p1, Point p2, float radius) {
+    if (!allFinite({p1.x, p1.y, p2.x, p2.y, radius}))
+        return;
     if (!hasCurrentPoint())
         moveTo(p1);
     double x0, y0;

@@ -288,8 +288,14 @@ void Sdl::setNeedsFrame() {
 void Sdl::scheduleFrame(double wait) {
     if (frameTimer_ && frameTimer_->isValid())
         return;
-    frameTimer_ = base::Timer::make(std::max(0.0, wait), false,
-                                    base::Action("frame", [this](base::Object *) { frameIfDue(); }));
+    frameTimer_ = base::Timer::make(std::max(0.0, wait), false, base::Action("frame", [this](base::Object *) {
+                                        // Done with as it fires: a frame it finds not yet due (the
+                                        // interval since the last, summed, can fall short by a
+                                        // rounding) is scheduled again, not dropped.
+                                        if (frameTimer_)
+                                            frameTimer_->invalidate();
+                                        frameIfDue();
+                                    }));
     base::RunLoop::main().addTimer(frameTimer_, base::RunLoop::Common);
 }
 

@@ -6,6 +6,7 @@
 #include "ui/Window.h"
 
 #include <algorithm>
+#include <cairo.h>
 #include <cmath>
 
 namespace ui {
@@ -296,12 +297,15 @@ void View::sizeToFit() {
 }
 
 bool View::display() {
-    if (!needsDisplay_)
+    // A content surface that a failed drawing left in error ignores whatever is drawn into it, and
+    // fails every frame that paints it from there on: the view is drawn whole into a fresh one.
+    const bool failed = content_ && cairo_surface_status(content_.cairo()) != CAIRO_STATUS_SUCCESS;
+    if (!needsDisplay_ && !failed)
         return bool(content_);
     needsDisplay_ = false;
     const gfx::Rect &b = look_.bounds;
     int w = int(std::ceil(b.width())), h = int(std::ceil(b.height()));
-    bool kept = content_ && content_.width() == w && content_.height() == h;
+    bool kept = content_ && !failed && content_.width() == w && content_.height() == h;
     // The pixels to draw again, in the surface's space: what was marked, rounded out to whole pixels.
     gfx::Rect pixels{0, 0, float(w), float(h)};
     const bool partial = kept && !dirty_.isEmpty();
@@ -313,8 +317,11 @@ bool View::display() {
         return true;
     }
     dirty_ = {};
-    if (pixels.isEmpty())
+    if (pixels.isEmpty()) {
+        if (failed)
+            content_ = {};
         return bool(content_);
+    }
     gfx::Surface surface = kept ? content_ : gfx::Surface(w, h);
     if (!surface) {
         content_ = {};

@@ -405,16 +405,21 @@ gfx::Region Window::refresh(const gfx::Surface &target, bool whenTold) {
     gfx::Rect area{0, 0, float(target.width()), float(target.height())};
     gfx::Region damage = damage_.collect(*this, *popoverLayer_, *alertLayer_, dimmed, area);
     preparedAt_ = compositor::changeCount();
+    bool failed = false;
     if (!damage.isEmpty()) {
         gfx::Context context(target);
         compositor::drawDamaged(*this, *popoverLayer_, dimmed ? alertLayer_.get() : nullptr,
                                 damage_.pieces(damage), context);
-        // A drawing that failed part-way left the rest of the frame undrawn: the next frame
-        // draws the whole window.
-        if (cairo_status(context.cairo()) != CAIRO_STATUS_SUCCESS)
-            damage_.reset();
+        failed = cairo_status(context.cairo()) != CAIRO_STATUS_SUCCESS;
     }
     compositor::frameDrawn();
+    // A drawing that failed part-way left the rest of the frame undrawn: the next frame draws the
+    // whole window, and is asked for now rather than with the next change, which may be long in
+    // coming.
+    if (failed) {
+        damage_.reset();
+        compositor::setNeedsFrame();
+    }
     return damage;
 }
 

@@ -5,9 +5,11 @@
 #include "gfx/Gradient.h"
 #include "gfx/Image.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace gfx {
 namespace {
@@ -160,6 +162,69 @@ TEST(Context, ArcToPointRoundsACornerTangentially) {
     EXPECT_EQ(s.pixel(29, 5).a, 0) << "the corner itself is cut by the arc";
     EXPECT_GT(s.pixel(29, 13).a, 200) << "the arc turns into the second line";
     EXPECT_EQ(s.pixel(29, 18).a, 0) << "and ends where it touches it";
+}
+
+// Geometry computed from nothing (a view of NaN width with rounded corners) is left out of the
+// path, as cairo aborts the process on an arc whose angles no comparison can order; what is drawn
+// after it still shows.
+TEST(Context, ArcsOfGeometryThatIsNotANumberAreLeftOut) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const auto roundedRect = [](Context &c, Rect r, float radius) {
+        radius = std::min({radius, r.width() / 2, r.height() / 2});
+        c.moveTo({r.minX() + radius, r.minY()});
+        c.addArcToPoint({r.maxX(), r.minY()}, {r.maxX(), r.maxY()}, radius);
+        c.addArcToPoint({r.maxX(), r.maxY()}, {r.minX(), r.maxY()}, radius);
+        c.addArcToPoint({r.minX(), r.maxY()}, {r.minX(), r.minY()}, radius);
+        c.addArcToPoint({r.minX(), r.minY()}, {r.maxX(), r.minY()}, radius);
+        c.closePath();
+    };
+    struct Case {
+        const char *name;
+        std::function<void(Context &)> path;
+    } const cases[] = {
+        {"arc about a NaN centre",
+         [&](Context &c) {
+             c.addArc({nan, 10}, 5, 0, 1, false);
+         }},
+        {"arc of NaN radius",
+         [&](Context &c) {
+             c.addArc({10, 10}, nan, 0, 1, true);
+         }},
+        {"arc from a NaN angle",
+         [&](Context &c) {
+             c.addArc({10, 10}, 5, nan, 1, false);
+         }},
+        {"arc to an infinite angle",
+         [&](Context &c) {
+             c.addArc({10, 10}, 5, 0, inf, true);
+         }},
+        {"corner toward a NaN point",
+         [&](Context &c) {
+             c.moveTo({0, 5});
+             c.addArcToPoint({nan, 5}, {30, 40}, 10);
+         }},
+        {"corner of NaN radius",
+         [&](Context &c) {
+             c.moveTo({0, 5});
+             c.addArcToPoint({30, 5}, {30, 40}, nan);
+         }},
+        {"rounded rectangle of NaN width",
+         [&](Context &c) {
+             roundedRect(c, {2, 2, nan, 20}, 4);
+         }},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        Surface s(40, 40);
+        Context c(s);
+        c.setFill(*Color::blue());
+        c.beginPath();
+        test.path(c);
+        c.fillPath();
+        c.setFill(*Color::red());
+        c.fillRect({30, 30, 10, 10});
+        EXPECT_EQ(s.pixel(35, 35), Red);
+    }
 }
 
 TEST(Context, ShapesDashesAndClipsMatchTheirGolden) {
@@ -319,9 +384,12 @@ TEST(Context, TiledImageAndPatternColourRepeatFromTheirOrigin) {
 }
 
 // A picture squeezed to a sliver (the first frame of a face turning into view) shows nothing, and
-// must not stop the surface taking what is drawn after; one blown up far beyond its size still shows.
+// must not stop the surface taking what is drawn after; one squeezed to a hundredth, as a face
+// turning away is a frame before it goes, still shows; one blown up far beyond its size too.
 TEST(Context, APictureSqueezedToASliverLeavesTheSurfaceDrawing) {
     auto picture = redOverBlue(40, 40);
+    const float redToBlue[] = {1, 0, 0, 1, 0, 0, 1, 1};
+    auto gradient = Gradient::deviceRgb(redToBlue, 2);
     struct Case {
         const char *name;
         std::function<void(Context &, float)> draw;
@@ -330,6 +398,10 @@ TEST(Context, APictureSqueezedToASliverLeavesTheSurfaceDrawing) {
          [&](Context &c, float k) {
              c.scale(k, 1);
              c.drawSurface(picture->surface(), {0, 0});
+         }},
+        {"plain picture",
+         [&](Context &c, float k) {
+             c.drawImage({0, 0, 40 * k, 40}, *picture);
          }},
         {"tiled image",
          [&](Context &c, float k) {
@@ -340,6 +412,11 @@ TEST(Context, APictureSqueezedToASliverLeavesTheSurfaceDrawing) {
              c.scale(k, k);
              c.setFill(*Color::pattern(picture));
              c.fillRect({0, 0, 40 / k, 40 / k});
+         }},
+        {"gradient",
+         [&](Context &c, float k) {
+             c.scale(k, 1);
+             c.drawLinearGradient(*gradient, {0, 0}, {40, 0});
          }},
     };
     for (const Case &test : cases) {
@@ -356,6 +433,13 @@ TEST(Context, APictureSqueezedToASliverLeavesTheSurfaceDrawing) {
             EXPECT_EQ(s.pixel(5, 55), Red);
         }
     }
+    Surface squeezed(60, 60);
+    Context sc(squeezed);
+    sc.translate(10.5f, 0);
+    sc.scale(1e-2f, 1);
+    sc.drawSurface(picture->surface(), {0, 0});
+    EXPECT_GT(squeezed.pixel(10, 5).r, 0)
+        << "a face squeezed to a hundredth, a frame before edge-on, still shows";
     Surface s(60, 60);
     Context c(s);
     c.scale(1e5f, 1e5f);

@@ -16,6 +16,7 @@
 #include "ui/Gesture.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/Layer.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
 
@@ -172,6 +173,42 @@ TEST_F(SdlTest, AFailedDrawingDoesNotStopTheWindowDrawing) {
     price->setBackgroundColor(gfx::Color::blue());
     clock.advance(0.1);
     EXPECT_EQ(sdl.lastFrame().pixel(30, 30), (gfx::Rgba8{0, 0, 255, 255})) << "and every change after it";
+}
+
+// A frame whose drawing fails part-way (at a layer squashed flat, which cairo cannot draw) leaves
+// the rest of that frame undrawn. The next frame, drawn whole, follows at once: it waited for the
+// next change on screen, and what the failed frame left out stayed wrong until then.
+TEST_F(SdlTest, AFrameThatFailedPartWayIsFollowedAtOnceByAWholeOne) {
+    window->setBackgroundColor(gfx::Color::white());
+    auto box = make<ui::View>(gfx::Rect{20, 20, 100, 30});
+    box->setBackgroundColor(gfx::Color::green());
+    window->addSubview(box);
+    auto price = make<ui::View>(gfx::Rect{20, 60, 100, 30});
+    price->setBackgroundColor(gfx::Color::blue());
+    window->addSubview(price);
+    clock.advance(0.1);
+    ASSERT_EQ(sdl.lastFrame().pixel(30, 70), (gfx::Rgba8{0, 0, 255, 255}));
+
+    auto flat = make<ui::Layer>();
+    flat->frame = {0, 0, 50, 30};
+    flat->backgroundColor = gfx::Color::red();
+    box->layer().addSublayer(flat);
+    ui::Transaction::begin();
+    ui::Transaction::setDuration(0);
+    flat->setTransform(gfx::Transform::scale(0, 0));
+    ui::Transaction::commit();
+    box->setBackgroundColor(gfx::Color::yellow());
+    price->setBackgroundColor(gfx::Color::red());
+    clock.advance(0.1);
+    ASSERT_NE(sdl.lastFrame().pixel(30, 70), (gfx::Rgba8{255, 0, 0, 255})) << "frames fail before the price";
+
+    // The fault goes away without anything on screen asking for a frame: a layer's fields tell no one.
+    flat->hidden = true;
+    const int frames = sdl.framesPresented();
+    clock.advance(0.1);
+    EXPECT_GT(sdl.framesPresented(), frames);
+    EXPECT_EQ(sdl.lastFrame().pixel(30, 70), (gfx::Rgba8{255, 0, 0, 255}));
+    EXPECT_EQ(sdl.lastFrame().pixel(110, 30), (gfx::Rgba8{255, 255, 0, 255}));
 }
 
 TEST_F(SdlTest, AnIdleWindowSleepsUntilInputOrATimerWakesIt) {

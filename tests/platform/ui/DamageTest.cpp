@@ -8,6 +8,7 @@
 #include "ui/ScrollView.h"
 #include "ui/Window.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -389,6 +390,46 @@ TEST_F(DamageTest, AFrameWhoseDrawingFailedIsFollowedByAWholeOne) {
     name->setText("招商银行");
     frame();
     EXPECT_EQ(wrongPixels(), 0) << "the strip the failed frame left out";
+}
+
+// A view whose content surface a failed drawing left in error (failed here by hand) is drawn again
+// into a fresh one, whether it was marked for display, whole or in part, or not: painting the
+// failed surface fails the frame where it stands, and every view drawn after it stayed blank on
+// every frame, though the window's own surface was sound.
+TEST_F(DamageTest, AViewWhoseContentFailedIsDrawnIntoAFreshOne) {
+    struct Case {
+        const char *name;
+        std::function<void()> mark;
+        base::Ref<gfx::Color> strip;
+        gfx::Rgba8 shown;
+    } const cases[] = {
+        {"not marked", [] {}, gfx::Color::green(), {0, 255, 0, 255}},
+        {"marked whole", [&] { canvas->setNeedsDisplay(); }, gfx::Color::yellow(), {255, 255, 0, 255}},
+        {"marked in part",
+         [&] {
+             canvas->setNeedsDisplay({0, 0, 20, 20});
+         },
+         gfx::Color::cyan(),
+         {0, 255, 255, 255}},
+    };
+    float grey = 0.7f;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        cairo_surface_t *content = canvas->content().cairo();
+        ASSERT_TRUE(content);
+        cairo_surface_finish(content);
+        cairo_surface_mark_dirty(content);
+        ASSERT_NE(cairo_surface_status(content), CAIRO_STATUS_SUCCESS);
+        c.mark();
+        // The whole window is drawn again, the canvas included, and the strip after it changes.
+        window.setBackgroundColor(gfx::Color::white(grey -= 0.1f));
+        strip->setBackgroundColor(c.strip);
+        frame();
+        EXPECT_EQ(screen.pixel(600, 200), (gfx::Rgba8{255, 0, 0, 255})) << "the view itself";
+        EXPECT_EQ(screen.pixel(150, 420), c.shown) << "a view drawn after it";
+        EXPECT_EQ(cairo_surface_status(canvas->content().cairo()), CAIRO_STATUS_SUCCESS);
+        EXPECT_EQ(wrongPixels(), 0);
+    }
 }
 
 } // namespace

@@ -121,6 +121,16 @@ gfx::Rect KLineClassRootBase::getCursorRect() const {
     return {m_rtMain.x(), m_rtMain.y(), m_rtMain.width(), bottom - m_rtMain.y()};
 }
 
+void KLineClassRootBase::drawCursorTimeTag(gfx::Context &context, float x, int width,
+                                           std::string_view text) const {
+    // A centred tag starts at the truncated centre − width / 2, half a point to the left for an odd
+    // width: the centres whose whole tag lies between the plot's edges.
+    const int lowest = int(std::ceil(m_rtMain.x())) + (width + 1) / 2;
+    const int highest = int(std::floor(m_rtMain.maxX())) - width / 2;
+    const int centre = lowest <= highest ? std::clamp(int(x), lowest, highest) : int(m_rtMain.midX());
+    StylePool::Instance().drawCursorText(context, 4, centre, int(m_rtBottom.y() + 2), width, text, *m_font);
+}
+
 int KLineClassRootBase::getPriceDisplayDig(int32_t price, int decimal) const {
     float v = float(price) / float(std::pow(10.0, std::clamp(decimal, 0, 10)));
     if (v < SmallPrice)

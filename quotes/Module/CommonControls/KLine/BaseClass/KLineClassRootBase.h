@@ -79,6 +79,10 @@ public:
     // Where the cross-hair may go: the main plot's width, from its top to the volume plot's bottom
     // (the main plot's own bottom without a volume pane).
     gfx::Rect getCursorRect() const;
+    // The cross-hair's time tag, `width` wide at the bottom strip's top + 2: centred on x, but held
+    // over the main plot, so that at the first and last candle or minute it stays in the chart
+    // instead of running into the price column or off the view.
+    void drawCursorTimeTag(gfx::Context &context, float x, int width, std::string_view text) const;
     // Decimals of a price label: 3 below 9.99, 1 above 1,000, 0 above 10,000, else `decimal`.
     int getPriceDisplayDig(int32_t price, int decimal) const;
     // The colour of output `index` of an indicator type; each chart has its own rule.

@@ -75,8 +75,8 @@ void KLineClass::drawCursor(gfx::Context &context, gfx::Rect rect, gfx::Point cu
                          int(m_rtMainRight.width()),
                          Util::FormatPrice(price, dig, getPriceDisplayDig(m_nMaxPrice, dig)), *m_font);
     const KLineItem &item = *candleAt(m_nCurIndex);
-    style.drawCursorText(context, 4, int(m_cursorTouch.x), int(m_rtBottom.y() + 2), int(TimeTagWidth),
-                         Util::FormatKLineTime(item.time, m_ktype, true), *m_font);
+    drawCursorTimeTag(context, m_cursorTouch.x, int(TimeTagWidth),
+                      Util::FormatKLineTime(item.time, m_ktype, true));
 
     const KLineItem *prior = candleAt(m_nCurIndex - 1);
     const int32_t reference = prior ? prior->closeprice : item.openprice;

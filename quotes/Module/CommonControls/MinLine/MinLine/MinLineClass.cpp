@@ -197,8 +197,7 @@ void MinLineClass::drawCursor(gfx::Context &context, gfx::Rect rect, gfx::Point 
         return;
     int shown = m_nCurIndex >= 0 && m_nCurIndex < pointCount() ? m_nCurIndex : pointCount() - 1;
     const StkMinLineItem &item = *(*m_mlineList)[size_t(shown)];
-    style.drawCursorText(context, 4, int(x), int(m_rtBottom.y() + 2), int(TimeTagWidth),
-                         Util::FormatTime(item.time, false), *m_font);
+    drawCursorTimeTag(context, x, int(TimeTagWidth), Util::FormatTime(item.time, false));
     drawFloatPanel2(context, item, rect.width() < MiniPanelWidth);
     if (m_bShowLevel2Tech)
         drawLevel2TechTitle(context, m_nCurIndex);

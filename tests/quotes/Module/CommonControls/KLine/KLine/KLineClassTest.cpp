@@ -1,7 +1,9 @@
 #include "Module/CommonControls/KLine/KLine/KLineClass.h"
 
+#include "../../MinLine/IntradayFixture.h"
 #include "ChartData.h"
 #include "Common/StylePool.h"
+#include "Module/CommonControls/MinLine/MinLine/MinLineClass.h"
 #include "Module/StockDataBaseMgnt/StockFunc.h"
 #include "gfx/Surface.h"
 
@@ -9,7 +11,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -263,6 +267,74 @@ TEST_F(Cursor, NothingWithoutData) {
     chart.drawCursor(c.context, {0, 0, 700, 500}, {50, 200});
     EXPECT_TRUE(chart.floatPanel().titles.empty());
     EXPECT_EQ(chart.getDisplayFirstTime(), 0);
+}
+
+// The time tag under the cross-hair, on the candle chart and the intraday chart: centred on the
+// touch, but at the newest and the oldest candle or minute held whole over the main plot, where
+// centring ran it over the right-hand date label into the price column, or off the plot's left.
+TEST(CursorTimeTag, StaysWholeOverTheMainPlot) {
+    KLineClass candles(0);
+    candles.Update(chartdata::snapshot(), chartdata::days(60), 7);
+    MinLineClass minutes;
+    auto quote = intraday::quote("SH600000", "浦发银行", 1000);
+    minutes.Update(quote, intraday::wavingDay(*quote, 100));
+    struct Chart {
+        const char *name;
+        const KLineClassRootBase &chart;
+        gfx::Rect view;
+        int tagWidth;
+        std::function<void(Canvas &, gfx::Point)> drawCursor;
+    } const charts[] = {
+        {"candles",
+         candles,
+         {0, 0, 700, 500},
+         int(KLineClass::TimeTagWidth),
+         [&](Canvas &c, gfx::Point touch) {
+             Canvas chart(700, 500);
+             candles.draw(chart.context, {0, 0, 700, 500});
+             candles.drawCursor(c.context, {0, 0, 700, 500}, touch);
+         }},
+        {"intraday",
+         minutes,
+         {0, 0, 1024, 600},
+         int(MinLineClass::TimeTagWidth),
+         [&](Canvas &c, gfx::Point touch) {
+             minutes.drawCursor(c.context, {0, 0, 1024, 600}, touch);
+         }},
+    };
+    struct Case {
+        const char *name;
+        // Where the finger is, and where the tag's left edge belongs, for the main plot.
+        std::function<float(const gfx::Rect &)> touchX;
+        std::function<int(const gfx::Rect &, int width)> left;
+    } const cases[] = {
+        {"newest", [](const gfx::Rect &) { return 5000.f; },
+         [](const gfx::Rect &plot, int width) { return int(std::floor(plot.maxX())) - width; }},
+        {"oldest", [](const gfx::Rect &) { return 0.f; },
+         [](const gfx::Rect &plot, int) { return int(std::ceil(plot.x())); }},
+        {"middle", [](const gfx::Rect &plot) { return plot.midX(); },
+         [](const gfx::Rect &plot, int width) { return int(plot.midX()) - width / 2; }},
+    };
+    for (const Chart &chart : charts) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(chart.name) + " at the " + c.name);
+            Canvas cursor(int(chart.view.width()), int(chart.view.height()));
+            chart.drawCursor(cursor, {c.touchX(chart.chart.m_rtMain), 100});
+            // The tag's row, halfway down it: nothing else of the cross-hair reaches the bottom strip.
+            const int row = int(chart.chart.m_rtBottom.y()) + 2 + int(StylePool::CursorTextHeight) / 2;
+            int left = cursor.pixels.width(), right = -1;
+            for (int x = 0; x < cursor.pixels.width(); ++x)
+                if (cursor.inked(x, row)) {
+                    left = std::min(left, x);
+                    right = x;
+                }
+            const gfx::Rect &plot = chart.chart.m_rtMain;
+            EXPECT_EQ(right + 1 - left, chart.tagWidth);
+            EXPECT_EQ(left, c.left(plot, chart.tagWidth));
+            EXPECT_GE(float(left), plot.x());
+            EXPECT_LE(float(right + 1), plot.maxX());
+        }
+    }
 }
 
 } // namespace
