@@ -28,9 +28,11 @@ void openFrames(const uint8_t *data, size_t size) {
         TradeFrameCut cut = cutTradeFrame(data + at, size - at);
         if (cut.kind == TradeFrameCut::Kind::NeedMore || cut.kind == TradeFrameCut::Kind::Corrupt)
             break;
+        bool phoneCheck = cut.header.synID == 1;
         if (cut.kind == TradeFrameCut::Kind::Deliver)
             codec.processRspData(cut.payload.bytes(), cut.payload.length(), cut.header,
-                                 cut.header.synID == 1 ? TradeNetCodec::kPhoneCheckReply : 11104);
+                                 phoneCheck ? TradeNetCodec::kPhoneCheckReply : 11104,
+                                 phoneCheck ? kTradePackD : kTradePackC);
         at += cut.consumed;
     }
     codec.parseC(data, size);

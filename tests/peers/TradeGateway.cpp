@@ -550,6 +550,10 @@ void TradeGateway::answer(Connection &conn, const TradeRequest &request) {
         return;
     const TradeFault *f = fault ? &*fault : nullptr;
     std::string bytes = f ? f->before : std::string();
+    if (f && f->plainAhead)
+        bytes += replyFrame(kTradePackF, base::Data::fromString(*f->plainAhead), request.synID,
+                            conn.session.cookie)
+                     .toString();
     if (request.funcID == kPhoneCheck) {
         bytes += phoneCheckReply(conn, request, f);
         if (f && f->thenReply)
@@ -682,7 +686,10 @@ std::string TradeGateway::shape(Connection &conn, const TradeRequest &request, c
                                 const TradeFault *fault) {
     Session &s = conn.session;
     base::Data payload;
-    if (request.packtype == kTradePackC) {
+    char packtype = fault && fault->packtype ? *fault->packtype : request.packtype;
+    bool sealed =
+        packtype == kTradePackF ? false : packtype == kTradePackC || request.packtype == kTradePackC;
+    if (sealed) {
         const uint8_t *key = fault && fault->wrongKey ? kOtherKey : s.key;
         payload = sealBlock(text, key, s.replySeq++, compressBlock_);
         if (fault && (fault->storedLength || fault->textLength)) {
@@ -702,7 +709,6 @@ std::string TradeGateway::shape(Connection &conn, const TradeRequest &request, c
     }
     if (fault && fault->payloadBytes)
         payload = payload.subdata(0, std::min(payload.length(), *fault->payloadBytes));
-    char packtype = fault && fault->packtype ? *fault->packtype : request.packtype;
     int32_t synID = fault && fault->synID ? *fault->synID : request.synID;
     std::string frame;
     if (fault && fault->badZlib) {

@@ -47,7 +47,9 @@ struct GatewayAccount {
 // of its function (0: any; kPhoneCheck: the phone check) `times` times (negative: for good). Its
 // parts combine: the reply is altered (request number, packet type, block and header lengths, key,
 // digest, compression, checksum), raw bytes are written around it, and the write goes out in the
-// pieces the fault asks for. Nothing waits on time: held bytes go out on TradeGateway::resume().
+// pieces the fault asks for. A reply sent as a plain (F) packet carries its text plain, one sent as
+// an enciphered (C) packet its sealed block, whatever the request was. Nothing waits on time: held
+// bytes go out on TradeGateway::resume().
 struct TradeFault {
     int funcID = 0;
     int times = 1;
@@ -74,6 +76,9 @@ struct TradeFault {
     std::optional<int> answerAs;
     // The true reply follows the altered one in the same write.
     bool thenReply = false;
+    // A plain (F) reply of this text (pairs closed by 0x01) goes out under the request's number
+    // ahead of the reply, in the same write.
+    std::optional<std::string> plainAhead;
     std::string before;
     std::string after;
     // That many bytes go out now, the rest on resume().
@@ -101,6 +106,7 @@ struct TradeFault {
     TradeFault &withoutTerminator() { return unterminated = true, *this; }
     TradeFault &answeringAs(int otherFuncID) { return answerAs = otherFuncID, *this; }
     TradeFault &followedByReply() { return thenReply = true, *this; }
+    TradeFault &withPlainAhead(std::string text) { return plainAhead = std::move(text), *this; }
     TradeFault &withBefore(std::string bytes) { return before = std::move(bytes), *this; }
     TradeFault &withAfter(std::string bytes) { return after = std::move(bytes), *this; }
     TradeFault &split(size_t bytes) { return splitAfter = bytes, *this; }

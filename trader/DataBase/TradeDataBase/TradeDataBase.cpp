@@ -82,6 +82,12 @@ int TradeDataBase::ConnectAndCheckPhone(const TradeRequester &requester, const s
             pMsg = "正在断开连接......";
             return kDisconnecting;
         }
+        // One phone check at a time: its requester waits for its reply, anyone else is told to wait.
+        if (const TradeRequestRecord *check = phoneCheckOut()) {
+            bool own = check->delegate == requester;
+            pMsg = own ? "正在验证登录信息......" : kVerifyingText;
+            return own ? kCheckingPhone : kCheckPending;
+        }
         if (m_connectLoginInfo->checkSuccess) {
             pMsg = "登录信息验证成功! ";
             return kReady;
@@ -274,8 +280,17 @@ void TradeDataBase::RefuseRequest(TradeRequestRecord record, const std::string &
 }
 
 void TradeDataBase::RefuseWithoutSession(TradeRequestRecord record) {
-    bool linked = isConnected() || isConnecting();
-    failLater(std::move(record), linked ? kSessionEndedText : kDisconnectedText, false);
+    const char *why = !isConnected()    ? (isConnecting() ? kConnectingText : kDisconnectedText)
+                      : phoneCheckOut() ? kVerifyingText
+                                        : kSessionEndedText;
+    failLater(std::move(record), why, false);
+}
+
+const TradeRequestRecord *TradeDataBase::phoneCheckOut() const {
+    for (const TradeRequestRecord &record : m_requestGroups)
+        if (record.packtype == kTradePackD)
+            return &record;
+    return nullptr;
 }
 
 void TradeDataBase::SendRequest() {
@@ -344,7 +359,7 @@ void TradeDataBase::failLater(TradeRequestRecord record, std::string errMsg, boo
                             const auto &rsp = self->m_tradeNetData->IO_RspData();
                             rsp->clear();
                             rsp->setSuccessRsp(false);
-                            rsp->setAnswerLost(lost);
+                            rsp->setLoss(lost ? TradeRspData::Loss::NoReply : TradeRspData::Loss::None);
                             rsp->dict().set("ErrMsg", errMsg);
                             self->NotifyDelegate(record.delegate, record.funcID, record.reqParams);
                         }));
@@ -369,7 +384,7 @@ void TradeDataBase::readReplies() {
         TradeRequestRecord record = std::move(m_requestGroups.front());
         m_requestGroups.pop_front();
         int reqType = m_tradeNetData->processRspData(cut.payload.bytes(), cut.payload.length(), cut.header,
-                                                     record.funcID);
+                                                     record.funcID, record.packtype);
         m_netIdle = true;
         stopReplyDeadline();
         deliver(std::move(record), reqType);
@@ -384,13 +399,13 @@ void TradeDataBase::readReplies() {
 }
 
 void TradeDataBase::deliver(TradeRequestRecord record, int reqType) {
-    // A reply that could not be read, or that does not answer the request's function, still ends the
-    // request it came for, as a lost answer: it says nothing of what the gateway did.
+    // A reply that could not be read, or that does not prove itself the answer to the request, still
+    // ends the request it came for, as a lost answer: it says nothing of what the gateway did.
     if (reqType == 0) {
         reqType = record.funcID;
         const base::Ref<TradeRspData> &rsp = m_tradeNetData->IO_RspData();
         rsp->setSuccessRsp(false);
-        rsp->setAnswerLost(true);
+        rsp->setLoss(TradeRspData::Loss::Unreadable);
         if (!rsp->getRspErrMsg())
             rsp->dict().set("ErrMsg", kUnknownReplyText);
     }

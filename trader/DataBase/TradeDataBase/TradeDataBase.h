@@ -45,14 +45,18 @@ public:
 // Every request is answered exactly once, on a later run-loop pass, always under the function it
 // asked for: by its reply, or by a failure with the success flag cleared and an "ErrMsg" —
 // kDisconnectedText when it was made while no connection stood or was still queued when the
-// connection ended (also by a time-out), kSessionEndedText when it needed the session and no phone
-// check stood on the connection, "密钥验证失败" when its reply could not be opened, kUnknownReplyText
-// when the reply under its request number was of no kind the codec knows, of another kind than the
-// request (a phone-check reply to a message or the reverse) or of another function. A failure that
-// is no answer (the connection ended or gave up with the request queued or in flight, the reply
-// could not be read or did not answer it) carries the reply's loss mark (TradeRspData::answerLost);
-// a refusal never does. A reply proves only what it says: one of another function says nothing of
-// what the gateway did with this request, and the session keeps nothing of it.
+// connection ended (also by a time-out); when it needed the session and no phone check stood on the
+// connection, kConnectingText while the connection is still being made, kVerifyingText while a
+// phone check is out and kSessionEndedText otherwise; "密钥验证失败" when its reply could not be
+// opened, kUnknownReplyText when the reply under its request number was of no kind the codec knows,
+// of another packet type than the request (a plain reply to an enciphered request, a phone-check
+// reply to a message or the reverse) or of another function. A failure that is no answer carries
+// the reply's loss mark (TradeRspData::loss) saying why: NoReply when the connection ended or gave up
+// with the request queued or in flight, Unreadable when a reply came under its number that could not
+// be read or did not prove itself its answer; a refusal never carries one. A reply proves only what
+// it says: one of another function, or a plain one to an enciphered request, says nothing of what
+// the gateway did with this request, and the session keeps nothing of it; the reason such a plain
+// reply gives stays as the reply's unproven reason.
 // Each request written has 10 s from its writing for its reply, however many other bytes arrive
 // meanwhile; past them the connection gives up as on any time-out.
 // Only the reply to the request in flight, its time-out or the end of the connection frees the line;
@@ -69,9 +73,12 @@ public:
     static constexpr double kConnectTimeout = 10.0;
     static constexpr const char *kDisconnectedText = "交易服务器已断开，请重新登录！";
     static constexpr const char *kUnknownReplyText = "无法识别交易服务器的应答";
-    // The connection stands but its session does not: its phone check failed, or a new one is under
-    // way.
+    // The connection stands but its session does not: its phone check failed or was lost.
     static constexpr const char *kSessionEndedText = "交易会话已结束，请重新登录！";
+    // The connection is still being made.
+    static constexpr const char *kConnectingText = "正在连接交易服务器，请稍候";
+    // A phone check is out: the session stands again, or not, when its reply comes.
+    static constexpr const char *kVerifyingText = "正在验证，请稍候";
 
     // Results of ConnectAndCheckPhone.
     enum ConnectCode {
@@ -82,6 +89,8 @@ public:
         kDisconnecting = 10,
         kCheckingPhone = 2,
         kReady = 0,
+        // Another requester's phone check is out: nothing is sent, and kVerifyingText says to wait.
+        kCheckPending = 3,
     };
     // The status of a connection result.
     enum ConnectStatus {
@@ -105,7 +114,8 @@ public:
     void setRandomIndex(std::function<int(int n)> pick) { m_randomIndex = std::move(pick); }
 
     // One step of the connect sequence; see ConnectCode. `pMsg` receives the step's text. The
-    // requester calls again after each connection result or phone-check reply until it gets 0.
+    // requester calls again after each connection result or phone-check reply until it gets 0. While
+    // a phone check is out no other is sent: its own requester gets kCheckingPhone again.
     // Without `addressArray` the broker's gateway addresses come from the broker table.
     int ConnectAndCheckPhone(const TradeRequester &requester, const std::string &securitiesName,
                              const WTTraderAddressList *addressArray, const std::string &mobile,
@@ -128,8 +138,11 @@ public:
     // The queue: called by the message layer.
     void MakeRequestGroup(TradeRequestRecord record) override;
     void RefuseRequest(TradeRequestRecord record, const std::string &errMsg) override;
-    // kDisconnectedText while no connection stands or is being made, else kSessionEndedText.
+    // kDisconnectedText while no connection stands or is being made, kConnectingText while one is
+    // being made, kVerifyingText while a phone check is out, else kSessionEndedText.
     void RefuseWithoutSession(TradeRequestRecord record) override;
+    // The queued phone check, none when no check is out.
+    const TradeRequestRecord *phoneCheckOut() const;
     void SendRequest();
     void ClearRequestGroups();
     // Removes the first n bytes of the receive buffer; nothing for n <= 0.

@@ -21,7 +21,7 @@ protected:
         Util::ShowTipBox(text);
     }
     void refused(const std::string &reason) override { Util::ShowTipBox(failureText("撤单失败", reason)); }
-    void lost() override { Util::ShowInfoBox(kCancelUnknown); }
+    void lost() override { Util::ShowInfoBox(withUnprovenReason(kCancelUnknown)); }
 
 private:
     base::Weak<EntrustQueryData> m_orders;

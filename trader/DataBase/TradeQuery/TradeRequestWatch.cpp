@@ -19,9 +19,16 @@ base::Opt<void> TradeRequestWatch::OnTradeDataRsp(int, const base::Ref<TradeRspD
         answered(*rspData);
         return {};
     }
-    if (rspData->answerLost())
+    if (rspData->answerLost()) {
+        m_loss = rspData->loss();
+        m_unprovenReason = rspData->unprovenReason();
         lost();
-    else
-        refused(rspData->getRspErrMsg().value_or(""));
+        return {};
+    }
+    refused(rspData->getRspErrMsg().value_or(""));
     return {};
+}
+
+std::string TradeRequestWatch::withUnprovenReason(const std::string &advice) const {
+    return m_unprovenReason.empty() ? advice : advice + "\n" + kUnprovenReasonLabel + m_unprovenReason;
 }

@@ -16,10 +16,15 @@
 // reason, possibly empty); a refusal before the request left (no session, input the builder
 // refused, no connection: the reason says why); or a lost answer: the connection ended or gave up
 // while the request was queued or in flight, or the reply could not be read or classified. The
-// connection marks a lost answer (TradeRspData::answerLost), so no reason's text decides it. Nobody
-// knows the outcome of a lost answer, so it is never reported as a failure.
+// connection marks a lost answer and why it was lost (TradeRspData::loss), so no reason's text
+// decides it. Nobody knows the outcome of a lost answer, so it is never reported as a failure; a
+// reason its reply gave without proving itself the answer is shown beside the advice, never as the
+// outcome (withUnprovenReason).
 class TradeRequestWatch : public base::Object, public TradeDataDelegate {
 public:
+    // Opens the line that shows a lost reply's unproven reason below the advice.
+    static constexpr const char *kUnprovenReasonLabel = "未经验证的应答：";
+
     // Runs the builder with this watch as the requester; false when the request was refused before
     // it left, whose refusal then comes on a later pass.
     bool send(const std::function<void(const TradeRequester &)> &build);
@@ -49,4 +54,14 @@ protected:
     // the text shown must name the request by itself.
     virtual void refused(const std::string &reason) = 0;
     virtual void lost() = 0;
+
+    // Why the answer was lost, while lost() runs.
+    TradeRspData::Loss loss() const { return m_loss; }
+    // The advice, then, on a line of its own, the reason the lost reply gave without proving itself
+    // the answer ("未经验证的应答：资金不足"); the advice alone when it gave none.
+    std::string withUnprovenReason(const std::string &advice) const;
+
+private:
+    TradeRspData::Loss m_loss = TradeRspData::Loss::None;
+    std::string m_unprovenReason;
 };

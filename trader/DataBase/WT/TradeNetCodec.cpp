@@ -140,6 +140,8 @@ bool TradeNetCodec::requestD(const TradeRequester &delegate, const std::string &
     // A mobile longer than 20 bytes runs on into the key part, and so into the key.
     std::memcpy(request + kRequestMobile, phoneNum.data(), mobileLength);
     std::memcpy(m_rs, request + kRequestKeyPart, sizeof m_rs);
+    dropSessionKey();
+    onPhoneCheckSent();
     addToReqQueue(delegate, request, sizeof request, kTradePackD, std::nullopt, kPhoneCheckReply);
     wipeSecret(request, sizeof request);
     return true;
@@ -154,39 +156,42 @@ void TradeNetCodec::addToReqQueue(const TradeRequester &delegate, const uint8_t 
     header.cookie = m_cookie;
     header.synID = m_synID;
     header.rawLength = int32_t(datalen);
-    CreateDirc(makeTradeFrame(header, databuf, datalen), delegate, m_synID, funcID, std::move(reqParams));
+    CreateDirc(makeTradeFrame(header, databuf, datalen), delegate, m_synID, funcID, std::move(reqParams),
+               packtype);
 }
 
 void TradeNetCodec::CreateDirc(base::Data data, const TradeRequester &delegate, int32_t synID, int32_t funcID,
-                               std::optional<base::Dict> reqParams) {
-    queueRequest(TradeRequestRecord{std::move(data), synID, funcID, delegate, std::move(reqParams)});
+                               std::optional<base::Dict> reqParams, char packtype) {
+    queueRequest(
+        TradeRequestRecord{std::move(data), synID, funcID, delegate, std::move(reqParams), packtype});
 }
 
 // --- Replies
 
 int TradeNetCodec::processRspData(const uint8_t *data, size_t datalen, const CommPackInfo &pcomm,
-                                  int32_t funcID) {
+                                  int32_t funcID, char reqPacktype) {
     m_rspData->clear();
-    bool phoneCheck = funcID == kPhoneCheckReply;
-    if (pcomm.packtype == kTradePackD && phoneCheck) {
+    if (pcomm.packtype != reqPacktype)
+        return unprovenReply(data, datalen, pcomm.packtype, funcID);
+    switch (reqPacktype) {
+    case kTradePackD:
         m_cookie = pcomm.cookie;
         procD(data, datalen);
         doSomethingAfterParseDBase();
         return kPhoneCheckReply;
-    }
-    if (pcomm.packtype == kTradePackC && !phoneCheck) {
+    case kTradePackC:
         if (!procCBase(data, datalen)) {
             m_rspData->setSuccessRsp(false);
             m_rspData->dict().set("ErrMsg", kUnreadableReply);
             return 0;
         }
         return doSomethingAfterParseCBase(funcID);
-    }
-    if (pcomm.packtype == kTradePackF && !phoneCheck) {
+    case kTradePackF:
         parseC(data, datalen);
         return doSomethingAfterParseCBase(funcID);
+    default:
+        return noAnswer(funcID);
     }
-    return noAnswer(funcID);
 }
 
 // Nothing of such a reply may pass for the answer: not its success, not its tables, not its reason.
@@ -201,6 +206,37 @@ int TradeNetCodec::noAnswer(int32_t funcID) {
         doSomethingAfterParseDBase();
     }
     return 0;
+}
+
+// Only the enciphered block's digest proves that a reply comes from the gateway that holds this
+// session's key; a plain reply to an enciphered request proves nothing, whatever it says, and an
+// enciphered one to a plain request is not what was asked. Neither answers. Its reason is still
+// worth telling (a gateway that has lost the session's key may answer in plain), unless the reply
+// names another function.
+int TradeNetCodec::unprovenReply(const uint8_t *data, size_t datalen, char packtype, int32_t funcID) {
+    bool opened = false;
+    if (funcID != kPhoneCheckReply && packtype == kTradePackF) {
+        parseC(data, datalen);
+        opened = true;
+    } else if (funcID != kPhoneCheckReply && packtype == kTradePackC) {
+        opened = procCBase(data, datalen);
+    }
+    std::string reason;
+    if (opened) {
+        int replyFunc = base::str::toInt(m_rspData->dict().get("FuncID").stringValue());
+        if (replyFunc == 0 || replyFunc == funcID || replyFunc == funcID + 1)
+            reason = m_rspData->getRspErrMsg().value_or("");
+    }
+    noAnswer(funcID);
+    keepUnprovenReason(reason);
+    return 0;
+}
+
+void TradeNetCodec::keepUnprovenReason(const std::string &reason) {
+    if (reason.empty())
+        return;
+    m_rspData->dict().set("ErrMsg", reason);
+    m_rspData->setUnprovenReason(reason);
 }
 
 bool TradeNetCodec::procCBase(const uint8_t *data, size_t datalen) {
@@ -295,7 +331,10 @@ int TradeNetCodec::doSomethingAfterParseCBase(int32_t funcID) {
     m_rspData->setSuccessRsp(false);
     if (replyFunc == funcID)
         return funcID;
-    return replyFunc == 0 ? 0 : noAnswer(funcID);
+    if (replyFunc != 0)
+        return noAnswer(funcID);
+    keepUnprovenReason(m_rspData->getRspErrMsg().value_or(""));
+    return 0;
 }
 
 // --- Reply text

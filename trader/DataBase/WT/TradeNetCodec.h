@@ -39,7 +39,9 @@ public:
     void requestFBase(const TradeRequester &delegate, const std::string &reqStr,
                       std::optional<base::Dict> reqParams = std::nullopt, int32_t funcID = 0);
     // Sends the phone check and keeps its key inputs. Refuses (sends nothing, changes nothing) a
-    // mobile longer than 36 bytes or a check code longer than 99 bytes.
+    // mobile longer than 36 bytes or a check code longer than 99 bytes. From its sending until its
+    // reply the connection holds no check: the key of an earlier one is dropped at once, so that
+    // nothing made meanwhile is sealed under a key the gateway is about to replace.
     bool requestD(const TradeRequester &delegate, const std::string &securitiesName,
                   const std::string &phoneNum, const std::string &checkNum);
 
@@ -47,14 +49,18 @@ public:
     static constexpr const char *kUnreadableReply = "密钥验证失败";
 
     // Opens the payload of an accepted frame, the reply to the request of function `funcID`
-    // (kPhoneCheckReply for the phone check), into the reply object and returns the reply type:
-    // `funcID` when the reply answers that function, its success told by the success flag. A C reply
-    // that cannot be opened gives 0 with the success flag cleared and "ErrMsg" kUnreadableReply. A
-    // reply of another kind (a phone-check reply to a message or the reverse, an unknown packet type)
-    // or of another function than `funcID` answers nothing: 0 with the success flag cleared and
-    // nothing of it kept, and a phone check it was sent for has not passed. A message naming no
-    // function gives 0 with the success flag cleared and its reason kept.
-    int processRspData(const uint8_t *data, size_t datalen, const CommPackInfo &pcomm, int32_t funcID);
+    // (kPhoneCheckReply for the phone check) sent as a packet of type `reqPacktype`, into the reply
+    // object and returns the reply type: `funcID` when the reply answers that function, its success
+    // told by the success flag. A C reply that cannot be opened gives 0 with the success flag cleared
+    // and "ErrMsg" kUnreadableReply. A reply of another packet type than the request's (a plain reply
+    // to an enciphered request, which skips the digest that proves the session key, or the reverse;
+    // a phone-check reply to a message or the reverse; an unknown type) or of another function than
+    // `funcID` answers nothing: 0 with the success flag cleared and nothing of it kept, and a phone
+    // check it was sent for has not passed. A message naming no function, or one of the other message
+    // type naming this function or none, gives 0 with the success flag cleared and only its reason
+    // kept, as "ErrMsg" and as the reply's unproven reason.
+    int processRspData(const uint8_t *data, size_t datalen, const CommPackInfo &pcomm, int32_t funcID,
+                       char reqPacktype);
     // Parses a reply text (tag=value pairs closed by 0x01) into the reply object.
     void parseC(const uint8_t *data, size_t datalen);
 
@@ -75,6 +81,8 @@ protected:
     virtual void onPhoneCheckEnded(bool passed) = 0;
     // A successful reply (its odd function number) to a request of its function has been parsed.
     virtual void onReplySucceeded(int funcID) = 0;
+    // A phone check has been sent: until its reply the connection holds none.
+    virtual void onPhoneCheckSent() {}
 
     // Fills and enciphers in place the block whose text already stands at offset 29 of a zeroed
     // buffer; `datalen` is 29 + the text length. Returns the block length.
@@ -82,7 +90,7 @@ protected:
     void addToReqQueue(const TradeRequester &delegate, const uint8_t *databuf, size_t datalen, char packtype,
                        std::optional<base::Dict> reqParams, int32_t funcID);
     void CreateDirc(base::Data data, const TradeRequester &delegate, int32_t synID, int32_t funcID,
-                    std::optional<base::Dict> reqParams);
+                    std::optional<base::Dict> reqParams, char packtype);
 
     void procD(const uint8_t *data, size_t datalen);
     // False when the block cannot be opened: nothing is parsed then.
@@ -106,6 +114,9 @@ private:
     void dropSessionKey();
     // A reply that answers nothing of the request of `funcID`.
     int noAnswer(int32_t funcID);
+    // A message reply of the other message type than the request's: no answer, only its reason kept.
+    int unprovenReply(const uint8_t *data, size_t datalen, char packtype, int32_t funcID);
+    void keepUnprovenReason(const std::string &reason);
     void wipeKeyInputs();
 
     base::Ref<TradeRspData> m_rspData;

@@ -149,8 +149,9 @@ void TradeNetDataCenter::SetCheckData(TradeReqData &req) const {
     req.addStrValue(kTradePassword, m_tradePwd);
 }
 
+// Not while a phone check is out: the heartbeat would go under a key the check is replacing.
 void TradeNetDataCenter::OnHeartBeatTimer() {
-    if (m_loginSuccess)
+    if (m_loginSuccess && phoneCheckSucceeded())
         RequestHeartBeat();
 }
 
@@ -185,6 +186,11 @@ void TradeNetDataCenter::queueRequest(TradeRequestRecord record) {
 void TradeNetDataCenter::onPhoneCheckEnded(bool passed) {
     if (auto parent = m_parentTarget.lock())
         parent->IO_ConnectLoginInfo()->checkSuccess = passed;
+}
+
+void TradeNetDataCenter::onPhoneCheckSent() {
+    if (auto parent = m_parentTarget.lock())
+        parent->IO_ConnectLoginInfo()->checkSuccess = false;
 }
 
 void TradeNetDataCenter::onReplySucceeded(int funcID) {

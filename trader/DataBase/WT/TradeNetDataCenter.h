@@ -40,7 +40,9 @@ public:
 //
 // The phone check's outcome is the connection's own: every reply that ends a check marks the session
 // record (`checkSuccess`), passed or not, whichever screen hears it, so that a check that failed
-// leaves nothing that reads as checked. The trade password travels in every request
+// leaves nothing that reads as checked. A check sent clears the mark and the key at once: while it
+// is out the session is unchecked, so neither a request of the session nor the heartbeat goes out
+// under the key it replaces. The trade password travels in every request
 // with the session pairs and is never logged; it is wiped when the session values are cleared.
 class TradeNetDataCenter : public TradeNetCodec {
 public:
@@ -97,7 +99,7 @@ public:
     // Appends the eight session pairs.
     void SetCheckData(TradeReqData &req) const;
 
-    // Sends the heartbeat when a login has succeeded on this connection.
+    // Sends the heartbeat when a login has succeeded on this connection and no phone check is out.
     void OnHeartBeatTimer();
     // Stops the heartbeat timer for good.
     void stopHeartbeat();
@@ -186,6 +188,7 @@ protected:
     void queueRequest(TradeRequestRecord record) override;
     void onPhoneCheckEnded(bool passed) override;
     void onReplySucceeded(int funcID) override;
+    void onPhoneCheckSent() override;
 
 private:
     // A request of a function with the session pairs; none (the requester told) before a phone check.

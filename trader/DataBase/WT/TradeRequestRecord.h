@@ -14,12 +14,13 @@
 using TradeRequester = std::variant<std::monostate, base::Ref<base::Object>, std::string>;
 
 // One queued trade request: the whole frame, its request number, its function number (the reply
-// type of the phone check for a D request), its requester and the params that come back with its
-// reply.
+// type of the phone check for a D request), its requester, the params that come back with its
+// reply, and its packet type, which its reply must carry too.
 struct TradeRequestRecord {
     base::Data data;
     int32_t synID = 0;
     int32_t funcID = 0;
     TradeRequester delegate;
     std::optional<base::Dict> reqParams;
+    char packtype = 0;
 };

@@ -5,7 +5,8 @@
 void TradeRspData::clear() {
     m_dict.clear();
     m_successRsp = true;
-    m_answerLost = false;
+    m_loss = Loss::None;
+    m_unprovenReason.clear();
 }
 
 std::string TradeRspData::tableKey(int n) {

@@ -13,7 +13,12 @@
 // every other top-level field.
 class TradeRspData : public base::Object {
 public:
-    // Empties the reply, sets the success flag and clears the loss mark.
+    // Why the connection holds an answer for lost: no reply came before the connection ended or gave
+    // up, or a reply came under the request's number that could not be read or did not prove itself
+    // its answer (damaged, of another kind or function, naming no function).
+    enum class Loss { None, NoReply, Unreadable };
+
+    // Empties the reply, sets the success flag and clears the loss mark and its reason.
     void clear();
 
     base::Dict &dict() { return m_dict; }
@@ -24,8 +29,14 @@ public:
     // the request was queued or in flight, or its reply could not be read or classified. What the
     // gateway did with such a request is unknown. A refusal, given by the gateway or before the
     // request left, never carries it, whatever its reason says.
-    bool answerLost() const { return m_answerLost; }
-    void setAnswerLost(bool lost) { m_answerLost = lost; }
+    bool answerLost() const { return m_loss != Loss::None; }
+    Loss loss() const { return m_loss; }
+    void setLoss(Loss loss) { m_loss = loss; }
+    // The reason a reply gave that could not prove itself the answer (a plain reply under an
+    // enciphered request, a reply naming no function): something a screen may show beside its
+    // unknown-outcome advice, never as the outcome. Empty when there is none.
+    const std::string &unprovenReason() const { return m_unprovenReason; }
+    void setUnprovenReason(std::string reason) { m_unprovenReason = std::move(reason); }
 
     // "Table0", or the table of the given number; nothing when absent.
     std::optional<base::Array> getRspArray() const { return getRspArray(0); }
@@ -43,5 +54,6 @@ public:
 private:
     base::Dict m_dict;
     bool m_successRsp = true;
-    bool m_answerLost = false;
+    Loss m_loss = Loss::None;
+    std::string m_unprovenReason;
 };

@@ -87,8 +87,8 @@ TEST_F(TradeConnectionTest, AFailedCheckNobodyHearsLeavesTheConnectionUnchecked)
     EXPECT_TRUE(requester->of(11100).back().success);
 }
 
-// A request of the session made while no session stands is refused before it leaves, saying why and
-// to log in again: the connection is down, or it stands without a phone check.
+// A request of the session made while no session stands is refused before it leaves, saying why:
+// the connection is still being made, or it is down or stands without a phone check (log in again).
 TEST_F(TradeConnectionTest, ARequestWithoutASessionSaysTheSessionEnded) {
     auto order = [&] {
         requester->replies.clear();
@@ -97,7 +97,9 @@ TEST_F(TradeConnectionTest, ARequestWithoutASessionSaysTheSessionEnded) {
         return requester->replies.empty() ? Heard{} : requester->replies[0];
     };
     ASSERT_EQ(step(), TradeDataBase::kConnecting);
-    EXPECT_EQ(order().errMsg, TradeDataBase::kSessionEndedText) << "connecting";
+    Heard connecting = order();
+    EXPECT_EQ(connecting.errMsg, "正在连接交易服务器，请稍候");
+    EXPECT_FALSE(connecting.lost) << "it never left";
     ASSERT_TRUE(pumpUntil([&] { return !requester->connects.empty(); }));
     Heard unchecked = order();
     EXPECT_EQ(unchecked.type, 11116);
@@ -113,6 +115,62 @@ TEST_F(TradeConnectionTest, ARequestWithoutASessionSaysTheSessionEnded) {
     EXPECT_FALSE(ended.lost);
     EXPECT_EQ(ended.errMsg, "交易服务器已断开，请重新登录！");
     EXPECT_TRUE(gateway->received(11116).empty());
+}
+
+// A phone check sent on a checked connection (the phone screen checking again) leaves it unchecked
+// until its reply: a login, an order or the heartbeat made meanwhile would go out under the key the
+// check replaces, so none goes; the requests are told to wait, and no second check is sent. Once the
+// check has passed, requests go out under the new key.
+TEST_F(TradeConnectionTest, WhileAPhoneCheckIsOutTheSessionIsUnchecked) {
+    loginReady();
+    const auto &center = db->IO_TradeNetData();
+    gateway->addFault(peers::TradeFault::on(peers::TradeGateway::kPhoneCheck).split(1));
+    ASSERT_TRUE(center->requestD(requester, kBroker, kMobile, kCode));
+    ASSERT_TRUE(pumpUntil([&] { return gateway->received(peers::TradeGateway::kPhoneCheck).size() == 2; }));
+    settle();
+    EXPECT_FALSE(db->IO_ConnectLoginInfo()->checkSuccess);
+
+    using Send = std::function<void(const TradeRequester &)>;
+    struct Case {
+        const char *name;
+        int funcID;
+        Send send;
+    } cases[] = {
+        {"an order", 11116,
+         [&](auto &r) { center->RequestBuySell(r, 3, "", 1, "600000", "8.00", "100", 0); }},
+        {"a login", 11100, [&](auto &r) { center->RequestUserLogin(r, 1, kAccount, kPassword, "0101"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        requester->replies.clear();
+        size_t sent = gateway->received(c.funcID).size();
+        c.send(requester);
+        ASSERT_TRUE(pumpUntil([&] { return !requester->replies.empty(); }));
+        EXPECT_EQ(requester->replies[0].type, c.funcID);
+        EXPECT_FALSE(requester->replies[0].lost) << "it never left";
+        EXPECT_EQ(requester->replies[0].errMsg, "正在验证，请稍候");
+        EXPECT_EQ(gateway->received(c.funcID).size(), sent);
+    }
+    center->OnHeartBeatTimer();
+    settle();
+    EXPECT_TRUE(gateway->received(10).empty()) << "no heartbeat";
+    EXPECT_EQ(step(), TradeDataBase::kCheckingPhone) << "its requester waits for it";
+    auto other = base::make<Requester>();
+    std::string text;
+    EXPECT_EQ(db->ConnectAndCheckPhone(other, kBroker, nullptr, kMobile, kCode, text),
+              TradeDataBase::kCheckPending);
+    EXPECT_EQ(text, "正在验证，请稍候");
+    EXPECT_EQ(gateway->received(peers::TradeGateway::kPhoneCheck).size(), 2u) << "no second check";
+
+    requester->replies.clear();
+    gateway->resume();
+    ASSERT_TRUE(pumpUntil([&] { return !requester->of(-100).empty(); }));
+    EXPECT_TRUE(requester->of(-100)[0].success);
+    EXPECT_TRUE(db->IO_ConnectLoginInfo()->checkSuccess);
+    center->RequestMoneyList(requester);
+    ASSERT_TRUE(pumpUntil([&] { return !requester->of(11104).empty(); }));
+    EXPECT_TRUE(requester->of(11104)[0].success);
+    EXPECT_TRUE(gateway->violations().empty()) << gateway->violations()[0];
 }
 
 TEST_F(TradeConnectionTest, LoginFillsTheSessionAndLaterRequestsCarryIt) {

@@ -176,10 +176,11 @@ std::string pairs(std::string text) {
 }
 
 // A reply proves only what it says: under a request's number, a reply of another function, success
-// or refusal, or a phone-check reply, is no answer to that request. Its requester hears a lost
-// answer under its own function with nothing of the reply, the session keeps nothing of it (no login
-// identifiers, no bank list), and the line serves the next request under the same key.
-TEST_F(TradeConnectionTest, AReplyOfAnotherFunctionIsALostAnswer) {
+// or refusal, a phone-check reply, or a plain reply to the enciphered request (even of its own
+// function), is no answer to that request. Its requester hears a lost answer under its own function
+// with nothing of the reply, the session keeps nothing of it (no login identifiers, no bank list),
+// and the line serves the next request under the same key.
+TEST_F(TradeConnectionTest, AReplyOfAnotherFunctionOrPacketTypeIsALostAnswer) {
     using Send = std::function<void(TradeNetDataCenter &, const TradeRequester &)>;
     const std::string funds = "21004=11105|21000=0|21002=|1028=0|1078=100.00|1415=1|21003=|";
     struct Case {
@@ -204,6 +205,13 @@ TEST_F(TradeConnectionTest, AReplyOfAnotherFunctionIsALostAnswer) {
          "21004=11131|21000=0|21002=|1186=B9|21003=|"},
         {"the bank list answered by the login", 11130, [](auto &c, auto &r) { c.RequestBankList(r); },
          "21004=11101|21000=0|21002=|21010=G9|1207=X9|1016=C9|21003=|21000=0|"},
+        {"an order answered in plain", 11116,
+         [](auto &c, auto &r) { c.RequestBuySell(r, 3, "", 1, "600000", "8.00", "100", 0); },
+         "21004=11117|21000=0|21002=|1042=88|21003=|", kTradePackF},
+        {"the bank list answered in plain", 11130, [](auto &c, auto &r) { c.RequestBankList(r); },
+         "21004=11131|21000=0|21002=|1186=B9|21003=|", kTradePackF},
+        {"the bank list answered by a plain login", 11130, [](auto &c, auto &r) { c.RequestBankList(r); },
+         "21004=11101|21000=0|21002=|21010=G9|1207=X9|1016=C9|21003=|21000=0|", kTradePackF},
     };
     loginReady();
     const auto &center = db->IO_TradeNetData();

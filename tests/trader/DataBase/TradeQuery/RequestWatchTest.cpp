@@ -1,6 +1,7 @@
 #include "TradeQueryFixture.h"
 
 #include "DataBase/TradeQuery/TradeRequestWatch.h"
+#include "DataBase/WT/TradeFrame.h"
 
 #include <functional>
 
@@ -15,12 +16,18 @@ public:
 protected:
     void answered(const TradeRspData &) override { ends.push_back("answered"); }
     void refused(const std::string &reason) override { ends.push_back("refused:" + reason); }
-    void lost() override { ends.push_back("lost"); }
+    // Why it was lost, and the advice "A" as it would be shown.
+    void lost() override {
+        ends.push_back(
+            std::string(loss() == TradeRspData::Loss::NoReply ? "lost:no reply:" : "lost:unreadable:") +
+            withUnprovenReason("A"));
+    }
 };
 
 // Orders, cancels and transfers end through the same watch: once each, and a lost answer is the
 // connection's mark, never told by the reason's text (none, or one that reads like ours) nor by a
-// reply of another function.
+// reply of another function or a plain one. The connection also marks why: no reply came, or one
+// came that could not be read or prove itself the answer, whose reason then goes beside the advice.
 TEST_F(TradeQueryTest, AWatchedRequestEndsOnceAnsweredRefusedOrLost) {
     using peers::TradeFault;
     struct Case {
@@ -37,19 +44,29 @@ TEST_F(TradeQueryTest, AWatchedRequestEndsOnceAnsweredRefusedOrLost) {
          std::string("refused:") + TradeDataBase::kDisconnectedText},
         {"refused in the unreadable reply's words", [&] { book->failNext(11104, "密钥验证失败"); },
          "refused:密钥验证失败"},
-        {"unreadable", [&] { gateway->addFault(TradeFault::on(11104).withWrongKey()); }, "lost"},
-        {"of an unknown kind", [&] { gateway->addFault(TradeFault::on(11104).withPacktype(14)); }, "lost"},
-        {"without a function", [&] { book->failNext(11104, "资金不足", false); }, "lost"},
+        {"unreadable", [&] { gateway->addFault(TradeFault::on(11104).withWrongKey()); }, "lost:unreadable:A"},
+        {"of an unknown kind", [&] { gateway->addFault(TradeFault::on(11104).withPacktype(14)); },
+         "lost:unreadable:A"},
+        {"without a function", [&] { book->failNext(11104, "资金不足", false); },
+         "lost:unreadable:A\n未经验证的应答：资金不足"},
         {"answered by another function", [&] { gateway->addFault(TradeFault::on(11104).answeringAs(11130)); },
-         "lost"},
+         "lost:unreadable:A"},
         {"refused under another function",
          [&] {
              book->failNext(11126, "资金不足");
              gateway->addFault(TradeFault::on(11104).answeringAs(11126));
          },
-         "lost"},
+         "lost:unreadable:A"},
+        {"answered in plain", [&] { gateway->addFault(TradeFault::on(11104).withPacktype(kTradePackF)); },
+         "lost:unreadable:A"},
+        {"refused in plain",
+         [&] {
+             book->failNext(11104, "资金不足");
+             gateway->addFault(TradeFault::on(11104).withPacktype(kTradePackF));
+         },
+         "lost:unreadable:A\n未经验证的应答：资金不足"},
         {"cut off by the link's end", [&] { gateway->addFault(TradeFault::on(11104).closingAfter(30)); },
-         "lost"},
+         "lost:no reply:A"},
         {"made while the link is down", [] {}, std::string("refused:") + TradeDataBase::kDisconnectedText,
          false},
     };

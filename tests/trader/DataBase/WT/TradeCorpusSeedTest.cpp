@@ -44,9 +44,10 @@ std::vector<Seed> seeds() {
          accepted,
          {{-100, true}, {11104, true}},
          {{1, -100}, {2, 11104}}},
+        // The plain refusal answers nothing of the enciphered login it comes for.
         {"compressed_reply_then_plain_error.bin",
          compressed,
-         {{11104, true}, {11100, false}},
+         {{11104, true}, {0, false}},
          {{3, 11104}, {4, 11100}}},
         {"refused_phone_check.bin",
          replyFrame(kTradePackD, refuseReply("手机号码未注册"), 1),
@@ -70,8 +71,9 @@ TEST(TradeCorpusSeeds, OpenAsIntended) {
             TradeFrameCut cut = cutTradeFrame(seed.stream.bytes() + at, seed.stream.length() - at);
             if (cut.kind != TradeFrameCut::Kind::Deliver)
                 break;
-            int type = codec.processRspData(cut.payload.bytes(), cut.payload.length(), cut.header,
-                                            seed.asked.at(cut.header.synID));
+            int32_t funcID = seed.asked.at(cut.header.synID);
+            int type = codec.processRspData(cut.payload.bytes(), cut.payload.length(), cut.header, funcID,
+                                            requestPacktype(funcID));
             replies.emplace_back(type, codec.IO_RspData()->successRsp());
             at += cut.consumed;
         }

@@ -333,6 +333,64 @@ TEST(TradeNetCodec, AReplyOfAnotherKindAnswersNothing) {
     EXPECT_EQ(codec.phoneChecksFailed, 2);
 }
 
+// Only the enciphered block's digest proves a reply comes from the gateway holding the session's
+// key: a plain reply under an enciphered request's number answers nothing, success or refusal, and
+// the session keeps nothing of it (a plain login success leaves no login). Its reason alone stays,
+// marked unproven, unless it names another function. A plain request is answered in plain only.
+TEST(TradeNetCodec, OnlyARequestsOwnPacketTypeAnswersIt) {
+    struct Case {
+        const char *name;
+        char reqPacktype, packtype;
+        int funcID;
+        std::string text;
+        int type;
+        std::string reason; // the reason kept, unproven; none: nothing kept
+    } cases[] = {
+        {"a plain login success", kTradePackC, kTradePackF, 11100,
+         "21004=11101\x01"
+         "21000=\x01"
+         "21002=\x01"
+         "21010=G9\x01"
+         "21003=\x01",
+         0, ""},
+        {"a plain order success", kTradePackC, kTradePackF, 11116,
+         "21004=11117\x01"
+         "1042=FORGED\x01",
+         0, ""},
+        {"a plain refusal", kTradePackC, kTradePackF, 11116,
+         "21004=11116\x01"
+         "21009=资金不足\x01",
+         0, "资金不足"},
+        {"a plain reason without a function", kTradePackC, kTradePackF, 11116, "21009=系统忙\x01", 0,
+         "系统忙"},
+        {"a plain refusal of another function", kTradePackC, kTradePackF, 11116,
+         "21004=11104\x01"
+         "21009=资金不足\x01",
+         0, ""},
+        {"an enciphered reply to a plain request", kTradePackF, kTradePackC, 13028,
+         "21004=13028\x01"
+         "21009=未开通\x01",
+         0, "未开通"},
+        {"a plain reply to a plain request", kTradePackF, kTradePackF, 13028, "21004=13029\x01", 13028, ""},
+    };
+    const uint8_t zeroKey[16] = {};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingCodec codec;
+        base::Data payload =
+            c.packtype == kTradePackC ? sealBlock(c.text, zeroKey, 0) : base::Data::fromString(c.text);
+        EXPECT_EQ(codec.open(replyFrame(c.packtype, payload, 3), c.funcID, c.reqPacktype), c.type);
+        const TradeRspData &rsp = *codec.IO_RspData();
+        EXPECT_EQ(rsp.successRsp(), c.type != 0);
+        EXPECT_EQ(rsp.unprovenReason(), c.reason);
+        if (c.type == 0) {
+            EXPECT_TRUE(codec.succeeded.empty()) << "no session bookkeeping";
+            base::Dict kept = c.reason.empty() ? base::Dict() : base::Dict{{"ErrMsg", c.reason}};
+            EXPECT_EQ(rsp.dict(), kept);
+        }
+    }
+}
+
 TEST(TradeNetCodec, ClearingStartsANewSessionButKeepsTheRequestNumber) {
     RecordingCodec codec;
     ASSERT_TRUE(codec.requestD({}, "b", "13800138000", "123456"));

@@ -64,7 +64,8 @@ protected:
     // Opens a reply to a request of `funcID`.
     int open(const base::Data &frame, int32_t funcID) {
         TradeFrameCut cut = cutTradeFrame(frame.bytes(), frame.length());
-        return center->processRspData(cut.payload.bytes(), cut.payload.length(), cut.header, funcID);
+        return center->processRspData(cut.payload.bytes(), cut.payload.length(), cut.header, funcID,
+                                      requestPacktype(funcID));
     }
 
     void passPhoneCheck() {

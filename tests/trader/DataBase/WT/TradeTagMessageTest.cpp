@@ -174,7 +174,8 @@ TEST(TradeTagParser, ReplyTypeIsTheRequestsFunctionAndOddMeansSuccess) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         RecordingCodec codec;
-        base::Data frame = replyFrame(kTradePackF, base::Data::fromString(c.text), 3);
+        const uint8_t zeroKey[16] = {};
+        base::Data frame = replyFrame(kTradePackC, sealBlock(c.text, zeroKey, 0), 3);
         EXPECT_EQ(codec.open(frame, 11104), c.type);
         EXPECT_EQ(codec.IO_RspData()->successRsp(), c.success);
         EXPECT_EQ(codec.succeeded, c.bookkept);

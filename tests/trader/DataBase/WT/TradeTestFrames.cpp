@@ -5,11 +5,16 @@
 
 namespace tradetest {
 
-int RecordingCodec::open(const base::Data &frame, int32_t funcID) {
+char requestPacktype(int32_t funcID) {
+    return funcID == TradeNetCodec::kPhoneCheckReply ? kTradePackD : kTradePackC;
+}
+
+int RecordingCodec::open(const base::Data &frame, int32_t funcID, char packtype) {
     TradeFrameCut cut = cutTradeFrame(frame.bytes(), frame.length());
     if (cut.kind != TradeFrameCut::Kind::Deliver)
         return -1000;
-    return processRspData(cut.payload.bytes(), cut.payload.length(), cut.header, funcID);
+    return processRspData(cut.payload.bytes(), cut.payload.length(), cut.header, funcID,
+                          packtype ? packtype : requestPacktype(funcID));
 }
 
 base::Data RecordingCodec::lastPlainBlock() const {

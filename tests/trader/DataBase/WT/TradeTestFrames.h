@@ -20,6 +20,10 @@ using peers::replyFrame;
 using peers::sealBlock;
 using peers::toHex;
 
+// The packet type a request of `funcID` goes out as, unless a test says otherwise: D for the phone
+// check, C for a message.
+char requestPacktype(int32_t funcID);
+
 class RecordingCodec : public TradeNetCodec {
 public:
     using TradeNetCodec::fillCHeader;
@@ -36,8 +40,9 @@ public:
     std::vector<int> succeeded;
 
     // Cuts one whole reply frame and opens it as the connection does, as the reply to a request of
-    // `funcID`; -1000 when nothing is delivered.
-    int open(const base::Data &frame, int32_t funcID);
+    // `funcID` sent as a packet of type `packtype` (by default the phone check's D, or C);
+    // -1000 when nothing is delivered.
+    int open(const base::Data &frame, int32_t funcID, char packtype = 0);
     // The plain block of the last C request, deciphered under the current session key.
     base::Data lastPlainBlock() const;
 

@@ -6,6 +6,8 @@
 #include "Components/CMProgressWaitingView.h"
 #include "DataBase/DataBase.h"
 #include "DataBase/TradeDataBase/TradeMsgCenter.h"
+#include "DataBase/TradeQuery/TradeRequestWatch.h"
+#include "DataBase/WT/TradeFrame.h"
 #include "peers/TradeAccountBook.h"
 #include "support/Golden.h"
 
@@ -947,15 +949,20 @@ TEST_F(OrderTest, ASecurityReplyWithoutItsRowIsAFailureAskedAgain) {
     EXPECT_EQ(gateway->received(11102).size(), 2u) << "the same code typed again asks again";
 }
 
-// A refusal names the order, with the gateway's reason or without, whatever the reason reads; a
-// reply that cannot be read or classified, or one of another function (a success or a refusal of it),
-// is a lost answer: the advice at once, and no failure.
+// A refusal names the order, with the gateway's reason or without, whatever the reason reads. A
+// reply that cannot be read or classified, one of another function (a success or a refusal of it),
+// or a plain one under the enciphered order's number (which proves nothing of the session's key) is
+// a lost answer: at once the advice that the outcome is unknown, with the reason such a reply gave
+// beside it, and no failure or success, even when a plain "success" comes ahead of the gateway's
+// own refusal.
 TEST_F(OrderTest, AnOrderIsRefusedByNameOrLost) {
-    const char *lost = nullptr;
+    const std::string unknown = TradeView::kOutcomeUnknown;
+    const std::string unproven = unknown + "\n" + TradeRequestWatch::kUnprovenReasonLabel;
     struct Case {
         const char *name;
         std::function<void()> fault;
-        const char *tip; // nullptr: lost
+        std::string tip = {};    // a refusal's tip
+        std::string advice = {}; // or a lost answer's advice
     } cases[] = {
         {"refused with a reason", [&] { book->failNext(11116, "资金不足"); },
          "委托失败：资金不足（买入 600000，100股）"},
@@ -963,22 +970,40 @@ TEST_F(OrderTest, AnOrderIsRefusedByNameOrLost) {
         {"refused with the connection's words",
          [&] { book->failNext(11116, TradeDataBase::kDisconnectedText); },
          "委托失败：交易服务器已断开，请重新登录！（买入 600000，100股）"},
-        {"unreadable", [&] { gateway->addFault(peers::TradeFault::on(11116).withWrongKey()); }, lost},
-        {"of an unknown kind", [&] { gateway->addFault(peers::TradeFault::on(11116).withPacktype(14)); },
-         lost},
-        {"without a function", [&] { book->failNext(11116, "资金不足", false); }, lost},
+        {"unreadable", [&] { gateway->addFault(peers::TradeFault::on(11116).withWrongKey()); }, "", unknown},
+        {"of an unknown kind", [&] { gateway->addFault(peers::TradeFault::on(11116).withPacktype(14)); }, "",
+         unknown},
+        {"without a function", [&] { book->failNext(11116, "资金不足", false); }, "", unproven + "资金不足"},
         {"answered by the funds query",
-         [&] { gateway->addFault(peers::TradeFault::on(11116).answeringAs(11104)); }, lost},
+         [&] { gateway->addFault(peers::TradeFault::on(11116).answeringAs(11104)); }, "", unknown},
         {"refused under another function",
          [&] {
              book->failNext(11126, "资金不足");
              gateway->addFault(peers::TradeFault::on(11116).answeringAs(11126));
          },
-         lost},
-    };
-    auto advice = [&] {
-        return std::count_if(app.alerts().begin(), app.alerts().end(),
-                             [](const auto &alert) { return alert.message == TradeView::kUnanswered; });
+         "", unknown},
+        {"a plain success ahead of the refusal",
+         [&] {
+             book->failNext(11116, "资金不足");
+             gateway->addFault(peers::TradeFault::on(11116).withPlainAhead("21004=11117\x01"
+                                                                           "21000=0\x01"
+                                                                           "21002=\x01"
+                                                                           "1042=FORGED\x01"
+                                                                           "21003=\x01"));
+         },
+         "", unknown},
+        {"refused in plain",
+         [&] {
+             book->failNext(11116, "资金不足");
+             gateway->addFault(peers::TradeFault::on(11116).withPacktype(kTradePackF));
+         },
+         "", unproven + "资金不足"},
+        {"refused in plain under another function",
+         [&] {
+             book->failNext(11126, "资金不足");
+             gateway->addFault(peers::TradeFault::on(11116).answeringAs(11126).withPacktype(kTradePackF));
+         },
+         "", unknown},
     };
     base::Ref<TradeView> order = open(101);
     for (const Case &c : cases) {
@@ -986,21 +1011,26 @@ TEST_F(OrderTest, AnOrderIsRefusedByNameOrLost) {
         fillForm(*order, "600000", "100");
         c.fault();
         size_t tips = tipTexts().size();
-        auto advised = advice();
+        size_t alerts = app.alerts().size();
         tap(order->tradeButton());
         ASSERT_TRUE(app.pressAlertButton(1));
         settle();
         ASSERT_EQ(gateway->received(11116).size(), size_t(&c - cases + 1));
         EXPECT_FALSE(order->isOrderTimerRunning()) << "ended at once";
-        if (c.tip) {
+        if (!c.tip.empty()) {
             ASSERT_EQ(tipTexts().size(), tips + 1);
             EXPECT_EQ(tipTexts().back(), c.tip);
-            EXPECT_EQ(advice(), advised);
+            EXPECT_EQ(app.alerts().size(), alerts + 1) << "only the confirmation";
         } else {
-            EXPECT_EQ(tipTexts().size(), tips) << "a lost answer is no failure";
-            EXPECT_EQ(advice(), advised + 1);
+            EXPECT_EQ(tipTexts().size(), tips) << "a lost answer is neither a failure nor a success";
+            ASSERT_EQ(app.alerts().size(), alerts + 2) << "the confirmation, then the advice";
+            EXPECT_EQ(app.alerts().back().title, TradeView::kUnansweredTitle);
+            EXPECT_EQ(app.alerts().back().message, c.advice);
             app.pressAlertButton(0);
         }
+        // Whatever came after the reply that ended the order is dropped.
+        settle();
+        EXPECT_EQ(tipTexts().size(), tips + !c.tip.empty());
     }
 }
 

@@ -152,8 +152,9 @@ protected:
     void lost() override {
         if (auto panel = m_panel.lock())
             panel->StopWaitingAlert();
+        bool unreadable = loss() == TradeRspData::Loss::Unreadable;
         if (stopTimer())
-            adviseTodaysOrders();
+            adviseTodaysOrders(withUnprovenReason(unreadable ? kOutcomeUnknown : kUnanswered));
     }
 
 private:
@@ -835,8 +836,8 @@ std::string TradeView::refusalText(const std::string &reason, const Order &order
     return TradeDataLayerBase::failureText("委托失败", reason) + orderNote(order);
 }
 
-void TradeView::adviseTodaysOrders() {
-    auto alert = base::make<ui::Alert>(kUnansweredTitle, kUnanswered, base::Weak<ui::AlertDelegate>(),
+void TradeView::adviseTodaysOrders(const std::string &advice) {
+    auto alert = base::make<ui::Alert>(kUnansweredTitle, advice, base::Weak<ui::AlertDelegate>(),
                                        std::string("确定"), std::vector<std::string>{});
     alert->show();
 }

@@ -52,7 +52,10 @@
 // the panel, so that it still speaks when the panel has gone: the answer tips
 // "委托成功，委托编号：…" naming the order it answers; a refusal, by the gateway or before the order
 // left, tips "委托失败" with its reason, if any, and the order; an order whose answer never comes (15 s, or
-// the connection ending or giving up first) leaves the user, once, with the advice to look at today's orders.
+// the connection ending or giving up first) leaves the user, once, with the advice to look at today's orders
+// (kUnanswered), and so does one whose reply came but could not be read or did not prove itself its
+// answer, saying that its outcome is unknown (kOutcomeUnknown) and, beside that, the reason such a
+// reply gave.
 // While an order is unanswered, whichever panel sent it, the order button refuses another with kOrderPending:
 // the connection would only queue it behind the first, and a user repeating an order whose fate is unknown
 // must not place it twice.
@@ -78,7 +81,10 @@ public:
     static constexpr const char *kNotReady = "股票信息未就绪，请稍后再下单。";
     static constexpr const char *kBadVolume = "委托数量须为正整数。";
     static constexpr const char *kUnansweredTitle = "提示信息";
+    // The advice for an order whose answer never came, and for one whose reply came but could not be
+    // read or did not prove itself the answer.
     static constexpr const char *kUnanswered = "请求超时，请查询当日委托，确认是否成功提交";
+    static constexpr const char *kOutcomeUnknown = "无法确认委托结果，请查询当日委托，确认是否成功提交";
     static constexpr const char *kOrderPending = "上一笔委托尚未得到应答，请稍后再下单。";
     static constexpr const char *kAccountMismatch =
         "所选股东账号与该证券的市场类别不符，请选择该证券对应的股东账号。";
@@ -201,8 +207,8 @@ private:
     void confirmationClosed(ui::Alert &alert);
     void closeConfirmation();
     void sendOrder(const Order &order);
-    // "请求超时，请查询当日委托…": the order may or may not have reached the broker.
-    static void adviseTodaysOrders();
+    // The advice to look at today's orders: the order may or may not have reached the broker.
+    static void adviseTodaysOrders(const std::string &advice = kUnanswered);
     void popoverClosed(ui::Popover &popover);
     void loadCode(const std::string &code);
     void closeSearchPopover();

@@ -30,7 +30,7 @@ protected:
         ended(true, reason);
     }
     void lost() override {
-        Util::ShowInfoBox(describe(m_transfer) + "\n" + kLostAdvice, kLostTitle);
+        Util::ShowInfoBox(withUnprovenReason(describe(m_transfer) + "\n" + kLostAdvice), kLostTitle);
         ended(true, kLostAdvice);
     }
 
