@@ -138,9 +138,10 @@ public:
     // room in the queue, or the end of the link; a withdrawn request ends silently. Requests while
     // disconnected are dropped; one asking the same as a request still waiting to be sent (type,
     // requester, bytes but for the sequence id, and plain parameter values) takes its place and its
-    // time. A request gets its sequence id when it is sent, never one a reply may still come for on
-    // this link, and only a reply of its type under that id answers it. Failures of requests refused
-    // here arrive on a later run-loop pass.
+    // time, and the one it replaced ends with it: answered by the same reply, in its own parameters
+    // and before it, or failed. A request gets its sequence id when it is sent, never one a reply may still
+    // come for on this link, and only a reply of its type under that id answers it. Failures of requests
+    // refused here arrive on a later run-loop pass.
     void MakeRequestGroup(const QuoteRequestRecord &record);
     void SendRequest();
     bool IsValidRequest(const QuoteRequestRecord &record) const;
@@ -249,13 +250,22 @@ private:
     void armDeadline();
     void stopDeadline();
     void OnRequestDeadline();
+    // Ends the request in flight unanswered at its deadline; its id waits for its late reply.
+    void failInFlight();
     void closeSilentLink();
     void closeWithProtocolError();
     // Ends a request unanswered; `refusedType` is the type of the reply that refused it, if any.
     void fail(const QuoteRequestRecord &record, std::optional<int32_t> refusedType = std::nullopt);
     void failLater(const QuoteRequestRecord &record);
-    static base::Ref<RequestPosItem> packOf(const QuoteRequestRecord &record);
-    static void releasePack(const QuoteRequestRecord &record);
+    // Ends one of the requests a record stands for: its own or one it took the place of.
+    void failOne(const QuoteRequestRecord &record, const base::Ref<ReqParams> &params,
+                 std::optional<int32_t> refusedType);
+    void answer(const QuoteRequester &requester, int32_t type, const base::Ref<ReqParams> &params);
+    // A request its requester has not withdrawn.
+    bool isWanted(const base::Ref<ReqParams> &params) const;
+    static base::Ref<RequestPosItem> packOf(const base::Ref<ReqParams> &params);
+    static void releasePack(const base::Ref<ReqParams> &params);
+    static void releasePacks(const QuoteRequestRecord &record);
     // A login step that failed ends the login under way as a lost quote server would.
     void abandonLoginStep(int reqType);
 
@@ -276,6 +286,9 @@ private:
     double m_connectTimes = 0;
     std::deque<QuoteRequestRecord> m_requestGroups;
     std::optional<QuoteRequestRecord> m_inFlight;
+    // Its deadline passed while a frame under its id was part-way in: that frame, once whole,
+    // answers it or, of another type, fails it.
+    bool m_inFlightOverdue = false;
     // Ids of requests failed unanswered on this link, with their types: a reply to them may still
     // come, so they are not given out again until it has or the link ends.
     std::map<uint8_t, int32_t> m_lateSeqIDs;

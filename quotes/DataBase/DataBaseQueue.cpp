@@ -36,6 +36,16 @@ bool sameParams(const base::Ref<ReqParams> &a, const base::Ref<ReqParams> &b) {
     return plainValues(*a) == plainValues(*b);
 }
 
+// Whether a request holds objects for its reply to fill that the request answered first does not
+// share: those are filled by parsing the reply again. Otherwise the results are copied, as the
+// shared objects hold the reply already and a second parse would add it twice.
+bool holdsOwnObjects(const ReqParams &replaced, const ReqParams &answered) {
+    for (const auto &[key, value] : replaced.values)
+        if (value.type() == base::Value::Type::Object && answered.get(key).object() != value.object())
+            return true;
+    return false;
+}
+
 double now() {
     return base::Clock::current().monotonic();
 }
@@ -44,7 +54,7 @@ double now() {
 
 void DataBase::MakeRequestGroup(const QuoteRequestRecord &record) {
     if (!m_RunLoopSocket || !m_RunLoopSocket->isConnected()) {
-        releasePack(record);
+        releasePacks(record);
         return;
     }
     if (QuoteRequestRecord *waiting = findWaiting(record)) {
@@ -75,14 +85,15 @@ QuoteRequestRecord *DataBase::findWaiting(const QuoteRequestRecord &record) {
     return queued == m_requestGroups.end() ? nullptr : &*queued;
 }
 
-// A refresh of what is still waiting takes its place and its time in the queue: the requester
-// gets one answer, in the objects it holds now, and a backlog never builds up.
+// A refresh of what is still waiting takes its place and its time in the queue, so that a
+// backlog never builds up: one request goes out, and the one it replaced ends with it, answered by
+// the same reply or failed.
 void DataBase::replaceWaiting(QuoteRequestRecord &waiting, const QuoteRequestRecord &record) {
-    if (packOf(waiting) != packOf(record))
-        releasePack(waiting);
-    const double queuedAt = waiting.queuedAt;
-    waiting = record;
-    waiting.queuedAt = queuedAt;
+    QuoteRequestRecord taken = std::exchange(waiting, record);
+    waiting.queuedAt = taken.queuedAt;
+    waiting.replaced = std::move(taken.replaced);
+    waiting.replaced.insert(waiting.replaced.end(), record.replaced.begin(), record.replaced.end());
+    waiting.replaced.push_back(taken.reqParams);
 }
 
 // The next id no reply may still come for on this link; none when every id awaits a late reply.
@@ -124,6 +135,7 @@ void DataBase::SendRequest() {
     }
     m_inFlight = std::move(m_requestGroups.front());
     m_requestGroups.pop_front();
+    m_inFlightOverdue = false;
     m_inFlight->seqID = *seqID;
     m_inFlight->data.mutableBytes()[0] = *seqID;
     IO_SendBytes += int32_t(m_inFlight->data.length());
@@ -135,9 +147,13 @@ void DataBase::SendRequest() {
 }
 
 bool DataBase::IsValidRequest(const QuoteRequestRecord &record) const {
-    if (!record.reqParams)
+    return isWanted(record.reqParams);
+}
+
+bool DataBase::isWanted(const base::Ref<ReqParams> &params) const {
+    if (!params)
         return true;
-    int64_t reqNo = record.reqParams->get("stockDetailReqNo").intValue();
+    int64_t reqNo = params->get("stockDetailReqNo").intValue();
     return reqNo <= 0 || m_NetDataCenter->isValidStockDetailReqNo(int32_t(reqNo));
 }
 
@@ -192,7 +208,9 @@ void DataBase::OnReplyTimeout() {
 // The request in flight had its time, counted from its queueing. A link that said nothing for
 // IOTimeout since a request went out is dead; one that talks (pushes, replies to other ids) fails
 // only this request and goes on with the next, keeping its id until the link ends, as a reply to it
-// may still come. A reply of its own that is still coming in is left to the silence check.
+// may still come. A frame under its id that is still coming in decides once it is whole: of the
+// request's type it is the reply, of any other the request fails then. Should it stop coming, the
+// silence check ends the link.
 void DataBase::OnRequestDeadline() {
     m_deadlineTimer = nullptr;
     if (!m_inFlight || !m_RunLoopSocket->isConnected())
@@ -201,13 +219,21 @@ void DataBase::OnRequestDeadline() {
         closeSilentLink();
         return;
     }
-    if (!m_tempNetData.empty() && m_tempNetData.bytes()[0] == m_inFlight->seqID)
+    if (!m_tempNetData.empty() && m_tempNetData.bytes()[0] == m_inFlight->seqID) {
+        m_inFlightOverdue = true;
         return;
+    }
+    failInFlight();
+    SendRequest();
+}
+
+void DataBase::failInFlight() {
     QuoteRequestRecord record = std::move(*m_inFlight);
     m_inFlight.reset();
+    m_inFlightOverdue = false;
+    stopDeadline();
     m_lateSeqIDs[record.seqID] = record.reqType;
     fail(record);
-    SendRequest();
 }
 
 // Ends the link as a read time-out of the socket would. A quote server that never answered on it
@@ -227,6 +253,7 @@ void DataBase::ClearRequestGroups() {
     if (m_inFlight)
         ended.push_front(std::move(*m_inFlight));
     m_inFlight.reset();
+    m_inFlightOverdue = false;
     m_tempNetData = base::Data();
     m_lateSeqIDs.clear();
     m_unheardSince.reset();
@@ -239,14 +266,21 @@ void DataBase::ClearRequestGroups() {
 }
 
 void DataBase::fail(const QuoteRequestRecord &record, std::optional<int32_t> refusedType) {
-    releasePack(record);
+    for (const base::Ref<ReqParams> &params : record.replaced)
+        failOne(record, params, refusedType);
+    failOne(record, record.reqParams, refusedType);
+}
+
+void DataBase::failOne(const QuoteRequestRecord &record, const base::Ref<ReqParams> &params,
+                       std::optional<int32_t> refusedType) {
+    releasePack(params);
     // A withdrawn request has nobody waiting for it: it ends as silently as its reply is dropped.
-    if (!IsValidRequest(record))
+    if (!isWanted(params))
         return;
     if (std::holds_alternative<std::monostate>(record.delegate))
-        DataPoolFailed(record.reqType, record.reqParams);
+        DataPoolFailed(record.reqType, params);
     else
-        processFailure(record.delegate, record.reqType, record.reqParams, refusedType);
+        processFailure(record.delegate, record.reqType, params, refusedType);
 }
 
 // For a request refused while its requester is still asking: the requester hears it once its
@@ -257,18 +291,24 @@ void DataBase::failLater(const QuoteRequestRecord &record) {
                                            if (auto alive = weak.lock())
                                                alive->fail(record);
                                            else
-                                               releasePack(record);
+                                               releasePacks(record);
                                        }));
 }
 
-base::Ref<RequestPosItem> DataBase::packOf(const QuoteRequestRecord &record) {
-    return record.reqParams ? RequestPosItem::getPackFromDict(record.reqParams->object("pack")) : nullptr;
+base::Ref<RequestPosItem> DataBase::packOf(const base::Ref<ReqParams> &params) {
+    return params ? RequestPosItem::getPackFromDict(params->object("pack")) : nullptr;
 }
 
 // A request that ends unanswered leaves its request state idle, so that the series asks again.
-void DataBase::releasePack(const QuoteRequestRecord &record) {
-    if (auto pack = packOf(record))
+void DataBase::releasePack(const base::Ref<ReqParams> &params) {
+    if (auto pack = packOf(params))
         pack->isIdle = true;
+}
+
+void DataBase::releasePacks(const QuoteRequestRecord &record) {
+    for (const base::Ref<ReqParams> &params : record.replaced)
+        releasePack(params);
+    releasePack(record.reqParams);
 }
 
 void DataBase::CleanTempData(size_t count) {
@@ -331,6 +371,9 @@ void DataBase::ParseNetData(int16_t type, uint32_t bodyLen, uint8_t seqID) {
     // Only the request in flight can be answered; a push, a late reply or a stray frame changes
     // nothing for it.
     if (!answersInFlight(type, seqID)) {
+        // The frame that held an overdue request past its deadline turned out to be no reply.
+        if (m_inFlightOverdue && m_inFlight && seqID == m_inFlight->seqID)
+            failInFlight();
         if (takeLateReply(type, seqID))
             return;
         if (type == AlarmType)
@@ -340,6 +383,7 @@ void DataBase::ParseNetData(int16_t type, uint32_t bodyLen, uint8_t seqID) {
     // The request leaves the queue here, whatever its reply makes of it.
     const QuoteRequestRecord record = std::move(*m_inFlight);
     m_inFlight.reset();
+    m_inFlightOverdue = false;
     stopDeadline();
     if (m_HQServerIsConnected) {
         m_answeredOnLink = true;
@@ -383,10 +427,26 @@ void DataBase::deliver(const QuoteRequestRecord &record, int16_t type, ByteView 
     int effective = type <= 0 ? requested : type;
     parseReply(effective, frame, record.reqParams);
     advanceLogin(effective, record.reqParams);
-    if (std::holds_alternative<std::monostate>(record.delegate))
-        DataPoolCallBack(effective, record.reqParams);
+    // The requests this one took the place of are answered by the same reply, in their own
+    // parameters, before it.
+    for (const base::Ref<ReqParams> &params : record.replaced) {
+        if (params && params != record.reqParams) {
+            if (holdsOwnObjects(*params, *record.reqParams))
+                parseReply(effective, frame, params);
+            else
+                for (const auto &[key, value] : record.reqParams->values)
+                    params->set(key, value);
+        }
+        answer(record.delegate, effective, params);
+    }
+    answer(record.delegate, effective, record.reqParams);
+}
+
+void DataBase::answer(const QuoteRequester &requester, int32_t type, const base::Ref<ReqParams> &params) {
+    if (std::holds_alternative<std::monostate>(requester))
+        DataPoolCallBack(type, params);
     else
-        processRsp(record.delegate, effective, record.reqParams);
+        processRsp(requester, type, params);
 }
 
 void DataBase::parseReply(int type, ByteView frame, const base::Ref<ReqParams> &params) {

@@ -71,4 +71,8 @@ struct QuoteRequestRecord {
     base::Ref<ReqParams> reqParams;
     // When the coordinator queued it (monotonic seconds): its deadline runs from here.
     double queuedAt = 0;
+    // The parameters of the requests of the same requester, asking the same, whose place this one
+    // took while they waited to be sent, oldest first. Each ends with it: answered by the same
+    // reply in its own parameters, or failed.
+    std::vector<base::Ref<ReqParams>> replaced;
 };

@@ -105,8 +105,8 @@ TEST_F(RequestEndsTest, ANamedRequesterHearsTheFailureAsItsNotification) {
     EXPECT_TRUE(requester->types.empty());
 }
 
-// The same request asked again while one waits to be sent is not queued twice: the waiting one
-// answers. One asked while it is in flight is sent after it, for fresher data; another
+// The same request asked again while one waits to be sent is not queued twice: one goes out and
+// answers them all. One asked while it is in flight is sent after it, for fresher data; another
 // requester's is its own.
 TEST_F(RequestEndsTest, IdenticalRequestsAreQueuedOnce) {
     holdNextServerTime();
@@ -118,12 +118,92 @@ TEST_F(RequestEndsTest, IdenticalRequestsAreQueuedOnce) {
     }
     EXPECT_EQ(db->m_RequestGroups().size(), 2u);
     quotes.resume();
-    ASSERT_TRUE(pumpUntil([&] { return next->count(ServerTimeType) == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return next->count(ServerTimeType) == 3; }));
     settle();
     EXPECT_EQ(quotes.receivedCount(ServerTimeType), 3u);
-    EXPECT_EQ(requester->count(ServerTimeType), 2u);
-    EXPECT_TRUE(endedOnce(*next));
+    EXPECT_EQ(requester->count(ServerTimeType), 4u);
+    EXPECT_TRUE(next->failedTypes.empty());
     EXPECT_TRUE(requester->failedTypes.empty());
+}
+
+// A request whose place a refresh took ends with it, in its own parameters, however that one
+// ends: answered by the same reply (parsed into its own rows, or into rows it shares without
+// adding them twice), refused or lost with the link. Identical requests of two requesters are
+// each their own.
+TEST_F(RequestEndsTest, ARequestARefreshReplacedEndsWithIt) {
+    constexpr int ListType = 2955;
+    enum class End { Reply, Refusal, LinkEnd };
+    struct ReplaceCase {
+        const char *name;
+        bool twoRequesters;
+        bool sharedRows;
+        End end;
+    };
+    const ReplaceCase cases[] = {
+        {"one requester, own rows, reply", false, false, End::Reply},
+        {"one requester, shared rows, reply", false, true, End::Reply},
+        {"one requester, refusal", false, false, End::Refusal},
+        {"two requesters, reply", true, false, End::Reply},
+        {"two requesters, refusal", true, false, End::Refusal},
+        {"one requester, link ends", false, false, End::LinkEnd},
+    };
+    NetDataCenter &center = *db->IO_NetDataCenter();
+    for (const ReplaceCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        quotes.clearReceived();
+        auto holder = base::make<RecordingRequester>();
+        std::vector<base::Ref<RecordingRequester>> askers{base::make<RecordingRequester>()};
+        askers.push_back(c.twoRequesters ? base::make<RecordingRequester>() : askers.front());
+        auto shared = base::make<StockQuoteList>();
+        std::vector<base::Ref<StockQuoteList>> rows;
+        // The link is busy with another request meanwhile; one the server never answers when the
+        // link is to end, as a held reply would keep it open.
+        if (c.end == End::LinkEnd)
+            quotes.addFault(Fault::on(ServerTimeType).silence());
+        else
+            holdNextServerTime();
+        askServerTime(holder);
+        ASSERT_TRUE(pumpUntil([&] { return quotes.receivedCount(ServerTimeType) == 1; }));
+        if (c.end == End::Refusal)
+            quotes.addFault(Fault::on(ListType, 2).withType(0));
+        for (const auto &asker : askers) {
+            rows.push_back(c.sharedRows ? shared : base::make<StockQuoteList>());
+            center.RequestStockListCom(asker, 1, 1, 0, 0, 0, 10, rows.back(), 7, 0, 0);
+        }
+        EXPECT_EQ(db->m_RequestGroups().size(), c.twoRequesters ? 2u : 1u);
+        if (c.end == End::LinkEnd)
+            quotes.closeConnection();
+        else
+            quotes.resume();
+        ASSERT_TRUE(pumpUntil([&] {
+            return askers.back()->types.size() + askers.back()->failedTypes.size() ==
+                   (c.twoRequesters ? 1u : 2u);
+        }));
+        settle();
+        EXPECT_EQ(quotes.receivedCount(ListType), c.end == End::LinkEnd ? 0u : c.twoRequesters ? 2u : 1u);
+        // Each request ended once, in its own parameters, in the order asked.
+        std::vector<base::Ref<ReqParams>> ended;
+        for (const auto &asker : askers) {
+            if (!ended.empty() && asker == askers.front())
+                break;
+            const auto &mine = c.end == End::Reply ? asker->replies : asker->failedParams;
+            ended.insert(ended.end(), mine.begin(), mine.end());
+            EXPECT_EQ((c.end == End::Reply ? asker->failedTypes : asker->types).size(), 0u);
+        }
+        ASSERT_EQ(ended.size(), 2u);
+        EXPECT_NE(ended[0], ended[1]);
+        for (size_t i = 0; i < ended.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(ended[i]);
+            EXPECT_EQ(ended[i]->object<StockQuoteList>("rspArray"), rows[i]);
+            if (c.end == End::Reply) {
+                EXPECT_FALSE(rows[i]->items.empty());
+                EXPECT_EQ(rows[i]->items.size(), rows[0]->items.size());
+                EXPECT_EQ(ended[i]->get("totalCount"), ended[0]->get("totalCount"));
+            }
+        }
+        quotes.clearFaults();
+    }
 }
 
 // A requester that has no failure callback keeps hearing a refusal as a reply of that type, by
@@ -211,9 +291,10 @@ TEST_F(RequestEndsTest, OnlyRequestsSentTakeAnId) {
     quotes.resume();
     ASSERT_TRUE(pumpUntil([&] { return late->count(ServerTimeType) == 1; }));
     settle();
-    for (const auto &asker : {requester, next, late})
+    for (const auto &asker : {requester, late})
         EXPECT_TRUE(endedOnce(*asker));
-    EXPECT_EQ(next->count(ServerTimeType), 1u);
+    EXPECT_EQ(next->count(ServerTimeType), 100u);
+    EXPECT_TRUE(next->failedTypes.empty());
     std::vector<uint8_t> ids;
     for (const peers::ReceivedFrame &frame : quotes.received(ServerTimeType))
         ids.push_back(frame.seqID);
@@ -277,6 +358,59 @@ TEST_F(RequestEndsTest, ALateOrStrayReplyNeverAnswersAnotherRequest) {
     }
 }
 
+// A frame under the id of the request in flight that is cut across the request's deadline decides
+// once it is whole, while pushes keep the link talking: the request's own reply answers it late;
+// a frame of another type fails it then, once, and the requests behind it go on.
+TEST_F(RequestEndsTest, AFrameCutAcrossTheDeadlineDecidesOnceItIsWhole) {
+    struct CutCase {
+        const char *name;
+        uint16_t type;
+        bool answers;
+    };
+    const CutCase cases[] = {
+        {"frame of another type", 2955, false},
+        {"its own reply", ServerTimeType, true},
+    };
+    for (const CutCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        requester = base::make<RecordingRequester>();
+        next = base::make<RecordingRequester>();
+        size_t lost = losses();
+        quotes.clearReceived();
+        quotes.addFault(Fault::on(ServerTimeType).silence());
+        askServerTime(requester);
+        ASSERT_TRUE(pumpUntil([&] { return quotes.receivedCount(ServerTimeType) == 1; }));
+        const std::string frame =
+            peers::Frame(quotes.received(ServerTimeType).front().seqID, c.type).encode();
+        quotes.pushAlarm(1, 7);
+        advance(2);
+        askServerTime(next);
+        advance(3);
+        quotes.pushAlarm(1, 7);
+        advance(4);
+        quotes.pushBytes(frame.substr(0, 3));
+        advance(1.5);
+        EXPECT_TRUE(requester->types.empty());
+        EXPECT_TRUE(requester->failedTypes.empty()) << "its frame is still coming in";
+        quotes.pushBytes(frame.substr(3));
+        settle();
+        EXPECT_EQ(requester->count(ServerTimeType), c.answers ? 1u : 0u);
+        EXPECT_EQ(requester->failures(ServerTimeType), c.answers ? 0u : 1u);
+        EXPECT_EQ(next->count(ServerTimeType), 1u);
+        for (int pushes = 0; pushes < 120; ++pushes) {
+            quotes.pushAlarm(1, 7);
+            advance(5);
+        }
+        EXPECT_TRUE(endedOnce(*requester));
+        EXPECT_TRUE(endedOnce(*next));
+        EXPECT_TRUE(db->isHQConnected());
+        EXPECT_EQ(losses(), lost);
+        auto later = base::make<RecordingRequester>();
+        askServerTime(later);
+        EXPECT_TRUE(pumpUntil([&] { return later->count(ServerTimeType) == 1; }));
+    }
+}
+
 // A request withdrawn by its requester (a detail screen that moved to another security) ends
 // silently at its deadline, as its reply would be dropped.
 TEST_F(RequestEndsTest, AWithdrawnRequestEndsSilentlyAtItsDeadline) {
@@ -324,11 +458,11 @@ TEST_F(RequestEndsTest, ARequestsTimeRunsFromItsQueueingAndARefreshTakesItsPlace
     advance(DataBase::IOTimeout / 2);
     settle();
     EXPECT_EQ(next->failures(ServerTimeType), 1u);
-    EXPECT_EQ(requester->failedTypes, (std::vector<int32_t>{ListType}));
+    EXPECT_EQ(requester->failedTypes, (std::vector<int32_t>{ListType, ListType}));
     EXPECT_EQ(quotes.receivedCount(ListType), 0u) << "it waited its time: no answer would be current";
     EXPECT_TRUE(db->isHQConnected());
 
-    // Refreshed while waiting, it is answered once, in the rows asked last.
+    // Refreshed while waiting, it is sent once and both are answered, the rows asked last last.
     holdNextServerTime();
     askServerTime(next);
     ASSERT_TRUE(pumpUntil([&] { return quotes.receivedCount(ServerTimeType) == 2; }));
@@ -336,11 +470,11 @@ TEST_F(RequestEndsTest, ARequestsTimeRunsFromItsQueueingAndARefreshTakesItsPlace
     ask(refreshed);
     EXPECT_EQ(queuedLists(), 1);
     quotes.resume();
-    ASSERT_TRUE(pumpUntil([&] { return requester->count(ListType) == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return requester->count(ListType) == 2; }));
     settle();
     EXPECT_EQ(quotes.receivedCount(ListType), 1u);
     EXPECT_EQ(requester->replies.back()->object<StockQuoteList>("rspArray"), refreshed);
-    EXPECT_EQ(requester->types.size(), 1u);
+    EXPECT_EQ(requester->types.size(), 2u);
 }
 
 // Every request queued or awaiting its reply fails once when the link ends, whoever ends it.

@@ -58,8 +58,9 @@ public:
         types.push_back(reqType);
         replies.push_back(params);
     }
-    base::Opt<void> DataPoolFailed(int32_t reqType, const base::Ref<ReqParams> &) override {
+    base::Opt<void> DataPoolFailed(int32_t reqType, const base::Ref<ReqParams> &params) override {
         failedTypes.push_back(reqType);
+        failedParams.push_back(params);
         return {};
     }
     size_t count(int32_t type) const { return size_t(std::count(types.begin(), types.end(), type)); }
@@ -70,6 +71,7 @@ public:
     std::vector<int32_t> types;
     std::vector<base::Ref<ReqParams>> replies;
     std::vector<int32_t> failedTypes;
+    std::vector<base::Ref<ReqParams>> failedParams;
 };
 
 // A coordinator on the main run loop, the loopback quote server and the navigation server
