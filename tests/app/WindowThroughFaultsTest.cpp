@@ -5,9 +5,13 @@
 #include "Module/DetailShowPanel/StockDetailViewController/StockDetailViewController.h"
 #include "Module/Market/MarketViewController.h"
 #include "Module/StockDataBaseMgnt/StockDetailNetData.h"
+#include "base/DateFormatter.h"
 #include "base/RunLoop.h"
 
+#include "ui/Compositor.h"
+#include "ui/Label.h"
 #include "ui/NavigationController.h"
+#include "ui/StatusBar.h"
 
 #include <algorithm>
 
@@ -49,6 +53,33 @@ protected:
         host.window().renderInto(whole);
         return qvtest::identical(frame, whole);
     }
+    const ui::Label *clock() const {
+        for (const auto &view : delegate->window->subviews())
+            if (auto *bar = dynamic_cast<ui::StatusBar *>(view.get()))
+                return &bar->clockLabel();
+        return nullptr;
+    }
+    // Whether the frame shows `text` where the status bar's clock stands, as a label of the clock's
+    // look draws it afresh: every pixel at the heart of its glyphs.
+    bool frameShowsClock(const gfx::Surface &frame, const std::string &text) {
+        const ui::Label &live = *clock();
+        auto label = base::make<ui::Label>(live.frame());
+        label->setFont(live.font());
+        label->setTextColor(live.textColor());
+        label->setBackgroundColor(gfx::Color::clear());
+        label->setTextAlignment(live.textAlignment());
+        label->setText(text);
+        gfx::Surface glyphs = ui::compositor::snapshot(*label);
+        int inked = 0, wrong = 0;
+        for (int y = 0; y < glyphs.height(); ++y)
+            for (int x = 0; x < glyphs.width(); ++x)
+                if (glyphs.pixel(x, y).a == 255) {
+                    ++inked;
+                    wrong += frame.pixel(int(live.frame().x()) + x, int(live.frame().y()) + y) !=
+                             glyphs.pixel(x, y);
+                }
+        return inked > 20 && wrong == 0;
+    }
     size_t requestsSince(size_t from, uint16_t type) const {
         auto all = quotes.received();
         return size_t(std::count_if(all.begin() + long(std::min(from, all.size())), all.end(),
@@ -60,6 +91,8 @@ protected:
 };
 
 TEST_F(WindowThroughFaultsTest, FramesKeepComingAndShowWhatArrivesAfterRefusedAndSwallowedReplies) {
+    ASSERT_TRUE(clock());
+    const std::string clockAtStart = clock()->text();
     MarketViewController *market = showMarketStockList();
     ASSERT_TRUE(market && market->stockModelView());
     StockModelView &list = *market->stockModelView();
@@ -90,6 +123,13 @@ TEST_F(WindowThroughFaultsTest, FramesKeepComingAndShowWhatArrivesAfterRefusedAn
 
     EXPECT_GT(frames, 100);
     EXPECT_EQ(blankFrames, 0);
+    // More than two minutes went by: the clock turned with them, and the last frame shows the time
+    // it turned to, not only what a whole redraw of the same views would.
+    const std::string now = base::DateFormatter("HH:mm").string(base::Date::now());
+    EXPECT_NE(now, clockAtStart);
+    EXPECT_EQ(clock()->text(), now);
+    EXPECT_TRUE(frameShowsClock(host.render(), now));
+    EXPECT_FALSE(frameShowsClock(host.render(), clockAtStart));
 }
 
 } // namespace
