@@ -130,6 +130,7 @@ void TradeAccountBook::trade() {
     list(kTodayOrders).clear();
     list(kTodayDeals).clear();
     nextOrder_ = 0;
+    heldElsewhere_.clear();
 }
 
 std::optional<TradeAccountBook::Holding> TradeAccountBook::holding(const std::string &code) const {
@@ -137,11 +138,27 @@ std::optional<TradeAccountBook::Holding> TradeAccountBook::holding(const std::st
     return it == holdings_.end() ? std::nullopt : std::optional(it->second);
 }
 
+void TradeAccountBook::setHolding(const std::string &holder, const std::string &code, Holding held) {
+    if (holder == holderOf(code, kHolder))
+        holdings_[code] = std::move(held);
+    else
+        heldElsewhere_[{holder, code}] = std::move(held);
+}
+
+TradeAccountBook::Holding *TradeAccountBook::heldIn(const std::string &holder, const std::string &code) {
+    if (holder == holderOf(code, kHolder)) {
+        auto own = holdings_.find(code);
+        return own == holdings_.end() ? nullptr : &own->second;
+    }
+    auto other = heldElsewhere_.find({holder, code});
+    return other == heldElsewhere_.end() ? nullptr : &other->second;
+}
+
 std::vector<TradeAccountBook::Row> TradeAccountBook::holdingRows() const {
     std::vector<Row> rows;
-    for (const auto &[code, held] : holdings_)
+    auto add = [&](const std::string &holder, const std::string &code, const Holding &held) {
         rows.push_back(Row{{1003, code[0] == '6' ? "1" : "2"},
-                           {1019, kHolder},
+                           {1019, holder},
                            {1036, code},
                            {1037, held.name},
                            {1060, std::to_string(held.volume)},
@@ -149,6 +166,13 @@ std::vector<TradeAccountBook::Row> TradeAccountBook::holdingRows() const {
                            {1061, std::to_string(held.volume - held.frozen)},
                            {1062, money(held.costCents)},
                            {1181, money(priceCents(code, held))}});
+    };
+    // A broker promises no order between accounts: the other accounts' come first, so that a client
+    // taking the first row of a code for its account's shows another account's shares.
+    for (const auto &[key, held] : heldElsewhere_)
+        add(key.first, key.second, held);
+    for (const auto &[code, held] : holdings_)
+        add(kHolder, code, held);
     return rows;
 }
 
@@ -184,7 +208,9 @@ int TradeAccountBook::fillOpenOrders() {
             continue;
         long volume = std::atol(order.at(1040).c_str());
         long price = cents(order.at(1041));
-        Holding &held = holdings_[order.at(1036)];
+        // Another account's holding takes its own orders; the account's own takes the rest.
+        auto other = heldElsewhere_.find({order.at(1019), order.at(1036)});
+        Holding &held = other != heldElsewhere_.end() ? other->second : holdings_[order.at(1036)];
         if (order.at(1026) == kBuy) {
             // The average cost, to the nearest cent.
             long shares = std::max(held.volume + volume, 1L);
@@ -196,7 +222,9 @@ int TradeAccountBook::fillOpenOrders() {
             held.volume -= volume;
             held.frozen -= volume;
             funds_[0] += price * volume;
-            if (held.volume <= 0)
+            if (held.volume <= 0 && other != heldElsewhere_.end())
+                heldElsewhere_.erase(other);
+            else if (held.volume <= 0)
                 holdings_.erase(order.at(1036));
         }
         order[kOrderState] = kFilled;
@@ -271,10 +299,13 @@ std::optional<std::string> TradeAccountBook::reply(const TradeRequest &request) 
         return listReply(request, list(funcID), true);
     case kHoldings:
         if (trading_) {
-            // The holdings of one security when a code is asked.
+            // The holdings of one security when a code is asked, of one account when one is.
             std::vector<Row> rows = holdingRows();
             if (std::string code = request.value(1036).value_or(""); !code.empty())
                 std::erase_if(rows, [&](const Row &row) { return row.at(1036) != code; });
+            if (std::string holder = request.value(1019).value_or(""); !holder.empty())
+                std::erase_if(rows,
+                              [&](const Row &row) { return holderOf(row.at(1036), row.at(1019)) != holder; });
             return listReply(request, rows, false);
         }
         return listReply(request, list(funcID), false);
@@ -365,11 +396,12 @@ std::string TradeAccountBook::placeOrder(const TradeRequest &request) {
                 return failure(11116, "可用资金不足");
             funds_[0] -= orderCents(row);
         } else {
-            if (held == holdings_.end() || held->second.volume - held->second.frozen < volume)
-                return failure(11116, "可卖数量不足");
-            if (row.at(1019) != holderOf(held->first, kHolder))
+            Holding *from = heldIn(row.at(1019), row.at(1036));
+            if (!from && held != holdings_.end())
                 return failure(11116, kNotHeldThere);
-            held->second.frozen += volume;
+            if (!from || from->volume - from->frozen < volume)
+                return failure(11116, "可卖数量不足");
+            from->frozen += volume;
         }
         if (held != holdings_.end())
             row[1037] = held->second.name;
@@ -391,7 +423,8 @@ std::string TradeAccountBook::cancel(const TradeRequest &request) {
             if (trading_ && row.at(1026) == kBuy)
                 funds_[0] += orderCents(row);
             else if (trading_)
-                holdings_[row.at(1036)].frozen -= std::atol(row.at(1040).c_str());
+                if (Holding *held = heldIn(row.at(1019), row.at(1036)))
+                    held->frozen -= std::atol(row.at(1040).c_str());
         }
         std::string text = head(11114) + "21000=0|";
         if (cancelReply_ == CancelReply::WithText)

@@ -94,6 +94,11 @@ public:
         long volume = 0, frozen = 0, costCents = 0;
     };
     std::optional<Holding> holding(const std::string &code) const;
+    // Sets the shares of a security held in a shareholder account: the account's own (A880001,
+    // 0880001 for Shenzhen) or another account of the same customer, which the holdings list shows
+    // under that account and whose shares only a sell from that account can sell. While trading, a
+    // holdings query naming an account ("1019") answers only that account's holdings, as a broker does.
+    void setHolding(const std::string &holder, const std::string &code, Holding held);
 
     // Available funds of a currency, in cents.
     long funds(int currency) const { return funds_.at(currency); }
@@ -133,6 +138,8 @@ private:
     std::vector<Row> &list(int funcID);
     Row orderRow(int n, const std::string &date) const;
     std::vector<Row> holdingRows() const;
+    // The holding of a code in a shareholder account; none when that account holds none.
+    Holding *heldIn(const std::string &holder, const std::string &code);
     // The money an order freezes, in cents.
     static long orderCents(const Row &order);
     // The security of a code that can be traded: Shanghai's, else Shenzhen's, never an index.
@@ -160,6 +167,8 @@ private:
     bool cancelsCarriedOut_ = true;
     bool trading_ = false;
     std::map<std::string, Holding> holdings_;
+    // Holdings in the customer's other shareholder accounts, by account and code.
+    std::map<std::pair<std::string, std::string>, Holding> heldElsewhere_;
     std::optional<MarketFixture> market_;
     DayClock dayClock_;
 };

@@ -19,6 +19,7 @@ public:
 // The deals of today (11140) or of a date range (11142), paged.
 class DealQueryData : public TradePageQueryDataBase {
 public:
+    static constexpr const char *kQueryFailedText = "成交查询失败";
     using TradePageQueryDataBase::TradePageQueryDataBase;
 
     void SearchDeal(const std::string &startDate, const std::string &endDate) {
@@ -38,6 +39,7 @@ protected:
     void QueryBegin() override;
     void QueryEnd() override;
     void UpdateViewWithArray(const std::optional<base::Array> &rows, const std::string &pageInfo) override;
+    const char *failedText() const override { return kQueryFailedText; }
 
 private:
     base::Weak<DealQueryDataDelegate> m_delegate;

@@ -31,6 +31,7 @@ public:
 class EntrustQueryData : public TradePageQueryDataBase {
 public:
     static constexpr const char *kCancelSent = "撤单已提交！";
+    static constexpr const char *kQueryFailedText = "委托查询失败";
     static constexpr const char *kCancelUnknown =
         "撤单未得到应答，结果未知，请查询当日委托，确认是否已撤单。";
     // Why a cancel of an order sends nothing now.
@@ -63,6 +64,7 @@ protected:
     void QueryBegin() override;
     void QueryEnd() override;
     void UpdateViewWithArray(const std::optional<base::Array> &rows, const std::string &pageInfo) override;
+    const char *failedText() const override { return kQueryFailedText; }
 
 private:
     class CancelWatch;

@@ -20,12 +20,13 @@ public:
     virtual base::Opt<void> StopWaitingAlert() { return base::notImplemented; }
 };
 
-// The holdings (11146, paged, without dates) and the funds (11104, one reply; a failure tips the
-// server's text) of the account.
+// The holdings (11146, paged, without dates) and the funds (11104, one reply; a failure tips
+// "资金查询失败" with the server's reason) of the account.
 class MoneyHoldData : public TradePageQueryDataBase {
 public:
     // What a refused funds query says when the broker gives no reason.
     static constexpr const char *kFundsFailedText = "资金查询失败";
+    static constexpr const char *kHoldFailedText = "持仓查询失败";
     using TradePageQueryDataBase::TradePageQueryDataBase;
 
     void reqHold() { SearchData3(); }
@@ -42,6 +43,7 @@ protected:
     void QueryBegin() override;
     void QueryEnd() override;
     void UpdateViewWithArray(const std::optional<base::Array> &rows, const std::string &pageInfo) override;
+    const char *failedText() const override { return kHoldFailedText; }
 
 private:
     void ProcMoneyList(const TradeRspData &rsp);

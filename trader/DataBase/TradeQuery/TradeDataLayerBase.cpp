@@ -22,7 +22,7 @@ void TradeDataLayerBase::TradePageQueryNotify(const base::Notification &notifica
 }
 
 void TradeDataLayerBase::ShowFailureTip(const std::string &what, const std::string &reason) {
-    Util::ShowTipBox(reason.empty() ? what : reason);
+    Util::ShowTipBox(failureText(what, reason));
 }
 
 bool TradeDataLayerBase::connectionHolds(const std::string &requesterName, int funcID) {

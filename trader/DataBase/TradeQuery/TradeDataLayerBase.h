@@ -25,13 +25,14 @@ public:
 
     const std::string &observerName() const { return m_observerName; }
     void TradePageQueryNotify(const base::Notification &notification);
-    // A failure as a passing tip: the reason, or what failed when there is no reason.
+    // A failure as a passing tip in failureText's wording.
     static void ShowFailureTip(const std::string &what, const std::string &reason);
     // Whether the trade connection holds, queued or in flight, a request of the function whose
     // answer goes to the notification name: its answer is still to come, whoever sent it.
     static bool connectionHolds(const std::string &requesterName, int funcID);
     // "委托失败：资金不足": what failed, then the reason when there is one, so that a failure
-    // without a reason still says what failed.
+    // without a reason still says what failed and one with a reason says what it is the reason for.
+    // Every panel words its refusals through this one helper.
     static std::string failureText(const std::string &what, const std::string &reason);
 
 protected:

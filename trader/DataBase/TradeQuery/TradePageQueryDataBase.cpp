@@ -149,7 +149,7 @@ void TradePageQueryDataBase::ProcRspData(const TradeRspData &rsp, const std::opt
         return;
     QueryEnd();
     if (!rsp.successRsp()) {
-        ShowFailureTip(kQueryFailedText, rsp.getRspErrMsg().value_or(""));
+        ShowFailureTip(failedText(), rsp.getRspErrMsg().value_or(""));
         return;
     }
     // The reply object is refilled by the next reply: the rows kept are copies.

@@ -20,14 +20,13 @@
 // to end, the last one asked in place of any before, and then goes out instead of showing that
 // page. Each search starts a new generation
 // that its requests carry; replies of an older search change nothing. A failed page reply (also a
-// request the connection could not answer) ends the query with a tip of the server's text, when it
-// has one, and keeps the page shown. The objects have no time-out of their own.
+// request the connection could not answer) ends the query with a tip naming the list that failed
+// and the server's text, when it has one ("成交查询失败：系统忙"), and keeps the page shown. The objects have
+// no time-out of their own.
 class TradePageQueryDataBase : public TradeDataLayerBase {
 public:
     static constexpr int kPageSize = 15;
     static constexpr const char *kRowsKey = "DataArray";
-    // What a refused page says when the broker gives no reason.
-    static constexpr const char *kQueryFailedText = "查询失败";
 
     // What a search or a page answers.
     enum QueryType : int8_t { kNoQuery = 0, kToday = 1, kHistory = 2, kList3 = 3 };
@@ -80,6 +79,8 @@ protected:
     virtual void UpdateViewWithArray(const std::optional<base::Array> &rows, const std::string &pageInfo) {
         (void)rows, (void)pageInfo;
     }
+    // What a failed page tip names: "委托查询失败" and the like.
+    virtual const char *failedText() const = 0;
 
     // A page reply (or failure) of this object's list function.
     void ProcRspData(const TradeRspData &rsp, const std::optional<base::Dict> &params);

@@ -51,6 +51,8 @@ public:
     static constexpr const char *kQuerying = "查询中...";
     static constexpr const char *kNoValue = "--";
     static constexpr const char *kBanksFailed = "银行列表查询失败";
+    // The history tab's failed page.
+    static constexpr const char *kHistoryFailed = "转账查询失败";
 
     explicit TradeTransferData(std::string observerName);
 
@@ -90,6 +92,7 @@ protected:
     void QueryBegin() override;
     void QueryEnd() override;
     void UpdateViewWithArray(const std::optional<base::Array> &rows, const std::string &pageInfo) override;
+    const char *failedText() const override { return kHistoryFailed; }
 
 private:
     void ProcBankList(const TradeRspData &rsp);

@@ -486,13 +486,14 @@ void TradeNetDataCenter::RequestHistoryDealList(const TradeRequester &delegate, 
     sendC(delegate, *req, std::move(params));
 }
 
-void TradeNetDataCenter::RequestHoldList(const TradeRequester &delegate, const std::string &stockCode,
-                                         int start, int count, const base::Dict &extra) {
+void TradeNetDataCenter::RequestHoldList(const TradeRequester &delegate, const std::string &holderCode,
+                                         const std::string &stockCode, int start, int count,
+                                         const base::Dict &extra) {
     base::Dict params = pageParams(start, count, extra);
     auto req = sessionRequest(delegate, kHoldList, params);
     if (!req)
         return;
-    req->addStrValue(kHolderCode, "");
+    req->addStrValue(kHolderCode, holderCode);
     req->addStrValue(kStockCode, stockCode);
     req->addIntValue(kFirstRow, start);
     req->addIntValue(kRowCount, count);
@@ -501,11 +502,12 @@ void TradeNetDataCenter::RequestHoldList(const TradeRequester &delegate, const s
 
 void TradeNetDataCenter::RequestHoldList(const TradeRequester &delegate, int start, int count,
                                          const base::Dict &extra) {
-    RequestHoldList(delegate, std::string(), start, count, extra);
+    RequestHoldList(delegate, std::string(), std::string(), start, count, extra);
 }
 
-void TradeNetDataCenter::RequestHoldList(const TradeRequester &delegate, const std::string &stockCode) {
-    RequestHoldList(delegate, stockCode, 0, kHoldPage);
+void TradeNetDataCenter::RequestHoldList(const TradeRequester &delegate, const std::string &holderCode,
+                                         const std::string &stockCode) {
+    RequestHoldList(delegate, holderCode, stockCode, 0, kHoldPage);
 }
 
 void TradeNetDataCenter::RequestLoginMode(const TradeRequester &delegate) {

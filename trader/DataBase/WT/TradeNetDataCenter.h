@@ -166,11 +166,16 @@ public:
     void RequestHistoryDealList(const TradeRequester &delegate, const std::string &beginDate,
                                 const std::string &endDate, int start, int count,
                                 const base::Dict &extra = {});
-    void RequestHoldList(const TradeRequester &delegate, const std::string &stockCode, int start, int count,
-                         const base::Dict &extra = {});
+    // The holdings of the shareholder account ("1019"; empty: of every account) and stock (empty: of
+    // every stock).
+    void RequestHoldList(const TradeRequester &delegate, const std::string &holderCode,
+                         const std::string &stockCode, int start, int count, const base::Dict &extra = {});
+    // A page of the holdings of every account.
     void RequestHoldList(const TradeRequester &delegate, int start, int count, const base::Dict &extra = {});
-    // The first ten holdings of that stock.
-    void RequestHoldList(const TradeRequester &delegate, const std::string &stockCode);
+    // The first ten holdings of that stock in that shareholder account: what the account can sell,
+    // never another account's.
+    void RequestHoldList(const TradeRequester &delegate, const std::string &holderCode,
+                         const std::string &stockCode);
     // The login-support requests: no session pairs, allowed before the phone check.
     void RequestLoginMode(const TradeRequester &delegate);
     void RequestAccountDep(const TradeRequester &delegate, const std::string &phoneNum,

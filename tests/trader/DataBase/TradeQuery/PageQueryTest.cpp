@@ -8,6 +8,7 @@ struct DatedKind {
     const char *name;
     std::function<base::Ref<TradePageQueryDataBase>(const base::Ref<QueryRecorder> &)> make;
     int today, history;
+    const char *failed; // what a failed page names
 };
 
 std::vector<DatedKind> datedKinds() {
@@ -18,14 +19,14 @@ std::vector<DatedKind> datedKinds() {
              data->setDelegate(r);
              return base::Ref<TradePageQueryDataBase>(data);
          },
-         11140, 11142},
+         11140, 11142, "成交查询失败"},
         {"orders",
          [](const base::Ref<QueryRecorder> &r) {
              auto data = TradeDataLayerBase::create<EntrustQueryData>("EntrustQueryNotify");
              data->setDelegate(r);
              return base::Ref<TradePageQueryDataBase>(data);
          },
-         11134, 11136},
+         11134, 11136, "委托查询失败"},
     };
 }
 
@@ -273,7 +274,7 @@ TEST_F(PagingTest, AFullScreenCopyOpensOnTheSamePageAndPagesUnderItsOwnName) {
     EXPECT_EQ(panelRecorder->pages().size(), 2u);
 }
 
-TEST_F(PagingTest, AFailedPageTipsTheServerTextAndKeepsThePage) {
+TEST_F(PagingTest, AFailedPageNamesTheListAndTheServerTextAndKeepsThePage) {
     struct Case {
         const char *name;
         bool withFuncID;
@@ -289,7 +290,7 @@ TEST_F(PagingTest, AFailedPageTipsTheServerTextAndKeepsThePage) {
         book->failNext(11142, "查询超时", c.withFuncID);
         EXPECT_EQ(deals->GotoNextPage(), 2);
         settle();
-        EXPECT_EQ(tipTexts().back(), "查询超时");
+        EXPECT_EQ(tipTexts().back(), "成交查询失败：查询超时");
         EXPECT_EQ(recorder->log.last(), "stop");
         EXPECT_FALSE(deals->isQuerying());
         EXPECT_EQ(deals->currentPageNo(), 0);
@@ -302,13 +303,13 @@ TEST_F(PagingTest, AFailedPageTipsTheServerTextAndKeepsThePage) {
 
 // A history search that failed, with or without the server's reason, can be made again with the
 // same dates, and so can one whose pages are on show; the querying state ends either way and the
-// tip gives the reason, or says the query failed when there is none.
+// tip names the list that failed, with the reason when there is one.
 TEST_F(PagingTest, AFailedHistorySearchCanBeRepeated) {
     struct Reason {
         const char *name;
         std::string text;
-        std::string tip;
-    } reasons[] = {{"with a reason", "查询超时", "查询超时"}, {"without a reason", "", "查询失败"}};
+        std::string tip; // after the list's name
+    } reasons[] = {{"with a reason", "查询超时", "：查询超时"}, {"without a reason", "", ""}};
     for (const DatedKind &kind : datedKinds())
         for (const Reason &reason : reasons) {
             SCOPED_TRACE(std::string(kind.name) + ", " + reason.name);
@@ -321,7 +322,7 @@ TEST_F(PagingTest, AFailedHistorySearchCanBeRepeated) {
             EXPECT_EQ(data->SearchData(shownDay(10), shownDay(1)), 2);
             settle();
             ASSERT_EQ(tipTexts().size(), tips + 1);
-            EXPECT_EQ(tipTexts().back(), reason.tip);
+            EXPECT_EQ(tipTexts().back(), kind.failed + reason.tip);
             EXPECT_EQ(recorder->log.last(), "stop");
             EXPECT_EQ(data->SearchData(shownDay(10), shownDay(1)), 2) << "the same search again";
             settle();
@@ -347,7 +348,7 @@ TEST_F(PagingTest, ALostConnectionEndsTheQuery) {
     settle();
     EXPECT_FALSE(holds->isQuerying());
     EXPECT_EQ(recorder->log.last(), "stop");
-    EXPECT_EQ(tipTexts().back(), "交易服务器已断开，请重新登录！");
+    EXPECT_EQ(tipTexts().back(), "持仓查询失败：交易服务器已断开，请重新登录！");
     EXPECT_EQ(holds->currentPageInfo(), "从1到15条(共40条)");
 
     connectAndLogin();
@@ -624,7 +625,7 @@ TEST_F(TradeQueryTest, FundsComeFromTheMainAccountTable) {
         money->reqMoney();
         settle();
         EXPECT_EQ(recorder->log.last(), "funds:none");
-        EXPECT_EQ(tipTexts().back(), reason.empty() ? "资金查询失败" : reason);
+        EXPECT_EQ(tipTexts().back(), reason.empty() ? "资金查询失败" : "资金查询失败：" + reason);
     }
     EXPECT_EQ(recorder->log.count("start"), 0) << "the funds are no paged query";
 }

@@ -75,12 +75,19 @@ TEST_F(FundsTest, TheFieldsShowZerosThenTheMarkedCurrency) {
 }
 
 TEST_F(FundsTest, AMissingRowOrFieldShowsDashes) {
-    book->failNext(11104, "资金查询失败");
+    book->failNext(11104, "系统忙");
     auto panel = open<AccountCheckView>(100);
     ASSERT_TRUE(panel);
     EXPECT_EQ(values(*panel), std::vector<std::string>(6, "--")) << "a failed reply";
     ASSERT_FALSE(tipTexts().empty());
-    EXPECT_EQ(tipTexts().back(), "资金查询失败");
+    EXPECT_EQ(tipTexts().back(), "资金查询失败：系统忙");
+    tap(*panel->currencyTab(1));
+    settle();
+    EXPECT_EQ(sent(11104), 2) << "the next tab asks again";
+    EXPECT_EQ(values(*panel)[1], "2500.00") << "the dollars' funds";
+    tap(*panel->currencyTab(0));
+    settle();
+    EXPECT_EQ(sent(11104), 2) << "funds at hand are not asked again";
     press(100);
     settleSlides();
 

@@ -59,21 +59,25 @@ TEST_F(QueryPanelTest, TheDealPanelWithItsEndCalendarOpen) {
 }
 
 // The next page of each query panel ends in a failure with a reason, one without, or a lost
-// connection: the spinner stops every time, and a tip tells the reason, or that the query failed.
+// connection: the spinner stops every time, and a tip names the list that failed, with the reason.
 TEST_F(QueryPanelTest, EveryQueryPanelsSpinnerStopsOnEveryOutcome) {
     struct Panel {
         const char *name;
         int tag, func;
-    } panels[] = {{"holdings", 100, 11146}, {"orders", 104, 11134}, {"deals", 105, 11140}};
+        std::string failed;
+    } panels[] = {{"holdings", 100, 11146, "持仓查询失败"},
+                  {"orders", 104, 11134, "委托查询失败"},
+                  {"deals", 105, 11140, "成交查询失败"}};
     struct Outcome {
         const char *name;
         std::string reason; // empty: none
         bool lost;
-        std::string tip;
+        std::string tip; // after the list's name
     } outcomes[] = {
-        {"refused with a reason", "系统忙", false, "系统忙"},
-        {"refused without a reason", "", false, "查询失败"},
-        {"connection lost", TradeDataBase::kDisconnectedText, true, TradeDataBase::kDisconnectedText},
+        {"refused with a reason", "系统忙", false, "：系统忙"},
+        {"refused without a reason", "", false, ""},
+        {"connection lost", TradeDataBase::kDisconnectedText, true,
+         std::string("：") + TradeDataBase::kDisconnectedText},
     };
     for (const Panel &p : panels)
         for (const Outcome &o : outcomes) {
@@ -96,7 +100,7 @@ TEST_F(QueryPanelTest, EveryQueryPanelsSpinnerStopsOnEveryOutcome) {
             }
             EXPECT_FALSE(panel->progressView()->isAnimating());
             ASSERT_EQ(tipTexts().size(), tips + 1);
-            EXPECT_EQ(tipTexts().back(), o.tip);
+            EXPECT_EQ(tipTexts().back(), p.failed + o.tip);
             if (bar)
                 bar->DismissTraderToolBarWithSubiew();
             settleSlides();

@@ -118,11 +118,11 @@ TEST_F(QueryPanelTest, RowsAreNumberedAcrossPagesAndAFailedPageKeepsTheRows) {
     settle();
     ASSERT_EQ(tipTexts().size(), 0u) << "the cached pages went with the new search";
     EXPECT_EQ(panel->pageStrip().pageInfo(), "从16到30条(共40条)");
-    book->failNext(11134, "查询失败");
+    book->failNext(11134, "系统忙");
     tap(panel->pageStrip().nextButton());
     settle();
     ASSERT_FALSE(tipTexts().empty());
-    EXPECT_EQ(tipTexts().back(), "查询失败");
+    EXPECT_EQ(tipTexts().back(), "委托查询失败：系统忙");
     EXPECT_EQ(panel->dataArray().size(), 15u);
     EXPECT_EQ(panel->pageStrip().pageInfo(), "从16到30条(共40条)");
     EXPECT_FALSE(panel->progressView()->isAnimating());

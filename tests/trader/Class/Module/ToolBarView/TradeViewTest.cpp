@@ -52,6 +52,8 @@ protected:
         book->setMarket(peers::MarketFixture::standard());
     }
     ~OrderTest() override {
+        // The book answers what the test left asked (a volume asked by a pick) before it goes.
+        settle();
         DataBase::sharedDataBase()->IO_NetDataCenter()->IO_MktStockCodeLib = base::Array();
     }
 
@@ -91,6 +93,16 @@ protected:
 
     std::unique_ptr<peers::TradeAccountBook> book;
 };
+
+// The login's accounts: two Shanghai A-share accounts.
+const std::string twoShanghaiAccounts = "21002=\x01"
+                                        "1021=3\x01"
+                                        "1019=A880001\x01"
+                                        "21003=\x01"
+                                        "21002=\x01"
+                                        "1021=3\x01"
+                                        "1019=A880002\x01"
+                                        "21003=\x01";
 
 std::string pairs(std::initializer_list<std::pair<int, std::string>> list) {
     std::string text;
@@ -395,13 +407,102 @@ TEST_F(OrderTest, TheSellPanelShowsTheSellableVolumeOfTheHolding) {
     EXPECT_TRUE(qvtest::matchesGolden(app.render(), "trade/sell-panel"));
 }
 
-TEST_F(OrderTest, AFailedVolumeQueryIsSilent) {
-    book->failNext(11110, "查询失败");
-    base::Ref<TradeView> order = open(101);
-    size_t tips = tipTexts().size();
+// Two Shanghai A-share accounts of the login hold 600000, A880001 4900 shares and A880002 100, and
+// the gateway lists A880002's first. Each volume is asked for the account the order goes with, shows
+// that account's, and is asked again when the picker changes the account.
+TEST_F(OrderTest, TheVolumeIsThatOfTheOrdersAccount) {
+    gateway->setLoginAccountRows(twoShanghaiAccounts);
+    book->setHolding("A880001", "600000", {"浦发银行", 4900, 0, 812});
+    book->setHolding("A880002", "600000", {"浦发银行", 100, 0, 812});
+    struct Case {
+        const char *name;
+        int tag, func;
+        std::string first, second; // the volume line for A880001, then A880002
+    } cases[] = {
+        {"sell", 102, 11146, "可卖数量: 4900", "可卖数量: 100"},
+        {"buy", 101, 11110, "可买数量: 11100", "可买数量: 11100"}, // 100000.00 at 9.00
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        base::Ref<TradeView> order = open(c.tag);
+        size_t asked = gateway->received(c.func).size();
+        load(*order, "600000");
+        if (c.tag == 101) {
+            order->ReturnSelBuySellValue("9.00");
+            settle();
+        }
+        EXPECT_EQ(order->accountButton().currentTitle(), "A880001");
+        ASSERT_GT(gateway->received(c.func).size(), asked);
+        EXPECT_EQ(gateway->received(c.func).back().value(1019), "A880001");
+        EXPECT_EQ(order->volumeLine().text(), c.first);
+
+        asked = gateway->received(c.func).size();
+        order->ReturnSelectedValueDict(base::Dict{{"1019", "A880002"}, {"1021", "3"}}, 1);
+        settle();
+        ASSERT_EQ(gateway->received(c.func).size(), asked + 1) << "another account asks again";
+        EXPECT_EQ(gateway->received(c.func).back().value(1019), "A880002");
+        EXPECT_EQ(order->volumeLine().text(), c.second);
+        press(c.tag);
+        settleSlides();
+    }
+}
+
+// The gateway holds the answer for the first account while the picker changes it: that answer says
+// nothing of the account now chosen.
+TEST_F(OrderTest, AVolumeAnsweredForTheAccountBeforeIsNotShown) {
+    gateway->setLoginAccountRows(twoShanghaiAccounts);
+    book->setHolding("A880002", "600000", {"浦发银行", 100, 0, 812});
+    base::Ref<TradeView> order = open(102);
+    gateway->addFault(peers::TradeFault::on(11146, 2).split(1));
     load(*order, "600000");
-    EXPECT_EQ(order->volumeLine().text(), "可买数量: --");
-    EXPECT_EQ(tipTexts().size(), tips);
+    order->ReturnSelectedValueDict(base::Dict{{"1019", "A880002"}, {"1021", "3"}}, 1);
+    gateway->resume();
+    settle();
+    EXPECT_EQ(order->volumeLine().text(), "可卖数量: --") << "A880001's 5000 are not A880002's";
+    gateway->resume();
+    settle();
+    EXPECT_EQ(order->volumeLine().text(), "可卖数量: 100");
+    ASSERT_EQ(gateway->received(11146).size(), 2u);
+}
+
+// A refused volume query names what failed, with the gateway's reason when it gave one, leaves
+// "--", and is asked again at the next price (the same one, a book row tapped) or account.
+TEST_F(OrderTest, AFailedVolumeQuerySaysSoAndIsAskedAgain) {
+    gateway->setLoginAccountRows(twoShanghaiAccounts);
+    auto samePrice = [](TradeView &order) { order.ReturnSelBuySellValue(order.priceField().text()); };
+    auto otherAccount = [](TradeView &order) {
+        order.ReturnSelectedValueDict(base::Dict{{"1019", "A880002"}, {"1021", "3"}}, 1);
+    };
+    struct Case {
+        const char *name;
+        int tag, func;
+        std::string reason, tip;
+        std::function<void(TradeView &)> again;
+    } cases[] = {
+        {"buy, with a reason", 101, 11110, "委托价格超出涨跌停限制",
+         "可买数量查询失败：委托价格超出涨跌停限制", samePrice},
+        {"buy, without a reason", 101, 11110, "", "可买数量查询失败", otherAccount},
+        {"sell, with a reason", 102, 11146, "系统忙", "可卖数量查询失败：系统忙", samePrice},
+        {"sell, without a reason", 102, 11146, "", "可卖数量查询失败", otherAccount},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        base::Ref<TradeView> order = open(c.tag);
+        std::string none = order->volumeLine().text();
+        book->failNext(c.func, c.reason);
+        size_t tips = tipTexts().size();
+        load(*order, "600000");
+        EXPECT_EQ(order->volumeLine().text(), none);
+        ASSERT_EQ(tipTexts().size(), tips + 1);
+        EXPECT_EQ(tipTexts().back(), c.tip);
+        size_t asked = gateway->received(c.func).size();
+        c.again(*order);
+        settle();
+        EXPECT_EQ(gateway->received(c.func).size(), asked + 1);
+        EXPECT_NE(order->volumeLine().text(), none);
+        press(c.tag);
+        settleSlides();
+    }
 }
 
 // Without funds no buy volume is asked; the next security or price asks for the funds again, once
@@ -839,13 +940,14 @@ TEST_F(OrderTest, TheVolumeLineBelongsToTheSecurityShown) {
     load(*order, "600036");
     load(*order, "000858");
     EXPECT_EQ(order->volumeLine().text(), "可买数量: --") << "emptied as the new code loads";
-    book->failNext(11110, "查询失败");
+    book->failNext(11110, "系统忙");
     size_t tips = tipTexts().size();
     gateway->resume();
     settle();
     EXPECT_EQ(order->nameLabel().text(), "五粮液");
     EXPECT_EQ(order->volumeLine().text(), "可买数量: --");
-    EXPECT_EQ(tipTexts().size(), tips) << "a failed buy volume shows no tip";
+    ASSERT_EQ(tipTexts().size(), tips + 1) << "only the shown code's failure speaks";
+    EXPECT_EQ(tipTexts().back(), "可买数量查询失败：系统忙");
     EXPECT_EQ(gateway->received(11110).size(), 3u);
 }
 

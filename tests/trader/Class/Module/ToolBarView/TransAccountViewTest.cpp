@@ -682,7 +682,7 @@ TEST_F(TransferTest, TheBalanceQueryFollowsTheBalanceRule) {
     form->bankPwdField().setText("bp");
     tap(form->remainBtn());
     settle();
-    EXPECT_EQ(lastAlert(), "银行系统维护\n甲(人民币)");
+    EXPECT_EQ(lastAlert(), "银行余额查询失败：银行系统维护\n甲(人民币)");
     EXPECT_TRUE(gateway->received(11104).empty()) << "the balance form shows no funds";
 }
 
@@ -696,7 +696,7 @@ TEST_F(TransferTest, ABalanceAnswerNamesItsBankAndCurrency) {
         std::string report;
     } cases[] = {
         {"answered", std::nullopt, "您的银行余额为：50000.00\n乙(美元)"},
-        {"refused with a reason", "银行系统维护", "银行系统维护\n乙(美元)"},
+        {"refused with a reason", "银行系统维护", "银行余额查询失败：银行系统维护\n乙(美元)"},
         {"refused without a reason", "", std::string(TransferRequests::kBalanceFailed) + "\n乙(美元)"},
     };
     for (const Case &c : cases) {
@@ -968,8 +968,8 @@ TEST_F(TransferTest, AHistorySearchGoesEveryTimeItIsAsked) {
         const char *refusal; // the gateway's, or none: the reply cannot be read
         std::string tip;
     } cases[] = {
-        {"refused", "查询失败", "查询失败"},
-        {"unreadable", nullptr, TradeNetCodec::kUnreadableReply},
+        {"refused", "系统忙", "转账查询失败：系统忙"},
+        {"unreadable", nullptr, std::string("转账查询失败：") + TradeNetCodec::kUnreadableReply},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -7,6 +7,8 @@
 
 #include "gfx/Font.h"
 
+#include <utility>
+
 const AccountCheckView::Field AccountCheckView::kFields[kFieldCount] = {
     {"资金余额", "1077"}, {"可用资金", "1078"}, {"最新市值", "1065"},
     {"总资产", "1087"},   {"浮动盈亏", "1064"}, {"可取资金", "1079"},
@@ -117,9 +119,12 @@ void AccountCheckView::SwitchCurrencyTab(int tag) {
     MarkCurrencyTab(*this, tag);
     m_selectedCurrency = tag - kFirstTabTag;
     SetMoneyInfo(m_moneyArray, m_selectedCurrency, *this);
+    if (std::exchange(m_fundsFailed, false))
+        m_moneyholdData->reqMoney();
 }
 
 base::Opt<void> AccountCheckView::UpdateMoneyArray(const std::optional<base::Array> &funds) {
+    m_fundsFailed = !funds;
     m_moneyArray = funds ? *funds : base::Array();
     // The user may have marked another currency while the funds were on their way.
     SetMoneyInfo(m_moneyArray, m_selectedCurrency, *this);

@@ -13,7 +13,8 @@ class AccountFullScreenView;
 // (11104, every currency) and then the first page of holdings (11146) as soon as it is made.
 //
 // The fields show "0.00" until the funds arrive, then the marked currency's row: "--" for a field
-// the row lacks, "--" in all six for a currency without a row. A tap on a holding makes the quote
+// the row lacks, "--" in all six for a currency without a row or after a failed funds query, which
+// the next tap on a currency tab asks again. A tap on a holding makes the quote
 // screen behind the panels open it ("SH" or "SZ" by the market of its shareholder code, the bare
 // code when that code is not the login's) where that screen opens securities; its "卖" button
 // replaces the panel by the sell panel filled with the holding's code, name and latest price.
@@ -78,4 +79,6 @@ private:
     base::Ref<MoneyHoldData> m_moneyholdData;
     base::Array m_moneyArray;
     int m_selectedCurrency = 0;
+    // The funds query failed ("资金查询失败…" was tipped): the next currency tab asks again.
+    bool m_fundsFailed = false;
 };

@@ -191,23 +191,23 @@ private:
     base::Weak<TradeView> m_panel;
 };
 
-// One volume query (11110 for a buy, the holding's 11146 for a sell), answering for its own code
-// and, for a buy, the price it was asked at.
+// One volume query (11110 for a buy, the holding's 11146 for a sell), answering for its own code,
+// shareholder account and, for a buy, the price it was asked at.
 class TradeView::VolumeQuery : public base::Object, public TradeDataDelegate {
 public:
-    VolumeQuery(std::string code, std::string price, base::Weak<TradeView> panel)
-        : m_code(std::move(code)), m_price(std::move(price)), m_panel(std::move(panel)) {}
+    VolumeQuery(VolumeAsked asked, base::Weak<TradeView> panel)
+        : m_asked(std::move(asked)), m_panel(std::move(panel)) {}
 
     base::Opt<void> OnTradeDataRsp(int reqType, const base::Ref<TradeRspData> &rspData,
                                    const std::optional<base::Dict> &) override {
         auto panel = m_panel.lock();
         if (panel && rspData && panel->isStartEnd())
-            panel->volumeAnswered(m_code, m_price, reqType, *rspData);
+            panel->volumeAnswered(m_asked, reqType, *rspData);
         return {};
     }
 
 private:
-    const std::string m_code, m_price;
+    const VolumeAsked m_asked;
     base::Weak<TradeView> m_panel;
 };
 
@@ -592,22 +592,29 @@ void TradeView::pickAccountFor(int accountType) {
     chooseAccount(firstOfType);
 }
 
-// The buy volume depends on the price: a price other than the one it was asked for asks again.
+// The buy volume depends on the price: a price other than the one it was asked for asks again. A
+// volume whose query failed is asked again at the next price, the same one too (a book row tapped).
 void TradeView::priceChanged() {
-    if (m_buySellType != kBuy || m_shownCode.empty() || m_priceField->text() == m_volumePrice)
+    if (m_shownCode.empty())
+        return;
+    if (m_buySellType == kBuy ? m_priceField->text() == m_volumePrice : !m_volumeFailed)
         return;
     showVolume(kNone);
     requestVolume();
 }
 
-// The buy volume is asked only at a price a broker takes: never at "--" or an empty field. Without
-// funds the price is not taken as asked: the funds are asked for, and their answer asks again.
+// The volume is that of the account the order goes with: the sellable shares of that shareholder
+// account, not the first holding of the code in any of the customer's accounts. The buy volume is
+// asked only at a price a broker takes: never at "--" or an empty field. Without funds the price is
+// not taken as asked: the funds are asked for, and their answer asks again.
 void TradeView::requestVolume() {
-    if (m_curInputCode.empty())
+    m_volumeFailed = false;
+    if (m_curInputCode.empty() || m_accountStr.empty())
         return;
     if (m_buySellType == kSell) {
-        netData()->RequestHoldList(base::make<VolumeQuery>(m_curInputCode, "", weakSelf<TradeView>()),
-                                   m_curInputCode);
+        netData()->RequestHoldList(
+            base::make<VolumeQuery>(VolumeAsked{m_curInputCode, m_accountStr, ""}, weakSelf<TradeView>()),
+            m_accountStr, m_curInputCode);
         return;
     }
     if (!m_curAvailableMoney) {
@@ -619,27 +626,47 @@ void TradeView::requestVolume() {
         !TradeUtil::isPositiveDecimal(m_volumePrice, kPriceDecimals))
         return;
     netData()->RequestCanBuySellVol(
-        base::make<VolumeQuery>(m_curInputCode, m_volumePrice, weakSelf<TradeView>()), m_curAccountType,
-        m_accountStr, m_curExchangeNum, m_curInputCode, m_volumePrice, *m_curAvailableMoney, kBuy);
+        base::make<VolumeQuery>(VolumeAsked{m_curInputCode, m_accountStr, m_volumePrice},
+                                weakSelf<TradeView>()),
+        m_curAccountType, m_accountStr, m_curExchangeNum, m_curInputCode, m_volumePrice, *m_curAvailableMoney,
+        kBuy);
 }
 
-// A reply for a code no longer shown, or a buy volume for a price no longer in the field, says
-// nothing of what is shown. A failed buy volume shows no tip, a failed sell volume (the holdings
-// query) says so; both leave "--".
-void TradeView::volumeAnswered(const std::string &code, const std::string &price, int reqType,
-                               const TradeRspData &rsp) {
-    if (code != m_shownCode || (m_buySellType == kBuy && price != m_volumePrice))
+// A reply for a code no longer shown, another account than the chosen one, or a buy volume for a
+// price no longer in the field, says nothing of what is shown. A failed query leaves "--", tips what
+// failed with the gateway's reason, and is asked again at the next price or account. A sell volume
+// is read from the row of the code held in the account asked (a row without a holder is the
+// account's: the gateway answered for the account asked); an answer without one holds none.
+void TradeView::volumeAnswered(const VolumeAsked &asked, int reqType, const TradeRspData &rsp) {
+    if (asked.code != m_shownCode || asked.account != m_accountStr ||
+        (m_buySellType == kBuy && asked.price != m_volumePrice))
         return;
     if (!rsp.successRsp()) {
         showVolume(kNone);
-        if (reqType != TradeNetDataCenter::kCanBuySellVol)
-            Util::ShowTipBox(
-                TradeDataLayerBase::failureText(kSellVolumeFailed, rsp.getRspErrMsg().value_or("")));
+        m_volumeFailed = true;
+        m_volumePrice.clear();
+        Util::ShowTipBox(TradeDataLayerBase::failureText(
+            reqType == TradeNetDataCenter::kCanBuySellVol ? kBuyVolumeFailed : kSellVolumeFailed,
+            rsp.getRspErrMsg().value_or("")));
         return;
     }
-    std::optional<base::Dict> first = rsp.getRspInfoInArray();
-    if (first && (m_buySellType == kBuy || field(*first, 1036) == code))
-        showVolume(field(*first, 1061));
+    if (m_buySellType == kBuy) {
+        if (std::optional<base::Dict> first = rsp.getRspInfoInArray())
+            showVolume(field(*first, 1061));
+        return;
+    }
+    std::string held = "0";
+    if (std::optional<base::Array> rows = rsp.getRspArray())
+        for (const base::Value &row : *rows) {
+            const base::Dict *holding = row.dict();
+            if (!holding || field(*holding, 1036) != asked.code)
+                continue;
+            if (std::string holder = field(*holding, 1019); holder.empty() || holder == asked.account) {
+                held = field(*holding, 1061);
+                break;
+            }
+        }
+    showVolume(held);
 }
 
 void TradeView::askFunds() {
@@ -721,10 +748,16 @@ base::Opt<void> TradeView::ReturnSelectedValueDict(const base::Dict &row, int in
         return {};
     }
     m_curAccountType = m_accountStrType = number(field(row, 1021));
-    m_accountStr = field(row, 1019);
+    std::string before = std::exchange(m_accountStr, field(row, 1019));
     m_accountBtn->setTitle(m_accountStr);
     m_cruSelAccount =
         index >= 0 && size_t(index) < m_pickerOrder.size() ? m_pickerOrder[size_t(index)] : index;
+    // The volume shown was that of the account before.
+    if (m_accountStr != before && !m_shownCode.empty()) {
+        m_volumePrice.clear();
+        showVolume(kNone);
+        requestVolume();
+    }
     return {};
 }
 

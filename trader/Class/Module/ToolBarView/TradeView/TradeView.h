@@ -60,8 +60,9 @@
 // the connection would only queue it behind the first, and a user repeating an order whose fate is unknown
 // must not place it twice.
 //
-// The volume line belongs to the security shown: it reads "--" from the loading of another code
-// until that code's own volume reply, and again when that query fails.
+// The volume line belongs to the security shown and the account chosen: it reads "--" from the
+// loading of another code, or the choice of another account, until their own volume reply, and again
+// when that query fails, which a tip names ("可买数量查询失败：…"); the next price or account asks again.
 // The panel registers with the trade message centre while it lives; its popovers and its
 // observation end with it, so that a late reply reaches nobody.
 class TradeView : public TradeBaseView,
@@ -92,6 +93,7 @@ public:
     static constexpr const char *kOtherMarket = "所选市场没有该代码的可交易证券";
     static constexpr const char *kFundsFailed = "资金查询失败";
     static constexpr const char *kSellVolumeFailed = "可卖数量查询失败";
+    static constexpr const char *kBuyVolumeFailed = "可买数量查询失败";
     // "委托价格须为正数，最多 %d 位小数。" with the security's decimals.
     static std::string badPriceText(int decimals);
 
@@ -198,8 +200,11 @@ private:
     void requestVolume();
     // The funds, unless their query is out already.
     void askFunds();
-    void volumeAnswered(const std::string &code, const std::string &price, int reqType,
-                        const TradeRspData &rsp);
+    // What a volume query asked: the code, the shareholder account and, for a buy, the price.
+    struct VolumeAsked {
+        std::string code, account, price;
+    };
+    void volumeAnswered(const VolumeAsked &asked, int reqType, const TradeRspData &rsp);
     void showFunds(const TradeRspData &rsp);
     void showVolume(const std::string &volume);
     std::optional<std::string> orderRefusal() const;
@@ -229,6 +234,8 @@ private:
     int m_curInputExchange = 0;
     // The price the buy volume was last asked for.
     std::string m_volumePrice;
+    // Whether the last volume query failed: the next price asks again, the same one too.
+    bool m_volumeFailed = false;
     // The holding handed over last: its code and holder account.
     struct HeldIn {
         std::string code, account;

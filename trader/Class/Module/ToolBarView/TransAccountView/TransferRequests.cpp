@@ -199,9 +199,8 @@ base::Opt<void> TransferRequests::UpdateMoneyArray(const std::optional<base::Arr
 base::Opt<void> TransferRequests::UpdateBankBalance(const std::optional<std::string> &balance, bool errRsp,
                                                     const std::string &errMsg, const base::Dict &query) {
     end(kBalance);
-    std::string text = !errRsp          ? "您的银行余额为：" + balance.value_or("--")
-                       : errMsg.empty() ? kBalanceFailed
-                                        : errMsg;
+    std::string text = errRsp ? TradeDataLayerBase::failureText(kBalanceFailed, errMsg)
+                              : "您的银行余额为：" + balance.value_or("--");
     Util::ShowInfoBox(text + "\n" + transfer::queryTitle(sessionBanks(), query));
     if (auto tab = shownTab())
         tab->UpdateBankBalance(balance, errRsp, errMsg, query);

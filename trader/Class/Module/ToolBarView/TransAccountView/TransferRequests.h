@@ -56,7 +56,7 @@ public:
     static constexpr const char *kLostAdvice = "未收到券商的答复，转帐结果未知，资金可能已经划转。"
                                                "请先在“转账查询”中查看转账记录，确认后再决定是否重新转帐。";
     static constexpr const char *kBalanceWaiting = "银行余额查询尚未收到答复，请稍候。";
-    static constexpr const char *kBalanceFailed = "银行余额查询失败！";
+    static constexpr const char *kBalanceFailed = "银行余额查询失败";
 
     TransferRequests(base::Weak<TradeBaseView> panel, base::Ref<TradeTransferData> data)
         : m_panel(std::move(panel)), m_data(std::move(data)) {}
