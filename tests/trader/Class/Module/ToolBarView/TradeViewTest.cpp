@@ -796,14 +796,7 @@ TEST_F(OrderTest, AnOrderUnansweredAfterFifteenSecondsSendsTheUserToTodaysOrders
 // The fields change behind the open confirmation (typed, or a book row tapped); "确定" sends what
 // the confirmation showed.
 TEST_F(OrderTest, TheOrderSentIsTheOrderTheConfirmationShowed) {
-    gateway->setLoginAccountRows("21002=\x01"
-                                 "1021=3\x01"
-                                 "1019=A880001\x01"
-                                 "21003=\x01"
-                                 "21002=\x01"
-                                 "1021=3\x01"
-                                 "1019=A880002\x01"
-                                 "21003=\x01");
+    gateway->setLoginAccountRows(twoShanghaiAccounts);
     base::Ref<TradeView> order = open(101);
     fillForm(*order, "600000", "300");
     std::string price = order->priceField().text();
