@@ -120,6 +120,12 @@ public:
     int ConnectAndCheckPhone(const TradeRequester &requester, const std::string &securitiesName,
                              const WTTraderAddressList *addressArray, const std::string &mobile,
                              const std::string &mobileCheckNum, std::string &pMsg);
+    // Sends the phone check on the standing connection, checked or not (the phone verification checks
+    // a new mobile): kCheckingPhone, or kCannotConnect with "输入内容包含无效字符！" for a mobile or code
+    // the check cannot carry. Every check goes through here, one at a time: while one is out nothing
+    // is sent, its own requester gets kCheckingPhone and anyone else kCheckPending.
+    int CheckPhone(const TradeRequester &requester, const std::string &securitiesName,
+                   const std::string &mobile, const std::string &mobileCheckNum, std::string &pMsg);
     // Starts a connect attempt to a random address; false with `pErrMsg` when none started.
     bool connectToTradeServerRandom(const TradeRequester &requester, const std::string &securitiesName,
                                     const WTTraderAddressList *addressArray, std::string &pErrMsg);

@@ -140,11 +140,17 @@ bool TradeNetCodec::requestD(const TradeRequester &delegate, const std::string &
     // A mobile longer than 20 bytes runs on into the key part, and so into the key.
     std::memcpy(request + kRequestMobile, phoneNum.data(), mobileLength);
     std::memcpy(m_rs, request + kRequestKeyPart, sizeof m_rs);
-    dropSessionKey();
+    // Nothing more is sealed under the key this check replaces; the key itself stays until the check
+    // is written, for the replies to the requests ahead of it in the queue.
+    m_dsuccess = false;
     onPhoneCheckSent();
     addToReqQueue(delegate, request, sizeof request, kTradePackD, std::nullopt, kPhoneCheckReply);
     wipeSecret(request, sizeof request);
     return true;
+}
+
+void TradeNetCodec::phoneCheckWritten() {
+    dropSessionKey();
 }
 
 void TradeNetCodec::addToReqQueue(const TradeRequester &delegate, const uint8_t *databuf, size_t datalen,
