@@ -370,7 +370,10 @@ void TradeDataBase::failLater(TradeRequestRecord record, std::string errMsg, boo
                             const auto &rsp = self->m_tradeNetData->IO_RspData();
                             rsp->clear();
                             rsp->setSuccessRsp(false);
-                            rsp->setLoss(lost ? TradeRspData::Loss::NoReply : TradeRspData::Loss::None);
+                            rsp->setLoss(!lost                  ? TradeRspData::Loss::None
+                                         : record.unprovenReply ? TradeRspData::Loss::Unreadable
+                                                                : TradeRspData::Loss::NoReply);
+                            rsp->setUnprovenReason(record.unprovenReply.value_or(""));
                             rsp->dict().set("ErrMsg", errMsg);
                             self->NotifyDelegate(record.delegate, record.funcID, record.reqParams);
                         }));
@@ -392,6 +395,10 @@ void TradeDataBase::readReplies() {
             !m_netIdle && !m_requestGroups.empty() && m_requestGroups.front().synID == cut.header.synID;
         if (cut.kind != TradeFrameCut::Kind::Deliver || !answersInFlight)
             continue;
+        if (isPlainUnderSealed(m_requestGroups.front(), cut.header)) {
+            keepUnprovenReply(m_requestGroups.front(), cut);
+            continue;
+        }
         TradeRequestRecord record = std::move(m_requestGroups.front());
         m_requestGroups.pop_front();
         int reqType = m_tradeNetData->processRspData(cut.payload.bytes(), cut.payload.length(), cut.header,
@@ -407,6 +414,20 @@ void TradeDataBase::readReplies() {
         armRead();
     if (m_netIdle)
         SendRequest();
+}
+
+bool TradeDataBase::isPlainUnderSealed(const TradeRequestRecord &record, const CommPackInfo &header) {
+    return record.packtype == kTradePackC && header.packtype == kTradePackF;
+}
+
+// Only the enciphered block's digest proves a reply the gateway's answer to an enciphered request: a
+// plain one under its number, whatever it says, is not the answer, which may still come behind it.
+// The request stays in flight with its deadline; what the plain reply said stays with it, for the
+// requester to hear beside the loss should the answer never come.
+void TradeDataBase::keepUnprovenReply(TradeRequestRecord &record, const TradeFrameCut &cut) {
+    m_tradeNetData->processRspData(cut.payload.bytes(), cut.payload.length(), cut.header, record.funcID,
+                                   record.packtype);
+    record.unprovenReply = m_tradeNetData->IO_RspData()->unprovenReason();
 }
 
 void TradeDataBase::deliver(TradeRequestRecord record, int reqType) {

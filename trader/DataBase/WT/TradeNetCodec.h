@@ -62,7 +62,8 @@ public:
     // `funcID` answers nothing: 0 with the success flag cleared and nothing of it kept, and a phone
     // check it was sent for has not passed. A message naming no function, or one of the other message
     // type naming this function or none, gives 0 with the success flag cleared and only its reason
-    // kept, as "ErrMsg" and as the reply's unproven reason.
+    // kept, as the reply's unproven reason: never as "ErrMsg", which a requester would show as the
+    // reason its request failed.
     int processRspData(const uint8_t *data, size_t datalen, const CommPackInfo &pcomm, int32_t funcID,
                        char reqPacktype);
     // Parses a reply text (tag=value pairs closed by 0x01) into the reply object.
