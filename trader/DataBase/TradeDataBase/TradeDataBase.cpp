@@ -82,22 +82,11 @@ int TradeDataBase::ConnectAndCheckPhone(const TradeRequester &requester, const s
             pMsg = "正在断开连接......";
             return kDisconnecting;
         }
-        // One phone check at a time: its requester waits for its reply, anyone else is told to wait.
-        if (const TradeRequestRecord *check = phoneCheckOut()) {
-            bool own = check->delegate == requester;
-            pMsg = own ? "正在验证登录信息......" : kVerifyingText;
-            return own ? kCheckingPhone : kCheckPending;
-        }
         if (m_connectLoginInfo->checkSuccess) {
             pMsg = "登录信息验证成功! ";
             return kReady;
         }
-        if (!m_tradeNetData->requestD(requester, securitiesName, mobile, mobileCheckNum)) {
-            pMsg = kInvalidInput;
-            return kCannotConnect;
-        }
-        pMsg = "正在验证登录信息......";
-        return kCheckingPhone;
+        return CheckPhone(requester, securitiesName, mobile, mobileCheckNum, pMsg);
     }
     if (!isConnecting() && !connectToTradeServerRandom(requester, securitiesName, addressArray, pMsg))
         return kCannotConnect;
@@ -107,6 +96,25 @@ int TradeDataBase::ConnectAndCheckPhone(const TradeRequester &requester, const s
     }
     pMsg = "正在连接交易服务器......";
     return kConnecting;
+}
+
+// One phone check at a time: its requester waits for its reply, anyone else is told to wait. A second
+// check would replace the key inputs the first one's answer is read with, and the first one's passing
+// would let a request be sealed under a key the second is about to replace.
+int TradeDataBase::CheckPhone(const TradeRequester &requester, const std::string &securitiesName,
+                              const std::string &mobile, const std::string &mobileCheckNum,
+                              std::string &pMsg) {
+    if (const TradeRequestRecord *check = phoneCheckOut()) {
+        bool own = check->delegate == requester;
+        pMsg = own ? "正在验证登录信息......" : kVerifyingText;
+        return own ? kCheckingPhone : kCheckPending;
+    }
+    if (!m_tradeNetData->requestD(requester, securitiesName, mobile, mobileCheckNum)) {
+        pMsg = kInvalidInput;
+        return kCannotConnect;
+    }
+    pMsg = "正在验证登录信息......";
+    return kCheckingPhone;
 }
 
 bool TradeDataBase::connectToTradeServerRandom(const TradeRequester &requester,
@@ -296,7 +304,10 @@ const TradeRequestRecord *TradeDataBase::phoneCheckOut() const {
 void TradeDataBase::SendRequest() {
     if (m_requestGroups.empty() || !m_netIdle || !isConnected())
         return;
-    m_RunLoopSocket->writeData(m_requestGroups.front().data, kIOTimeout, kTag);
+    const TradeRequestRecord &head = m_requestGroups.front();
+    m_RunLoopSocket->writeData(head.data, kIOTimeout, kTag);
+    if (head.packtype == kTradePackD)
+        m_tradeNetData->phoneCheckWritten();
     m_netIdle = false;
     startReplyDeadline();
     armRead();
@@ -359,7 +370,10 @@ void TradeDataBase::failLater(TradeRequestRecord record, std::string errMsg, boo
                             const auto &rsp = self->m_tradeNetData->IO_RspData();
                             rsp->clear();
                             rsp->setSuccessRsp(false);
-                            rsp->setLoss(lost ? TradeRspData::Loss::NoReply : TradeRspData::Loss::None);
+                            rsp->setLoss(!lost                  ? TradeRspData::Loss::None
+                                         : record.unprovenReply ? TradeRspData::Loss::Unreadable
+                                                                : TradeRspData::Loss::NoReply);
+                            rsp->setUnprovenReason(record.unprovenReply.value_or(""));
                             rsp->dict().set("ErrMsg", errMsg);
                             self->NotifyDelegate(record.delegate, record.funcID, record.reqParams);
                         }));
@@ -381,6 +395,10 @@ void TradeDataBase::readReplies() {
             !m_netIdle && !m_requestGroups.empty() && m_requestGroups.front().synID == cut.header.synID;
         if (cut.kind != TradeFrameCut::Kind::Deliver || !answersInFlight)
             continue;
+        if (isPlainUnderSealed(m_requestGroups.front(), cut.header)) {
+            keepUnprovenReply(m_requestGroups.front(), cut);
+            continue;
+        }
         TradeRequestRecord record = std::move(m_requestGroups.front());
         m_requestGroups.pop_front();
         int reqType = m_tradeNetData->processRspData(cut.payload.bytes(), cut.payload.length(), cut.header,
@@ -396,6 +414,20 @@ void TradeDataBase::readReplies() {
         armRead();
     if (m_netIdle)
         SendRequest();
+}
+
+bool TradeDataBase::isPlainUnderSealed(const TradeRequestRecord &record, const CommPackInfo &header) {
+    return record.packtype == kTradePackC && header.packtype == kTradePackF;
+}
+
+// Only the enciphered block's digest proves a reply the gateway's answer to an enciphered request: a
+// plain one under its number, whatever it says, is not the answer, which may still come behind it.
+// The request stays in flight with its deadline; what the plain reply said stays with it, for the
+// requester to hear beside the loss should the answer never come.
+void TradeDataBase::keepUnprovenReply(TradeRequestRecord &record, const TradeFrameCut &cut) {
+    m_tradeNetData->processRspData(cut.payload.bytes(), cut.payload.length(), cut.header, record.funcID,
+                                   record.packtype);
+    record.unprovenReply = m_tradeNetData->IO_RspData()->unprovenReason();
 }
 
 void TradeDataBase::deliver(TradeRequestRecord record, int reqType) {

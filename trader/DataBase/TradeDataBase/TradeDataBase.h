@@ -49,14 +49,15 @@ public:
 // connection, kConnectingText while the connection is still being made, kVerifyingText while a
 // phone check is out and kSessionEndedText otherwise; "密钥验证失败" when its reply could not be
 // opened, kUnknownReplyText when the reply under its request number was of no kind the codec knows,
-// of another packet type than the request (a plain reply to an enciphered request, a phone-check
-// reply to a message or the reverse) or of another function. A failure that is no answer carries
-// the reply's loss mark (TradeRspData::loss) saying why: NoReply when the connection ended or gave up
-// with the request queued or in flight, Unreadable when a reply came under its number that could not
-// be read or did not prove itself its answer; a refusal never carries one. A reply proves only what
-// it says: one of another function, or a plain one to an enciphered request, says nothing of what
-// the gateway did with this request, and the session keeps nothing of it; the reason such a plain
-// reply gives stays as the reply's unproven reason.
+// of another packet type than the request (an enciphered reply to a plain request, a phone-check
+// reply to a message or the reverse), of another function or named none. A failure that is no answer
+// carries the reply's loss mark (TradeRspData::loss) saying why: NoReply when the connection ended or
+// gave up with the request queued or in flight, Unreadable when a reply came under its number that
+// could not be read or did not prove itself its answer; a refusal never carries one. A reply proves
+// only what it says: one of another function says nothing of what the gateway did with this request,
+// and the session keeps nothing of it. A plain reply to an enciphered request is not its answer at
+// all: the request stays in flight for the answer behind it, and should none come, its loss carries
+// the reason the plain reply gave as the unproven reason. An unproven reason is never "ErrMsg".
 // Each request written has 10 s from its writing for its reply, however many other bytes arrive
 // meanwhile; past them the connection gives up as on any time-out.
 // Only the reply to the request in flight, its time-out or the end of the connection frees the line;
@@ -120,6 +121,12 @@ public:
     int ConnectAndCheckPhone(const TradeRequester &requester, const std::string &securitiesName,
                              const WTTraderAddressList *addressArray, const std::string &mobile,
                              const std::string &mobileCheckNum, std::string &pMsg);
+    // Sends the phone check on the standing connection, checked or not (the phone verification checks
+    // a new mobile): kCheckingPhone, or kCannotConnect with "输入内容包含无效字符！" for a mobile or code
+    // the check cannot carry. Every check goes through here, one at a time: while one is out nothing
+    // is sent, its own requester gets kCheckingPhone and anyone else kCheckPending.
+    int CheckPhone(const TradeRequester &requester, const std::string &securitiesName,
+                   const std::string &mobile, const std::string &mobileCheckNum, std::string &pMsg);
     // Starts a connect attempt to a random address; false with `pErrMsg` when none started.
     bool connectToTradeServerRandom(const TradeRequester &requester, const std::string &securitiesName,
                                     const WTTraderAddressList *addressArray, std::string &pErrMsg);
@@ -167,6 +174,8 @@ public:
 private:
     void OnTradeConnectSuccessOrFail(bool success);
     void readReplies();
+    static bool isPlainUnderSealed(const TradeRequestRecord &record, const CommPackInfo &header);
+    void keepUnprovenReply(TradeRequestRecord &record, const TradeFrameCut &cut);
     void deliver(TradeRequestRecord record, int reqType);
     void NotifyDelegate(const TradeRequester &requester, int reqType,
                         const std::optional<base::Dict> &params);

@@ -140,11 +140,17 @@ bool TradeNetCodec::requestD(const TradeRequester &delegate, const std::string &
     // A mobile longer than 20 bytes runs on into the key part, and so into the key.
     std::memcpy(request + kRequestMobile, phoneNum.data(), mobileLength);
     std::memcpy(m_rs, request + kRequestKeyPart, sizeof m_rs);
-    dropSessionKey();
+    // Nothing more is sealed under the key this check replaces; the key itself stays until the check
+    // is written, for the replies to the requests ahead of it in the queue.
+    m_dsuccess = false;
     onPhoneCheckSent();
     addToReqQueue(delegate, request, sizeof request, kTradePackD, std::nullopt, kPhoneCheckReply);
     wipeSecret(request, sizeof request);
     return true;
+}
+
+void TradeNetCodec::phoneCheckWritten() {
+    dropSessionKey();
 }
 
 void TradeNetCodec::addToReqQueue(const TradeRequester &delegate, const uint8_t *databuf, size_t datalen,
@@ -162,8 +168,8 @@ void TradeNetCodec::addToReqQueue(const TradeRequester &delegate, const uint8_t 
 
 void TradeNetCodec::CreateDirc(base::Data data, const TradeRequester &delegate, int32_t synID, int32_t funcID,
                                std::optional<base::Dict> reqParams, char packtype) {
-    queueRequest(
-        TradeRequestRecord{std::move(data), synID, funcID, delegate, std::move(reqParams), packtype});
+    queueRequest(TradeRequestRecord{std::move(data), synID, funcID, delegate, std::move(reqParams), packtype,
+                                    std::nullopt});
 }
 
 // --- Replies
@@ -232,10 +238,8 @@ int TradeNetCodec::unprovenReply(const uint8_t *data, size_t datalen, char packt
     return 0;
 }
 
+// Kept apart from "ErrMsg": no requester may read it as the reason its request failed.
 void TradeNetCodec::keepUnprovenReason(const std::string &reason) {
-    if (reason.empty())
-        return;
-    m_rspData->dict().set("ErrMsg", reason);
     m_rspData->setUnprovenReason(reason);
 }
 
@@ -321,7 +325,8 @@ void TradeNetCodec::doSomethingAfterParseDBase() {
 // The reply answers the request only under the request's function: its number (a refusal) or the
 // number plus 1 (a success). The session keeps values of a success only when it answers its own
 // request, so that a login or bank-list reply under another request's number changes nothing. A
-// reply naming no function is no answer either, but its reason, if any, stays for the requester.
+// reply naming no function is no answer either: nothing of it is kept but its reason, if any, as the
+// reply's unproven reason.
 int TradeNetCodec::doSomethingAfterParseCBase(int32_t funcID) {
     int replyFunc = base::str::toInt(m_rspData->dict().get("FuncID").stringValue());
     if (replyFunc == funcID + 1) {
@@ -331,9 +336,9 @@ int TradeNetCodec::doSomethingAfterParseCBase(int32_t funcID) {
     m_rspData->setSuccessRsp(false);
     if (replyFunc == funcID)
         return funcID;
-    if (replyFunc != 0)
-        return noAnswer(funcID);
-    keepUnprovenReason(m_rspData->getRspErrMsg().value_or(""));
+    std::string reason = replyFunc == 0 ? m_rspData->getRspErrMsg().value_or("") : std::string();
+    noAnswer(funcID);
+    keepUnprovenReason(reason);
     return 0;
 }
 

@@ -40,10 +40,14 @@ public:
                       std::optional<base::Dict> reqParams = std::nullopt, int32_t funcID = 0);
     // Sends the phone check and keeps its key inputs. Refuses (sends nothing, changes nothing) a
     // mobile longer than 36 bytes or a check code longer than 99 bytes. From its sending until its
-    // reply the connection holds no check: the key of an earlier one is dropped at once, so that
-    // nothing made meanwhile is sealed under a key the gateway is about to replace.
+    // reply the connection holds no check, so that nothing made meanwhile is sealed under a key the
+    // gateway is about to replace. The key of an earlier check still opens the replies to the
+    // requests queued ahead of this one, sealed under it: it goes when the check is written
+    // (phoneCheckWritten). One check at a time: the connection sends them (TradeDataBase::CheckPhone).
     bool requestD(const TradeRequester &delegate, const std::string &securitiesName,
                   const std::string &phoneNum, const std::string &checkNum);
+    // The phone check has been written: the gateway is replacing the session key, which is dropped.
+    void phoneCheckWritten();
 
     // Text of a C reply that could not be opened (wrong key or digest, damaged lengths or text).
     static constexpr const char *kUnreadableReply = "密钥验证失败";
@@ -58,7 +62,8 @@ public:
     // `funcID` answers nothing: 0 with the success flag cleared and nothing of it kept, and a phone
     // check it was sent for has not passed. A message naming no function, or one of the other message
     // type naming this function or none, gives 0 with the success flag cleared and only its reason
-    // kept, as "ErrMsg" and as the reply's unproven reason.
+    // kept, as the reply's unproven reason: never as "ErrMsg", which a requester would show as the
+    // reason its request failed.
     int processRspData(const uint8_t *data, size_t datalen, const CommPackInfo &pcomm, int32_t funcID,
                        char reqPacktype);
     // Parses a reply text (tag=value pairs closed by 0x01) into the reply object.

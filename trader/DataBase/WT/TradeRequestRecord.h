@@ -23,4 +23,8 @@ struct TradeRequestRecord {
     TradeRequester delegate;
     std::optional<base::Dict> reqParams;
     char packtype = 0;
+    // What a plain reply under this enciphered request's number said: its reason, empty when it gave
+    // none; nothing while no such reply came. Such a reply proves nothing, so the request waits on
+    // for its answer, and a loss of that answer is one whose reply could not prove itself.
+    std::optional<std::string> unprovenReply;
 };

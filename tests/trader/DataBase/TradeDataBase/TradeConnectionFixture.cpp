@@ -5,7 +5,8 @@ namespace tradeconn {
 base::Opt<void> Requester::OnTradeDataRsp(int reqType, const base::Ref<TradeRspData> &rsp,
                                           const std::optional<base::Dict> &params) {
     replies.push_back({reqType, rsp->successRsp(), rsp->dict().get("ErrCode").stringValue(),
-                       rsp->getRspErrMsg().value_or(""), rsp->answerLost(), params, rsp->dict().deepCopy()});
+                       rsp->getRspErrMsg().value_or(""), rsp->answerLost(), params, rsp->dict().deepCopy(),
+                       rsp->loss(), rsp->unprovenReason()});
     return {};
 }
 

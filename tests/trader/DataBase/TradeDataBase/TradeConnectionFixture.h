@@ -33,6 +33,8 @@ struct Heard {
     bool lost;
     std::optional<base::Dict> params;
     base::Dict dict;
+    TradeRspData::Loss loss = TradeRspData::Loss::None;
+    std::string unproven;
 };
 
 class Requester : public base::Object, public TradeDataDelegate {

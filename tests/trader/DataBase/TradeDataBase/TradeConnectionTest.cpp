@@ -173,6 +173,42 @@ TEST_F(TradeConnectionTest, WhileAPhoneCheckIsOutTheSessionIsUnchecked) {
     EXPECT_TRUE(gateway->violations().empty()) << gateway->violations()[0];
 }
 
+// A phone check made while a request is out (the phone verification checking another mobile) goes
+// out behind it, and the key it replaces still opens that request's answer: the order the gateway
+// accepted under the old key is told accepted, not lost. What follows the check goes under its key.
+TEST_F(TradeConnectionTest, APhoneCheckBehindARequestLeavesThatRequestsAnswerReadable) {
+    constexpr const char *otherMobile = "13900139000", *otherCode = "135790";
+    gateway->addAccount({kBroker, otherMobile, otherCode, kAccount, kPassword});
+    gateway->setReply(11116, "21004=11117\x01"
+                             "21000=0\x01"
+                             "21002=\x01"
+                             "1042=88\x01"
+                             "21003=\x01");
+    loginReady();
+    const auto &center = db->IO_TradeNetData();
+    gateway->addFault(peers::TradeFault::on(11116).split(1));
+    center->RequestBuySell(requester, 3, "", 1, "600000", "9.00", "100", 0);
+    ASSERT_TRUE(pumpUntil([&] { return gateway->received(11116).size() == 1; }));
+    settle();
+    auto screen = base::make<Requester>();
+    std::string text;
+    EXPECT_EQ(db->CheckPhone(screen, kBroker, otherMobile, otherCode, text), TradeDataBase::kCheckingPhone);
+    gateway->resume();
+    ASSERT_TRUE(pumpUntil([&] { return !screen->of(-100).empty(); }));
+    ASSERT_EQ(requester->of(11116).size(), 1u);
+    EXPECT_TRUE(requester->of(11116)[0].success) << requester->of(11116)[0].errMsg;
+    EXPECT_FALSE(requester->of(11116)[0].lost);
+    EXPECT_TRUE(screen->of(-100)[0].success);
+    EXPECT_TRUE(db->IO_ConnectLoginInfo()->checkSuccess);
+
+    center->RequestMoneyList(requester);
+    ASSERT_TRUE(pumpUntil([&] { return !requester->of(11104).empty(); }));
+    EXPECT_TRUE(requester->of(11104)[0].success);
+    EXPECT_EQ(funcsReceived(), (std::vector<int>{-100, 11100, 11116, -100, 11104}));
+    EXPECT_EQ(gateway->received(11104)[0].value(1203), otherMobile);
+    EXPECT_TRUE(gateway->violations().empty()) << gateway->violations()[0];
+}
+
 TEST_F(TradeConnectionTest, LoginFillsTheSessionAndLaterRequestsCarryIt) {
     struct Case {
         const char *name;

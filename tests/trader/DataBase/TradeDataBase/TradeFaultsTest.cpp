@@ -109,12 +109,12 @@ TEST_F(TradeConnectionTest, MisshapenRepliesAreAnsweredOnceOrCloseTheLink) {
 
 // Whether a failure is an answer is the connection's mark, never the reason's text: a refusal keeps
 // the gateway's reason (none, or one that reads like ours) and is not lost; a reply without a
-// function is no answer.
+// function is no answer, and its reason is only the unproven one, never the failure's.
 TEST_F(TradeConnectionTest, OnlyTheConnectionMarksAnAnswerLost) {
     struct Case {
         const char *name, *reply;
         bool lost;
-        std::string errMsg;
+        std::string errMsg, unproven = {};
     } cases[] = {
         {"refused with a reason",
          "21004=11104\x01"
@@ -130,7 +130,7 @@ TEST_F(TradeConnectionTest, OnlyTheConnectionMarksAnAnswerLost) {
          "21009=密钥验证失败\x01",
          false, "密钥验证失败"},
         {"no function", "21000=0\x01", true, TradeDataBase::kUnknownReplyText},
-        {"no function, a reason", "21009=资金不足\x01", true, "资金不足"},
+        {"no function, a reason", "21009=资金不足\x01", true, TradeDataBase::kUnknownReplyText, "资金不足"},
     };
     loginReady();
     for (const Case &c : cases) {
@@ -144,6 +144,7 @@ TEST_F(TradeConnectionTest, OnlyTheConnectionMarksAnAnswerLost) {
         EXPECT_FALSE(heard.success);
         EXPECT_EQ(heard.lost, c.lost);
         EXPECT_EQ(heard.errMsg, c.errMsg);
+        EXPECT_EQ(heard.unproven, c.unproven);
         EXPECT_TRUE(db->isConnected());
     }
 }
@@ -176,10 +177,9 @@ std::string pairs(std::string text) {
 }
 
 // A reply proves only what it says: under a request's number, a reply of another function, success
-// or refusal, a phone-check reply, or a plain reply to the enciphered request (even of its own
-// function), is no answer to that request. Its requester hears a lost answer under its own function
-// with nothing of the reply, the session keeps nothing of it (no login identifiers, no bank list),
-// and the line serves the next request under the same key.
+// or refusal, or a phone-check reply, is no answer to that request. Its requester hears a lost answer
+// under its own function with nothing of the reply, the session keeps nothing of it (no login
+// identifiers, no bank list), and the line serves the next request under the same key.
 TEST_F(TradeConnectionTest, AReplyOfAnotherFunctionOrPacketTypeIsALostAnswer) {
     using Send = std::function<void(TradeNetDataCenter &, const TradeRequester &)>;
     const std::string funds = "21004=11105|21000=0|21002=|1028=0|1078=100.00|1415=1|21003=|";
@@ -205,13 +205,6 @@ TEST_F(TradeConnectionTest, AReplyOfAnotherFunctionOrPacketTypeIsALostAnswer) {
          "21004=11131|21000=0|21002=|1186=B9|21003=|"},
         {"the bank list answered by the login", 11130, [](auto &c, auto &r) { c.RequestBankList(r); },
          "21004=11101|21000=0|21002=|21010=G9|1207=X9|1016=C9|21003=|21000=0|"},
-        {"an order answered in plain", 11116,
-         [](auto &c, auto &r) { c.RequestBuySell(r, 3, "", 1, "600000", "8.00", "100", 0); },
-         "21004=11117|21000=0|21002=|1042=88|21003=|", kTradePackF},
-        {"the bank list answered in plain", 11130, [](auto &c, auto &r) { c.RequestBankList(r); },
-         "21004=11131|21000=0|21002=|1186=B9|21003=|", kTradePackF},
-        {"the bank list answered by a plain login", 11130, [](auto &c, auto &r) { c.RequestBankList(r); },
-         "21004=11101|21000=0|21002=|21010=G9|1207=X9|1016=C9|21003=|21000=0|", kTradePackF},
     };
     loginReady();
     const auto &center = db->IO_TradeNetData();
@@ -240,6 +233,84 @@ TEST_F(TradeConnectionTest, AReplyOfAnotherFunctionOrPacketTypeIsALostAnswer) {
     EXPECT_TRUE(requester->replies[0].success);
     EXPECT_TRUE(gateway->violations().empty()) << gateway->violations()[0];
     EXPECT_TRUE(db->isConnected());
+}
+
+// Only the enciphered block proves a reply the gateway's answer to an enciphered request: a plain one
+// under its number, whatever it says, is not its answer. A plain refusal ahead of the answer leaves a
+// query, the login and an order to hear the answer alone; their requesters never read the plain
+// reason as their failure.
+TEST_F(TradeConnectionTest, APlainReplyAheadOfTheAnswerIsNotTheAnswer) {
+    using Send = std::function<void(TradeNetDataCenter &, const TradeRequester &)>;
+    struct Case {
+        const char *name;
+        int funcID;
+        Send send;
+    } cases[] = {
+        {"the buy volume", 11110,
+         [](auto &c, auto &r) { c.RequestCanBuySellVol(r, 3, "", 1, "600000", "9.00", "100000.00", 0); }},
+        {"today's orders", 11134, [](auto &c, auto &r) { c.RequestEntrustList(r, false, 0, 15); }},
+        {"an order", 11116,
+         [](auto &c, auto &r) { c.RequestBuySell(r, 3, "", 1, "600000", "9.00", "100", 0); }},
+        {"the login", 11100, [](auto &c, auto &r) { c.RequestUserLogin(r, 1, kAccount, kPassword, "0101"); }},
+    };
+    gateway->setReply(11110, pairs("21004=11111|21000=0|21002=|1061=11100|21003=|"));
+    gateway->setReply(11134, pairs("21004=11135|21000=0|"));
+    gateway->setReply(11116, pairs("21004=11117|21000=0|21002=|1042=88|21003=|"));
+    loginReady();
+    const auto &center = db->IO_TradeNetData();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        requester->replies.clear();
+        std::string refusal = "21004=" + std::to_string(c.funcID) + "|21008=-1|21009=委托价格超出涨跌停限制|";
+        gateway->addFault(TradeFault::on(c.funcID).withPlainAhead(pairs(refusal)));
+        size_t sent = gateway->received(c.funcID).size();
+        c.send(*center, requester);
+        ASSERT_TRUE(pumpUntil([&] { return !requester->replies.empty(); }));
+        settle();
+        ASSERT_EQ(requester->replies.size(), 1u);
+        const Heard &heard = requester->replies[0];
+        EXPECT_EQ(heard.type, c.funcID);
+        EXPECT_TRUE(heard.success) << heard.errMsg;
+        EXPECT_FALSE(heard.lost);
+        EXPECT_EQ(heard.unproven, "");
+        EXPECT_EQ(gateway->received(c.funcID).size(), sent + 1);
+    }
+    EXPECT_TRUE(center->isLoginSuccess());
+    EXPECT_TRUE(gateway->violations().empty()) << gateway->violations()[0];
+}
+
+// With nothing behind the plain reply, the request waits for its answer to its 10 s from the writing,
+// then is given up as one whose reply could not prove itself: its outcome unknown, the reason the
+// plain reply gave beside it (none when that reply named another function), never as its failure.
+TEST_F(TradeConnectionTest, ARequestAnsweredOnlyInPlainIsLostAtItsTenSeconds) {
+    struct Case {
+        const char *name, *reply, *unproven;
+    } cases[] = {
+        {"a plain refusal", "21004=11116|21008=-1|21009=资金不足|", "资金不足"},
+        {"a plain success", "21004=11117|21000=0|21002=|1042=88|21003=|", ""},
+        {"a plain refusal of another function", "21004=11104|21008=-1|21009=资金不足|", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        loginReady();
+        gateway->setReply(11116, pairs(c.reply));
+        gateway->addFault(TradeFault::on(11116).withPacktype(kTradePackF));
+        db->IO_TradeNetData()->RequestBuySell(requester, 3, "", 1, "600000", "9.00", "100", 0);
+        ASSERT_TRUE(pumpUntil([&] { return gateway->received(11116).size() == 1; }));
+        settle();
+        advance(9.8);
+        EXPECT_TRUE(requester->replies.empty()) << "the answer may still come";
+        advance(0.4);
+        ASSERT_TRUE(pumpUntil([&] { return !requester->replies.empty(); }));
+        const Heard &heard = requester->replies[0];
+        EXPECT_EQ(heard.type, 11116);
+        EXPECT_FALSE(heard.success);
+        EXPECT_EQ(heard.loss, TradeRspData::Loss::Unreadable);
+        EXPECT_EQ(heard.errMsg, TradeDataBase::kDisconnectedText);
+        EXPECT_EQ(heard.unproven, c.unproven);
+        EXPECT_EQ(gateway->received(11116).size(), 1u) << "never written twice";
+    }
 }
 
 TEST_F(TradeConnectionTest, DamagedPhoneCheckRepliesAreFailures) {

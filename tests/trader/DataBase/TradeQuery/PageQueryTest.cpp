@@ -274,11 +274,14 @@ TEST_F(PagingTest, AFullScreenCopyOpensOnTheSamePageAndPagesUnderItsOwnName) {
     EXPECT_EQ(panelRecorder->pages().size(), 2u);
 }
 
+// A reply that names no function is no answer: its reason is not told as the page's failure.
 TEST_F(PagingTest, AFailedPageNamesTheListAndTheServerTextAndKeepsThePage) {
     struct Case {
         const char *name;
         bool withFuncID;
-    } cases[] = {{"refusal with its function", true}, {"failure without a function", false}};
+        std::string tip;
+    } cases[] = {{"refusal with its function", true, "成交查询失败：查询超时"},
+                 {"failure without a function", false, "成交查询失败：无法识别交易服务器的应答"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         book->setRows(11142, 40);
@@ -290,7 +293,7 @@ TEST_F(PagingTest, AFailedPageNamesTheListAndTheServerTextAndKeepsThePage) {
         book->failNext(11142, "查询超时", c.withFuncID);
         EXPECT_EQ(deals->GotoNextPage(), 2);
         settle();
-        EXPECT_EQ(tipTexts().back(), "成交查询失败：查询超时");
+        EXPECT_EQ(tipTexts().back(), c.tip);
         EXPECT_EQ(recorder->log.last(), "stop");
         EXPECT_FALSE(deals->isQuerying());
         EXPECT_EQ(deals->currentPageNo(), 0);

@@ -1,7 +1,6 @@
 #include "TradeQueryFixture.h"
 
 #include "DataBase/TradeQuery/TradeRequestWatch.h"
-#include "DataBase/WT/TradeFrame.h"
 
 #include <functional>
 
@@ -26,8 +25,9 @@ protected:
 
 // Orders, cancels and transfers end through the same watch: once each, and a lost answer is the
 // connection's mark, never told by the reason's text (none, or one that reads like ours) nor by a
-// reply of another function or a plain one. The connection also marks why: no reply came, or one
-// came that could not be read or prove itself the answer, whose reason then goes beside the advice.
+// reply of another function. A plain reply is not the answer: the one behind it is. The connection
+// also marks why an answer was lost: no reply came, or one came that could not be read or prove
+// itself the answer, whose reason then goes beside the advice.
 TEST_F(TradeQueryTest, AWatchedRequestEndsOnceAnsweredRefusedOrLost) {
     using peers::TradeFault;
     struct Case {
@@ -57,14 +57,18 @@ TEST_F(TradeQueryTest, AWatchedRequestEndsOnceAnsweredRefusedOrLost) {
              gateway->addFault(TradeFault::on(11104).answeringAs(11126));
          },
          "lost:unreadable:A"},
-        {"answered in plain", [&] { gateway->addFault(TradeFault::on(11104).withPacktype(kTradePackF)); },
-         "lost:unreadable:A"},
-        {"refused in plain",
+        {"refused in plain ahead of the answer",
          [&] {
-             book->failNext(11104, "资金不足");
-             gateway->addFault(TradeFault::on(11104).withPacktype(kTradePackF));
+             gateway->addFault(TradeFault::on(11104).withPlainAhead("21004=11104\x01"
+                                                                    "21009=资金不足\x01"));
          },
-         "lost:unreadable:A\n未经验证的应答：资金不足"},
+         "answered"},
+        {"answered in plain ahead of the refusal",
+         [&] {
+             book->failNext(11104, "系统忙");
+             gateway->addFault(TradeFault::on(11104).withPlainAhead("21004=11105\x01"));
+         },
+         "refused:系统忙"},
         {"cut off by the link's end", [&] { gateway->addFault(TradeFault::on(11104).closingAfter(30)); },
          "lost:no reply:A"},
         {"made while the link is down", [] {}, std::string("refused:") + TradeDataBase::kDisconnectedText,

@@ -385,8 +385,7 @@ TEST(TradeNetCodec, OnlyARequestsOwnPacketTypeAnswersIt) {
         EXPECT_EQ(rsp.unprovenReason(), c.reason);
         if (c.type == 0) {
             EXPECT_TRUE(codec.succeeded.empty()) << "no session bookkeeping";
-            base::Dict kept = c.reason.empty() ? base::Dict() : base::Dict{{"ErrMsg", c.reason}};
-            EXPECT_EQ(rsp.dict(), kept);
+            EXPECT_EQ(rsp.dict(), base::Dict()) << "not even its reason as the failure's";
         }
     }
 }

@@ -139,7 +139,7 @@ TEST(TradeTagParser, FilesPairsByTheirRules) {
 }
 
 // A reply answers a funds query only under the funds query's function; one of another function,
-// success or refusal, answers nothing, and the session keeps nothing of it.
+// success or refusal, or naming none, answers nothing, and nothing of it is kept.
 TEST(TradeTagParser, ReplyTypeIsTheRequestsFunctionAndOddMeansSuccess) {
     struct Case {
         std::string text;
@@ -154,8 +154,8 @@ TEST(TradeTagParser, ReplyTypeIsTheRequestsFunctionAndOddMeansSuccess) {
          11104,
          false,
          {}},
-        {"1=2\x01", 0, false, {}},
-        {"21004=x\x01", 0, false, {}},
+        {"1=2\x01", 0, false, {}, false},
+        {"21004=x\x01", 0, false, {}, false},
         {"21004=11101\x01"
          "21000=\x01",
          0,

@@ -306,6 +306,37 @@ TEST_F(PhoneRegTest, AFailedCheckOnACheckedConnectionLeavesTheNextLoginToCheckAg
     EXPECT_EQ(sent(), (Funcs{peers::TradeGateway::kPhoneCheck, peers::TradeGateway::kPhoneCheck, 11100}));
 }
 
+// One phone check at a time, whoever sends it: the screen's handshake pressed while the login form's
+// check is out is not sent, and says so. The form's check passes, and its login goes under the key of
+// that check, the one the gateway holds.
+TEST_F(PhoneRegTest, AHandshakeWhileTheFormsCheckIsOutWaitsAndTheLoginGoesUnderItsKey) {
+    saveAccounts({readyAccount()}, 0);
+    base::Ref<PhoneRegViewController> screen = verify(kBroker);
+    ASSERT_TRUE(screen);
+    gateway->addFault(peers::TradeFault::on(peers::TradeGateway::kPhoneCheck).split(1));
+    form->ReturnSelectedAccount(readyAccount(), 0);
+    form->passwordField().setText(kPassword);
+    form->LoginAction();
+    ASSERT_TRUE(pumpUntil([&] { return gateway->received(peers::TradeGateway::kPhoneCheck).size() == 1; }));
+    settle();
+
+    screen->phoneNumField()->setText(kMobile);
+    screen->checkField()->setText(kCode);
+    press(*screen, PhoneRegViewController::kVerifyTag);
+    settle();
+    EXPECT_EQ(lastAlert(), "正在验证，请稍候");
+    EXPECT_EQ(lastTitle(), "提示");
+    EXPECT_FALSE(screen->isWaiting());
+    EXPECT_TRUE(screen->checkField()->isEnabled()) << "the user may press again";
+
+    gateway->resume();
+    ASSERT_TRUE(pumpUntil([&] { return launches() > 0; }));
+    settle();
+    EXPECT_EQ(sent(), (Funcs{peers::TradeGateway::kPhoneCheck, 11100}));
+    EXPECT_TRUE(db->IO_ConnectLoginInfo()->checkSuccess);
+    EXPECT_TRUE(gateway->violations().empty()) << gateway->violations()[0];
+}
+
 TEST_F(PhoneRegTest, DeroVuvShowsTheRegistrationTextThenDecodesTheGatewaysCode) {
     base::Ref<PhoneRegViewController> screen = verify(kDeroVuv);
     ASSERT_TRUE(screen);

@@ -203,6 +203,34 @@ TEST_F(FundsTest, SellGoesWithTheHoldersAccount) {
     EXPECT_EQ(gateway->received(11102).size(), asked);
 }
 
+// A holding handed over by the tool bar to the sell panel already showing its security switches the
+// account at once; the volume line, which was the other account's, is asked again for this one.
+TEST_F(FundsTest, AHoldingHandedToTheSellPanelShowingItAsksTheVolumeOfItsAccount) {
+    book->setMarket(peers::MarketFixture::standard());
+    gateway->setLoginAccountRows("21002=\x01"
+                                 "1021=3\x01"
+                                 "1019=A880001\x01"
+                                 "1394=1\x01"
+                                 "21003=\x01"
+                                 "21002=\x01"
+                                 "1021=3\x01"
+                                 "1019=A880002\x01"
+                                 "21003=\x01");
+    auto order = sellHolding(2);
+    ASSERT_TRUE(order);
+    ASSERT_EQ(order->accountStr(), "A880001");
+    EXPECT_EQ(order->volumeLine().text(), "可卖数量: 5000");
+    size_t asked = gateway->received(11146).size();
+
+    bar->SetTradeCode("SH600000", "浦发银行", "8.12", "0", "A880002");
+    EXPECT_EQ(order->accountStr(), "A880002");
+    EXPECT_EQ(order->volumeLine().text(), "可卖数量: --") << "A880001's shares are not A880002's";
+    settle();
+    ASSERT_EQ(gateway->received(11146).size(), asked + 1);
+    EXPECT_EQ(gateway->received(11146).back().value(1019), "A880002");
+    EXPECT_EQ(order->volumeLine().text(), "可卖数量: 0");
+}
+
 TEST_F(FundsTest, SellWithTheConnectionDownClosesTheBar) {
     auto panel = open<AccountCheckView>(100);
     ASSERT_TRUE(panel);

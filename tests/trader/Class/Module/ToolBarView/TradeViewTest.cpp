@@ -1045,11 +1045,11 @@ TEST_F(OrderTest, ASecurityReplyWithoutItsRowIsAFailureAskedAgain) {
 }
 
 // A refusal names the order, with the gateway's reason or without, whatever the reason reads. A
-// reply that cannot be read or classified, one of another function (a success or a refusal of it),
-// or a plain one under the enciphered order's number (which proves nothing of the session's key) is
-// a lost answer: at once the advice that the outcome is unknown, with the reason such a reply gave
-// beside it, and no failure or success, even when a plain "success" comes ahead of the gateway's
-// own refusal.
+// reply that cannot be read or classified, or one of another function (a success or a refusal of
+// it), is a lost answer: at once the advice that the outcome is unknown, with the reason such a reply
+// gave beside it, and no failure or success. A plain reply under the enciphered order's number
+// proves nothing of the session's key and is not the answer: a plain "success" ahead of the
+// gateway's own refusal leaves the refusal to be told.
 TEST_F(OrderTest, AnOrderIsRefusedByNameOrLost) {
     const std::string unknown = TradeView::kOutcomeUnknown;
     const std::string unproven = unknown + "\n" + TradeRequestWatch::kUnprovenReasonLabel;
@@ -1086,19 +1086,7 @@ TEST_F(OrderTest, AnOrderIsRefusedByNameOrLost) {
                                                                            "1042=FORGED\x01"
                                                                            "21003=\x01"));
          },
-         "", unknown},
-        {"refused in plain",
-         [&] {
-             book->failNext(11116, "资金不足");
-             gateway->addFault(peers::TradeFault::on(11116).withPacktype(kTradePackF));
-         },
-         "", unproven + "资金不足"},
-        {"refused in plain under another function",
-         [&] {
-             book->failNext(11126, "资金不足");
-             gateway->addFault(peers::TradeFault::on(11116).answeringAs(11126).withPacktype(kTradePackF));
-         },
-         "", unknown},
+         "委托失败：资金不足（买入 600000，100股）"},
     };
     base::Ref<TradeView> order = open(101);
     for (const Case &c : cases) {
@@ -1148,6 +1136,68 @@ TEST_F(OrderTest, AnOrderIsGivenUpTenSecondsAfterItLeftWhateverArrivesMeanwhile)
     auto advice = std::count_if(app.alerts().begin(), app.alerts().end(),
                                 [](const auto &alert) { return alert.message == TradeView::kUnanswered; });
     EXPECT_EQ(advice, 1);
+}
+
+// An order answered only in plain waits for its answer until the connection gives it up, 10 s after
+// it left: then its outcome is unknown, the reason the plain reply gave on a line of its own below
+// the advice (none when that reply named another function).
+TEST_F(OrderTest, AnOrderAnsweredOnlyInPlainIsAnUnknownOutcome) {
+    const std::string unknown = TradeView::kOutcomeUnknown;
+    struct Case {
+        const char *name;
+        int answeredAs;
+        std::string advice;
+    } cases[] = {
+        {"refused in plain", 11116, unknown + "\n" + TradeRequestWatch::kUnprovenReasonLabel + "资金不足"},
+        {"refused in plain under another function", 11126, unknown},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        base::Ref<TradeView> order = open(101);
+        fillForm(*order, "600000", "100");
+        book->failNext(c.answeredAs, "资金不足");
+        gateway->addFault(peers::TradeFault::on(11116).answeringAs(c.answeredAs).withPacktype(kTradePackF));
+        size_t tips = tipTexts().size();
+        tap(order->tradeButton());
+        ASSERT_TRUE(app.pressAlertButton(1));
+        settle();
+        ASSERT_EQ(gateway->received(11116).size(), size_t(&c - cases + 1));
+        driver.advance(9.8);
+        EXPECT_TRUE(order->isOrderTimerRunning()) << "the answer may still come";
+        driver.advance(0.4);
+        settle();
+        EXPECT_FALSE(order->isOrderTimerRunning());
+        EXPECT_EQ(tipTexts().size(), tips) << "a lost answer is neither a failure nor a success";
+        ASSERT_FALSE(app.alerts().empty());
+        EXPECT_EQ(app.alerts().back().title, TradeView::kUnansweredTitle);
+        EXPECT_EQ(app.alerts().back().message, c.advice);
+        app.pressAlertButton(0);
+        press(101);
+        settleSlides();
+    }
+}
+
+// A plain refusal under the volume query's number is not its answer: the volume behind it is shown,
+// and no tip tells the plain reason as the query's failure.
+TEST_F(OrderTest, APlainRefusalAheadOfTheVolumeIsNotItsAnswer) {
+    struct Case {
+        const char *name;
+        int tag, func;
+    } cases[] = {{"buy", 101, 11110}, {"sell", 102, 11146}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        base::Ref<TradeView> order = open(c.tag);
+        std::string none = order->volumeLine().text();
+        gateway->addFault(peers::TradeFault::on(c.func).withPlainAhead(
+            pairs({{21004, std::to_string(c.func)}, {21008, "-1"}, {21009, "委托价格超出涨跌停限制"}})));
+        size_t tips = tipTexts().size();
+        load(*order, "600000");
+        ASSERT_EQ(gateway->received(c.func).size(), 1u);
+        EXPECT_EQ(tipTexts().size(), tips) << tipTexts().back();
+        EXPECT_NE(order->volumeLine().text(), none);
+        press(c.tag);
+        settleSlides();
+    }
 }
 
 // Full-width digits typed in the three fields are the digits they are: nothing is emptied, and the

@@ -328,10 +328,12 @@ TEST_F(TransferTest, AnUnknownRuleSendsThePasswordsAsTyped) {
 // button again. An answer that says the transfer failed is reported as failed; one that was lost
 // (the reply could not be read or was of another function, or the connection gave up) may hide a
 // transfer the bank carried out, and is reported as unknown, with the advice to look at the transfer
-// records first.
+// records first: that its result could not be confirmed when a reply came, that none came otherwise.
 TEST_F(TransferTest, ATransferGoesOncePerAnswerHoweverOftenItIsTapped) {
     book->setBanks({{"2001", "免密", 0, 0, 0, 0}});
     const std::string lost = std::string("银行转证券 免密 100 人民币\n") + TransferRequests::kLostAdvice;
+    const std::string unconfirmed =
+        std::string("银行转证券 免密 100 人民币\n") + TransferRequests::kUnreadableAdvice;
     struct Case {
         const char *what;
         const char *refusal; // the book's, or none
@@ -343,9 +345,9 @@ TEST_F(TransferTest, ATransferGoesOncePerAnswerHoweverOftenItIsTapped) {
         {"refused", "余额不足", std::nullopt, false, "提示",
          "转帐失败！余额不足\n银行转证券 免密 100 人民币"},
         {"unreadable answer", nullptr, peers::TradeFault::on(11122).withWrongKey().split(1), true,
-         TransferRequests::kLostTitle, lost},
+         TransferRequests::kLostTitle, unconfirmed},
         {"answered by the bank list", nullptr, peers::TradeFault::on(11122).answeringAs(11130).split(1),
-         false, TransferRequests::kLostTitle, lost},
+         false, TransferRequests::kLostTitle, unconfirmed},
         // Last: the connection stays down.
         {"no answer", nullptr, peers::TradeFault::on(11122).silence(), true, TransferRequests::kLostTitle,
          lost},
@@ -472,7 +474,7 @@ TEST_F(TransferTest, ATransferAnswerIsReportedAfterItsPanelClosed) {
          "转帐失败！余额不足\n银行转证券 免密 100 人民币"},
         {"unreadable answer", nullptr, peers::TradeFault::on(11122).withWrongKey().split(1), false,
          TransferRequests::kLostTitle,
-         std::string("银行转证券 免密 100 人民币\n") + TransferRequests::kLostAdvice},
+         std::string("银行转证券 免密 100 人民币\n") + TransferRequests::kUnreadableAdvice},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

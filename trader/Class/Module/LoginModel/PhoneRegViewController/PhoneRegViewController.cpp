@@ -316,12 +316,7 @@ void PhoneRegViewController::write(Request request) {
         net->RequestPhoneCheckNum(me, m_mobile);
         break;
     case kHandshake:
-        // A number or code the handshake cannot carry gets no reply: end here instead of waiting.
-        if (!net->requestD(me, m_securitiesName, m_mobile, m_mobileCheckNum)) {
-            endRequest(kHandshake);
-            Util::ShowInfoBox(std::string("手机验证失败！原因: ") + TradeNetDataCenter::kInvalidInput,
-                              kErrorTitle);
-        }
+        writeHandshake();
         break;
     case kRegText:
         net->RequestPhoneRegText(me);
@@ -335,6 +330,22 @@ void PhoneRegViewController::write(Request request) {
     case kRequestCount:
         break;
     }
+}
+
+// Through the connection's one way to check, one check at a time. A number or code the handshake
+// cannot carry gets no reply, nor does a handshake another check is out before (the login form's):
+// end here instead of waiting, and say why.
+void PhoneRegViewController::writeHandshake() {
+    std::string text;
+    int result = TradeDataBase::sharedTradeDataBase()->CheckPhone(m_observerName, m_securitiesName, m_mobile,
+                                                                  m_mobileCheckNum, text);
+    if (result == TradeDataBase::kCheckingPhone)
+        return;
+    endRequest(kHandshake);
+    if (result == TradeDataBase::kCheckPending)
+        Util::ShowInfoBox(text, kHint);
+    else
+        Util::ShowInfoBox("手机验证失败！原因: " + text, kErrorTitle);
 }
 
 void PhoneRegViewController::SendHandshake() {

@@ -28,8 +28,10 @@ class LoginView;
 // login form gets broker, mobile and check code and goes on with the account information.
 //
 // Each gateway request first passes the connection gate; one that has to wait for the connection
-// goes out by itself when the connection reports. Replies come under the screen's own notification
-// name, so two screens never hear each other.
+// goes out by itself when the connection reports. The handshake goes through the connection's one
+// way to check (TradeDataBase::CheckPhone): while another check is out (the login form's) it is not
+// sent, the user is told "正在验证，请稍候" and may press again. Replies come under the screen's own
+// notification name, so two screens never hear each other.
 class PhoneRegViewController : public ui::ViewController,
                                public TradeDataDelegate,
                                public RunLoopSocketDelegate {
@@ -117,6 +119,7 @@ private:
     bool endRequest(Request request);
     void endAllRequests();
     void SendHandshake();
+    void writeHandshake();
 
     void onCheckNum(const TradeRspData &rsp);
     void onRegText(const TradeRspData &rsp);

@@ -356,13 +356,22 @@ void TradeView::SetTradeType(uint16_t type) {
     showVolume(kNone);
 }
 
-void TradeView::chooseAccount(int index) {
+// Every change of account comes here, whichever way (the login's first, the security's type, a
+// holding handed over, the picker): the volume line shown for a security was that of the account
+// before, and is asked again for this one.
+bool TradeView::chooseAccount(int index) {
     if (index < 0 || size_t(index) >= m_accountArray.size())
-        return;
+        return false;
     m_cruSelAccount = index;
-    m_accountStr = field(*m_accountArray[size_t(index)].dict(), 1019);
+    std::string before = std::exchange(m_accountStr, field(*m_accountArray[size_t(index)].dict(), 1019));
     m_accountStrType = number(field(*m_accountArray[size_t(index)].dict(), 1021));
     m_accountBtn->setTitle(m_accountStr);
+    if (m_accountStr == before || m_shownCode.empty())
+        return false;
+    m_volumePrice.clear();
+    showVolume(kNone);
+    requestVolume();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -541,7 +550,6 @@ void TradeView::showSecurity(const base::Dict &row) {
     m_curExchangeNum = number(field(row, 1003));
     m_curAccountType = number(field(row, 1021));
     m_shownCode = m_curInputCode;
-    pickAccountFor(m_curAccountType);
 
     m_nameLabel->setText(record.name);
     // A suspended security may have neither: the field is left to the user.
@@ -551,7 +559,9 @@ void TradeView::showSecurity(const base::Dict &row) {
     m_upLimitLabel->setText(priceText(record.highprice));
     m_downLimitLabel->setText(priceText(record.lowprice));
     m_buySellPanelView->SetBuySellData(m_curStockInf);
-    requestVolume();
+    // Another account asks the volume itself, at the price now in the field.
+    if (!pickAccountFor(m_curAccountType))
+        requestVolume();
 }
 
 // The account type is the market an account trades in: two types of one exchange (A and B shares)
@@ -563,33 +573,32 @@ bool TradeView::accountFits(int accountType) const {
 int TradeView::heldAccountIndex() const {
     if (m_heldIn.account.empty() || m_heldIn.code != m_shownCode)
         return -1;
+    return accountIndex(m_heldIn.account);
+}
+
+int TradeView::accountIndex(const std::string &holderCode) const {
     for (size_t i = 0; i < m_accountArray.size(); ++i) {
         const base::Dict *account = m_accountArray[i].dict();
-        if (account && field(*account, 1019) == m_heldIn.account &&
-            accountFits(number(field(*account, 1021))))
+        if (account && field(*account, 1019) == holderCode && accountFits(number(field(*account, 1021))))
             return int(i);
     }
     return -1;
 }
 
-void TradeView::pickAccountFor(int accountType) {
-    if (int held = heldAccountIndex(); held >= 0) {
-        chooseAccount(held);
-        return;
-    }
+bool TradeView::pickAccountFor(int accountType) {
+    if (int held = heldAccountIndex(); held >= 0)
+        return chooseAccount(held);
     int firstOfType = -1;
     for (size_t i = 0; i < m_accountArray.size(); ++i) {
         const base::Dict *account = m_accountArray[i].dict();
         if (!account || number(field(*account, 1021)) != accountType || field(*account, 1021).empty())
             continue;
-        if (field(*account, 1394) == "1") {
-            chooseAccount(int(i));
-            return;
-        }
+        if (field(*account, 1394) == "1")
+            return chooseAccount(int(i));
         if (firstOfType < 0)
             firstOfType = int(i);
     }
-    chooseAccount(firstOfType);
+    return chooseAccount(firstOfType);
 }
 
 // The buy volume depends on the price: a price other than the one it was asked for asks again. A
@@ -736,10 +745,9 @@ void TradeView::accountAction() {
     m_accountPopover->presentFromRect(m_accountBtn->frame(), *this, ui::ArrowRight, true);
 }
 
-// `index` is the picker's row: the account's place in the login's list is found through the
-// picker's order. An account of another exchange than the security's is refused, and the picker
-// goes back to the chosen one.
-base::Opt<void> TradeView::ReturnSelectedValueDict(const base::Dict &row, int index) {
+// The row is one of the login's accounts, found in its list by its shareholder code. An account of
+// another exchange than the security's is refused, and the picker goes back to the chosen one.
+base::Opt<void> TradeView::ReturnSelectedValueDict(const base::Dict &row, int) {
     if (!accountFits(number(field(row, 1021)))) {
         Util::ShowInfoBox(kAccountMismatch);
         auto chosen = std::find(m_pickerOrder.begin(), m_pickerOrder.end(), m_cruSelAccount);
@@ -747,17 +755,8 @@ base::Opt<void> TradeView::ReturnSelectedValueDict(const base::Dict &row, int in
             picker->SetDataArray(picker->dataArray(), int(chosen - m_pickerOrder.begin()));
         return {};
     }
-    m_curAccountType = m_accountStrType = number(field(row, 1021));
-    std::string before = std::exchange(m_accountStr, field(row, 1019));
-    m_accountBtn->setTitle(m_accountStr);
-    m_cruSelAccount =
-        index >= 0 && size_t(index) < m_pickerOrder.size() ? m_pickerOrder[size_t(index)] : index;
-    // The volume shown was that of the account before.
-    if (m_accountStr != before && !m_shownCode.empty()) {
-        m_volumePrice.clear();
-        showVolume(kNone);
-        requestVolume();
-    }
+    m_curAccountType = number(field(row, 1021));
+    chooseAccount(accountIndex(field(row, 1019)));
     return {};
 }
 

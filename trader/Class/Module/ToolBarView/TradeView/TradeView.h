@@ -63,6 +63,8 @@
 // The volume line belongs to the security shown and the account chosen: it reads "--" from the
 // loading of another code, or the choice of another account, until their own volume reply, and again
 // when that query fails, which a tip names ("可买数量查询失败：…"); the next price or account asks again.
+// Every change of account asks again, however it comes: the picker, or a holding handed over for the
+// security already on show.
 // The panel registers with the trade message centre while it lives; its popovers and its
 // observation end with it, so that a late reply reaches nobody.
 class TradeView : public TradeBaseView,
@@ -184,16 +186,22 @@ private:
     class VolumeQuery;
 
     void buildForm();
-    void chooseAccount(int index);
+    // Chooses the login's account at that index; true when that changed the account for a security
+    // on show, whose volume it then asked again.
+    bool chooseAccount(int index);
     void forgetSecurity();
     void clearForm();
     void fieldChanged(ui::TextField &field);
     void securityAnswered(const std::string &code, int exchange, const TradeRspData &rsp);
     void showSecurity(const base::Dict &row);
-    void pickAccountFor(int accountType);
+    // The handed-over holding's account, else the type's default; as chooseAccount.
+    bool pickAccountFor(int accountType);
     // The index of the handed-over holding's account when the security shown is that holding's and
     // the account fits it; -1 otherwise.
     int heldAccountIndex() const;
+    // The index of the login's account of that shareholder code that fits the security shown; -1 when
+    // none does.
+    int accountIndex(const std::string &holderCode) const;
     // Whether an account of this type may carry an order for the security shown (any, while none is).
     bool accountFits(int accountType) const;
     void priceChanged();

@@ -29,9 +29,11 @@ protected:
         Util::ShowInfoBox("转帐失败！" + reason + "\n" + describe(m_transfer));
         ended(true, reason);
     }
+    // A reply that came but could not be read or prove itself the answer says no more than none.
     void lost() override {
-        Util::ShowInfoBox(withUnprovenReason(describe(m_transfer) + "\n" + kLostAdvice), kLostTitle);
-        ended(true, kLostAdvice);
+        const char *advice = loss() == TradeRspData::Loss::Unreadable ? kUnreadableAdvice : kLostAdvice;
+        Util::ShowInfoBox(withUnprovenReason(describe(m_transfer) + "\n" + advice), kLostTitle);
+        ended(true, advice);
     }
 
 private:

@@ -22,8 +22,8 @@ class TransferTabView;
 // - Each answer is reported as the answer to its request, on whichever tab is shown: a transfer's
 //   report names the transfer, a balance names the bank and currency it was asked for. A transfer whose
 //   answer was lost (the connection gave up, or the reply could not be read) may still have moved the money,
-//   so the user is told the outcome is unknown and sent to "转账查询" before trying again; "转帐失败" only
-//   reports an answer that says so.
+//   so the user is told the outcome is unknown (no answer came, or the result could not be confirmed) and
+//   sent to "转账查询" before trying again; "转帐失败" only reports an answer that says so.
 // - A transfer's answer is reported once, whether or not a panel is open when it comes: the
 //   transfer is watched by a watch the connection holds with the request, and a panel opened
 //   meanwhile takes the watch over to renew its tab.
@@ -53,8 +53,13 @@ public:
     };
 
     static constexpr const char *kLostTitle = "提示信息";
+    // The advice for a transfer whose answer never came, and for one whose reply came but could not
+    // be read or did not prove itself the answer.
     static constexpr const char *kLostAdvice = "未收到券商的答复，转帐结果未知，资金可能已经划转。"
                                                "请先在“转账查询”中查看转账记录，确认后再决定是否重新转帐。";
+    static constexpr const char *kUnreadableAdvice =
+        "无法确认转帐结果，资金可能已经划转。"
+        "请先在“转账查询”中查看转账记录，确认后再决定是否重新转帐。";
     static constexpr const char *kBalanceWaiting = "银行余额查询尚未收到答复，请稍候。";
     static constexpr const char *kBalanceFailed = "银行余额查询失败";
 
