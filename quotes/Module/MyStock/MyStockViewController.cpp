@@ -64,9 +64,7 @@ bool shortOfDays(const KLineNetData &candles, const std::string &code, int ktype
     base::Ref<KLinePack> days = candles.getKLinePack(code, KLineNetData::DayPeriod);
     if (!days || days->isGetFirstKLine)
         return false;
-    const int batches =
-        ktype == StockFunc::WeekPeriod ? KLineNetData::WeekBatches : KLineNetData::MonthBatches;
-    return days->rspArray.size() < size_t(batches * KLineNetData::MaxReqCount);
+    return days->rspArray.size() < size_t(KLineNetData::multiDayDays(ktype));
 }
 
 base::Ref<KLineList> toKLineList(const KLineNetData::ObjectList &list) {
@@ -525,12 +523,10 @@ void MyStockViewController::ProcKLine(const base::Ref<ReqParams> &params) {
         m_myMultiStockShowView->UpdateKLine(pack->code, toKLineList(pack->rspArray), pack->ktype);
         return;
     }
-    // Days for an index's weeks or months: built once the older ones asked for are all in, and
-    // built again whole when older days came, so that no week or month is left partial.
+    // Days for an index's weeks or months: built once the older ones asked for are all in.
     if (!pack->canProcessRsp())
         return;
-    const bool olderDays = params->get("isForwardReq").boolValue();
-    if (const auto *list = m_klineLib->calcMultiDayKData(pack->code, shown, olderDays))
+    if (const auto *list = m_klineLib->calcMultiDayKData(pack->code, shown, false))
         m_myMultiStockShowView->UpdateKLine(pack->code, toKLineList(*list), shown);
 }
 

@@ -41,6 +41,26 @@ int barsPerDay(int ktype, const std::string &code) {
     }
 }
 
+// Where the days of whole weeks or months begin: at the first day when the pack holds the
+// history's first; otherwise at the first day of the second period held, for the oldest period held
+// may lack its first days. The end of the list when every day held falls in one period.
+size_t firstWholePeriodDay(const KLinePack &days, int ktype) {
+    if (days.isGetFirstKLine)
+        return 0;
+    int oldest = 0;
+    for (size_t i = 0; i < days.rspArray.size(); ++i) {
+        auto day = dynamic_cast<const KLineItem *>(days.rspArray[i].get());
+        int period = day ? TimeFunc::getWhichPeriod(ktype, day->time) : 0;
+        if (period <= 0)
+            continue;
+        if (oldest == 0)
+            oldest = period;
+        else if (period != oldest)
+            return i;
+    }
+    return days.rspArray.size();
+}
+
 } // namespace
 
 KLineNetData::KLineNetData() : m_netdatacenter(sharedNetDataCenter()) {}
@@ -203,16 +223,17 @@ base::Opt<void> KLineNetData::OnRspKLine(const base::Ref<ReqParams> &reqParams) 
     return {};
 }
 
-void KLineNetData::reqMultiDayKLine(const QuoteRequester &requester, const std::string &code, int ktype,
+int32_t KLineNetData::multiDayDays(int ktype) {
+    return ktype == StockFunc::WeekPeriod ? WeekDays : ktype == StockFunc::MonthPeriod ? MonthDays : 0;
+}
+
+bool KLineNetData::reqMultiDayKLine(const QuoteRequester &requester, const std::string &code, int ktype,
                                     bool isFirstReq, bool notifyOnGetAllData) {
-    int batches = ktype == StockFunc::WeekPeriod    ? WeekBatches
-                  : ktype == StockFunc::MonthPeriod ? MonthBatches
-                                                    : 0;
+    int64_t count = multiDayDays(ktype);
     if (isFirstReq)
-        if (auto days = getKLinePack(code, DayPeriod); days && !days->rspArray.empty())
-            batches -= int((days->rspArray.size() + MaxReqCount - 1) / MaxReqCount);
-    if (batches > 0)
-        reqKLineForwardBatch(requester, code, DayPeriod, 0, batches * MaxReqCount, notifyOnGetAllData);
+        if (auto days = getKLinePack(code, DayPeriod))
+            count -= int64_t(days->rspArray.size());
+    return count > 0 && reqKLineForwardBatch(requester, code, DayPeriod, 0, int(count), notifyOnGetAllData);
 }
 
 KLineNetData::ObjectList *KLineNetData::calcMultiDayKData(const std::string &code, int ktype, bool isRecalc) {
@@ -230,7 +251,9 @@ KLineNetData::ObjectList *KLineNetData::calcMultiDayKData(const std::string &cod
     }
     if (isRecalc)
         computed->rspArray.clear();
-    StockFunc::calcMultiDayKLine(ktype, computed->rspArray, days->rspArray, *snapshot);
+    const ObjectList whole(days->rspArray.begin() + std::ptrdiff_t(firstWholePeriodDay(*days, ktype)),
+                           days->rspArray.end());
+    StockFunc::calcMultiDayKLine(ktype, computed->rspArray, whole, *snapshot);
     if (const KLineItem *last = lastCandle(*days)) {
         snapshot->time = last->time;
         snapshot->closeprice = last->closeprice;

@@ -32,8 +32,9 @@ public:
     // Computed week and month lists are kept under ktype + this.
     static constexpr int32_t ComputedPeriodOffset = 1000;
     static constexpr int32_t DayPeriod = 7;
-    static constexpr int32_t WeekBatches = 5;
-    static constexpr int32_t MonthBatches = 10;
+    // The day candles a week or a month list is built from, as a chart shows it first.
+    static constexpr int32_t WeekDays = 5 * MaxReqCount;
+    static constexpr int32_t MonthDays = 15 * MaxReqCount;
     static constexpr int32_t CandleReplyType = 2944;
 
     // With the shared message layer of the process-wide coordinator.
@@ -52,11 +53,17 @@ public:
                               int reqCount, bool notifyOnGetAllData);
     // The candle parser's call for packs this store chains.
     base::Opt<void> OnRspKLine(const base::Ref<ReqParams> &reqParams) override;
-    // Day candles enough for a week (1000) or month (2000) list, less what is held on a first call.
-    void reqMultiDayKLine(const QuoteRequester &requester, const std::string &code, int ktype,
+    // WeekDays, MonthDays, or 0 for another period.
+    static int32_t multiDayDays(int ktype);
+    // Day candles for a week or month list: on a first call as many more as it takes to hold
+    // multiDayDays, otherwise that many older ones. YES when some were asked for (or read from the
+    // cache); NO when enough are held, the oldest is held or the day pack is busy.
+    bool reqMultiDayKLine(const QuoteRequester &requester, const std::string &code, int ktype,
                           bool isFirstReq, bool notifyOnGetAllData);
     // The week or month list computed from the code's day candles (rebuilt in full with isRecalc);
-    // null without day candles. Valid while this store holds the pack.
+    // null without day candles. Valid while this store holds the pack. Every candle is the whole of
+    // its days: until the day pack holds the history's first day, the days of its oldest period are
+    // left out, for that period may lack its first days; older days that come make it whole.
     ObjectList *calcMultiDayKData(const std::string &code, int ktype, bool isRecalc);
 
     base::Ref<KLinePack> getKLinePackWithCreate(const std::string &code, int ktype);

@@ -215,8 +215,8 @@ bool StockDetailData::reqCurKLine(bool isForwardReq, int reqCount) {
     return m_klineLib->reqKLine(m_observerName, m_code, kType(), isForwardReq, reqCount, multiDayFromDays());
 }
 
-bool StockDetailData::reqCurDayKLineBatch(int reqCount) {
-    return m_klineLib->reqKLineForwardBatch(m_observerName, m_code, DayPeriod, 0, reqCount, true);
+bool StockDetailData::reqCurMultiDayKLine(int ktype) {
+    return m_klineLib->reqMultiDayKLine(m_observerName, m_code, ktype, true, true);
 }
 
 bool StockDetailData::reqKLineIfNoDataOrOverTime(int ktype) {

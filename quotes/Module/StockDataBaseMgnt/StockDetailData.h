@@ -71,7 +71,9 @@ public:
     void requestFailed(int32_t reqType, const base::Ref<ReqParams> &params);
     void reqExright() { m_stockDetailLib->reqStockData(2966); }
     bool reqCurKLine(bool isForwardReq, int reqCount);
-    bool reqCurDayKLineBatch(int reqCount);
+    // Day candles for the week or month chart: as many more as a first load of the period holds.
+    // YES when some were asked for.
+    bool reqCurMultiDayKLine(int ktype);
     // A refresh of the newest candles only when the shown ones are over 5 s old, else the first 200.
     bool reqKLineIfNoDataOrOverTime(int ktype);
     void reqMinLineIfNoDataOrOverTime();

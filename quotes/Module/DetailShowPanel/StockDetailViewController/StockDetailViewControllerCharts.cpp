@@ -27,7 +27,6 @@ namespace {
 using ObjectList = StockFunc::ObjectList;
 
 constexpr int kDayKType = 7, kWeekKType = 8, kMonthKType = 9, kLastMinuteKType = 6;
-constexpr int kWeekDaysNeeded = 800, kMonthDaysNeeded = 2940, kDayBatch = 200;
 // A fund's candle chart draws no main-pane indicator.
 constexpr int32_t kNoMainTech = 4098;
 constexpr const char *kExrightTitles[] = {"不复权", "前复权", "后复权"};
@@ -452,11 +451,9 @@ void StockDetailViewController::showMultiDayKLine(int ktype) {
         if (!days->isGetFirstKLine) {
             if (days->rspArray.empty())
                 return;
-            int needed = ktype == kWeekKType ? kWeekDaysNeeded : kMonthDaysNeeded;
-            int held = int(days->rspArray.size());
-            if (held < needed) {
-                int batches = (needed - held + kDayBatch - 1) / kDayBatch;
-                m_stockDetailData->reqCurDayKLineBatch(batches * kDayBatch);
+            // The days a first load of the period holds; drawn when they are in.
+            if (days->rspArray.size() < size_t(KLineNetData::multiDayDays(ktype)) &&
+                m_stockDetailData->reqCurMultiDayKLine(ktype)) {
                 startKLineViewWaiting();
                 return;
             }

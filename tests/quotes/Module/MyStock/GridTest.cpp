@@ -21,6 +21,7 @@ namespace {
 // The watch-list screen in its grid view types: the same market and group as the table's tests.
 class MyStockGridTest : public MyStockScreenTest {
 protected:
+    using MyStockScreenTest::MyStockScreenTest;
     MultiStocksShowView &grid() { return *screen->myMultiStockShowView(); }
     void chooseType(int index) { tapCentre(tabButton(index)); }
     void choosePeriod(int index) { tapCentre(circleButton(index)); }
@@ -50,6 +51,56 @@ protected:
                 out.insert(code);
         return out;
     }
+    // On the week and month tabs every candle of the first page's cells, the oldest too, holds the
+    // volume of its days: an index's built from its days, a stock's the server's own.
+    void expectWeeksAndMonthsAddUpTheirDays() {
+        chooseType(2);
+        for (int tab : {4, 5}) {
+            const int ktype = MultiStocksGridView::getKType(tab);
+            SCOPED_TRACE(ktype);
+            advance(1);
+            settle();
+            candleRequests();
+            choosePeriod(tab);
+            advance(1);
+            settle();
+            std::map<std::string, std::set<int>> asked;
+            for (const auto &[code, period] : candleRequests())
+                asked[code].insert(period);
+            for (int row = 0; row < 4; ++row) {
+                const peers::Security &security = *market.find(codeAt(size_t(row)));
+                SCOPED_TRACE(security.name);
+                const bool index = isIndex(security.fullCode());
+                EXPECT_EQ(asked[security.fullCode()], std::set<int>{index ? 7 : ktype});
+                MultiStocksGridView *cell = cellOf(row);
+                ASSERT_TRUE(cell && cell->kLineView());
+                const base::Ref<KLineList> &shown = cell->kLineView()->chart().klineList();
+                ASSERT_TRUE(shown && shown->size() > 20);
+                std::map<int, int64_t> volumes;
+                for (const peers::Candle &candle : index ? market.dayCandles(security, 0, 10000)
+                                                         : market.candles(security, ktype, 0, 10000))
+                    volumes[TimeFunc::getWhichPeriod(ktype, candle.time)] += candle.volume;
+                std::vector<int> wrong;
+                int64_t most = 0;
+                for (const base::Ref<KLineItem> &candle : *shown) {
+                    most = std::max(most, candle->vol);
+                    if (candle->vol != volumes[TimeFunc::getWhichPeriod(ktype, candle->time)])
+                        wrong.push_back(candle->time);
+                }
+                EXPECT_TRUE(wrong.empty())
+                    << wrong.size() << " of " << shown->size() << ", the first " << wrong[0];
+                if (security.code == "000001") {
+                    EXPECT_GT(most, INT32_MAX) << "a main index's total is whole";
+                }
+            }
+        }
+    }
+};
+
+// The grid over a market whose days run from 2008 to a Wednesday in 2025: longer than any load.
+class MyStockGridLongHistoryTest : public MyStockGridTest {
+protected:
+    MyStockGridLongHistoryTest() : MyStockGridTest(20251203) {}
 };
 
 TEST_F(MyStockGridTest, ViewTypesShowTheTableOrTheGridAndRefreshUnderTheirOwnScreenID) {
@@ -214,48 +265,13 @@ TEST_F(MyStockGridTest, ACellWhoseChartIsRefusedSaysSoAndIsAskedAgainOnTheNextRe
 // The server's week and month candles carry volume in 32 bits, which a main index's week or month
 // outgrows: an index's cells add up its days, a stock's show the server's candles.
 TEST_F(MyStockGridTest, AnIndexsWeeksAndMonthsAddUpItsDaysAStocksComeFromTheServer) {
-    chooseType(2);
-    for (int tab : {4, 5}) {
-        const int ktype = MultiStocksGridView::getKType(tab);
-        SCOPED_TRACE(ktype);
-        advance(1);
-        settle();
-        candleRequests();
-        choosePeriod(tab);
-        advance(1);
-        settle();
-        std::map<std::string, std::set<int>> asked;
-        for (const auto &[code, period] : candleRequests())
-            asked[code].insert(period);
-        for (int row = 0; row < 4; ++row) {
-            const peers::Security &security = *market.find(codeAt(size_t(row)));
-            SCOPED_TRACE(security.name);
-            const bool index = isIndex(security.fullCode());
-            EXPECT_EQ(asked[security.fullCode()], std::set<int>{index ? 7 : ktype});
-            MultiStocksGridView *cell = cellOf(row);
-            ASSERT_TRUE(cell && cell->kLineView());
-            const base::Ref<KLineList> &shown = cell->kLineView()->chart().klineList();
-            ASSERT_TRUE(shown && shown->size() > 20);
-            std::map<int, int64_t> volumes;
-            for (const peers::Candle &candle :
-                 index ? market.dayCandles(security, 0, 5000) : market.candles(security, ktype, 0, 5000))
-                volumes[TimeFunc::getWhichPeriod(ktype, candle.time)] += candle.volume;
-            // The oldest one may hold only the days paged back.
-            std::vector<int> wrong;
-            int64_t most = 0;
-            for (size_t i = 1; i < shown->size(); ++i) {
-                const KLineItem &candle = *shown->at(i);
-                most = std::max(most, candle.vol);
-                if (candle.vol != volumes[TimeFunc::getWhichPeriod(ktype, candle.time)])
-                    wrong.push_back(candle.time);
-            }
-            EXPECT_TRUE(wrong.empty())
-                << wrong.size() << " of " << shown->size() << ", the first " << wrong[0];
-            if (security.code == "000001") {
-                EXPECT_GT(most, INT32_MAX) << "a main index's total is whole";
-            }
-        }
-    }
+    expectWeeksAndMonthsAddUpTheirDays();
+}
+
+// The same over a history longer than one load of days: an index's oldest week or month, whose
+// first days the days paged back may lack, is left out rather than shown short.
+TEST_F(MyStockGridLongHistoryTest, AnIndexsWeeksAndMonthsAddUpItsDaysAStocksComeFromTheServer) {
+    expectWeeksAndMonthsAddUpTheirDays();
 }
 
 // The days of an index's months may be refused: its cell says so, and the next refresh pages them

@@ -21,9 +21,11 @@ constexpr int GroupSize = 120;
 
 // A finished login on a loopback market of 120 stocks on each exchange, the default group
 // "MyStockList" holding 120 of them, and the watch-list screen under a navigation controller.
+// The market's days run from 2008 to the quotes date.
 class MyStockScreenTest : public coordinator::CoordinatorTest {
 protected:
-    MyStockScreenTest() : coordinator::CoordinatorTest(peers::MarketFixture::standard(GroupSize)) {
+    explicit MyStockScreenTest(int32_t quotesDate = peers::MarketFixture::DefaultQuotesDate)
+        : coordinator::CoordinatorTest(marketOn(quotesDate)) {
         for (int i = 0; i < GroupSize; ++i) {
             const peers::Security &s = market.securities()[size_t(i)];
             group.add(base::Dict{{"MarketCode", s.market + s.code}, {"StockName", s.name}});
@@ -90,6 +92,11 @@ protected:
         app.tap({r.x() + r.width() / 2, r.y() + r.height() / 2});
         app.runPending();
         settle();
+    }
+    static peers::MarketFixture marketOn(int32_t quotesDate) {
+        peers::MarketFixture market = peers::MarketFixture::standard(GroupSize);
+        market.setQuotesDate(quotesDate);
+        return market;
     }
     ui::Button &tabButton(int i) { return *screen->configBarView().tabButton(i); }
     ui::Button &circleButton(int i) { return *screen->configBarView().circleButton(i); }

@@ -82,8 +82,9 @@ TEST_F(ChartTest, WeekAndMonthInExrightsWaitForEnoughDays) {
         int sliderIndex, ktype;
         size_t daysAfter; // 0: every day the server has
     };
-    // 300 days held: the week asks 500 more, rounded up to 600; the month more than the server has.
-    const Case cases[] = {{4, 8, 900}, {5, 9, 0}};
+    // 300 days held: the week asks 700 more, which come in four batches of 200; the month more than
+    // the server has.
+    const Case cases[] = {{4, 8, 1100}, {5, 9, 0}};
     readyWithoutAccount();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.ktype);

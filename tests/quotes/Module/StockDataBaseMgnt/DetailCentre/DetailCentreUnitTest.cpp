@@ -228,7 +228,8 @@ TEST_F(DetailCentreParts, DayCandlesForWeekAndMonthCharts) {
     EXPECT_TRUE(days->notifyOnGetAllData);
 
     days->isIdle = true;
-    days->rspArray = candles({20121203, 20121207});
+    // The week before is left out: its first days may be missing.
+    days->rspArray = candles({20121130, 20121203, 20121207});
     ASSERT_TRUE(centre->klineLib()->calcMultiDayKData(Code, 8, false));
     EXPECT_FALSE(centre->checkOrReqCurDayKLine(8, enough));
     EXPECT_TRUE(enough);

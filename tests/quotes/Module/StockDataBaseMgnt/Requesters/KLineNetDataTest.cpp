@@ -84,8 +84,8 @@ TEST_F(KLineRequests, WeekAndMonthFromDaysAskForEnoughDays) {
     };
     const Case cases[] = {
         {"week, nothing held", 8, 0, false, 1000},
-        {"month, nothing held", 9, 0, false, 2000},
-        {"week, 450 held", 8, 450, true, 400},
+        {"month, nothing held", 9, 0, false, 3000},
+        {"week, 450 held", 8, 450, true, 550},
         {"week, days held on a later call", 8, 450, false, 1000},
     };
     for (const Case &c : cases) {
@@ -118,11 +118,11 @@ TEST_F(KLineRequests, CachedDaysForAWeekChartRefreshThenTopUp) {
     EXPECT_EQ(lastAsk().pos, 0);
     EXPECT_EQ(lastAsk().count, 4);
     answerLast(candleReply({20120302, 20120305}));
-    // After the refresh the days are topped up to five batches: with 201 held, three more. The
+    // After the refresh the days are topped up to five batches' worth: with 201 held, 799 more. The
     // cache still holds 100 older days: they come first, the server is asked for the rest.
     ASSERT_EQ(coordinator->records.size(), 2u);
     EXPECT_EQ(days->rspArray.size(), 301u);
-    EXPECT_EQ(days->reqForwardCount, 500);
+    EXPECT_EQ(days->reqForwardCount, 699);
     EXPECT_EQ(days->tag, 60002);
     EXPECT_EQ(lastAsk().pos, tradingDaysEndingOn(20120302, 300).front());
 }
@@ -221,9 +221,53 @@ TEST_F(KLineRequests, CandlesGoBackToTheCacheWhenLetGo) {
     EXPECT_FALSE(LocalFileFunc::readKLine("SZ000002", 7, read, first)) << "empty packs are not written";
 }
 
+// A computed week is the whole of its days: the oldest week held is left out while older days may
+// belong to it, and is built whole once they come.
+TEST_F(KLineRequests, ComputedWeeksAreWholeOrLeftOut) {
+    struct Case {
+        const char *name;
+        int held;   // days ending on Friday 2012-03-02, from a Thursday for 12
+        bool first; // the oldest of the history is held
+        int later;  // days held after older ones came; 0: none came
+        std::vector<std::pair<int, int64_t>> weeks; // time and volume
+    };
+    const Case cases[] = {
+        {"the oldest week may lack its first days", 12, false, 0, {{20120224, 500}, {20120302, 500}}},
+        {"the history's own first week is short",
+         12,
+         true,
+         0,
+         {{20120217, 200}, {20120224, 500}, {20120302, 500}}},
+        {"every day in one week", 3, false, 0, {}},
+        {"older days complete the week left out",
+         12,
+         false,
+         20,
+         {{20120217, 500}, {20120224, 500}, {20120302, 500}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        klines = base::make<KLineNetData>(center);
+        auto days = klines->getKLinePackWithCreate(Code, 7);
+        for (int held : {c.held, c.later}) {
+            if (held == 0)
+                continue;
+            auto list = candlesAt(tradingDaysEndingOn(20120302, held));
+            days->rspArray.assign(list.begin(), list.end());
+            days->isGetFirstKLine = c.first;
+            ASSERT_TRUE(klines->calcMultiDayKData(Code, 8, false));
+        }
+        std::vector<std::pair<int, int64_t>> weeks;
+        for (const auto &item : *klines->getKLineRspArray(Code, 1008))
+            weeks.emplace_back(dynamic_cast<KLineItem &>(*item).time, dynamic_cast<KLineItem &>(*item).vol);
+        EXPECT_EQ(weeks, c.weeks);
+    }
+}
+
 TEST_F(KLineRequests, ComputedWeeksTakeWhatTheServerWeeksCarried) {
     auto days = klines->getKLinePackWithCreate(Code, 7);
-    auto list = candlesAt(tradingDaysEndingOn(20120302, 10));
+    // Three weeks of days; the oldest is left out, for older days may belong to it.
+    auto list = candlesAt(tradingDaysEndingOn(20120302, 15));
     days->rspArray.assign(list.begin(), list.end());
     days->dataExrightType = 1;
     auto server = klines->getKLinePackWithCreate(Code, 8);
