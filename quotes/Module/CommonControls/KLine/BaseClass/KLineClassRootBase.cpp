@@ -231,7 +231,7 @@ void KLineClassRootBase::drawThreeLabels(gfx::Context &context, gfx::Rect rect,
     float h = float(StyleFunc::getFontHeight(m_font));
     const float tops[] = {rect.y(), rect.y() + rect.height() / 2 - h / 2, rect.y() + rect.height() - h};
     for (int i = 0; i < 3; ++i)
-        Gdip::drawStrInRect(context, texts[i], {rect.x(), tops[i], rect.width(), h}, *m_font, color, 2);
+        Gdip::drawNumberInRect(context, texts[i], {rect.x(), tops[i], rect.width(), h}, *m_font, color, 2);
 }
 
 void KLineClassRootBase::drawTechLeftText(gfx::Context &context, gfx::Rect rect, float vmax, float vmin,

@@ -104,8 +104,8 @@ void KLineClass::drawPriceText(gfx::Context &context, gfx::Rect rt) {
     // Labels sit right-aligned between the plot and the view's right edge.
     const float colX = rightOf(m) + 2, colW = rightOf(rt) - 2 - colX;
     auto label = [&](int32_t value, float top) {
-        Gdip::drawStrInRect(context, Util::FormatPrice(float(value), dig, displayDig),
-                            {colX, top, colW, m_textH}, *m_font, *style.clTextRise, 2);
+        Gdip::drawNumberInRect(context, Util::FormatPrice(float(value), dig, displayDig),
+                               {colX, top, colW, m_textH}, *m_font, *style.clTextRise, 2);
     };
     for (int j = m_viewMode == 1 ? 1 : 0; j < n; ++j) {
         int32_t value =
