@@ -116,6 +116,15 @@ void KLineClassRootBase::calcRects2(gfx::Rect rect, float L, float R, float T, f
     storePane(main, vol, level2);
 }
 
+void KLineClassRootBase::reserveMainTitle(float height) {
+    height = std::clamp(height, 0.f, m_rtMain.height());
+    const gfx::Rect plot = m_rtMain;
+    m_rtMainTitle = {plot.x(), plot.y(), plot.width(), height};
+    m_rtMain = {plot.x(), plot.y() + height, plot.width(), plot.height() - height};
+    m_rtMainLeft = {m_rtMainLeft.x(), m_rtMain.y(), m_rtMainLeft.width(), m_rtMain.height()};
+    m_rtMainRight = {m_rtMainRight.x(), m_rtMain.y(), m_rtMainRight.width(), m_rtMain.height()};
+}
+
 gfx::Rect KLineClassRootBase::getCursorRect() const {
     float bottom = m_bShowVol ? bottomOf(m_rtVol) : bottomOf(m_rtMain);
     return {m_rtMain.x(), m_rtMain.y(), m_rtMain.width(), bottom - m_rtMain.y()};

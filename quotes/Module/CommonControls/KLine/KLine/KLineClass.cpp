@@ -52,6 +52,9 @@ void KLineClass::calcRects(gfx::Rect rect) {
     const ModeLayout &l = Layouts[m_viewMode];
     const float pane = l.paneShare * rect.height();
     calcRects2(rect, l.leftMargin, l.rightMargin, l.titleHeight, BottomFrameHeight, pane, pane);
+    // The compact panes have no title lines; the main one takes a line for the period name.
+    if (m_viewMode == 1)
+        reserveMainTitle(m_textH);
     m_nHorLineCount_Main = bandsFor(m_rtMain.height());
 }
 
