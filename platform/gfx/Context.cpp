@@ -526,8 +526,10 @@ Size Context::drawText(std::string_view text, Rect r, const Font &font, LineBrea
     pango_layout_get_extents(layout, nullptr, &logical);
     float width = float(logical.width) / PANGO_SCALE, height = float(logical.height) / PANGO_SCALE;
     float x = r.x();
+    // A clipped line wider than its rect starts at the rect's left whatever its alignment, so that
+    // the clip takes its tail and never its head (a number's sign and leading digits).
     if (lineBreak == LineBreak::Clip && align != Align::Left)
-        x += (r.width() - width) * (align == Align::Center ? 0.5f : 1.f);
+        x += std::max(0.f, r.width() - width) * (align == Align::Center ? 0.5f : 1.f);
     cairo_save(cr_);
     cairo_new_path(cr_);
     addRectPath(cr_, r);

@@ -1,6 +1,39 @@
 #include "Common/Gdip.h"
 
 #include "gfx/Gradient.h"
+#include "gfx/Text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace {
+
+bool isDigit(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// Cuts the last digit of the number's fraction from the text, and its point with the only digit
+// left; false when the number shows no fraction.
+bool cutLastDecimal(std::string &text) {
+    for (size_t dot = text.find('.'); dot != std::string::npos; dot = text.find('.', dot + 1)) {
+        if (dot == 0 || !isDigit(text[dot - 1]) || dot + 1 == text.size() || !isDigit(text[dot + 1]))
+            continue;
+        size_t end = dot + 1;
+        while (end < text.size() && isDigit(text[end]))
+            ++end;
+        const bool lastDecimal = end == dot + 2;
+        text.erase(lastDecimal ? dot : end - 1, lastDecimal ? 2 : 1);
+        return true;
+    }
+    return false;
+}
+
+float widthOf(const std::string &text, const gfx::Font &font) {
+    return gfx::measure(text, font, INFINITY, gfx::LineBreak::Clip).w;
+}
+
+} // namespace
 
 void Gdip::fillRect(gfx::Context &context, gfx::Rect rt, const gfx::Color &clr) {
     context.setFill(clr);
@@ -122,4 +155,26 @@ void Gdip::drawStrInRect(gfx::Context &context, std::string_view text, gfx::Rect
         rect = {rect.x(), rect.y() + (rect.height() - textHeight) / 2, rect.width(), textHeight};
     }
     drawStrInRect(context, text, rect, font, color, alignment);
+}
+
+Gdip::FittedNumber Gdip::fitNumber(std::string_view text, float width, const gfx::Font &font) {
+    std::string shown(text);
+    bool shorter = true;
+    while (shorter && widthOf(shown, font) > width)
+        shorter = cutLastDecimal(shown);
+    float size = font.pointSize();
+    base::Ref<gfx::Font> fitted = font.withSize(size);
+    while (size > 1 && widthOf(shown, *fitted) > width) {
+        size = std::max(1.f, size - 1);
+        fitted = font.withSize(size);
+    }
+    return {std::move(shown), std::move(fitted)};
+}
+
+void Gdip::drawNumberInRect(gfx::Context &context, std::string_view text, gfx::Rect rect,
+                            const gfx::Font &font, const gfx::Color &color, int alignment) {
+    FittedNumber fitted = fitNumber(text, rect.width(), font);
+    auto middle = [](const gfx::Font &f) { return f.ascender() - f.capHeight() / 2; };
+    rect = {rect.x(), rect.y() + middle(font) - middle(*fitted.font), rect.width(), rect.height()};
+    drawStrInRect(context, fitted.text, rect, *fitted.font, color, alignment);
 }

@@ -6,6 +6,7 @@
 #include "gfx/Geometry.h"
 
 #include <span>
+#include <string>
 #include <string_view>
 
 // The drawing primitives of the charts, tables and panels: every call names its colour and line
@@ -55,6 +56,19 @@ public:
     static void drawStrInRect(gfx::Context &context, std::string_view text, gfx::Rect rect,
                               const gfx::Font &font, const gfx::Color &color, bool isvercenter,
                               int alignment);
+
+    // A number's text as it fits a width whole: its last decimals cut one by one (as the axis
+    // formatter cuts them) while it is wider, then a point smaller at a time. The sign, the whole
+    // digits and the unit are never cut, so a label never reads as another number.
+    struct FittedNumber {
+        std::string text;
+        base::Ref<gfx::Font> font;
+    };
+    static FittedNumber fitNumber(std::string_view text, float width, const gfx::Font &font);
+    // One line of a number drawn whole in the rect as fitNumber shapes it, its smaller font kept
+    // on the middle of the line the given one would fill; the rest as drawStrInRect.
+    static void drawNumberInRect(gfx::Context &context, std::string_view text, gfx::Rect rect,
+                                 const gfx::Font &font, const gfx::Color &color, int alignment);
 
 private:
     static void addRoundedRect(gfx::Context &context, gfx::Rect rt, float radius);

@@ -59,8 +59,8 @@ void ValuePanelView::GenerateNameValueField(gfx::Rect field, int tag, float font
     // ("41.87万亿") starts past the caption and shrinks to fit rather than run into it.
     const float captionEnd = field.x() + (half + std::min(gfx::measure(caption, *name->font()).w, half)) / 2;
     const float valueX = std::max(field.x() + field.width() / 3, std::ceil(captionEnd) + CaptionGap);
-    auto value = makeFieldLabel({valueX, field.y(), field.maxX() - valueX, field.height()}, fontSize,
-                                gfx::Align::Right);
+    auto value = makeFieldLabel({valueX, field.y(), field.maxX() - ValueRightMargin - valueX, field.height()},
+                                fontSize, gfx::Align::Right);
     value->setAdjustsFontSizeToFitWidth(true);
     value->setMinimumFontSize(MinimumValueFontSize);
     value->tag = tag;

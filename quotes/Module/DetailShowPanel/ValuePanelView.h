@@ -8,10 +8,10 @@
 
 // A grid of caption/value fields: two to a row (or one, in one-column mode), each row
 // (height − 8) / ⌈count / 2⌉ high, captions centred on the left half of a field and values
-// right-aligned in its right two thirds but clear of the caption's text, bold 14 in white (a value
-// too long for its room shrinks). The right-hand panels of the detail screen show their figures in
-// it; the owner sets the captions once and the values on every quote, and colours values by their
-// sign against a reference.
+// right-aligned in its right two thirds but clear of the caption's text and a few points short of
+// the field's right edge, bold 14 in white (a value too long for its room shrinks). The right-hand panels of
+// the detail screen show their figures in it; the owner sets the captions once and the values on every quote,
+// and colours values by their sign against a reference.
 //
 // Value label i carries the tag 2050 + i. Values beyond the fields are ignored and fields beyond
 // the values keep theirs; a second SetFieldArray replaces the fields. In one-column mode the grid
@@ -22,6 +22,9 @@ public:
     static constexpr float FontSize = 14, DefaultFieldHeight = 25, BottomSpace = 8;
     // Between a caption's text and its value; a value shrinks down to the smallest size to fit.
     static constexpr float CaptionGap = 4, MinimumValueFontSize = 10;
+    // Between a value and its field's right edge: the panels stand at the window's edge, where a
+    // last glyph's ink drawn up to the edge ("%", "万") is cut.
+    static constexpr float ValueRightMargin = 4;
 
     explicit ValuePanelView(gfx::Rect frame);
 

@@ -195,6 +195,29 @@ TEST(Context, TextAlignsInItsRectAndIsClippedToIt) {
     EXPECT_TRUE(matchesGolden(s, "gfx/text-align", 48));
 }
 
+TEST(Context, AClippedLineTooWideForItsRectLosesItsTailNotItsHead) {
+    // A negative axis label one character too wide for its column, and a wider one.
+    const struct {
+        const char *text;
+        float width;
+    } cases[] = {{"-1.000亿", 40}, {"-12345.678", 30}};
+    auto font = Font::system(13);
+    auto draw = [&](const char *text, float width, Align align) {
+        Surface s(80, 20);
+        Context c(s);
+        c.setFill(*Color::white());
+        c.drawText(text, {10, 0, width, 20}, *font, LineBreak::Clip, align);
+        return s;
+    };
+    for (const auto &k : cases) {
+        ASSERT_GT(measure(k.text, *font).w, k.width) << k.text;
+        const Surface left = draw(k.text, k.width, Align::Left);
+        for (Align align : {Align::Right, Align::Center})
+            EXPECT_TRUE(qvtest::identical(draw(k.text, k.width, align), left))
+                << k.text << " aligned " << int(align) << " is drawn from its first character";
+    }
+}
+
 TEST(Context, TextCentredOnXHeightPlusCapHeight) {
     // The chart rule: a line of text in a rect 30 high becomes a rect of the font's text height,
     // moved down by half the difference.

@@ -1,7 +1,10 @@
 #include "Common/Gdip.h"
 #include "Common/StyleFunc.h"
+#include "gfx/Text.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -134,6 +137,31 @@ TEST(Gdip, ShapesFillWithTheirColourAndRoundedRectsTakeTheCurrentFill) {
     EXPECT_EQ(c.at(3, 33), (Rgba8{255, 255, 255, 255}));
     EXPECT_EQ(c.at(13, 32), None); // inside the triangle, outside the clip
     EXPECT_EQ(c.context.fill(), *gfx::Color::green());
+}
+
+// A number too wide for its column loses decimals first, then font size, and never its sign, its
+// whole digits or its unit: what is drawn reads as the same number, whole.
+TEST(Gdip, ANumberTooWideForItsColumnIsFittedWhole) {
+    struct Case {
+        const char *text;
+        float width;
+        const char *shown;
+        float pointSize;
+    };
+    const Case cases[] = {
+        {"-1.000亿", 49, "-1.00亿", 14}, // the day chart's DDX pane without level-2 rights
+        {"1.000亿", 49, "1.000亿", 14},  {"-3.500万亿", 49, "-3万亿", 14}, {"-7.06%", 30, "-7%", 14},
+        {"8.790", 49, "8.790", 14},      {"-123456", 40, "-123456", 10},   {"×1亿", 20, "×1亿", 7},
+        {"-12.5", 14, "-12", 9}, // no decimals left, then smaller
+    };
+    auto font = StyleFunc::getSysFont(14);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const Gdip::FittedNumber fitted = Gdip::fitNumber(c.text, c.width, *font);
+        EXPECT_EQ(fitted.text, c.shown);
+        EXPECT_EQ(fitted.font->pointSize(), c.pointSize);
+        EXPECT_LE(gfx::measure(fitted.text, *fitted.font, INFINITY, gfx::LineBreak::Clip).w, c.width);
+    }
 }
 
 } // namespace

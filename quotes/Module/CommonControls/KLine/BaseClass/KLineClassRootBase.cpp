@@ -116,6 +116,15 @@ void KLineClassRootBase::calcRects2(gfx::Rect rect, float L, float R, float T, f
     storePane(main, vol, level2);
 }
 
+void KLineClassRootBase::reserveMainTitle(float height) {
+    height = std::clamp(height, 0.f, m_rtMain.height());
+    const gfx::Rect plot = m_rtMain;
+    m_rtMainTitle = {plot.x(), plot.y(), plot.width(), height};
+    m_rtMain = {plot.x(), plot.y() + height, plot.width(), plot.height() - height};
+    m_rtMainLeft = {m_rtMainLeft.x(), m_rtMain.y(), m_rtMainLeft.width(), m_rtMain.height()};
+    m_rtMainRight = {m_rtMainRight.x(), m_rtMain.y(), m_rtMainRight.width(), m_rtMain.height()};
+}
+
 gfx::Rect KLineClassRootBase::getCursorRect() const {
     float bottom = m_bShowVol ? bottomOf(m_rtVol) : bottomOf(m_rtMain);
     return {m_rtMain.x(), m_rtMain.y(), m_rtMain.width(), bottom - m_rtMain.y()};
@@ -231,7 +240,7 @@ void KLineClassRootBase::drawThreeLabels(gfx::Context &context, gfx::Rect rect,
     float h = float(StyleFunc::getFontHeight(m_font));
     const float tops[] = {rect.y(), rect.y() + rect.height() / 2 - h / 2, rect.y() + rect.height() - h};
     for (int i = 0; i < 3; ++i)
-        Gdip::drawStrInRect(context, texts[i], {rect.x(), tops[i], rect.width(), h}, *m_font, color, 2);
+        Gdip::drawNumberInRect(context, texts[i], {rect.x(), tops[i], rect.width(), h}, *m_font, color, 2);
 }
 
 void KLineClassRootBase::drawTechLeftText(gfx::Context &context, gfx::Rect rect, float vmax, float vmin,

@@ -52,6 +52,10 @@ public:
     void calcRects2(gfx::Rect rect, float borderLeftMargin, float borderRightMargin, float titleFrameHeight,
                     float bottomFrameHeight, float volFrameHeight, float thirdFrameHeight);
 
+    // Gives a main pane laid out without a title line one of the height at the top of its plot
+    // (at most the plot's height); the plot and its text columns start below it.
+    void reserveMainTitle(float height);
+
     // Fills the rectangle with the background colour and frames it 1 point wide.
     void drawChartBackground(gfx::Context &context, gfx::Rect rtChart) const;
     // Draws the first `count` values of one candle's (or minute's) indicator record in its slot

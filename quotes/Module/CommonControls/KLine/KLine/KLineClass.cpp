@@ -52,6 +52,9 @@ void KLineClass::calcRects(gfx::Rect rect) {
     const ModeLayout &l = Layouts[m_viewMode];
     const float pane = l.paneShare * rect.height();
     calcRects2(rect, l.leftMargin, l.rightMargin, l.titleHeight, BottomFrameHeight, pane, pane);
+    // The compact panes have no title lines; the main one takes a line for the period name.
+    if (m_viewMode == 1)
+        reserveMainTitle(m_textH);
     m_nHorLineCount_Main = bandsFor(m_rtMain.height());
 }
 
@@ -104,8 +107,8 @@ void KLineClass::drawPriceText(gfx::Context &context, gfx::Rect rt) {
     // Labels sit right-aligned between the plot and the view's right edge.
     const float colX = rightOf(m) + 2, colW = rightOf(rt) - 2 - colX;
     auto label = [&](int32_t value, float top) {
-        Gdip::drawStrInRect(context, Util::FormatPrice(float(value), dig, displayDig),
-                            {colX, top, colW, m_textH}, *m_font, *style.clTextRise, 2);
+        Gdip::drawNumberInRect(context, Util::FormatPrice(float(value), dig, displayDig),
+                               {colX, top, colW, m_textH}, *m_font, *style.clTextRise, 2);
     };
     for (int j = m_viewMode == 1 ? 1 : 0; j < n; ++j) {
         int32_t value =

@@ -26,7 +26,8 @@ class KLineClass : public KLineClassBase {
 public:
     static constexpr float BottomFrameHeight = 25;
     // Mode 0: margins 10 and 50, a 20-point title line, volume and level-2 panes a fifth of the
-    // height each; mode 1: margins 4 and 50, no title line, a quarter each.
+    // height each; mode 1: margins 4 and 50, a quarter each, and a title line one text high over
+    // the main plot only, which keeps the period name off the plot, where its candles hid it.
     static constexpr float PeriodNameWidth = 70, TimeTagWidth = 60;
     static constexpr float PanelRowStep = 19, PanelAvoidance = 20;
     static constexpr const char *TurnoverTitle = "换:";

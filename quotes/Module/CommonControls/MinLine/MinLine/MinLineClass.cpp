@@ -145,10 +145,10 @@ void MinLineClass::drawPriceText(gfx::Context &context) {
     float h = textHeight();
     for (const PriceLabel &label : priceLabels()) {
         const gfx::Font &font = label.bold ? *bold : *m_font;
-        Gdip::drawStrInRect(context, label.price, {m_rtMainLeft.x(), label.top, m_rtMainLeft.width(), h},
-                            font, *label.color, 2);
-        Gdip::drawStrInRect(context, label.range, {m_rtMainRight.x(), label.top, m_rtMainRight.width(), h},
-                            font, *label.color, 2);
+        Gdip::drawNumberInRect(context, label.price, {m_rtMainLeft.x(), label.top, m_rtMainLeft.width(), h},
+                               font, *label.color, 2);
+        Gdip::drawNumberInRect(context, label.range, {m_rtMainRight.x(), label.top, m_rtMainRight.width(), h},
+                               font, *label.color, 2);
     }
 }
 
@@ -158,12 +158,12 @@ void MinLineClass::drawVolText(gfx::Context &context) {
     Util::getFormatVolumeMultiple(m_nMaxVol, multiple, digits);
     float h = textHeight(), w = m_rtVol.x() - 3;
     int32_t middle = m_nMaxVol - int32_t(std::trunc(double(m_nMaxVol) * 0.5));
-    Gdip::drawStrInRect(context, Util::FormatVolumeByMultiple(m_nMaxVol, multiple, digits),
-                        {0, m_rtVol.y() - 3, w, h}, *m_font, *style.clTextName, 2);
-    Gdip::drawStrInRect(context, Util::FormatVolumeByMultiple(middle, multiple, digits),
-                        {0, m_rtVol.midY() - h / 2, w, h}, *m_font, *style.clTextName, 2);
-    Gdip::drawStrInRect(context, Util::getFormatVolumeUnit(m_nMaxVol), {0, m_rtVol.maxY() - h + 2, w, h},
-                        *m_font, *style.clTextName, 2);
+    Gdip::drawNumberInRect(context, Util::FormatVolumeByMultiple(m_nMaxVol, multiple, digits),
+                           {0, m_rtVol.y() - 3, w, h}, *m_font, *style.clTextName, 2);
+    Gdip::drawNumberInRect(context, Util::FormatVolumeByMultiple(middle, multiple, digits),
+                           {0, m_rtVol.midY() - h / 2, w, h}, *m_font, *style.clTextName, 2);
+    Gdip::drawNumberInRect(context, Util::getFormatVolumeUnit(m_nMaxVol), {0, m_rtVol.maxY() - h + 2, w, h},
+                           *m_font, *style.clTextName, 2);
 }
 
 void MinLineClass::drawCursor(gfx::Context &context, gfx::Rect rect, gfx::Point cursorTouch) {

@@ -32,9 +32,10 @@ void MiniMinLineClass::draw(gfx::Context &context, gfx::Rect rect) {
     drawMinVolLine(context, *style.clMiniPriceLine, *style.clMiniPriceAveLine);
     auto [high, low] = rangeTexts();
     float h = textHeight(), x = plot.maxX() + LabelGap;
-    Gdip::drawStrInRect(context, high, {x, plot.y() - h / 2, LabelWidth, h}, *m_font, *style.clTextRise, 2);
-    Gdip::drawStrInRect(context, low, {x, plot.maxY() - h / 2 - 2, LabelWidth, h}, *m_font, *style.clTextFall,
-                        2);
+    Gdip::drawNumberInRect(context, high, {x, plot.y() - h / 2, LabelWidth, h}, *m_font, *style.clTextRise,
+                           2);
+    Gdip::drawNumberInRect(context, low, {x, plot.maxY() - h / 2 - 2, LabelWidth, h}, *m_font,
+                           *style.clTextFall, 2);
 }
 
 std::pair<std::string, std::string> MiniMinLineClass::rangeTexts() const {

@@ -29,7 +29,7 @@ void SmallMinLineClass::draw(gfx::Context &context, gfx::Rect rect) {
     drawMinVolLine(context, *style.clPriceLine, *style.clPriceAveLine);
     float h = textHeight(), x = m_rtMain.maxX() + 2, w = m_rtMainBorder.maxX() - m_rtMain.maxX() - 3;
     for (const RangeLabel &label : rangeLabels())
-        Gdip::drawStrInRect(context, label.text, {x, label.top, w, h}, *m_font, *label.color, 2);
+        Gdip::drawNumberInRect(context, label.text, {x, label.top, w, h}, *m_font, *label.color, 2);
 }
 
 void SmallMinLineClass::drawAxis(gfx::Context &context) {

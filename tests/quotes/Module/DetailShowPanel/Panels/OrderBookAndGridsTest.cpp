@@ -111,7 +111,7 @@ TEST(ValuePanelView, FieldsTakeHalfTheWidthAndAnEvenShareOfTheHeight) {
     EXPECT_EQ(grid->fieldWidth(), 128);
     EXPECT_FLOAT_EQ(grid->fieldHeight(), 43.375f);
     EXPECT_EQ(grid->captionLabel(5)->frame(), (gfx::Rect{128, 86.75f, 64, 43.375f}));
-    EXPECT_EQ(grid->valueLabel(5)->frame().maxX(), 256);
+    EXPECT_EQ(grid->valueLabel(5)->frame().maxX(), 256 - ValuePanelView::ValueRightMargin);
     EXPECT_EQ(grid->valueLabel(5)->tag, 2055);
 
     grid->SetValueArray(std::vector<std::string>(16, "--"));
@@ -142,11 +142,41 @@ TEST(ValuePanelView, AValueKeepsClearOfItsCaption) {
         const ui::Label &caption = *grid->captionLabel(i), &value = *grid->valueLabel(i);
         const float captionEnd = caption.frame().midX() + gfx::measure(caption.text(), *caption.font()).w / 2;
         EXPECT_GE(value.frame().x(), std::max(caption.frame().x() + 128 / 3.f, captionEnd));
-        EXPECT_EQ(value.frame().maxX(), caption.frame().x() + 128);
+        EXPECT_EQ(value.frame().maxX(), caption.frame().x() + 128 - ValuePanelView::ValueRightMargin);
         EXPECT_LE(gfx::measure(value.text(), *value.fittedFont()).w, value.frame().width());
     }
     EXPECT_EQ(grid->valueLabel(0)->fittedFont(), grid->valueLabel(0)->font()) << "room enough";
     EXPECT_LT(grid->valueLabel(1)->fittedFont()->pointSize(), ValuePanelView::FontSize);
+}
+
+// The panels stand at the window's right edge: a value's last glyph ("%" of "0.01%", "万") is drawn
+// whole, a little short of that edge, in either column mode.
+TEST(ValuePanelView, ValuesEndShortOfTheWindowsEdge) {
+    const std::vector<std::string> values{"0.01%", "0.01%", "1.46万", "1.46万", "41.87万亿", "41.87万亿"};
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode == 0 ? "two columns" : "one column");
+        host::TestApp app;
+        auto grid = base::make<ValuePanelView>(gfx::Rect{768, 0, 256, 300});
+        grid->SetSingleDoubleColumn(mode);
+        grid->SetFieldArray({"换手", "涨幅", "内盘", "外盘", "总额", "市值"});
+        app.window().addSubview(grid);
+        const gfx::Surface blank = app.render();
+        grid->SetValueArray(values);
+        const gfx::Surface frame = app.render();
+        const int edge = int(frame.width());
+        ASSERT_EQ(edge, 1024);
+        for (size_t i = mode == 0 ? 1 : 0; i < values.size(); i += mode == 0 ? 2 : 1) {
+            SCOPED_TRACE(values[i]);
+            const gfx::Rect field = grid->valueLabel(i)->frame().offset(768, 0);
+            int lastInk = -1;
+            for (int y = int(field.y()); y < int(field.maxY()); ++y)
+                for (int x = int(field.x()); x < edge; ++x)
+                    if (frame.pixel(x, y) != blank.pixel(x, y))
+                        lastInk = std::max(lastInk, x);
+            EXPECT_GT(lastInk, edge - 40) << "the value is drawn at the right";
+            EXPECT_LT(lastInk, edge - 2) << "its last glyph is clear of the window's edge";
+        }
+    }
 }
 
 TEST(ValuePanelView, OneColumnGridsKeepTheRowHeightAndRunPastTheirFrame) {

@@ -1,8 +1,18 @@
 #include "Module/CommonControls/KLine/BaseClass/KLineClassRootBase.h"
 
+#include "Common/Gdip.h"
+#include "Common/StyleFunc.h"
+#include "Common/Util.h"
+#include "Module/StockDataBaseMgnt/Common/TechLine/Level2TechTypes.h"
+#include "Module/StockDataBaseMgnt/Common/TechLine/TechIndex.h"
+#include "gfx/Surface.h"
+#include "gfx/Text.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -97,6 +107,78 @@ TEST(ChartLayout, FontSetsTheTextHeight) {
     EXPECT_GT(root.textHeight(), 0);
     EXPECT_EQ(root.textHeight(), std::floor(root.textHeight()));
     EXPECT_FALSE(root.getTechColor(0, 1));
+}
+
+// An indicator pane's three labels (max, middle, min) drawn whole in their text column however
+// wide their numbers: each row shows its number, with as few decimals as it must lose, exactly as
+// it looks with nothing clipping it, and a negative one starts with its minus sign, a short dash.
+TEST(ChartLabels, IndicatorLabelsAreDrawnWholeInTheirColumn) {
+    struct Case {
+        const char *name;
+        int32_t techType;
+        float vmax, vmin;
+        int digits;
+        int fontSize;
+        float columnWidth;
+        bool left;
+    };
+    const Case cases[] = {
+        // The day chart's right column; a user without level-2 rights sees DDX at ±1亿.
+        {"DDX without level-2 rights", Level2TechTypes::DDX, 1e8f, -1e8f, 2, 14, 49, false},
+        {"an index's MACD in 亿", TechIndex::MACD, 4.2e10f, -3.5e10f, 2, 14, 49, false},
+        {"in 万亿", TechIndex::MACD, 1.5e12f, -5.5e12f, 2, 14, 49, false},
+        {"the compact chart", TechIndex::MACD, 1e8f, -1.234e8f, 3, 13, 49, false},
+        {"a narrow intraday level-2 column", Level2TechTypes::MinDDX, 1234.5f, -98765.4f, 3, 12, 40, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Root root(false, false);
+        root.setFont(StyleFunc::getSysFont(c.fontSize));
+        const gfx::Font &font = *root.font();
+        gfx::Surface drawn(200, 140);
+        gfx::Context context(drawn);
+        const gfx::Rect column{40, 10, c.columnWidth, 120};
+        if (c.left)
+            root.drawTechLeftText(context, column, c.vmax, c.vmin, c.digits);
+        else
+            root.drawTechRightText(context, column, c.techType, c.vmax, c.vmin, c.digits);
+        const int h = StyleFunc::getFontHeight(root.font());
+        const float middle = (c.vmax + c.vmin) / 2;
+        const struct {
+            float value, top;
+        } labels[] = {{c.vmax, column.y()},
+                      {middle, column.y() + column.height() / 2 - float(h) / 2},
+                      {c.vmin, column.maxY() - float(h)}};
+        for (const auto &label : labels) {
+            const std::string text = Util::FormatFloatWithUnit(label.value, c.digits);
+            SCOPED_TRACE(text);
+            const Gdip::FittedNumber shown = Gdip::fitNumber(text, column.width(), font);
+            ASSERT_EQ(shown.font->pointSize(), font.pointSize()) << "fewer decimals are enough here";
+            gfx::Surface whole(200, 140);
+            gfx::Context reference(whole);
+            reference.setFill(*gfx::Color::rgba(KLineClassRootBase::LabelRed, KLineClassRootBase::LabelGreen,
+                                                KLineClassRootBase::LabelBlue));
+            const float width = gfx::measure(shown.text, font, INFINITY, gfx::LineBreak::Clip).w;
+            reference.drawText(shown.text, gfx::Point{column.x() + (column.width() - width), label.top},
+                               font);
+            // The rows the label's clip covers whole.
+            const int top = int(std::ceil(label.top)), bottom = int(std::floor(label.top + float(h)));
+            int first = drawn.width(), inked = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = 0; x < drawn.width(); ++x) {
+                    ASSERT_EQ(drawn.pixel(x, y), whole.pixel(x, y)) << "at " << x << "," << y;
+                    if (drawn.pixel(x, y).a > 0)
+                        first = std::min(first, x), ++inked;
+                }
+            ASSERT_GT(inked, 0) << "the label is drawn";
+            if (label.value >= 0)
+                continue;
+            int dash = 0;
+            for (int y = top; y < bottom; ++y)
+                dash += drawn.pixel(first, y).a > 0 ? 1 : 0;
+            EXPECT_LE(dash, 3) << "it starts with its minus sign";
+        }
+    }
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 #include "../../MinLine/IntradayFixture.h"
 #include "ChartData.h"
 #include "Common/StylePool.h"
+#include "Common/Util.h"
 #include "Module/CommonControls/MinLine/MinLine/MinLineClass.h"
 #include "Module/StockDataBaseMgnt/StockFunc.h"
 #include "gfx/Surface.h"
+#include "gfx/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +61,49 @@ TEST(KLineClassLayout, ModesSizeThePanesByTheirShare) {
     compact.calcRects({0, 0, 380, 250});
     EXPECT_EQ(compact.m_rtMain.x(), 4);
     EXPECT_EQ(compact.m_rtVolBorder.height(), 62.5);
-    EXPECT_EQ(compact.m_rtMainTitle.height(), 0);
+    EXPECT_EQ(compact.m_rtMainTitle.height(), compact.textHeight());
+    EXPECT_EQ(compact.m_rtMain.y(), compact.m_rtMainTitle.maxY());
+    EXPECT_EQ(compact.m_rtMainRight.y(), compact.m_rtMain.y());
+    EXPECT_EQ(compact.m_rtVol.y(), compact.m_rtVolBorder.y()) << "the other panes keep no title line";
+}
+
+// The compact chart of the watch-list grid names its period above the candles: drawn over candles
+// that fill the whole plot, the name's box is drawn as it is over an empty chart, whole and inside
+// the view, for the widest names too.
+TEST(KLineClassCompact, ThePeriodNameIsDrawnWholeAboveTheCandles) {
+    struct Case {
+        int32_t ktype;
+        const char *name;
+    };
+    const Case cases[] = {{7, "日K线"}, {9, "月K线"}, {3, "15分钟K线"}, {4, "30分钟K线"}, {6, "240分钟K线"}};
+    const gfx::Rect view{0, 0, 380, 250};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Util::getKTypeName(c.ktype), c.name);
+        auto tall = base::make<KLineList>();
+        for (int i = 0; i < 60; ++i)
+            tall->push_back(chartdata::candle(chartdata::dayOf(i), 1900, 2000, 1000, 1100 + i));
+        KLineClass empty(1), filled(1);
+        empty.Update(chartdata::snapshot(), base::make<KLineList>(), c.ktype);
+        filled.Update(chartdata::snapshot(), tall, c.ktype);
+        Canvas bare(int(view.width()), int(view.height())), drawn(int(view.width()), int(view.height()));
+        empty.draw(bare.context, view);
+        filled.draw(drawn.context, view);
+
+        const gfx::Rect title = filled.m_rtMainTitle;
+        ASSERT_GT(title.height(), 0);
+        const float nameWidth = gfx::measure(c.name, *filled.font(), INFINITY, gfx::LineBreak::Clip).w;
+        EXPECT_LE(nameWidth, KLineClass::PeriodNameWidth) << "the name fits its box";
+        // The plot's top grid line, drawn with the candles, shades the title's last row.
+        int ink = 0;
+        for (int y = int(title.y()); y < int(title.maxY()) - 1; ++y)
+            for (int x = int(title.x()); x < int(title.x() + KLineClass::PeriodNameWidth); ++x) {
+                ink += bare.inked(x, y) ? 1 : 0;
+                ASSERT_EQ(drawn.at(x, y), bare.at(x, y)) << "at " << x << "," << y;
+            }
+        EXPECT_GT(ink, 20) << "the name is drawn";
+        EXPECT_GE(filled.m_rtMain.y(), title.maxY()) << "the candles start below it";
+    }
 }
 
 // One candle in a 40-point slot at x 20 of a plot from y 0 (price 100) to 100 (price 0).
