@@ -187,10 +187,9 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "qv_quote_server: cannot listen on port %d\n", *args->port);
         return 1;
     }
-    std::optional<peers::KeptDay> kept = args->dayFile ? peers::keptToday(*args->dayFile) : std::nullopt;
-    quotes.setQuotesDate(kept ? kept->quotesDate : args->quotesDate);
-    if (args->minute || args->live)
-        quotes.setMarketMinute(kept ? kept->minute : args->minute.value_or(peers::DayClock::LiveStartMinute));
+    peers::KeptDay day = peers::startingDay(args->dayFile, args->quotesDate, args->minute, args->live);
+    quotes.setQuotesDate(day.quotesDate);
+    quotes.setMarketMinute(day.minute);
     if (args->live) {
         quotes.moveWith(&base::Clock::current(), peers::DayClock::LiveSecondsPerMinute);
         peers::MarketFixture market = quotes.market();
