@@ -10,6 +10,7 @@
 #include "peers/TradeFrames.h"
 
 #include "DataBase/ComAPI.h"
+#include "DataBase/WT/TradeFrame.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr char kPlainPacket = 'F';
 constexpr int kHoldingsQuery = 11146;
 constexpr uint16_t kMinutesType = 2942;
 // Header bytes of a gateway frame; its payload length is the last four of them.
@@ -58,7 +58,7 @@ std::optional<std::string> askGateway(uint16_t port, const std::string &code) {
     for (const std::string &pair :
          {std::string("8=QVN1.0"), "21004=" + std::to_string(kHoldingsQuery), "1036=" + code})
         text += pair + '\x01';
-    gateway.sendBytes(peers::replyFrame(kPlainPacket, base::Data::fromString(text), 1).toString());
+    gateway.sendBytes(peers::replyFrame(kTradePackF, base::Data::fromString(text), 1).toString());
     std::string header = gateway.waitForBytes(kTradeHeader, kReplySeconds);
     if (header.size() < kTradeHeader)
         return std::nullopt;

@@ -234,11 +234,11 @@ int main(int argc, char **argv) {
     int serial = 0;
     for (int tick = 1; sigtimedwait(&signals, nullptr, &wait) < 0; ++tick) {
         if (args->dayFile)
-            peers::keep(*args->dayFile, quotes.market());
+            peers::keep(*args->dayFile, quotes.marketNow());
         if (tick % (NewsEverySeconds / DaySavedEverySeconds) == 0)
             quotes.addNews(madeUpNews(serial++));
     }
     if (args->dayFile)
-        peers::keep(*args->dayFile, quotes.market());
+        peers::keep(*args->dayFile, quotes.marketNow());
     return 0;
 }
