@@ -26,6 +26,14 @@ std::optional<KeptDay> keptToday(const std::string &path) {
     return day;
 }
 
+KeptDay startingDay(const std::optional<std::string> &dayFile, int32_t quotesDate, std::optional<int> minute,
+                    bool live) {
+    if (std::optional<KeptDay> kept = dayFile ? keptToday(*dayFile) : std::nullopt)
+        return *kept;
+    int start = live ? DayClock::LiveStartMinute : MarketFixture::CloseMinute;
+    return {calendarToday(), quotesDate, minute.value_or(start)};
+}
+
 void keep(const std::string &path, const MarketFixture &market) {
     std::string written = path + ".new";
     {

@@ -22,6 +22,13 @@ struct KeptDay {
 // garbled file.
 std::optional<KeptDay> keptToday(const std::string &path);
 
+// Where a stand-alone server's day starts: the day kept today in `dayFile` when there is one, else
+// `quotesDate` at `minute`, which is 10:30 for a live day and the close for one that stands still.
+// The quote server and the trade gateway both start there, so that on one day file they stand on
+// the same day and minute.
+KeptDay startingDay(const std::optional<std::string> &dayFile, int32_t quotesDate, std::optional<int> minute,
+                    bool live);
+
 // Written whole under another name first, so that a reader never finds half a file.
 void keep(const std::string &path, const MarketFixture &market);
 

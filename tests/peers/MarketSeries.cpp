@@ -222,14 +222,16 @@ std::vector<MarketSeries::BigOrder> MarketSeries::marketBigOrders(std::string_vi
     std::vector<Security> stocks = members(prefix);
     if (!index || stocks.empty())
         return {};
-    std::vector<MinutePoint> minutes = market_.minutes(*index);
+    // Each traded minute has its order or none, whatever minute the day stands at, so that a list
+    // asked again from where it ended gets the orders of the minutes since, after the same ones.
     std::vector<BigOrder> orders;
-    for (int k = 0; k < MarketBigOrderCount && !minutes.empty(); ++k) {
-        uint32_t n = MarketFixture::noise(prefix, 2000 + k);
-        const Security &stock = stocks[n % stocks.size()];
-        int32_t volume = market_.quote(stock).volume;
-        orders.push_back({stock.fullCode(), stock.name, int((n >> 8) % 6),
-                          int16_t(minutes[size_t(k) * minutes.size() / MarketBigOrderCount].time),
+    for (const MinutePoint &minute : market_.minutes(*index)) {
+        uint32_t n = MarketFixture::noise(prefix, 2000 + minute.time);
+        if (n % MinutesPerMarketBigOrder != 0)
+            continue;
+        const Security &stock = stocks[(n >> 4) % stocks.size()];
+        int32_t volume = MarketFixture::dayCandle(stock, market_.quotesDate()).volume;
+        orders.push_back({stock.fullCode(), stock.name, int((n >> 8) % 6), int16_t(minute.time),
                           std::max(int32_t(int64_t(volume) * (5 + (n >> 12) % 20) / 1000), 1)});
     }
     return orders;

@@ -86,7 +86,8 @@ public:
 
     static constexpr int TicksPerMinute = 3;
     static constexpr int StockBigOrderCount = 40;
-    static constexpr int MarketBigOrderCount = 60;
+    // A market has a big order in about one trading minute of this many.
+    static constexpr uint32_t MinutesPerMarketBigOrder = 4;
     static constexpr int FundValueDays = 120;
     static constexpr int FundHoldingCount = 10;
     static constexpr int FundShareQuarters = 8;
@@ -107,6 +108,8 @@ public:
     std::vector<Deal> ticks(const Security &security) const;
     std::vector<Deal> deals(const Security &security) const;
     StockBigOrders stockBigOrders(const Security &security) const;
+    // The big orders among a market's members up to the current minute, oldest first; nothing for a
+    // market without members.
     std::vector<BigOrder> marketBigOrders(std::string_view prefix) const;
     // Fund series, newest report first (values oldest first); nothing for a security not a fund.
     std::vector<FundValue> fundValues(const Security &fund) const;

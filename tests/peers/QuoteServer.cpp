@@ -209,6 +209,12 @@ MarketFixture QuoteServer::market() const {
     return market_;
 }
 
+MarketFixture QuoteServer::marketNow() {
+    std::lock_guard lock(stateMutex_);
+    catchUpWithClock();
+    return market_;
+}
+
 void QuoteServer::pushAccountError(int reason) {
     push(accountErrorFrame(reason));
 }

@@ -140,6 +140,9 @@ public:
     // for the item before an id gets the nearest one below the gap.
     void skipNewsIds(int count);
     MarketFixture market() const;
+    // The market as the next request finds it: caught up with the clock the day moves with, so that
+    // a day kept while no client asks is the one the server stands on.
+    MarketFixture marketNow();
     // The series the server answers with; it resolves codes through this server while it lives.
     MarketSeries series() const;
 

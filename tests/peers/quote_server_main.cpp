@@ -187,10 +187,9 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "qv_quote_server: cannot listen on port %d\n", *args->port);
         return 1;
     }
-    std::optional<peers::KeptDay> kept = args->dayFile ? peers::keptToday(*args->dayFile) : std::nullopt;
-    quotes.setQuotesDate(kept ? kept->quotesDate : args->quotesDate);
-    if (args->minute || args->live)
-        quotes.setMarketMinute(kept ? kept->minute : args->minute.value_or(peers::DayClock::LiveStartMinute));
+    peers::KeptDay day = peers::startingDay(args->dayFile, args->quotesDate, args->minute, args->live);
+    quotes.setQuotesDate(day.quotesDate);
+    quotes.setMarketMinute(day.minute);
     if (args->live) {
         quotes.moveWith(&base::Clock::current(), peers::DayClock::LiveSecondsPerMinute);
         peers::MarketFixture market = quotes.market();
@@ -235,11 +234,11 @@ int main(int argc, char **argv) {
     int serial = 0;
     for (int tick = 1; sigtimedwait(&signals, nullptr, &wait) < 0; ++tick) {
         if (args->dayFile)
-            peers::keep(*args->dayFile, quotes.market());
+            peers::keep(*args->dayFile, quotes.marketNow());
         if (tick % (NewsEverySeconds / DaySavedEverySeconds) == 0)
             quotes.addNews(madeUpNews(serial++));
     }
     if (args->dayFile)
-        peers::keep(*args->dayFile, quotes.market());
+        peers::keep(*args->dayFile, quotes.marketNow());
     return 0;
 }

@@ -6,9 +6,10 @@
 // them, and open orders fill every 20 seconds; it answers the security query for every code of the
 // whole made-up market the quote server serves, and values the holdings at its prices. --minute and
 // --live move that market's day as they move the quote server's, so that the two, started
-// together with the same options, stand at the same minute; --day-file reads the day the quote
-// server keeps there, so that a later start on the same calendar day carries on with it. Port 0 takes a free
-// port; the port in use is printed. Runs until interrupted.
+// together with the same options, stand at the same minute; --day-file reads the quotes date and
+// minute the quote server keeps there, so that a start on the same calendar day stands on the quote
+// server's day, whichever date it has come to. Port 0 takes a free port; the port in use is printed.
+// Runs until interrupted.
 
 #include "peers/DayFile.h"
 #include "peers/TradeAccountBook.h"
@@ -133,9 +134,9 @@ int main(int argc, char **argv) {
         book.emplace(gateway, today());
         book->trade();
         peers::MarketFixture market = peers::MarketFixture::whole();
-        std::optional<peers::KeptDay> kept = args->dayFile ? peers::keptToday(*args->dayFile) : std::nullopt;
-        if (args->minute || args->live)
-            market.setMinute(kept ? kept->minute : args->minute.value_or(peers::DayClock::LiveStartMinute));
+        peers::KeptDay day = peers::startingDay(args->dayFile, market.quotesDate(), args->minute, args->live);
+        market.setQuotesDate(day.quotesDate);
+        market.setMinute(day.minute);
         book->setMarket(market);
         if (args->live)
             book->moveWith(&base::Clock::current(), peers::DayClock::LiveSecondsPerMinute);

@@ -250,6 +250,33 @@ TEST_F(DetailSeriesTest, EachReplyReadsBackAsTheServerMadeIt) {
     }
 }
 
+// An index opened early in the day lists the big orders of its market so far; refreshes after the
+// day moved on bring the orders of the minutes since, after the ones held.
+TEST_F(DetailSeriesTest, AMarketsBigOrdersGoOnAsTheDayMoves) {
+    auto held = [&] {
+        return rowsOf<IndexDDDetailItem>(indexLib().getIndexBigInfoRspArray("SZ399001"), marketOrderRow);
+    };
+    auto made = [](const std::vector<Series::BigOrder> &orders) {
+        return render(orders, [](const Series::BigOrder &o, size_t) { return madeOrder(o); });
+    };
+    quotes.setMarketMinute(peers::DayClock::LiveStartMinute);
+    StockDetailData &index = centreOf("SZ399001");
+    const auto early = quotes.series().marketBigOrders("SZ");
+    ASSERT_FALSE(early.empty());
+    EXPECT_EQ(held(), made(early));
+
+    quotes.stepDay(100);
+    const auto later = quotes.series().marketBigOrders("SZ");
+    ASSERT_GT(later.size(), early.size()) << "the minutes since have orders of their own";
+    EXPECT_EQ(made(std::vector(later.begin(), later.begin() + std::ptrdiff_t(early.size()))), made(early))
+        << "the orders of the minutes gone stay as they were";
+    for (int refresh = 0; refresh < 3; ++refresh) {
+        index.reqData(false);
+        settle();
+    }
+    EXPECT_EQ(held(), made(later));
+}
+
 TEST_F(DetailSeriesTest, MadeSeriesHoldTogether) {
     const peers::Security &stock = security("SH600000");
     peers::Quote quote = series->market().quote(stock);
