@@ -145,8 +145,14 @@ void NetDataCenter::DataPoolCallBack(int32_t reqType, const base::Ref<ReqParams>
     if (!pack || pack->code != QuotesDateCode || pack->ktype != DayPeriod || pack->tag != QuotesDateTag ||
         pack->rspArray.size() != 1)
         return;
-    if (auto candle = std::dynamic_pointer_cast<KLineItem>(pack->rspArray.front()))
-        IO_QuotesDate = candle->time;
+    auto candle = std::dynamic_pointer_cast<KLineItem>(pack->rspArray.front());
+    if (!candle)
+        return;
+    // A newest trading day later than the one known: the server's day has turned since its date
+    // was asked, and the date moves with it, so that candle refreshes ask for the days since.
+    if (IO_QuotesDate >= 1 && candle->time > IO_QuotesDate)
+        IO_ServerDate = std::max(IO_ServerDate, candle->time);
+    IO_QuotesDate = candle->time;
 }
 
 void NetDataCenter::ClearLevel2Account() {

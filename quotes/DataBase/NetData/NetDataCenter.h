@@ -90,7 +90,7 @@ public:
     // Every 30 s: the heartbeat while a quote server is connected.
     void OnRefreshTimer();
     // Replies to this layer's own requests: the newest day candle of the Shanghai index dates the
-    // quotes.
+    // quotes; when that date moves on, the server date moves on with it.
     void DataPoolCallBack(int32_t reqType, const base::Ref<ReqParams> &params) override;
     void ClearLevel2Account();
     // Called when a login finishes; nothing to do.
@@ -480,12 +480,18 @@ public:
     // cannot be expanded in full changes nothing but the pack's busy flag; the trading sessions it
     // carries still update the session table.
     void ParseMinLine(ByteView frame, const base::Ref<ReqParams> &reqParams);
+    // The most candles one 2944 request asks for.
+    static constexpr int32_t MaxKLineCount = 200;
     // 2944 for an idle pack (accepting a bit-coded reply above 10 candles); NO, sending nothing,
     // when the pack is busy or asks for older candles and already holds the oldest. "pack",
     // "manager" (when set) and "isForwardReq" travel with the request.
     bool RequestKLine(const QuoteRequester &requester, const base::Ref<KLinePack> &pack);
     // Puts older candles in front, or refreshes the newest; sets the pack's reply fields and tells
-    // its manager. A bit-coded reply that cannot be expanded changes no candle and tells nobody.
+    // its manager. A refresh that does not join on to the candles held (the server's day has moved
+    // on past them) keeps them and asks, 200 at a time and with the pack's delegate as requester,
+    // for the candles between; once those reach the held ones, or the server has no more, the
+    // newer candles are placed and the manager is told. A bit-coded reply that cannot be expanded
+    // changes no candle and tells nobody.
     void ParseKLine(ByteView frame, const base::Ref<ReqParams> &reqParams);
     // Asks for the newest day candle of "SH000001", which dates the quotes (IO_QuotesDate).
     void reqQuotesDate();
@@ -495,4 +501,11 @@ private:
     // the reply of `count` minutes carries the server's day from its first minute, else the pack
     // asks for the whole day at once.
     bool restartMinLine(const base::Ref<MinLinePack> &pack, int16_t count);
+    // 2944 for the pack's code, period, position and count with these parameters; the pack is busy.
+    void sendKLine(const QuoteRequester &requester, const base::Ref<KLinePack> &pack,
+                   const base::Ref<ReqParams> &params);
+    // The candles before a run of newer ones that do not join on to those held; the run and the
+    // manager travel with the request.
+    void reqKLineBefore(const base::Ref<KLinePack> &pack, std::vector<base::Ref<base::Object>> newer,
+                        const base::Ref<base::Object> &manager);
 };

@@ -28,6 +28,8 @@ constexpr const char *QuotesDateIndex = "SH000001";
 constexpr int32_t QuotesDatePeriod = 7;
 constexpr int32_t QuotesDateTagValue = 100001;
 
+using Candles = std::vector<base::Ref<base::Object>>;
+
 QuoteRequester requesterOf(const PackBase &pack) {
     if (!pack.delegateName().empty())
         return pack.delegateName();
@@ -135,6 +137,27 @@ base::Ref<KLineItem> lastCandle(const KLinePack &pack) {
     return pack.rspArray.empty() ? nullptr : std::dynamic_pointer_cast<KLineItem>(pack.rspArray.back());
 }
 
+int32_t timeOf(const base::Ref<base::Object> &item) {
+    auto candle = std::dynamic_pointer_cast<KLineItem>(item);
+    return candle ? candle->time : 0;
+}
+
+// The reply's candles, oldest first; the reply fields of the pack describe them.
+Candles readCandles(ByteView frame, KLinePack &pack) {
+    uint32_t pos = NTDataPageHead::Size;
+    bool hold = ComAPI::ReadByte(frame, pos) != 0;
+    int count = ComAPI::ReadShort(frame, pos);
+    Candles candles;
+    ComAPI::ReadRows(frame, pos, count, [&](int64_t) {
+        int32_t time = ComAPI::ReadInt(frame, pos);
+        candles.push_back(readCandleBody(frame, pos, time, hold));
+    });
+    pack.rspCount = int32_t(candles.size());
+    pack.rspFirstTime = candles.empty() ? 0 : timeOf(candles.front());
+    pack.rspLastTime = candles.empty() ? 0 : timeOf(candles.back());
+    return candles;
+}
+
 // What the replaced newest candle carried that the reply does not.
 void carryOver(const KLineItem &from, KLineItem &to) {
     if (from.addStockInfo)
@@ -144,56 +167,33 @@ void carryOver(const KLineItem &from, KLineItem &to) {
     to.bsItem = from.bsItem;
 }
 
-// Places the reply's candles: older ones in front when paging back, else after the held ones; a
-// refresh whose first candle is newer than all held replaces them.
-void placeCandles(ByteView frame, KLinePack &pack) {
-    uint32_t pos = NTDataPageHead::Size;
-    bool hold = ComAPI::ReadByte(frame, pos) != 0;
-    int count = ComAPI::ReadShort(frame, pos);
-    const bool forward = pack.isForwardReq;
-
+// Whether newest candles join on to those held: they start no later than the newest held candle,
+// which they send again.
+bool joins(const Candles &newest, const KLinePack &pack) {
     auto held = lastCandle(pack);
-    int32_t lastTime = held ? held->time : 0;
-    base::Ref<KLineItem> resent;
-    if (!forward && !pack.rspArray.empty()) {
-        resent = held;
-        pack.rspArray.pop_back();
-    }
-    auto previous = lastCandle(pack);
-    int placed = 0;
-    int32_t firstTime = 0, newestTime = 0;
-    int64_t rows = ComAPI::ReadRows(frame, pos, count, [&](int64_t i) {
-        int32_t time = ComAPI::ReadInt(frame, pos);
-        if (i == 0 && !forward && lastTime >= 1 && time > lastTime) {
-            pack.rspArray.clear();
-            previous = nullptr;
-        }
-        auto candle = readCandleBody(frame, pos, time, hold);
-        if (forward) {
-            pack.rspArray.insert(pack.rspArray.begin() + std::min<size_t>(size_t(i), pack.rspArray.size()),
-                                 candle);
-            ++placed;
-        } else if (!previous || time > previous->time) {
-            pack.rspArray.push_back(candle);
-            ++placed;
-        }
-        if (i == 0)
-            firstTime = time;
-        newestTime = time;
-    });
+    return newest.empty() || !held || held->time < 1 || timeOf(newest.front()) <= held->time;
+}
 
-    pack.rspCount = int32_t(rows);
-    if (forward && rows < pack.reqCount)
-        pack.isGetFirstKLine = true;
-    pack.rspFirstTime = firstTime;
-    pack.rspLastTime = newestTime;
+// Newest candles that join on: they replace the newest held one, keeping what it carried, and follow
+// the rest.
+void placeNewest(const Candles &newest, KLinePack &pack) {
+    auto resent = lastCandle(pack);
+    if (resent)
+        pack.rspArray.pop_back();
+    auto previous = lastCandle(pack);
+    bool placed = false;
+    for (const auto &candle : newest)
+        if (!previous || timeOf(candle) > previous->time) {
+            pack.rspArray.push_back(candle);
+            placed = true;
+        }
     if (!resent)
         return;
     // A refresh that brought no newer candle keeps the one it would have replaced.
-    if (placed == 0)
+    if (!placed)
         pack.rspArray.push_back(resent);
-    else if (auto newest = lastCandle(pack); newest && newest->time == resent->time)
-        carryOver(*resent, *newest);
+    else if (auto newestHeld = lastCandle(pack); newestHeld && newestHeld->time == resent->time)
+        carryOver(*resent, *newestHeld);
 }
 
 } // namespace
@@ -262,43 +262,95 @@ bool NetDataCenter::restartMinLine(const base::Ref<MinLinePack> &pack, int16_t c
 bool NetDataCenter::RequestKLine(const QuoteRequester &requester, const base::Ref<KLinePack> &pack) {
     if (!pack || (pack->isForwardReq && pack->isGetFirstKLine) || !pack->isIdle)
         return false;
+    auto params = base::make<ReqParams>(ReqParams{{"isForwardReq", pack->isRealForwardReq}});
+    if (auto manager = pack->manager.lock())
+        params->setObject("manager", manager);
+    sendKLine(requester, pack, params);
+    return true;
+}
+
+void NetDataCenter::sendKLine(const QuoteRequester &requester, const base::Ref<KLinePack> &pack,
+                              const base::Ref<ReqParams> &params) {
     pack->isIdle = false;
     base::Data body;
     ComAPI::WriteString(body, pack->code);
     ComAPI::WriteByte(body, pack->ktype);
     ComAPI::WriteInt(body, pack->pos);
     ComAPI::WriteShort(body, pack->reqCount);
-    auto params = base::make<ReqParams>(ReqParams{{"isForwardReq", pack->isRealForwardReq}});
     params->setObject("pack", pack);
-    if (auto manager = pack->manager.lock())
-        params->setObject("manager", manager);
     sendRequest(KLineType, body, requester, params, pack->reqCount > PlainKLineCount);
-    return true;
+}
+
+void NetDataCenter::reqKLineBefore(const base::Ref<KLinePack> &pack, Candles newer,
+                                   const base::Ref<base::Object> &manager) {
+    pack->pos = timeOf(newer.front());
+    pack->reqCount = MaxKLineCount;
+    auto run = base::make<ObjectList>();
+    run->items = std::move(newer);
+    // The candles between are shown as a refresh once they are all in.
+    auto params = base::make<ReqParams>(ReqParams{{"isForwardReq", false}});
+    params->setObject("newer", run);
+    if (manager)
+        params->setObject("manager", manager);
+    sendKLine(requesterOf(*pack), pack, params);
 }
 
 void NetDataCenter::ParseKLine(ByteView frame, const base::Ref<ReqParams> &reqParams) {
     auto pack = reqParams ? KLinePack::getKLinePackFromDict(reqParams->object("pack")) : nullptr;
     if (!pack)
         return;
-    auto manager = std::dynamic_pointer_cast<KLineManager>(reqParams->object("manager"));
+    auto manager = reqParams->object("manager");
+    auto newer = reqParams->object<ObjectList>("newer");
     pack->isIdle = true;
     pack->updateTick = TimeFunc::getCurTick();
+    Candles candles;
     if (IsEmptyPack(frame)) {
         // Nothing older exists.
         if (pack->isForwardReq)
             pack->isGetFirstKLine = true;
         pack->clearRspData();
     } else if (!isCoded(frame)) {
-        placeCandles(frame, *pack);
+        candles = readCandles(frame, *pack);
     } else if (auto expanded = expandKLine(frame)) {
-        placeCandles(*expanded, *pack);
+        candles = readCandles(*expanded, *pack);
     } else {
         // A reply that cannot be read changes no candle and ends a batch.
         pack->clearRspData();
         return;
     }
-    if (manager)
-        manager->OnRspKLine(reqParams);
+
+    if (newer && !newer->items.empty()) {
+        // Candles older than a newer run: they close the gap once they reach the held ones.
+        const bool reached = !candles.empty() && joins(candles, *pack);
+        // A short page starts the server's history; one not older than the run it goes in front of
+        // is the last there is as well.
+        const bool historyStarts = int64_t(candles.size()) < pack->reqCount;
+        const bool lastPage = historyStarts || timeOf(candles.back()) >= timeOf(newer->items.front());
+        candles.insert(candles.end(), newer->items.begin(), newer->items.end());
+        if (reached) {
+            placeNewest(candles, *pack);
+        } else if (lastPage) {
+            // The server has nothing between: its candles are all there is to show.
+            pack->rspArray = std::move(candles);
+            pack->isGetFirstKLine = historyStarts;
+        } else {
+            reqKLineBefore(pack, std::move(candles), manager);
+            return;
+        }
+    } else if (pack->isForwardReq) {
+        if (int64_t(candles.size()) < pack->reqCount)
+            pack->isGetFirstKLine = true;
+        pack->rspArray.insert(pack->rspArray.begin(), candles.begin(), candles.end());
+    } else if (joins(candles, *pack)) {
+        placeNewest(candles, *pack);
+    } else {
+        // The server's day moved on past the candles held: they stay, and the candles between
+        // are asked for before the newer ones are placed. The manager hears of it once they are.
+        reqKLineBefore(pack, std::move(candles), manager);
+        return;
+    }
+    if (auto chained = std::dynamic_pointer_cast<KLineManager>(manager))
+        chained->OnRspKLine(reqParams);
 }
 
 void NetDataCenter::reqQuotesDate() {

@@ -363,7 +363,8 @@ bool MyStockViewController::chartsFromDays(const std::string &code, int ktype) c
 const KLineNetData::ObjectList *MyStockViewController::builtFromDays(const std::string &code,
                                                                      int ktype) const {
     const auto *list = m_klineLib->getKLineRspArray(code, ktype + KLineNetData::ComputedPeriodOffset);
-    return list && !list->empty() ? list : nullptr;
+    // Days that came while another period was shown are added in.
+    return list && !list->empty() ? m_klineLib->calcMultiDayKData(code, ktype, false) : nullptr;
 }
 
 void MyStockViewController::reqFirstPageCharts(const QuoteRecords &records) {

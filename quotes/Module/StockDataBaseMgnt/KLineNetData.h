@@ -24,7 +24,7 @@ class KLineNetData : public base::Object, public NetDataCenter::KLineManager {
 public:
     using ObjectList = StockFunc::ObjectList;
 
-    static constexpr int32_t MaxReqCount = 200;
+    static constexpr int32_t MaxReqCount = NetDataCenter::MaxKLineCount;
     static constexpr int32_t ForwardToDateTag = 60001;
     static constexpr int32_t ForwardCountTag = 60002;
     // 70000 + ktype: after a refresh of day candles, top up the days of that week or month list.

@@ -439,12 +439,11 @@ void StockDetailViewController::changePeriod2(int ktype) {
 void StockDetailViewController::showMultiDayKLine(int ktype) {
     KLineView &kview = *m_curKLineView;
     KLineNetData &lib = *m_stockDetailData->klineLib();
-    const ObjectList *list = nullptr;
     base::Ref<KLinePack> computed = lib.getKLinePack(m_code, ktype + KLineNetData::ComputedPeriodOffset);
-    if (computed && !computed->rspArray.empty() && computed->dataExrightType == kview.exrightType() &&
-        computed->dataExrightDate == kview.exrightDate()) {
-        list = &computed->rspArray;
-    } else {
+    const bool built = computed && !computed->rspArray.empty() &&
+                       computed->dataExrightType == kview.exrightType() &&
+                       computed->dataExrightDate == kview.exrightDate();
+    if (!built) {
         base::Ref<KLinePack> days = lib.getKLinePack(m_code, kDayKType);
         if (!days)
             return;
@@ -458,9 +457,10 @@ void StockDetailViewController::showMultiDayKLine(int ktype) {
                 return;
             }
         }
-        list = lib.calcMultiDayKData(m_code, ktype, true);
-        m_stockDetailData->AddStocks_CalcAllAddKLines(ktype, true);
     }
+    // Built before, the list takes in the days that came while another period was shown.
+    const ObjectList *list = lib.calcMultiDayKData(m_code, ktype, !built);
+    m_stockDetailData->AddStocks_CalcAllAddKLines(ktype, true);
     if (!list)
         return;
     kview.Update(getCurrentBasicInf(), candles(list), ktype, 0);

@@ -142,11 +142,98 @@ TEST_F(KLineMessages, RefreshReplacesTheNewestCandleAndKeepsWhatItCarried) {
     EXPECT_EQ(candleAt(2)->addStockInfo, replaced->addStockInfo);
 }
 
-TEST_F(KLineMessages, RefreshNewerThanEverythingHeldReplacesIt) {
-    hold({20120105, 20120106, 20120107});
-    pack->isForwardReq = false;
-    parse(reply(2944, kLineBody({day(20120201), day(20120202)})));
-    EXPECT_EQ(timesOf(*pack), (std::vector<int32_t>{20120201, 20120202}));
+// The server's day moved on past the held candles: a refresh of the newest ones does not join on.
+// The held ones stay and the candles between are asked for, 200 at a time before the newest not yet
+// placed, until they reach the held ones or the server has no more; only then is the manager told.
+TEST_F(KLineMessages, ARefreshPastTheHeldCandlesAsksForTheCandlesBetween) {
+    std::vector<Candle> tenDays;
+    for (int32_t time = 20120201; time <= 20120210; ++time)
+        tenDays.push_back(day(time));
+    std::vector<Candle> fullPage, samePage;
+    for (int32_t time = 20120301; fullPage.size() < size_t(NetDataCenter::MaxKLineCount); ++time) {
+        fullPage.push_back(day(time));
+        samePage.push_back(day(time + 1000));
+    }
+    std::vector<Candle> reaching = {day(20120106), day(20120107, 1234)};
+    reaching.insert(reaching.end(), tenDays.begin(), tenDays.end());
+    struct Case {
+        const char *name;
+        std::vector<Candle> between;
+        // The candles held once the gap is closed; none while it is still open, or when the server
+        // pages no further.
+        std::vector<int32_t> held;
+        bool firstHeld;
+    };
+    std::vector<int32_t> joined = {20120105, 20120106, 20120107};
+    for (const Candle &c : tenDays)
+        joined.push_back(c.time);
+    joined.push_back(20121203);
+    std::vector<int32_t> alone;
+    for (const Candle &c : tenDays)
+        alone.push_back(c.time);
+    alone.push_back(20121203);
+    const Case cases[] = {
+        {"they reach the held ones", reaching, joined, false},
+        {"the server's history starts after the held ones", tenDays, alone, true},
+        {"the server has nothing between", {}, {20121203}, true},
+        {"a full page that still falls short", fullPage, {}, false},
+        // A server that ignores the position is not asked without end.
+        {"a full page no older than the newer candles", samePage, {}, false},
+    };
+    auto requester = base::make<ChartRequester>();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        coordinator->records.clear();
+        manager->calls.clear();
+        pack->rspArray.clear();
+        hold({20120105, 20120106, 20120107});
+        pack->setDelegate(requester);
+        pack->isForwardReq = false;
+        pack->isRealForwardReq = false;
+        pack->isGetFirstKLine = false;
+        pack->reqCount = 1;
+        parse(reply(2944, kLineBody({day(20121203)})));
+        EXPECT_EQ(timesOf(*pack), (std::vector<int32_t>{20120105, 20120106, 20120107}));
+        EXPECT_TRUE(manager->calls.empty());
+        ASSERT_EQ(coordinator->records.size(), 1u);
+        QuoteRequestRecord asked = coordinator->records.back();
+        base::Data body = onlyRequestBody();
+        uint32_t pos = 0;
+        EXPECT_EQ(ComAPI::ReadString(body.span(), pos), "SH600000");
+        EXPECT_EQ(ComAPI::ReadByte(body.span(), pos), 7);
+        EXPECT_EQ(ComAPI::ReadInt(body.span(), pos), 20121203);
+        EXPECT_EQ(ComAPI::ReadShort(body.span(), pos), NetDataCenter::MaxKLineCount);
+        EXPECT_EQ(std::get<base::Ref<DataPoolDelegate>>(asked.delegate).get(),
+                  static_cast<DataPoolDelegate *>(requester.get()));
+        EXPECT_EQ(asked.reqParams->get("isForwardReq"), base::Value(false));
+        EXPECT_FALSE(pack->isIdle);
+
+        coordinator->records.clear();
+        center->ParseKLine(reply(2944, kLineBody(c.between)).span(), asked.reqParams);
+        EXPECT_EQ(pack->isGetFirstKLine, c.firstHeld);
+        const bool open = c.held.empty() && c.between.front().time < 20121203;
+        EXPECT_EQ(pack->isIdle, !open);
+        if (open) {
+            EXPECT_EQ(timesOf(*pack), (std::vector<int32_t>{20120105, 20120106, 20120107}));
+            EXPECT_TRUE(manager->calls.empty());
+            ASSERT_EQ(coordinator->records.size(), 1u) << "the next page before the first one";
+            body = onlyRequestBody();
+            pos = 0;
+            ComAPI::ReadString(body.span(), pos);
+            ComAPI::ReadByte(body.span(), pos);
+            EXPECT_EQ(ComAPI::ReadInt(body.span(), pos), 20120301);
+            continue;
+        }
+        if (!c.held.empty()) {
+            EXPECT_EQ(timesOf(*pack), c.held);
+        }
+        EXPECT_TRUE(coordinator->records.empty());
+        ASSERT_EQ(manager->calls.size(), 1u);
+        EXPECT_EQ(manager->calls[0], asked.reqParams.get());
+        if (!c.held.empty() && c.held.front() == 20120105) {
+            EXPECT_EQ(candleAt(2)->closeprice, 1234) << "the newest held candle sent again replaces it";
+        }
+    }
 }
 
 TEST_F(KLineMessages, RefreshWithoutCandlesKeepsTheNewestHeld) {
@@ -254,6 +341,32 @@ TEST_F(KLineMessages, QuotesDateComesFromTheNewestIndexCandle) {
     center->ParseKLine(reply(2944, kLineBody({day(20120305)})).span(), record.reqParams);
     center->DataPoolCallBack(2944, record.reqParams);
     EXPECT_EQ(center->IO_QuotesDate, 20120305);
+}
+
+// The server date is asked once per login; the quotes date every 30 s. When the quotes date moves on,
+// the server's day has turned, and the server date moves with it.
+TEST_F(KLineMessages, TheServerDateFollowsTheQuotesDateAsItMovesOn) {
+    struct Step {
+        int32_t quotesDate, serverDate;
+    };
+    const Step steps[] = {{20120305, 20120306},
+                          {20120305, 20120306},
+                          {20120306, 20120306},
+                          {20120307, 20120307},
+                          {20120307, 20120307}};
+    center->IO_QuotesDate = 0;
+    center->IO_ServerDate = 20120306;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.quotesDate);
+        coordinator->records.clear();
+        center->reqQuotesDate();
+        ASSERT_EQ(coordinator->records.size(), 1u);
+        const QuoteRequestRecord &record = coordinator->records.back();
+        center->ParseKLine(reply(2944, kLineBody({day(step.quotesDate)})).span(), record.reqParams);
+        center->DataPoolCallBack(2944, record.reqParams);
+        EXPECT_EQ(center->IO_QuotesDate, step.quotesDate);
+        EXPECT_EQ(center->IO_ServerDate, step.serverDate);
+    }
 }
 
 } // namespace

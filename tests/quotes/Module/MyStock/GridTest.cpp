@@ -1,5 +1,6 @@
 #include "ScreenFixture.h"
 
+#include "ChartCandles.h"
 #include "Golden.h"
 
 #include "Common/TimeFunc.h"
@@ -450,6 +451,56 @@ TEST_F(MyStockGridTest, GoldenGrids) {
     settle();
     EXPECT_TRUE(qvtest::matchesGolden(app.render(), "mystock/grid-today"));
 }
+
+// The server's trading day turns while the grid is open: the market stands at 11:10 when the period
+// is chosen and at 10:30 of the next trading day at the refresh after it, as on a tablet that slept
+// through the close. The cell holds every candle it held and the new day's, an index's weeks and
+// months the whole of their days.
+struct DayTurnCase {
+    const char *name;
+    int tab, row;
+    bool fromDays;
+};
+
+class MyStockGridDayTurnTest : public MyStockGridTest, public ::testing::WithParamInterface<DayTurnCase> {
+protected:
+    static constexpr int32_t Today = 20251203, NextDay = 20251204;
+    static constexpr int OpenedAt = 100, BackAt = 60;
+    MyStockGridDayTurnTest() : MyStockGridTest(Today) {}
+};
+
+TEST_P(MyStockGridDayTurnTest, ACellsChartKeepsItsHistoryAndAddsTheNewDay) {
+    const DayTurnCase &c = GetParam();
+    chooseType(2);
+    quotes.setMarketMinute(OpenedAt);
+    choosePeriod(c.tab);
+    advance(1);
+    settle();
+    const int ktype = MultiStocksGridView::getKType(c.tab);
+    const std::string code = codeAt(size_t(c.row));
+    MultiStocksGridView *cell = cellOf(c.row);
+    ASSERT_TRUE(cell && cell->kLineView());
+    ASSERT_EQ(cell->kLineView()->chart().ktype(), ktype);
+    const std::vector<qvtest::ChartCandle> before =
+        qvtest::chartCandles(cell->kLineView()->chart().klineList().get());
+    ASSERT_GT(before.size(), 20u);
+
+    quotes.stepDay(peers::MarketFixture::CloseMinute - OpenedAt + 1 + BackAt);
+    ASSERT_EQ(quotes.market().quotesDate(), NextDay);
+    advance(MyStockViewController::RefreshPeriod + 0.5);
+    const std::vector<qvtest::ChartCandle> after =
+        qvtest::chartCandles(cell->kLineView()->chart().klineList().get());
+    qvtest::expectKeptAndCurrent(before, after,
+                                 qvtest::marketCandles(quotes.market(), code, ktype, c.fromDays));
+}
+
+INSTANTIATE_TEST_SUITE_P(Periods, MyStockGridDayTurnTest,
+                         ::testing::Values(DayTurnCase{"AStocksDays", 3, 3, false},
+                                           DayTurnCase{"AStocksHours", 2, 3, false},
+                                           DayTurnCase{"AStocksWeeks", 4, 3, false},
+                                           DayTurnCase{"AnIndexsWeeks", 4, 0, true},
+                                           DayTurnCase{"AnIndexsMonths", 5, 0, true}),
+                         [](const ::testing::TestParamInfo<DayTurnCase> &info) { return info.param.name; });
 
 } // namespace
 

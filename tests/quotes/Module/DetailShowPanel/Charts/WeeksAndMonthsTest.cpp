@@ -1,3 +1,4 @@
+#include "ChartCandles.h"
 #include "DetailScreenFixture.h"
 
 #include "Common/TimeFunc.h"
@@ -6,10 +7,8 @@
 #include "DataBase/NetData/RequestPosItem.h"
 #include "DataBase/NetData/StockDetailStatus.h"
 
-#include <algorithm>
 #include <functional>
 #include <map>
-#include <tuple>
 
 namespace detailscreen {
 namespace {
@@ -31,59 +30,19 @@ protected:
     }
     void forgetKeptDays() { base::FileManager::remove(documentsFile("data")); }
 
-    base::Ref<StockDetailViewController> openOn(int ktype) {
-        StockDetailStatus &status = *DataBase::sharedDataBase()->IO_StockDetailStatus();
-        status.setIsShowKLine(true);
-        status.setShowKType(ktype);
-        auto screen = open(Index);
-        settle();
-        return screen;
-    }
-    // Pops the screen and lets it go: its days are kept for the next visit.
-    void close(base::Ref<StockDetailViewController> &screen) {
-        nav->pop(false);
-        app.runPending();
-        screen.reset();
-        settle();
-    }
+    base::Ref<StockDetailViewController> openOn(int ktype) { return openOnPeriod(Index, ktype); }
 
-    struct Period {
-        int32_t time = 0, open = 0, high = 0, low = 0, close = 0;
-        int64_t vol = 0, amount = 0;
-    };
-    // The server's days of the index added up by period, 64-bit.
-    std::map<int, Period> serverPeriods(int ktype) const {
-        const peers::MarketFixture market = quotes.market();
-        std::map<int, Period> out;
-        for (const peers::Candle &day : market.dayCandles(*market.find(Index), 0, 100000)) {
-            Period &p = out[TimeFunc::getWhichPeriod(ktype, day.time)];
-            if (p.time == 0) {
-                p.open = day.open;
-                p.high = day.high;
-                p.low = day.low;
-            }
-            p.time = day.time;
-            p.high = std::max(p.high, day.high);
-            p.low = std::min(p.low, day.low);
-            p.close = day.close;
-            p.vol += day.volume;
-            p.amount += day.amount;
-        }
-        return out;
-    }
     // The weeks or months on screen that are not the whole of their days, described.
     std::vector<std::string> notWhole(StockDetailViewController &screen, int ktype) const {
-        const std::map<int, Period> periods = serverPeriods(ktype);
+        std::map<int, qvtest::ChartCandle> periods;
+        for (const qvtest::ChartCandle &period : qvtest::marketCandles(quotes.market(), Index, ktype, true))
+            periods[TimeFunc::getWhichPeriod(ktype, period.time)] = period;
         std::vector<std::string> out;
-        for (const base::Ref<KLineItem> &shown : *screen.klineView()->chart().klineList()) {
-            auto found = periods.find(TimeFunc::getWhichPeriod(ktype, shown->time));
-            const Period days = found == periods.end() ? Period{} : found->second;
-            const Period candle{shown->time,       shown->openprice, shown->highprice, shown->lowprice,
-                                shown->closeprice, shown->vol,       shown->amount};
-            if (std::tie(candle.time, candle.open, candle.high, candle.low, candle.close, candle.vol,
-                         candle.amount) !=
-                std::tie(days.time, days.open, days.high, days.low, days.close, days.vol, days.amount))
-                out.push_back(std::to_string(shown->time) + " vol " + std::to_string(shown->vol) + " of " +
+        for (const qvtest::ChartCandle &shown :
+             qvtest::chartCandles(screen.klineView()->chart().klineList().get())) {
+            const qvtest::ChartCandle days = periods[TimeFunc::getWhichPeriod(ktype, shown.time)];
+            if (shown != days)
+                out.push_back(std::to_string(shown.time) + " vol " + std::to_string(shown.vol) + " of " +
                               std::to_string(days.vol));
         }
         return out;
@@ -184,6 +143,34 @@ TEST_F(WeeksAndMonthsTest, AnIndexsWeeksAndMonthsAreTheWholeOfTheirDays) {
                 EXPECT_GT(olderDayRequests(), 0u);
             }
         }
+        close(screen);
+    }
+}
+
+// Days that come while the day chart is shown, older ones paged back and the newest refreshed, are
+// in the weeks and months as soon as they are shown again, not only after the next refresh.
+TEST_F(WeeksAndMonthsTest, BackFromTheDayChartTheWeeksAndMonthsHoldTheDaysThatCameMeanwhile) {
+    for (int ktype : {8, 9}) {
+        SCOPED_TRACE(ktype);
+        quotes.setMarketMinute(100);
+        startOn(Today);
+        forgetKeptDays();
+        base::Ref<StockDetailViewController> screen = openOn(ktype);
+        const size_t shownFirst = screen->klineView()->chart().klineList()->size();
+        screen->SelectedIndicator(StockDetailViewController::getSliderIndex(KLineNetData::DayPeriod));
+        settle();
+        screen->reqForwardKLineData();
+        settle();
+        quotes.stepDay(5);
+        advance(StockDetailViewController::RefreshPeriod + 0.5);
+        ASSERT_EQ(screen->klineView()->ktype(), KLineNetData::DayPeriod);
+
+        screen->SelectedIndicator(StockDetailViewController::getSliderIndex(ktype));
+        settle();
+        ASSERT_EQ(screen->klineView()->ktype(), ktype);
+        const std::vector<std::string> wrong = notWhole(*screen, ktype);
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << ", the first " << wrong[0];
+        EXPECT_GT(screen->klineView()->chart().klineList()->size(), shownFirst) << "the days paged back";
         close(screen);
     }
 }

@@ -1,5 +1,7 @@
 #include "DetailScreenFixture.h"
 
+#include "DataBase/NetData/StockDetailStatus.h"
+
 namespace detailscreen {
 
 namespace {
@@ -57,6 +59,22 @@ base::Ref<StockDetailViewController> DetailScreenTest::open(const std::string &c
     push(screen);
     settle();
     return screen;
+}
+
+base::Ref<StockDetailViewController> DetailScreenTest::openOnPeriod(const std::string &code, int ktype) {
+    StockDetailStatus &status = *DataBase::sharedDataBase()->IO_StockDetailStatus();
+    status.setIsShowKLine(true);
+    status.setShowKType(ktype);
+    auto screen = open(code);
+    settle();
+    return screen;
+}
+
+void DetailScreenTest::close(base::Ref<StockDetailViewController> &screen) {
+    nav->pop(false);
+    app.runPending();
+    screen.reset();
+    settle();
 }
 
 std::vector<int> DetailScreenTest::types() const {

@@ -31,6 +31,10 @@ protected:
 
     // A detail screen for the code, pushed and settled: its first load has been answered.
     base::Ref<StockDetailViewController> open(const std::string &code, int boardID = 0);
+    // The candle chart on a period, as the status kept from an earlier screen asks.
+    base::Ref<StockDetailViewController> openOnPeriod(const std::string &code, int ktype);
+    // Pops the screen and lets it go: its candles are kept for the next visit.
+    void close(base::Ref<StockDetailViewController> &screen);
     // Made and set up as an opener does, not yet pushed.
     base::Ref<StockDetailViewController> make(const std::string &code, int boardID = 0);
     void push(const base::Ref<StockDetailViewController> &screen);

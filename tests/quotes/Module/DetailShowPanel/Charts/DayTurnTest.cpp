@@ -1,0 +1,78 @@
+#include "ChartCandles.h"
+#include "DetailScreenFixture.h"
+
+#include "Module/StockDataBaseMgnt/StockFunc.h"
+
+namespace detailscreen {
+namespace {
+
+// The server's trading day turns while a candle chart is open. The market stands at 11:10 when the
+// chart opens and at 10:30 of the next trading day at the refresh after it, as on a tablet that
+// slept through the close.
+class DayTurnTest : public DetailScreenTest {
+protected:
+    // A Wednesday and the Thursday after it: the history from 2008 is longer than any load.
+    static constexpr int32_t Today = 20251203, NextDay = 20251204;
+    static constexpr int OpenedAt = 100, BackAt = 60;
+
+    void startToday() {
+        quotes.setQuotesDate(Today);
+        quotes.setMarketMinute(OpenedAt);
+        restart();
+        DataBase::setSharedDataBase(db);
+        readyWithoutAccount();
+    }
+    void turnTheDay() {
+        quotes.stepDay(peers::MarketFixture::CloseMinute - OpenedAt + 1 + BackAt);
+        ASSERT_EQ(quotes.market().quotesDate(), NextDay);
+    }
+};
+
+// The chart holds every candle it held and the new day's, every week or month the whole of its days;
+// the full-screen chart shows the screen's own candles.
+TEST_F(DayTurnTest, ACandleChartKeepsItsHistoryAndAddsTheNewDay) {
+    struct Case {
+        const char *name;
+        std::string code;
+        int ktype;
+        bool fromDays, fullScreen;
+    };
+    const Case cases[] = {
+        {"a stock's days", "SH600000", 7, false, false},
+        {"a stock's days full-screen", "SH600000", 7, false, true},
+        {"a stock's hours", "SH600000", 5, false, false},
+        {"a stock's weeks, the server's own", "SH600000", 8, false, false},
+        {"an index's weeks", "SH000001", 8, true, false},
+        {"an index's months", "SH000001", 9, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        startToday();
+        base::FileManager::remove(documentsFile("data"));
+        base::Ref<StockDetailViewController> screen = openOnPeriod(c.code, c.ktype);
+        if (c.fullScreen) {
+            screen->ZoomInAction();
+            app.advance(0.5);
+            ASSERT_NE(screen->curFullScreenVC(), nullptr);
+        }
+        KLineView &view = *screen->curKLineView();
+        ASSERT_EQ(view.ktype(), c.ktype);
+        const std::vector<qvtest::ChartCandle> before = qvtest::chartCandles(view.chart().klineList().get());
+        ASSERT_GT(before.size(), 20u);
+
+        turnTheDay();
+        advance(StockDetailViewController::RefreshPeriod + 0.5);
+        const std::vector<qvtest::ChartCandle> after = qvtest::chartCandles(view.chart().klineList().get());
+        qvtest::expectKeptAndCurrent(before, after,
+                                     qvtest::marketCandles(quotes.market(), c.code, c.ktype, c.fromDays));
+        EXPECT_TRUE(!after.empty() && StockFunc::getKLineFullDate(after.back().time, c.ktype) >= NextDay);
+        if (FullScreenViewController *full = screen->curFullScreenVC()) {
+            full->toolBar().zoomOutButton().sendActions(ui::TouchUpInside);
+            app.advance(0.5);
+        }
+        close(screen);
+    }
+}
+
+} // namespace
+} // namespace detailscreen
