@@ -1,36 +1,69 @@
 #include "Common/Gdip.h"
 
+#include "base/Str.h"
 #include "gfx/Gradient.h"
 #include "gfx/Text.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 
 namespace {
+
+// The smallest font a label is drawn in while it still has decimals to give up: a label first
+// shrinks to it, and only then loses a decimal.
+constexpr float MinFittedSize = 12;
 
 bool isDigit(char c) {
     return std::isdigit(static_cast<unsigned char>(c)) != 0;
 }
 
-// Cuts the last digit of the number's fraction from the text, and its point with the only digit
-// left; false when the number shows no fraction.
-bool cutLastDecimal(std::string &text) {
-    for (size_t dot = text.find('.'); dot != std::string::npos; dot = text.find('.', dot + 1)) {
-        if (dot == 0 || !isDigit(text[dot - 1]) || dot + 1 == text.size() || !isDigit(text[dot + 1]))
-            continue;
-        size_t end = dot + 1;
-        while (end < text.size() && isDigit(text[end]))
-            ++end;
-        const bool lastDecimal = end == dot + 2;
-        text.erase(lastDecimal ? dot : end - 1, lastDecimal ? 2 : 1);
-        return true;
+// A label's text around the first number that shows a fraction: what comes before its digits (the
+// sign), its magnitude, how many decimals it shows, and what follows (the unit).
+class LabelNumber {
+public:
+    explicit LabelNumber(std::string_view text) : head_(text) {
+        for (size_t dot = text.find('.'); dot != std::string_view::npos; dot = text.find('.', dot + 1)) {
+            if (dot == 0 || !isDigit(text[dot - 1]) || dot + 1 == text.size() || !isDigit(text[dot + 1]))
+                continue;
+            size_t begin = dot, end = dot + 1;
+            while (begin > 0 && isDigit(text[begin - 1]))
+                --begin;
+            while (end < text.size() && isDigit(text[end]))
+                ++end;
+            head_ = std::string(text.substr(0, begin));
+            magnitude_ = base::str::toDouble(text.substr(begin, end - begin));
+            decimals_ = int(end - dot - 1);
+            tail_ = std::string(text.substr(end));
+            return;
+        }
     }
-    return false;
-}
+
+    int decimals() const { return decimals_; }
+    // The text with the number rounded to that many of its decimals as printf rounds; the sign
+    // stays, even on a number that rounds to zero. A text without a fraction is all head.
+    std::string withDecimals(int decimals) const {
+        return decimals_ == 0 ? head_ : head_ + base::str::format("%.*f", decimals, magnitude_) + tail_;
+    }
+
+private:
+    std::string head_, tail_;
+    double magnitude_ = 0;
+    int decimals_ = 0;
+};
 
 float widthOf(const std::string &text, const gfx::Font &font) {
     return gfx::measure(text, font, INFINITY, gfx::LineBreak::Clip).w;
+}
+
+// The largest whole size from `from` down to `to` at which the text fits the width.
+std::optional<float> fittingSize(const std::string &text, float width, const gfx::Font &font, float from,
+                                 float to) {
+    for (float size = from; size >= to; size -= 1)
+        if (widthOf(text, *font.withSize(size)) <= width)
+            return size;
+    return std::nullopt;
 }
 
 } // namespace
@@ -158,17 +191,17 @@ void Gdip::drawStrInRect(gfx::Context &context, std::string_view text, gfx::Rect
 }
 
 Gdip::FittedNumber Gdip::fitNumber(std::string_view text, float width, const gfx::Font &font) {
-    std::string shown(text);
-    bool shorter = true;
-    while (shorter && widthOf(shown, font) > width)
-        shorter = cutLastDecimal(shown);
-    float size = font.pointSize();
-    base::Ref<gfx::Font> fitted = font.withSize(size);
-    while (size > 1 && widthOf(shown, *fitted) > width) {
-        size = std::max(1.f, size - 1);
-        fitted = font.withSize(size);
+    const LabelNumber number(text);
+    const float size = font.pointSize(), floor = std::min(size, MinFittedSize);
+    for (int decimals = number.decimals(); decimals >= 0; --decimals) {
+        std::string shown = number.withDecimals(decimals);
+        if (std::optional<float> fitted = fittingSize(shown, width, font, size, floor))
+            return {std::move(shown), font.withSize(*fitted)};
     }
-    return {std::move(shown), std::move(fitted)};
+    // No decimals left: the whole digits are never cut, so the font gives way further.
+    std::string shown = number.withDecimals(0);
+    const float fitted = fittingSize(shown, width, font, floor - 1, 1).value_or(1);
+    return {std::move(shown), font.withSize(fitted)};
 }
 
 void Gdip::drawNumberInRect(gfx::Context &context, std::string_view text, gfx::Rect rect,

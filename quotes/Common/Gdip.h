@@ -57,9 +57,10 @@ public:
                               const gfx::Font &font, const gfx::Color &color, bool isvercenter,
                               int alignment);
 
-    // A number's text as it fits a width whole: its last decimals cut one by one (as the axis
-    // formatter cuts them) while it is wider, then a point smaller at a time. The sign, the whole
-    // digits and the unit are never cut, so a label never reads as another number.
+    // A number's text as it fits a width whole: a point smaller at a time down to 12 points; when
+    // that is not enough, one decimal fewer, rounded as printf rounds ("%.2f"), from the given size
+    // again; with no decimals left, smaller still. The sign, the whole digits and the unit are
+    // never dropped, so a label never reads as another number.
     struct FittedNumber {
         std::string text;
         base::Ref<gfx::Font> font;

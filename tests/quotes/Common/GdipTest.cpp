@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -139,8 +140,9 @@ TEST(Gdip, ShapesFillWithTheirColourAndRoundedRectsTakeTheCurrentFill) {
     EXPECT_EQ(c.context.fill(), *gfx::Color::green());
 }
 
-// A number too wide for its column loses decimals first, then font size, and never its sign, its
-// whole digits or its unit: what is drawn reads as the same number, whole.
+// A number too wide for its column shrinks to 12 points before it gives up a decimal, a decimal it
+// gives up is rounded, and it never loses its sign, its whole digits or its unit: what is drawn
+// reads as the same number, with every figure there is room for.
 TEST(Gdip, ANumberTooWideForItsColumnIsFittedWhole) {
     struct Case {
         const char *text;
@@ -149,14 +151,21 @@ TEST(Gdip, ANumberTooWideForItsColumnIsFittedWhole) {
         float pointSize;
     };
     const Case cases[] = {
-        {"-1.000亿", 49, "-1.00亿", 14}, // the day chart's DDX pane without level-2 rights
-        {"1.000亿", 49, "1.000亿", 14},  {"-3.500万亿", 49, "-3万亿", 14}, {"-7.06%", 30, "-7%", 14},
-        {"8.790", 49, "8.790", 14},      {"-123456", 40, "-123456", 10},   {"×1亿", 20, "×1亿", 7},
-        {"-12.5", 14, "-12", 9}, // no decimals left, then smaller
+        {"1.000亿", 49, "1.000亿", 14},
+        {"8.790", 49, "8.790", 14},
+        {"-1.000亿", 49, "-1.000亿", 12}, // the day chart's DDX pane without level-2 rights
+        {"-7.06%", 40, "-7.06%", 12},
+        {"-3.500万亿", 49, "-3.5万亿", 13}, // "-3.50万亿" is too wide even at 12 points
+        {"-7.06%", 33, "-7.1%", 12},
+        {"9.996", 29, "10.0", 14},      // "10.00" is as wide as "9.996"
+        {"-0.004", 23, "-0.0", 13},     // rounded to zero, still negative
+        {"-123456", 40, "-123456", 10}, // no decimals to give up: smaller than 12 points
+        {"×1亿", 20, "×1亿", 7},
+        {"-12.6", 14, "-13", 9}, // no decimals left, then smaller
     };
     auto font = StyleFunc::getSysFont(14);
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(int(c.width)));
         const Gdip::FittedNumber fitted = Gdip::fitNumber(c.text, c.width, *font);
         EXPECT_EQ(fitted.text, c.shown);
         EXPECT_EQ(fitted.font->pointSize(), c.pointSize);

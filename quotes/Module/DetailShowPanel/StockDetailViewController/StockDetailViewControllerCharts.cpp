@@ -388,10 +388,12 @@ void StockDetailViewController::changePeriod(int ktype) {
     if (m_isOFCode)
         return;
     KLineView &kview = *m_curKLineView;
-    if (base::Ref<KLinePack> pack = m_stockDetailData->getCurKPack(ktype)) {
-        kview.setKoffset(pack->koffset);
-        kview.setKsize(pack->ksize);
-    }
+    // A period shown before gets back the window it was left with. One never shown on this screen
+    // has no window of its own yet: it opens on its newest candles at the usual pitch, not on the
+    // stretch the period left behind was paged back to.
+    base::Ref<KLinePack> pack = m_stockDetailData->getCurKPack(ktype);
+    kview.setKoffset(pack ? pack->koffset : 0);
+    kview.setKsize(pack ? pack->ksize : KLineView::DefaultKSize);
     // Until the base info says whether weeks and months are the server's or built from days, the
     // chart shows the period empty and asks nothing: the base info's arrival asks for its candles,
     // and a refused or lost base info is asked again on the next tick.

@@ -21,8 +21,9 @@ protected:
         settle();
         return screen;
     }
-    static int candles(StockDetailViewController &screen) {
-        const base::Ref<KLineList> &list = screen.klineView()->chart().klineList();
+    static int candles(StockDetailViewController &screen) { return candles(*screen.klineView()); }
+    static int candles(KLineView &view) {
+        const base::Ref<KLineList> &list = view.chart().klineList();
         return list ? int(list->size()) : 0;
     }
     int count(int type) const {
@@ -75,6 +76,72 @@ TEST_F(ChartTest, APeriodKeepsItsWindowAndTheShownPeriodSendsNothing) {
     settle();
     EXPECT_TRUE(types().empty());
     EXPECT_EQ(kview.koffset(), 30);
+}
+
+// A period shown for the first time on a screen opens on its newest candles, whatever stretch the
+// day chart was paged back to, on the detail screen and in its full-screen chart; a period shown
+// before gets back its own window, and so does the day chart.
+TEST_F(ChartTest, APeriodShownForTheFirstTimeOpensOnItsNewestCandles) {
+    struct Case {
+        const char *name;
+        const char *code;
+        int sliderIndex;
+        bool exrights, fullScreen;
+    };
+    const Case cases[] = {
+        {"an index's weeks, built from its days", "SH000001", 4, false, false},
+        {"an index's months", "SH000001", 5, false, false},
+        {"an index's weeks in the full-screen chart", "SH000001", 4, false, true},
+        {"a stock's weeks, the server's", "SH600000", 4, false, false},
+        {"a stock's 60 minutes in the full-screen chart", "SH600000", 3, false, true},
+        {"a stock's weeks built from its adjusted days", "SH600000", 4, true, false},
+        {"a stock's months built from its adjusted days, full screen", "SH600000", 5, true, true},
+    };
+    readyWithoutAccount();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = openOnCandles(c.code);
+        if (c.exrights) {
+            ASSERT_TRUE(screen->stockDetailData().existExrightInfo());
+            screen->changeExright(1, 20121010);
+        }
+        if (c.fullScreen) {
+            screen->ZoomInAction();
+            app.advance(0.5);
+            ASSERT_NE(screen->curFullScreenVC(), nullptr);
+        }
+        KLineView &kview = *screen->curKLineView();
+        for (int page = 0; page < 4; ++page) {
+            kview.setKoffset(candles(kview) - 100);
+            screen->reqForwardKLineData();
+            settle();
+        }
+        const int dayOffset = candles(kview) - 100;
+        kview.setKoffset(dayOffset);
+        ASSERT_GE(dayOffset, 800);
+
+        screen->SelectedIndicator(c.sliderIndex);
+        settle();
+        app.render();
+        ASSERT_EQ(kview.ktype(), StockDetailViewController::kTypeAtSliderIndex(c.sliderIndex));
+        ASSERT_GT(candles(kview), 0);
+        EXPECT_EQ(kview.koffset(), 0);
+        EXPECT_EQ(kview.chart().indexTo(), candles(kview) - 1) << "the newest candle is on screen";
+
+        kview.setKoffset(3);
+        screen->SelectedIndicator(0);
+        EXPECT_EQ(kview.koffset(), dayOffset);
+        screen->SelectedIndicator(c.sliderIndex);
+        EXPECT_EQ(kview.koffset(), 3);
+
+        if (FullScreenViewController *full = screen->curFullScreenVC()) {
+            full->toolBar().zoomOutButton().sendActions(ui::TouchUpInside);
+            app.advance(0.5);
+        }
+        nav->pop(false);
+        app.runPending();
+        settle();
+    }
 }
 
 TEST_F(ChartTest, WeekAndMonthInExrightsWaitForEnoughDays) {

@@ -110,8 +110,9 @@ TEST(ChartLayout, FontSetsTheTextHeight) {
 }
 
 // An indicator pane's three labels (max, middle, min) drawn whole in their text column however
-// wide their numbers: each row shows its number, with as few decimals as it must lose, exactly as
-// it looks with nothing clipping it, and a negative one starts with its minus sign, a short dash.
+// wide their numbers: each row shows its number as fitted to the column (a smaller font before fewer
+// decimals), exactly as it looks with nothing clipping it, and a negative one starts with its minus
+// sign, a short dash.
 TEST(ChartLabels, IndicatorLabelsAreDrawnWholeInTheirColumn) {
     struct Case {
         const char *name;
@@ -153,14 +154,18 @@ TEST(ChartLabels, IndicatorLabelsAreDrawnWholeInTheirColumn) {
             const std::string text = Util::FormatFloatWithUnit(label.value, c.digits);
             SCOPED_TRACE(text);
             const Gdip::FittedNumber shown = Gdip::fitNumber(text, column.width(), font);
-            ASSERT_EQ(shown.font->pointSize(), font.pointSize()) << "fewer decimals are enough here";
             gfx::Surface whole(200, 140);
             gfx::Context reference(whole);
             reference.setFill(*gfx::Color::rgba(KLineClassRootBase::LabelRed, KLineClassRootBase::LabelGreen,
                                                 KLineClassRootBase::LabelBlue));
-            const float width = gfx::measure(shown.text, font, INFINITY, gfx::LineBreak::Clip).w;
-            reference.drawText(shown.text, gfx::Point{column.x() + (column.width() - width), label.top},
-                               font);
+            const gfx::Font &fitted = *shown.font;
+            const float width = gfx::measure(shown.text, fitted, INFINITY, gfx::LineBreak::Clip).w;
+            // A smaller font keeps to the middle of the line the column's font fills.
+            auto middle = [](const gfx::Font &f) { return f.ascender() - f.capHeight() / 2; };
+            reference.drawText(
+                shown.text,
+                gfx::Point{column.x() + (column.width() - width), label.top + middle(font) - middle(fitted)},
+                fitted);
             // The rows the label's clip covers whole.
             const int top = int(std::ceil(label.top)), bottom = int(std::floor(label.top + float(h)));
             int first = drawn.width(), inked = 0;
