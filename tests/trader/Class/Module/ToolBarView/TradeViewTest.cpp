@@ -336,6 +336,62 @@ TEST_F(OrderTest, AnOrderWithAnAccountOfAnotherMarketIsRefused) {
     EXPECT_TRUE(gateway->received(11116).empty());
 }
 
+// A login whose shareholder accounts are all of one exchange, a security of the other and one of
+// its own that the account holds.
+struct OneExchangeLogin {
+    const char *name, *type, *account, *otherCode, *ownCode, *ownHeld;
+};
+
+class OneExchangeOrderTest : public OrderTest, public ::testing::WithParamInterface<OneExchangeLogin> {};
+
+// No account of the security's market: the volume line shows no figure but says so, and no volume is
+// asked, not at a new price either; the order is refused. A security of the account's own market then
+// has its volume asked with that account and shown.
+TEST_P(OneExchangeOrderTest, NoVolumeIsShownOrAskedWithAnAccountOfAnotherMarket) {
+    const OneExchangeLogin &login = GetParam();
+    gateway->setLoginAccountRows("21002=\x01" + pairs({{1021, login.type}, {1019, login.account}}) +
+                                 "21003=\x01");
+    struct Side {
+        const char *name;
+        int tag, func;
+        std::string volume; // of the security of the account's market, at 9.00
+    } sides[] = {
+        {"buy", 101, 11110, "可买数量: 11100"}, // 100000.00 at 9.00
+        {"sell", 102, 11146, std::string("可卖数量: ") + login.ownHeld},
+    };
+    for (const Side &side : sides) {
+        SCOPED_TRACE(side.name);
+        base::Ref<TradeView> order = open(side.tag);
+        size_t asked = gateway->received(side.func).size();
+        fillForm(*order, login.otherCode, "100");
+        order->ReturnSelBuySellValue("9.00");
+        settle();
+        EXPECT_EQ(order->accountStr(), login.account);
+        EXPECT_EQ(order->volumeLine().text(), TradeView::kNoMarketAccount);
+        EXPECT_EQ(gateway->received(side.func).size(), asked) << "nothing asked with the account";
+        tap(order->tradeButton());
+        EXPECT_EQ(alertTexts().back(), TradeView::kAccountMismatch);
+        EXPECT_FALSE(order->confirmation());
+        app.pressAlertButton(0);
+
+        load(*order, login.ownCode);
+        order->ReturnSelBuySellValue("9.00");
+        settle();
+        ASSERT_GT(gateway->received(side.func).size(), asked);
+        EXPECT_EQ(gateway->received(side.func).back().value(1019), login.account);
+        EXPECT_EQ(order->volumeLine().text(), side.volume);
+        press(side.tag);
+        settleSlides();
+    }
+    EXPECT_TRUE(gateway->received(11116).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OrderTest, OneExchangeOrderTest,
+    ::testing::Values(OneExchangeLogin{"OnlyShenzhen", "2", "0880001", "600000", "000858", "1000"},
+                      OneExchangeLogin{"OnlyShanghai", "3", "A880001", "000858", "600000", "5000"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // A pick from the search list is asked in its market: the Shanghai index is not the Shenzhen
 // stock of the same digits, which the gateway answers for it.
 TEST_F(OrderTest, ASecurityPickedFromTheListKeepsItsMarket) {

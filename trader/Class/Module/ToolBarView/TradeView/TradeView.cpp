@@ -620,6 +620,12 @@ void TradeView::requestVolume() {
     m_volumeFailed = false;
     if (m_curInputCode.empty() || m_accountStr.empty())
         return;
+    // The account follows the security's market whenever the login has one of it, so an account of
+    // another market means there is none: no figure answered for it would hold for an order.
+    if (!accountFits(m_accountStrType)) {
+        m_volumeLine->setText(kNoMarketAccount);
+        return;
+    }
     if (m_buySellType == kSell) {
         netData()->RequestHoldList(
             base::make<VolumeQuery>(VolumeAsked{m_curInputCode, m_accountStr, ""}, weakSelf<TradeView>()),

@@ -63,6 +63,9 @@
 // The volume line belongs to the security shown and the account chosen: it reads "--" from the
 // loading of another code, or the choice of another account, until their own volume reply, and again
 // when that query fails, which a tip names ("可买数量查询失败：…"); the next price or account asks again.
+// For a security of a market the login has no shareholder account of, it shows no figure but says
+// so (kNoMarketAccount), and nothing is asked: a volume of the account of another market is no volume
+// the order could have.
 // Every change of account asks again, however it comes: the picker, or a holding handed over for the
 // security already on show.
 // The panel registers with the trade message centre while it lives; its popovers and its
@@ -91,6 +94,8 @@ public:
     static constexpr const char *kOrderPending = "上一笔委托尚未得到应答，请稍后再下单。";
     static constexpr const char *kAccountMismatch =
         "所选股东账号与该证券的市场类别不符，请选择该证券对应的股东账号。";
+    // The volume line for a security of a market the login has no shareholder account of.
+    static constexpr const char *kNoMarketAccount = "没有该市场的股东账号";
     static constexpr const char *kSecurityFailed = "股票信息查询失败";
     static constexpr const char *kOtherMarket = "所选市场没有该代码的可交易证券";
     static constexpr const char *kFundsFailed = "资金查询失败";
