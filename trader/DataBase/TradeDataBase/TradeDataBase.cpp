@@ -3,6 +3,7 @@
 #include "DataBase/TradeDataBase/TradeMsgCenter.h"
 
 #include "DataBase/NetData/NetDataCenter.h"
+#include "DataBase/WT/TradeCipher.h"
 #include "DataBase/WT/TradeFrame.h"
 
 #include "base/Clock.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr const char *kAppNotify = "AppNotify";
 constexpr const char *kInvalidInput = "输入内容包含无效字符！";
+constexpr const char *kCheckingText = "正在验证登录信息......";
 // A read or write of the queue; the tags are not looked at.
 constexpr int32_t kTag = 0;
 
@@ -78,6 +80,8 @@ int TradeDataBase::ConnectAndCheckPhone(const TradeRequester &requester, const s
         return kNoBrokers;
     }
     if (isConnected()) {
+        if (std::optional<int> waiting = waitForPhoneCheck(requester, pMsg))
+            return *waiting;
         if (CheckSecuritiesConnect(requester, securitiesName)) {
             pMsg = "正在断开连接......";
             return kDisconnecting;
@@ -100,20 +104,28 @@ int TradeDataBase::ConnectAndCheckPhone(const TradeRequester &requester, const s
 
 // One phone check at a time: its requester waits for its reply, anyone else is told to wait. A second
 // check would replace the key inputs the first one's answer is read with, and the first one's passing
-// would let a request be sealed under a key the second is about to replace.
+// would let a request be sealed under a key the second is about to replace. Nor may another screen's
+// step for another broker close the connection under the check.
+std::optional<int> TradeDataBase::waitForPhoneCheck(const TradeRequester &requester,
+                                                    std::string &pMsg) const {
+    const TradeRequestRecord *check = phoneCheckOut();
+    if (!check)
+        return std::nullopt;
+    bool own = check->delegate == requester;
+    pMsg = own ? kCheckingText : kVerifyingText;
+    return own ? kCheckingPhone : kCheckPending;
+}
+
 int TradeDataBase::CheckPhone(const TradeRequester &requester, const std::string &securitiesName,
                               const std::string &mobile, const std::string &mobileCheckNum,
                               std::string &pMsg) {
-    if (const TradeRequestRecord *check = phoneCheckOut()) {
-        bool own = check->delegate == requester;
-        pMsg = own ? "正在验证登录信息......" : kVerifyingText;
-        return own ? kCheckingPhone : kCheckPending;
-    }
+    if (std::optional<int> waiting = waitForPhoneCheck(requester, pMsg))
+        return *waiting;
     if (!m_tradeNetData->requestD(requester, securitiesName, mobile, mobileCheckNum)) {
         pMsg = kInvalidInput;
         return kCannotConnect;
     }
-    pMsg = "正在验证登录信息......";
+    pMsg = kCheckingText;
     return kCheckingPhone;
 }
 
@@ -304,10 +316,9 @@ const TradeRequestRecord *TradeDataBase::phoneCheckOut() const {
 void TradeDataBase::SendRequest() {
     if (m_requestGroups.empty() || !m_netIdle || !isConnected())
         return;
-    const TradeRequestRecord &head = m_requestGroups.front();
+    TradeRequestRecord &head = m_requestGroups.front();
+    m_tradeNetData->frameForWriting(head);
     m_RunLoopSocket->writeData(head.data, kIOTimeout, kTag);
-    if (head.packtype == kTradePackD)
-        m_tradeNetData->phoneCheckWritten();
     m_netIdle = false;
     startReplyDeadline();
     armRead();
@@ -357,6 +368,8 @@ void TradeDataBase::failQueued() {
 }
 
 void TradeDataBase::failLater(TradeRequestRecord record, std::string errMsg, bool lost) {
+    // A request never written still holds its text, the trade password among it.
+    wipeSecret(record.data.mutableBytes(), record.data.length());
     if (std::holds_alternative<std::monostate>(record.delegate))
         return;
     record.data = base::Data();
@@ -393,7 +406,7 @@ void TradeDataBase::readReplies() {
         CleanTempData(long(cut.consumed));
         bool answersInFlight =
             !m_netIdle && !m_requestGroups.empty() && m_requestGroups.front().synID == cut.header.synID;
-        if (cut.kind != TradeFrameCut::Kind::Deliver || !answersInFlight)
+        if (!answersInFlight)
             continue;
         if (isPlainUnderSealed(m_requestGroups.front(), cut.header)) {
             keepUnprovenReply(m_requestGroups.front(), cut);
@@ -401,8 +414,12 @@ void TradeDataBase::readReplies() {
         }
         TradeRequestRecord record = std::move(m_requestGroups.front());
         m_requestGroups.pop_front();
-        int reqType = m_tradeNetData->processRspData(cut.payload.bytes(), cut.payload.length(), cut.header,
-                                                     record.funcID, record.packtype);
+        // A reply that came damaged (checksum, empty payload, no inflating) says as little as one
+        // that cannot be opened: the request ends as unreadable rather than waiting for no answer.
+        int reqType = cut.kind == TradeFrameCut::Kind::Deliver
+                          ? m_tradeNetData->processRspData(cut.payload.bytes(), cut.payload.length(),
+                                                           cut.header, record.funcID, record.packtype)
+                          : m_tradeNetData->noAnswer(record.funcID);
         m_netIdle = true;
         stopReplyDeadline();
         deliver(std::move(record), reqType);
@@ -417,14 +434,19 @@ void TradeDataBase::readReplies() {
 }
 
 bool TradeDataBase::isPlainUnderSealed(const TradeRequestRecord &record, const CommPackInfo &header) {
-    return record.packtype == kTradePackC && header.packtype == kTradePackF;
+    return record.packtype != kTradePackF && header.packtype == kTradePackF;
 }
 
-// Only the enciphered block's digest proves a reply the gateway's answer to an enciphered request: a
-// plain one under its number, whatever it says, is not the answer, which may still come behind it.
-// The request stays in flight with its deadline; what the plain reply said stays with it, for the
-// requester to hear beside the loss should the answer never come.
+// Only the enciphered block's digest, or the phone-check reply's nonce, proves a reply the gateway's
+// answer to an enciphered request or a phone check: a plain one under its number, whatever it says,
+// damaged or not, is not the answer, which may still come behind it. The request stays in flight with
+// its deadline; what the plain reply said stays with it, for the requester to hear beside the loss
+// should the answer never come. A phone check reads nothing of it: its key inputs wait for its answer.
 void TradeDataBase::keepUnprovenReply(TradeRequestRecord &record, const TradeFrameCut &cut) {
+    if (record.packtype != kTradePackC || cut.kind != TradeFrameCut::Kind::Deliver) {
+        record.unprovenReply = record.unprovenReply.value_or("");
+        return;
+    }
     m_tradeNetData->processRspData(cut.payload.bytes(), cut.payload.length(), cut.header, record.funcID,
                                    record.packtype);
     record.unprovenReply = m_tradeNetData->IO_RspData()->unprovenReason();

@@ -50,22 +50,24 @@ public:
 // phone check is out and kSessionEndedText otherwise; "密钥验证失败" when its reply could not be
 // opened, kUnknownReplyText when the reply under its request number was of no kind the codec knows,
 // of another packet type than the request (an enciphered reply to a plain request, a phone-check
-// reply to a message or the reverse), of another function or named none. A failure that is no answer
+// reply to a message or the reverse), of another function or named none, or came damaged (a bad
+// checksum, an empty payload, a compressed payload that does not inflate). A failure that is no answer
 // carries the reply's loss mark (TradeRspData::loss) saying why: NoReply when the connection ended or
 // gave up with the request queued or in flight, Unreadable when a reply came under its number that
 // could not be read or did not prove itself its answer; a refusal never carries one. A reply proves
 // only what it says: one of another function says nothing of what the gateway did with this request,
-// and the session keeps nothing of it. A plain reply to an enciphered request is not its answer at
-// all: the request stays in flight for the answer behind it, and should none come, its loss carries
-// the reason the plain reply gave as the unproven reason. An unproven reason is never "ErrMsg".
+// and the session keeps nothing of it. A plain reply to an enciphered request or to a phone check,
+// damaged or not, is not its answer at all: the request stays in flight for the answer behind it, and
+// should none come, its loss is Unreadable and carries the reason the plain reply to an enciphered
+// request gave as the unproven reason. An unproven reason is never "ErrMsg".
 // Each request written has 10 s from its writing for its reply, however many other bytes arrive
 // meanwhile; past them the connection gives up as on any time-out.
 // Only the reply to the request in flight, its time-out or the end of the connection frees the line;
-// a frame for no request, a damaged or empty frame is consumed and the read goes on, so that no
-// request is ever written twice. A frame announcing an impossible length closes the connection as an
-// error. Every unasked end of a connection posts "AppNotify" with "ReLaunchTrader"; a connect that
-// fails while the broker has addresses left to fail over to posts nothing, so a connect that ends
-// on another address shows no alert.
+// a frame for no request is consumed and the read goes on, so that no request is ever written
+// twice. Requests are framed, and sealed, as they are written, never before. A frame announcing an
+// impossible length closes the connection as an error. Every unasked end of a connection posts
+// "AppNotify" with "ReLaunchTrader"; a connect that fails while the broker has addresses left to fail
+// over to posts nothing, so a connect that ends on another address shows no alert.
 class TradeDataBase : public base::Object, public RunLoopSocketDelegate, public TradeNetDataTarget {
 public:
     using RunLoopSocketDelegate::onSocket;
@@ -116,7 +118,8 @@ public:
 
     // One step of the connect sequence; see ConnectCode. `pMsg` receives the step's text. The
     // requester calls again after each connection result or phone-check reply until it gets 0. While
-    // a phone check is out no other is sent: its own requester gets kCheckingPhone again.
+    // a phone check is out the step does nothing (waitForPhoneCheck), not even close the connection
+    // for another broker.
     // Without `addressArray` the broker's gateway addresses come from the broker table.
     int ConnectAndCheckPhone(const TradeRequester &requester, const std::string &securitiesName,
                              const WTTraderAddressList *addressArray, const std::string &mobile,
@@ -127,6 +130,10 @@ public:
     // is sent, its own requester gets kCheckingPhone and anyone else kCheckPending.
     int CheckPhone(const TradeRequester &requester, const std::string &securitiesName,
                    const std::string &mobile, const std::string &mobileCheckNum, std::string &pMsg);
+    // While a phone check is out nothing is to change on the connection, for any broker: its own
+    // requester gets kCheckingPhone, anyone else kCheckPending with kVerifyingText. None when no
+    // check is out.
+    std::optional<int> waitForPhoneCheck(const TradeRequester &requester, std::string &pMsg) const;
     // Starts a connect attempt to a random address; false with `pErrMsg` when none started.
     bool connectToTradeServerRandom(const TradeRequester &requester, const std::string &securitiesName,
                                     const WTTraderAddressList *addressArray, std::string &pErrMsg);

@@ -41,6 +41,8 @@ size_t dec_aes(const uint8_t *input, size_t length, const uint8_t *key, size_t k
     return runAes(false, input, length, key, keyLength, output);
 }
 
+// An empty buffer may have no bytes at all to point to.
 void wipeSecret(void *bytes, size_t length) {
-    explicit_bzero(bytes, length);
+    if (length > 0)
+        explicit_bzero(bytes, length);
 }

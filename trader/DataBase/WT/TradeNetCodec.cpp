@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -95,19 +96,25 @@ void TradeNetCodec::wipeKeyInputs() {
 
 void TradeNetCodec::requestCBase(const TradeRequester &delegate, const std::string &reqStr,
                                  std::optional<base::Dict> reqParams, int32_t funcID) {
-    size_t datalen = kBlockText + reqStr.size();
-    std::vector<uint8_t> block(roundToBlock(datalen), 0);
-    std::copy(reqStr.begin(), reqStr.end(), block.begin() + kBlockText);
-    size_t length = fillCHeader(block.data(), datalen, false);
-    addToReqQueue(delegate, block.data(), length, kTradePackC, std::move(reqParams), funcID);
-    // The block held the request text, the trade password among it.
-    wipeSecret(block.data(), block.size());
+    addToReqQueue(delegate, reinterpret_cast<const uint8_t *>(reqStr.data()), reqStr.size(), kTradePackC,
+                  std::move(reqParams), funcID);
 }
 
 void TradeNetCodec::requestFBase(const TradeRequester &delegate, const std::string &reqStr,
                                  std::optional<base::Dict> reqParams, int32_t funcID) {
     addToReqQueue(delegate, reinterpret_cast<const uint8_t *>(reqStr.data()), reqStr.size(), kTradePackF,
                   std::move(reqParams), funcID);
+}
+
+base::Data TradeNetCodec::sealText(const base::Data &text) {
+    size_t datalen = kBlockText + text.length();
+    std::vector<uint8_t> block(roundToBlock(datalen), 0);
+    std::copy(text.bytes(), text.bytes() + text.length(), block.begin() + kBlockText);
+    size_t length = fillCHeader(block.data(), datalen, false);
+    base::Data sealed(block.data(), length);
+    // The block held the request text, the trade password among it.
+    wipeSecret(block.data(), block.size());
+    return sealed;
 }
 
 size_t TradeNetCodec::fillCHeader(uint8_t *buffer, size_t datalen, bool iscompress) {
@@ -140,7 +147,7 @@ bool TradeNetCodec::requestD(const TradeRequester &delegate, const std::string &
     // A mobile longer than 20 bytes runs on into the key part, and so into the key.
     std::memcpy(request + kRequestMobile, phoneNum.data(), mobileLength);
     std::memcpy(m_rs, request + kRequestKeyPart, sizeof m_rs);
-    // Nothing more is sealed under the key this check replaces; the key itself stays until the check
+    // Nothing more is made under the key this check replaces; the key itself stays until the check
     // is written, for the replies to the requests ahead of it in the queue.
     m_dsuccess = false;
     onPhoneCheckSent();
@@ -149,21 +156,28 @@ bool TradeNetCodec::requestD(const TradeRequester &delegate, const std::string &
     return true;
 }
 
-void TradeNetCodec::phoneCheckWritten() {
-    dropSessionKey();
+// Sealed now and not when queued: a phone check answered while the request waited has replaced the
+// key, the block sequence and the cookie, and the gateway reads the request under the new ones.
+void TradeNetCodec::frameForWriting(TradeRequestRecord &record) {
+    base::Data payload = std::exchange(record.data, base::Data());
+    base::Data body = record.packtype == kTradePackC ? sealText(payload) : payload;
+    wipeSecret(payload.mutableBytes(), payload.length());
+    CommPackInfo header;
+    header.compressed = m_compressed;
+    header.packtype = record.packtype;
+    header.cookie = m_cookie;
+    header.synID = record.synID;
+    header.rawLength = int32_t(body.length());
+    record.data = makeTradeFrame(header, body.bytes(), body.length());
+    // The gateway is replacing the session key.
+    if (record.packtype == kTradePackD)
+        dropSessionKey();
 }
 
 void TradeNetCodec::addToReqQueue(const TradeRequester &delegate, const uint8_t *databuf, size_t datalen,
                                   char packtype, std::optional<base::Dict> reqParams, int32_t funcID) {
     m_synID = m_synID >= kLastSynID ? 1 : m_synID + 1;
-    CommPackInfo header;
-    header.compressed = m_compressed;
-    header.packtype = packtype;
-    header.cookie = m_cookie;
-    header.synID = m_synID;
-    header.rawLength = int32_t(datalen);
-    CreateDirc(makeTradeFrame(header, databuf, datalen), delegate, m_synID, funcID, std::move(reqParams),
-               packtype);
+    CreateDirc(base::Data(databuf, datalen), delegate, m_synID, funcID, std::move(reqParams), packtype);
 }
 
 void TradeNetCodec::CreateDirc(base::Data data, const TradeRequester &delegate, int32_t synID, int32_t funcID,

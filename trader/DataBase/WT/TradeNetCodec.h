@@ -30,9 +30,9 @@ public:
     TradeNetCodec(const TradeNetCodec &) = delete;
     TradeNetCodec &operator=(const TradeNetCodec &) = delete;
 
-    // Sends the text as an enciphered C packet under the session key; `funcID` is the function the
-    // text asks for, kept with the request so that a reply that cannot be read still reaches its
-    // requester as that function.
+    // Sends the text as an enciphered C packet, sealed under the session key when it is written
+    // (frameForWriting); `funcID` is the function the text asks for, kept with the request so that a
+    // reply that cannot be read still reaches its requester as that function.
     void requestCBase(const TradeRequester &delegate, const std::string &reqStr,
                       std::optional<base::Dict> reqParams = std::nullopt, int32_t funcID = 0);
     // Sends the text unchanged as a plain F packet.
@@ -40,14 +40,16 @@ public:
                       std::optional<base::Dict> reqParams = std::nullopt, int32_t funcID = 0);
     // Sends the phone check and keeps its key inputs. Refuses (sends nothing, changes nothing) a
     // mobile longer than 36 bytes or a check code longer than 99 bytes. From its sending until its
-    // reply the connection holds no check, so that nothing made meanwhile is sealed under a key the
+    // reply the connection holds no check, so that no request of the session is made under a key the
     // gateway is about to replace. The key of an earlier check still opens the replies to the
     // requests queued ahead of this one, sealed under it: it goes when the check is written
-    // (phoneCheckWritten). One check at a time: the connection sends them (TradeDataBase::CheckPhone).
+    // (frameForWriting). One check at a time: the connection sends them (TradeDataBase::CheckPhone).
     bool requestD(const TradeRequester &delegate, const std::string &securitiesName,
                   const std::string &phoneNum, const std::string &checkNum);
-    // The phone check has been written: the gateway is replacing the session key, which is dropped.
-    void phoneCheckWritten();
+    // Turns a queued request's payload into the frame to write now: a C request's text is sealed under
+    // the key and the next block sequence number held now, and wiped; the header carries the cookie
+    // held now. Writing a phone check drops the session key, which the gateway is replacing.
+    void frameForWriting(TradeRequestRecord &record);
 
     // Text of a C reply that could not be opened (wrong key or digest, damaged lengths or text).
     static constexpr const char *kUnreadableReply = "密钥验证失败";
@@ -66,6 +68,10 @@ public:
     // reason its request failed.
     int processRspData(const uint8_t *data, size_t datalen, const CommPackInfo &pcomm, int32_t funcID,
                        char reqPacktype);
+    // A reply under the number of the request of `funcID` that answers nothing of it (damaged, or of
+    // the wrong kind): 0 with the success flag cleared and nothing of it kept; a phone check it was
+    // sent for has not passed, and leaves no key.
+    int noAnswer(int32_t funcID);
     // Parses a reply text (tag=value pairs closed by 0x01) into the reply object.
     void parseC(const uint8_t *data, size_t datalen);
 
@@ -89,6 +95,8 @@ protected:
     // A phone check has been sent: until its reply the connection holds none.
     virtual void onPhoneCheckSent() {}
 
+    // The enciphered block of a request text under the next block sequence number.
+    base::Data sealText(const base::Data &text);
     // Fills and enciphers in place the block whose text already stands at offset 29 of a zeroed
     // buffer; `datalen` is 29 + the text length. Returns the block length.
     size_t fillCHeader(uint8_t *buffer, size_t datalen, bool iscompress);
@@ -117,8 +125,6 @@ protected:
 private:
     void failPhoneCheck(const char *errCode, const std::string &errMsg);
     void dropSessionKey();
-    // A reply that answers nothing of the request of `funcID`.
-    int noAnswer(int32_t funcID);
     // A message reply of the other message type than the request's: no answer, only its reason kept.
     int unprovenReply(const uint8_t *data, size_t datalen, char packtype, int32_t funcID);
     void keepUnprovenReason(const std::string &reason);

@@ -13,7 +13,8 @@
 // notification name under which the reply is posted.
 using TradeRequester = std::variant<std::monostate, base::Ref<base::Object>, std::string>;
 
-// One queued trade request: the whole frame, its request number, its function number (the reply
+// One queued trade request: its payload (a C request's text, sealed only when it is written) and,
+// once written, the whole frame instead, its request number, its function number (the reply
 // type of the phone check for a D request), its requester, the params that come back with its
 // reply, and its packet type, which its reply must carry too.
 struct TradeRequestRecord {

@@ -155,11 +155,19 @@ TEST_F(TradeConnectionTest, WhileAPhoneCheckIsOutTheSessionIsUnchecked) {
     settle();
     EXPECT_TRUE(gateway->received(10).empty()) << "no heartbeat";
     EXPECT_EQ(step(), TradeDataBase::kCheckingPhone) << "its requester waits for it";
+    // Another screen's step, for this broker or another, changes nothing: no second check, and the
+    // connection is not closed under the check to connect to another broker.
     auto other = base::make<Requester>();
-    std::string text;
-    EXPECT_EQ(db->ConnectAndCheckPhone(other, kBroker, nullptr, kMobile, kCode, text),
-              TradeDataBase::kCheckPending);
-    EXPECT_EQ(text, "正在验证，请稍候");
+    for (const char *broker : {kBroker, "elsewhere"}) {
+        SCOPED_TRACE(broker);
+        std::string text;
+        EXPECT_EQ(db->ConnectAndCheckPhone(other, broker, nullptr, kMobile, kCode, text),
+                  TradeDataBase::kCheckPending);
+        EXPECT_EQ(text, "正在验证，请稍候");
+    }
+    settle();
+    EXPECT_TRUE(db->isConnected());
+    EXPECT_TRUE(other->connects.empty());
     EXPECT_EQ(gateway->received(peers::TradeGateway::kPhoneCheck).size(), 2u) << "no second check";
 
     requester->replies.clear();
@@ -207,6 +215,48 @@ TEST_F(TradeConnectionTest, APhoneCheckBehindARequestLeavesThatRequestsAnswerRea
     EXPECT_EQ(funcsReceived(), (std::vector<int>{-100, 11100, 11116, -100, 11104}));
     EXPECT_EQ(gateway->received(11104)[0].value(1203), otherMobile);
     EXPECT_TRUE(gateway->violations().empty()) << gateway->violations()[0];
+}
+
+// A request made while a phone check waits behind the request in flight is sealed when it is
+// written, after the check's answer, under the key, block sequence and cookie the check handed out:
+// the login form's pickers, which carry no session pairs and may go while a check is out, are read
+// by the gateway and answered.
+TEST_F(TradeConnectionTest, ARequestQueuedBehindAPhoneCheckIsSealedUnderItsKey) {
+    using Send = std::function<void(TradeNetDataCenter &, const TradeRequester &)>;
+    struct Case {
+        const char *name;
+        int funcID;
+        Send send;
+    } cases[] = {
+        {"the login modes", 12010, [](auto &c, auto &r) { c.RequestLoginMode(r); }},
+        {"the branches", 12056, [](auto &c, auto &r) { c.RequestAccountDep(r, kMobile, "021", 0); }},
+        {"the areas", 12058, [](auto &c, auto &r) { c.RequestAccountArea(r, kMobile); }},
+        {"the account types", 13008, [](auto &c, auto &r) { c.RequestAccountInfo(r, kMobile, kCode, 0); }},
+    };
+    loginReady();
+    const auto &center = db->IO_TradeNetData();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        requester->replies.clear();
+        gateway->addFault(peers::TradeFault::on(11104).split(1));
+        center->RequestMoneyList(requester);
+        ASSERT_TRUE(pumpUntil([&] { return gateway->received(11104).size() == size_t(&c - cases + 1); }));
+        settle();
+        auto screen = base::make<Requester>();
+        std::string text;
+        ASSERT_EQ(db->CheckPhone(screen, kBroker, kMobile, kCode, text), TradeDataBase::kCheckingPhone);
+        c.send(*center, requester);
+        size_t before = gateway->received().size();
+        gateway->resume();
+        ASSERT_TRUE(pumpUntil([&] { return !requester->of(c.funcID).empty(); }));
+        EXPECT_TRUE(requester->of(c.funcID)[0].success) << requester->of(c.funcID)[0].errMsg;
+        EXPECT_TRUE(screen->of(-100)[0].success);
+        std::vector<int> funcs = funcsReceived();
+        EXPECT_EQ(std::vector<int>(funcs.begin() + long(before), funcs.end()),
+                  (std::vector<int>{peers::TradeGateway::kPhoneCheck, c.funcID}));
+        EXPECT_EQ(gateway->received().back().dseq, peers::TradeGateway::kStartSeq + 1);
+        EXPECT_TRUE(gateway->violations().empty()) << gateway->violations()[0];
+    }
 }
 
 TEST_F(TradeConnectionTest, LoginFillsTheSessionAndLaterRequestsCarryIt) {

@@ -35,14 +35,19 @@ TEST_F(TradeConnectionTest, MisshapenRepliesAreAnsweredOnceOrCloseTheLink) {
         {"a piece and never the rest", TradeFault::on(11104).split(30), Outcome::Closed, "", {}, 10.1},
         {"a reply for no request first", TradeFault::on(11104).withSynID(999).followedByReply(),
          Outcome::Delivered},
-        {"an empty frame first", TradeFault::on(11104).cutPayload(0).followedByReply(), Outcome::Delivered},
-        {"a damaged checksum first", TradeFault::on(11104).withBadCRC().followedByReply(),
-         Outcome::Delivered},
-        {"a payload that does not inflate first", TradeFault::on(11104).withBadZlib().followedByReply(),
-         Outcome::Delivered},
+        {"a damaged frame for no request first",
+         TradeFault::on(11104).withSynID(999).withBadCRC().followedByReply(), Outcome::Delivered},
         {"only a reply for no request", TradeFault::on(11104).withSynID(999), Outcome::Closed, "", {}, 10.1},
-        {"only a damaged checksum", TradeFault::on(11104).withBadCRC(), Outcome::Closed, "", {}, 10.1},
-        {"only an empty frame", TradeFault::on(11104).cutPayload(0), Outcome::Closed, "", {}, 10.1},
+        // A reply that came damaged is no more readable than one under another key, and ends its
+        // request as soon: the true reply behind it finds no request.
+        {"a damaged checksum", TradeFault::on(11104).withBadCRC(), Outcome::Lost,
+         TradeDataBase::kUnknownReplyText},
+        {"an empty frame", TradeFault::on(11104).cutPayload(0), Outcome::Lost,
+         TradeDataBase::kUnknownReplyText},
+        {"a payload that does not inflate", TradeFault::on(11104).withBadZlib(), Outcome::Lost,
+         TradeDataBase::kUnknownReplyText},
+        {"a damaged checksum, then the reply", TradeFault::on(11104).withBadCRC().followedByReply(),
+         Outcome::Lost, TradeDataBase::kUnknownReplyText},
         {"wrong key", TradeFault::on(11104).withWrongKey(), Outcome::Lost, "密钥验证失败"},
         {"wrong digest", TradeFault::on(11104).withBadDigest(), Outcome::Lost, "密钥验证失败"},
         {"stored length past the block", TradeFault::on(11104).withStoredLength(4000), Outcome::Lost,
@@ -87,6 +92,8 @@ TEST_F(TradeConnectionTest, MisshapenRepliesAreAnsweredOnceOrCloseTheLink) {
         EXPECT_EQ(heard.type, 11104);
         EXPECT_EQ(heard.success, c.outcome == Outcome::Delivered);
         EXPECT_EQ(heard.lost, c.outcome == Outcome::Lost || c.outcome == Outcome::Closed);
+        if (c.outcome == Outcome::Lost)
+            EXPECT_EQ(heard.loss, TradeRspData::Loss::Unreadable);
         EXPECT_EQ(gateway->received(11104).size(), 1u) << "no request is written twice";
         EXPECT_TRUE(gateway->violations().empty()) << gateway->violations()[0];
         if (c.outcome == Outcome::Closed) {
@@ -235,10 +242,10 @@ TEST_F(TradeConnectionTest, AReplyOfAnotherFunctionOrPacketTypeIsALostAnswer) {
     EXPECT_TRUE(db->isConnected());
 }
 
-// Only the enciphered block proves a reply the gateway's answer to an enciphered request: a plain one
-// under its number, whatever it says, is not its answer. A plain refusal ahead of the answer leaves a
-// query, the login and an order to hear the answer alone; their requesters never read the plain
-// reason as their failure.
+// Only the enciphered block proves a reply the gateway's answer to an enciphered request, and only the
+// nonce under the new key a phone check's: a plain one under its number, whatever it says, is not its
+// answer. A plain refusal ahead of the answer leaves a query, the login, an order and a phone check to
+// hear the answer alone; their requesters never read the plain reason as their failure.
 TEST_F(TradeConnectionTest, APlainReplyAheadOfTheAnswerIsNotTheAnswer) {
     using Send = std::function<void(TradeNetDataCenter &, const TradeRequester &)>;
     struct Case {
@@ -251,6 +258,11 @@ TEST_F(TradeConnectionTest, APlainReplyAheadOfTheAnswerIsNotTheAnswer) {
         {"today's orders", 11134, [](auto &c, auto &r) { c.RequestEntrustList(r, false, 0, 15); }},
         {"an order", 11116,
          [](auto &c, auto &r) { c.RequestBuySell(r, 3, "", 1, "600000", "9.00", "100", 0); }},
+        {"a phone check", peers::TradeGateway::kPhoneCheck,
+         [this](auto &, auto &r) {
+             std::string text;
+             db->CheckPhone(r, kBroker, kMobile, kCode, text);
+         }},
         {"the login", 11100, [](auto &c, auto &r) { c.RequestUserLogin(r, 1, kAccount, kPassword, "0101"); }},
     };
     gateway->setReply(11110, pairs("21004=11111|21000=0|21002=|1061=11100|21003=|"));
@@ -276,6 +288,7 @@ TEST_F(TradeConnectionTest, APlainReplyAheadOfTheAnswerIsNotTheAnswer) {
         EXPECT_EQ(gateway->received(c.funcID).size(), sent + 1);
     }
     EXPECT_TRUE(center->isLoginSuccess());
+    EXPECT_TRUE(db->IO_ConnectLoginInfo()->checkSuccess);
     EXPECT_TRUE(gateway->violations().empty()) << gateway->violations()[0];
 }
 
@@ -328,8 +341,13 @@ TEST_F(TradeConnectionTest, DamagedPhoneCheckRepliesAreFailures) {
          TradeFault::on(peers::TradeGateway::kPhoneCheck).withoutTerminator(), "未开通", "-2", "未开通"},
         {"refusal cut inside its header", TradeFault::on(peers::TradeGateway::kPhoneCheck).cutPayload(10),
          "未开通", "-2", ""},
-        {"a message packet", TradeFault::on(peers::TradeGateway::kPhoneCheck).withPacktype(kTradePackF),
-         std::nullopt, "", TradeDataBase::kUnknownReplyText},
+        {"an enciphered message packet",
+         TradeFault::on(peers::TradeGateway::kPhoneCheck).withPacktype(kTradePackC), std::nullopt, "",
+         TradeDataBase::kUnknownReplyText},
+        {"a damaged checksum", TradeFault::on(peers::TradeGateway::kPhoneCheck).withBadCRC(), std::nullopt,
+         "", TradeDataBase::kUnknownReplyText},
+        {"an empty payload", TradeFault::on(peers::TradeGateway::kPhoneCheck).cutPayload(0), std::nullopt, "",
+         TradeDataBase::kUnknownReplyText},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -33,7 +33,12 @@ constexpr const char *kNoSession = "(no session)";
 
 class RecordingParent : public base::Object, public TradeNetDataTarget {
 public:
-    void MakeRequestGroup(TradeRequestRecord record) override { records.push_back(std::move(record)); }
+    // Written at once, as on an idle connection.
+    void MakeRequestGroup(TradeRequestRecord record) override {
+        if (auto codec = writer.lock())
+            codec->frameForWriting(record);
+        records.push_back(std::move(record));
+    }
     void RefuseRequest(TradeRequestRecord record, const std::string &errMsg) override {
         refused.emplace_back(std::move(record), errMsg);
     }
@@ -42,6 +47,7 @@ public:
     }
     base::Ref<TradeConnectLoginInfo> IO_ConnectLoginInfo() const override { return info; }
 
+    base::Weak<TradeNetCodec> writer;
     std::vector<TradeRequestRecord> records;
     std::vector<std::pair<TradeRequestRecord, std::string>> refused;
     base::Ref<TradeConnectLoginInfo> info = base::make<TradeConnectLoginInfo>();
@@ -55,6 +61,7 @@ protected:
         base::Clock::setCurrent(&clock);
         center = TradeNetDataCenter::create();
         center->setParentTarget(parent);
+        parent->writer = center;
     }
     ~TradeNetDataCenterTest() override {
         center->stopHeartbeat();

@@ -47,7 +47,11 @@ public:
     base::Data lastPlainBlock() const;
 
 protected:
-    void queueRequest(TradeRequestRecord record) override { records.push_back(std::move(record)); }
+    // Written at once, as on an idle connection.
+    void queueRequest(TradeRequestRecord record) override {
+        frameForWriting(record);
+        records.push_back(std::move(record));
+    }
     void onPhoneCheckEnded(bool passed) override { ++(passed ? phoneChecksPassed : phoneChecksFailed); }
     void onReplySucceeded(int funcID) override { succeeded.push_back(funcID); }
 };

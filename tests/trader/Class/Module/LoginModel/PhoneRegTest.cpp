@@ -306,35 +306,52 @@ TEST_F(PhoneRegTest, AFailedCheckOnACheckedConnectionLeavesTheNextLoginToCheckAg
     EXPECT_EQ(sent(), (Funcs{peers::TradeGateway::kPhoneCheck, peers::TradeGateway::kPhoneCheck, 11100}));
 }
 
-// One phone check at a time, whoever sends it: the screen's handshake pressed while the login form's
-// check is out is not sent, and says so. The form's check passes, and its login goes under the key of
-// that check, the one the gateway holds.
+// One phone check at a time, whoever sends it and for whichever broker: the screen's handshake
+// pressed while the login form's check is out is not sent, leaves the form's connection standing
+// (another broker's screen would close it to connect to its own), and says to wait. The form's check
+// passes, and its login goes under the key of that check, the one the gateway holds.
 TEST_F(PhoneRegTest, AHandshakeWhileTheFormsCheckIsOutWaitsAndTheLoginGoesUnderItsKey) {
     saveAccounts({readyAccount()}, 0);
-    base::Ref<PhoneRegViewController> screen = verify(kBroker);
-    ASSERT_TRUE(screen);
-    gateway->addFault(peers::TradeFault::on(peers::TradeGateway::kPhoneCheck).split(1));
-    form->ReturnSelectedAccount(readyAccount(), 0);
-    form->passwordField().setText(kPassword);
-    form->LoginAction();
-    ASSERT_TRUE(pumpUntil([&] { return gateway->received(peers::TradeGateway::kPhoneCheck).size() == 1; }));
-    settle();
+    for (bool sameBroker : {true, false}) {
+        SCOPED_TRACE(sameBroker ? "the form's broker" : "another broker");
+        if (db->isConnected())
+            db->disconnectTradeServer({});
+        base::Ref<PhoneRegViewController> screen = verify(kBroker);
+        ASSERT_TRUE(screen);
+        if (!sameBroker) {
+            screen = base::make<PhoneRegViewController>();
+            screen->SetSecuritiesAddressInfo(brokerWith(std::nullopt, gateway->port()));
+        }
+        int launched = launches();
+        size_t checks = gateway->received(peers::TradeGateway::kPhoneCheck).size();
+        gateway->addFault(peers::TradeFault::on(peers::TradeGateway::kPhoneCheck).split(1));
+        form->ReturnSelectedAccount(readyAccount(), 0);
+        form->passwordField().setText(kPassword);
+        form->LoginAction();
+        ASSERT_TRUE(pumpUntil(
+            [&] { return gateway->received(peers::TradeGateway::kPhoneCheck).size() == checks + 1; }));
+        settle();
+        int connections = gateway->acceptedConnections();
 
-    screen->phoneNumField()->setText(kMobile);
-    screen->checkField()->setText(kCode);
-    press(*screen, PhoneRegViewController::kVerifyTag);
-    settle();
-    EXPECT_EQ(lastAlert(), "正在验证，请稍候");
-    EXPECT_EQ(lastTitle(), "提示");
-    EXPECT_FALSE(screen->isWaiting());
-    EXPECT_TRUE(screen->checkField()->isEnabled()) << "the user may press again";
+        screen->phoneNumField()->setText(kMobile);
+        screen->checkField()->setText(kCode);
+        press(*screen, PhoneRegViewController::kVerifyTag);
+        settle();
+        EXPECT_EQ(lastAlert(), "正在验证，请稍候");
+        EXPECT_EQ(lastTitle(), "提示");
+        EXPECT_FALSE(screen->isWaiting());
+        EXPECT_TRUE(screen->checkField()->isEnabled()) << "the user may press again";
+        EXPECT_TRUE(db->isConnected());
+        EXPECT_EQ(gateway->openConnections(), 1);
 
-    gateway->resume();
-    ASSERT_TRUE(pumpUntil([&] { return launches() > 0; }));
-    settle();
-    EXPECT_EQ(sent(), (Funcs{peers::TradeGateway::kPhoneCheck, 11100}));
-    EXPECT_TRUE(db->IO_ConnectLoginInfo()->checkSuccess);
-    EXPECT_TRUE(gateway->violations().empty()) << gateway->violations()[0];
+        gateway->resume();
+        ASSERT_TRUE(pumpUntil([&] { return launches() > launched; }));
+        settle();
+        EXPECT_EQ(sent(), (Funcs{peers::TradeGateway::kPhoneCheck, 11100}));
+        EXPECT_EQ(gateway->acceptedConnections(), connections);
+        EXPECT_TRUE(db->IO_ConnectLoginInfo()->checkSuccess);
+        EXPECT_TRUE(gateway->violations().empty()) << gateway->violations()[0];
+    }
 }
 
 TEST_F(PhoneRegTest, DeroVuvShowsTheRegistrationTextThenDecodesTheGatewaysCode) {

@@ -1101,11 +1101,11 @@ TEST_F(OrderTest, ASecurityReplyWithoutItsRowIsAFailureAskedAgain) {
 }
 
 // A refusal names the order, with the gateway's reason or without, whatever the reason reads. A
-// reply that cannot be read or classified, or one of another function (a success or a refusal of
-// it), is a lost answer: at once the advice that the outcome is unknown, with the reason such a reply
-// gave beside it, and no failure or success. A plain reply under the enciphered order's number
-// proves nothing of the session's key and is not the answer: a plain "success" ahead of the
-// gateway's own refusal leaves the refusal to be told.
+// reply that came damaged, cannot be read or classified, or one of another function (a success or a refusal
+// of it), is a lost answer: at once the advice that the outcome is unknown, with the reason such a reply gave
+// beside it, and no failure or success. A plain reply under the enciphered order's number proves nothing of
+// the session's key and is not the answer: a plain "success" ahead of the gateway's own refusal leaves the
+// refusal to be told.
 TEST_F(OrderTest, AnOrderIsRefusedByNameOrLost) {
     const std::string unknown = TradeView::kOutcomeUnknown;
     const std::string unproven = unknown + "\n" + TradeRequestWatch::kUnprovenReasonLabel;
@@ -1122,6 +1122,12 @@ TEST_F(OrderTest, AnOrderIsRefusedByNameOrLost) {
          [&] { book->failNext(11116, TradeDataBase::kDisconnectedText); },
          "委托失败：交易服务器已断开，请重新登录！（买入 600000，100股）"},
         {"unreadable", [&] { gateway->addFault(peers::TradeFault::on(11116).withWrongKey()); }, "", unknown},
+        {"with a damaged checksum", [&] { gateway->addFault(peers::TradeFault::on(11116).withBadCRC()); }, "",
+         unknown},
+        {"with an empty payload", [&] { gateway->addFault(peers::TradeFault::on(11116).cutPayload(0)); }, "",
+         unknown},
+        {"not inflating", [&] { gateway->addFault(peers::TradeFault::on(11116).withBadZlib()); }, "",
+         unknown},
         {"of an unknown kind", [&] { gateway->addFault(peers::TradeFault::on(11116).withPacktype(14)); }, "",
          unknown},
         {"without a function", [&] { book->failNext(11116, "资金不足", false); }, "", unproven + "资金不足"},

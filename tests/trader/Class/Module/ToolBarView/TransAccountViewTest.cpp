@@ -326,9 +326,10 @@ TEST_F(TransferTest, AnUnknownRuleSendsThePasswordsAsTyped) {
 
 // Taps on "转账" while the gateway holds the answer move the money once; the answer frees the
 // button again. An answer that says the transfer failed is reported as failed; one that was lost
-// (the reply could not be read or was of another function, or the connection gave up) may hide a
-// transfer the bank carried out, and is reported as unknown, with the advice to look at the transfer
-// records first: that its result could not be confirmed when a reply came, that none came otherwise.
+// (the reply came damaged, could not be read or was of another function, or the connection gave up)
+// may hide a transfer the bank carried out, and is reported as unknown, with the advice to look at
+// the transfer records first: that its result could not be confirmed when a reply came, that none
+// came otherwise.
 TEST_F(TransferTest, ATransferGoesOncePerAnswerHoweverOftenItIsTapped) {
     book->setBanks({{"2001", "免密", 0, 0, 0, 0}});
     const std::string lost = std::string("银行转证券 免密 100 人民币\n") + TransferRequests::kLostAdvice;
@@ -345,6 +346,12 @@ TEST_F(TransferTest, ATransferGoesOncePerAnswerHoweverOftenItIsTapped) {
         {"refused", "余额不足", std::nullopt, false, "提示",
          "转帐失败！余额不足\n银行转证券 免密 100 人民币"},
         {"unreadable answer", nullptr, peers::TradeFault::on(11122).withWrongKey().split(1), true,
+         TransferRequests::kLostTitle, unconfirmed},
+        {"answer with a damaged checksum", nullptr, peers::TradeFault::on(11122).withBadCRC().split(1), true,
+         TransferRequests::kLostTitle, unconfirmed},
+        {"answer with an empty payload", nullptr, peers::TradeFault::on(11122).cutPayload(0).split(1), true,
+         TransferRequests::kLostTitle, unconfirmed},
+        {"answer that does not inflate", nullptr, peers::TradeFault::on(11122).withBadZlib().split(1), true,
          TransferRequests::kLostTitle, unconfirmed},
         {"answered by the bank list", nullptr, peers::TradeFault::on(11122).answeringAs(11130).split(1),
          false, TransferRequests::kLostTitle, unconfirmed},
@@ -385,7 +392,7 @@ TEST_F(TransferTest, ATransferGoesOncePerAnswerHoweverOftenItIsTapped) {
     tap(form->confirmBtn());
     settle();
     EXPECT_EQ(lastAlert(), TradeDataBase::kDisconnectedText);
-    EXPECT_EQ(gateway->received(11122).size(), 5u);
+    EXPECT_EQ(gateway->received(11122).size(), std::size(cases));
     EXPECT_FALSE(waiting(*transfers));
 }
 

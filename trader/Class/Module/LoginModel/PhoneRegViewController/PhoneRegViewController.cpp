@@ -273,8 +273,14 @@ void PhoneRegViewController::verifyAction() {
 
 int PhoneRegViewController::CheckAndConnect() {
     const base::Ref<TradeDataBase> &db = TradeDataBase::sharedTradeDataBase();
-    if (db->isConnected())
+    if (db->isConnected()) {
+        // Another screen's phone check is out: this screen's steps wait for it, and above all do not
+        // close its connection for another broker.
+        std::string text;
+        if (db->waitForPhoneCheck(m_observerName, text) == TradeDataBase::kCheckPending)
+            return TradeDataBase::kCheckPending;
         return db->CheckSecuritiesConnect(m_observerName, m_securitiesName) ? 10 : 0;
+    }
     // An attempt or a close under way reports to its requester; starting another would clear it.
     // That requester may be a screen already gone (a broker picked and left before its connection
     // was made): this screen hears the end instead, so that its request does not wait for ever.
@@ -296,10 +302,12 @@ void PhoneRegViewController::send(Request request) {
     static constexpr const char *kWaitTexts[kRequestCount] = {
         "正在申请验证码...", kVerifying, "请求注册信息...", "正在申请验证码...", "正在申请验证码..."};
     int gate = CheckAndConnect();
-    if (gate < 0) {
+    if (gate < 0 || gate == TradeDataBase::kCheckPending) {
         m_pending[request] = false;
         stopWaiting();
         enableFields(request == kHandshake);
+        if (gate == TradeDataBase::kCheckPending)
+            Util::ShowInfoBox(TradeDataBase::kVerifyingText, kHint);
         return;
     }
     if (!std::exchange(m_pending[request], true))
@@ -332,9 +340,8 @@ void PhoneRegViewController::write(Request request) {
     }
 }
 
-// Through the connection's one way to check, one check at a time. A number or code the handshake
-// cannot carry gets no reply, nor does a handshake another check is out before (the login form's):
-// end here instead of waiting, and say why.
+// Through the connection's one way to check (another screen's check out has stopped it at the gate).
+// A number or code the handshake cannot carry gets no reply: end here instead of waiting, and say why.
 void PhoneRegViewController::writeHandshake() {
     std::string text;
     int result = TradeDataBase::sharedTradeDataBase()->CheckPhone(m_observerName, m_securitiesName, m_mobile,
@@ -342,10 +349,7 @@ void PhoneRegViewController::writeHandshake() {
     if (result == TradeDataBase::kCheckingPhone)
         return;
     endRequest(kHandshake);
-    if (result == TradeDataBase::kCheckPending)
-        Util::ShowInfoBox(text, kHint);
-    else
-        Util::ShowInfoBox("手机验证失败！原因: " + text, kErrorTitle);
+    Util::ShowInfoBox("手机验证失败！原因: " + text, kErrorTitle);
 }
 
 void PhoneRegViewController::SendHandshake() {

@@ -110,7 +110,8 @@ private:
     std::optional<std::string> validPhone();
 
     void TradePhoneRegNotify(const base::Notification &notification);
-    // 0 ready, 1 connecting, 10 disconnecting from another broker, -1 no connection possible.
+    // 0 ready, 1 connecting, 10 disconnecting from another broker, -1 no connection possible,
+    // TradeDataBase::kCheckPending while another screen's phone check is out.
     int CheckAndConnect();
     void send(Request request);
     void write(Request request);
