@@ -254,6 +254,18 @@ Quote MarketFixture::quote(const Security &security) const {
     return computeQuote(security);
 }
 
+int32_t MarketFixture::previousClose(const Security &security) const {
+    std::chrono::sys_days day = toDays(quotesDate_) - std::chrono::days(1);
+    while (!isWeekday(day))
+        day -= std::chrono::days(1);
+    if (toDate(day) < historyStart_)
+        return security.closePrice;
+    // The day before's close priced as the quotes date trades: an event of the quotes date itself is
+    // already taken off (the ex-rights reference price), later ones are not yet.
+    uint32_t noise = MarketFixture::noise(security.fullCode(), toDate(day));
+    return beforeEvents(security, quotesDate_, around(security.closePrice, noise >> 8));
+}
+
 std::vector<Candle> MarketFixture::dayCandles(const Security &security, int32_t before, int count) const {
     std::vector<Candle> candles;
     std::chrono::sys_days day = before > 0 ? toDays(before) - std::chrono::days(1) : toDays(quotesDate_);

@@ -162,6 +162,10 @@ public:
     void step();
 
     Quote quote(const Security &security) const;
+    // The quotes date's previous close (昨收): the close of the weekday before it as the history
+    // serves it, with an ex-rights event of the quotes date taken off; a security's own close when the
+    // history has no day before.
+    int32_t previousClose(const Security &security) const;
     // The whole day's candle of a date, whatever the minute.
     static Candle dayCandle(const Security &security, int32_t date);
     // The part of a day's volume (or amount) traded up to a minute, spread evenly.
