@@ -462,6 +462,9 @@ void TradeDataBase::deliver(TradeRequestRecord record, int reqType) {
         rsp->setLoss(TradeRspData::Loss::Unreadable);
         if (!rsp->getRspErrMsg())
             rsp->dict().set("ErrMsg", kUnknownReplyText);
+        // A plain reply kept ahead of this one is all that is left to tell beside the loss.
+        if (rsp->unprovenReason().empty())
+            rsp->setUnprovenReason(record.unprovenReply.value_or(""));
     }
     NotifyDelegate(record.delegate, reqType, record.reqParams);
 }

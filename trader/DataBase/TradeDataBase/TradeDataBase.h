@@ -58,8 +58,10 @@ public:
 // only what it says: one of another function says nothing of what the gateway did with this request,
 // and the session keeps nothing of it. A plain reply to an enciphered request or to a phone check,
 // damaged or not, is not its answer at all: the request stays in flight for the answer behind it, and
-// should none come, its loss is Unreadable and carries the reason the plain reply to an enciphered
-// request gave as the unproven reason. An unproven reason is never "ErrMsg".
+// should none come, or should the reply behind it be unreadable too, its loss is Unreadable and
+// carries the reason the plain reply to an enciphered request gave as the unproven reason (the reply
+// behind it, enciphered and naming no function, tells its own instead). An unproven reason is never
+// "ErrMsg".
 // Each request written has 10 s from its writing for its reply, however many other bytes arrive
 // meanwhile; past them the connection gives up as on any time-out.
 // Only the reply to the request in flight, its time-out or the end of the connection frees the line;

@@ -21,7 +21,11 @@ protected:
         Util::ShowTipBox(text);
     }
     void refused(const std::string &reason) override { Util::ShowTipBox(failureText("撤单失败", reason)); }
-    void lost() override { Util::ShowInfoBox(withUnprovenReason(kCancelUnknown)); }
+    // A reply that came but could not be read or prove itself the answer says no more than none.
+    void lost() override {
+        bool unreadable = loss() == TradeRspData::Loss::Unreadable;
+        Util::ShowInfoBox(withUnprovenReason(unreadable ? kCancelUnconfirmed : kCancelUnknown));
+    }
 
 private:
     base::Weak<EntrustQueryData> m_orders;

@@ -22,7 +22,8 @@ public:
 // Today's orders (11134), the cancelable ones (11132) or those of a date range (11136), paged; and
 // the cancel of an order (11114). An accepted cancel asks the delegate to refresh the list and tips
 // the server's "1208" text, "撤单已提交！" without one; a refused cancel tips the server's reason; a
-// cancel whose answer is lost says that its outcome is unknown and sends the user to the orders.
+// cancel whose answer is lost says that its outcome is unknown (no answer came, or the result could
+// not be confirmed) and sends the user to the orders.
 // An order is cancelled once: while its cancel is unanswered (whoever sent it) or after this
 // object saw it accepted, another cancel of it sends nothing. An accepted cancel is not yet a carried
 // out one (the exchange may refuse cancels for a while): a list received after the acceptance that
@@ -32,8 +33,11 @@ class EntrustQueryData : public TradePageQueryDataBase {
 public:
     static constexpr const char *kCancelSent = "撤单已提交！";
     static constexpr const char *kQueryFailedText = "委托查询失败";
+    // The advice for a cancel whose answer never came, and for one whose reply came but could not be
+    // read or did not prove itself the answer.
     static constexpr const char *kCancelUnknown =
         "撤单未得到应答，结果未知，请查询当日委托，确认是否已撤单。";
+    static constexpr const char *kCancelUnconfirmed = "无法确认撤单结果，请查询当日委托，确认是否已撤单。";
     // Why a cancel of an order sends nothing now.
     static constexpr const char *kCancelAwaited = "该委托的撤单尚未收到答复，请稍候。";
     static constexpr const char *kCancelAccepted = "该委托已提交撤单，请等待委托列表刷新后再试。";

@@ -14,30 +14,36 @@ enum class Outcome {
     Closed,    // the connection ends as an error: status 0, "ReLaunchTrader", the request is lost
 };
 
+constexpr const char *kPlainRefusal = "21004=11104\x01"
+                                      "21009=资金不足\x01";
+
 TEST_F(TradeConnectionTest, MisshapenRepliesAreAnsweredOnceOrCloseTheLink) {
     struct Case {
         const char *name;
         TradeFault fault;
         Outcome outcome;
         std::string errMsg = {};
+        // The reason a plain reply ahead of the lost one gave, told beside the loss.
+        std::string unproven = {};
         // Clock seconds before the held bytes go out, and after.
         std::optional<double> resumeAfter = {};
         double wait = 0;
         bool compressBlock = false, compressFrame = false;
     } cases[] = {
         {"plain reply", TradeFault::on(1, 0), Outcome::Delivered},
-        {"text compressed in its block", TradeFault::on(1, 0), Outcome::Delivered, "", {}, 0, true},
-        {"frame compressed as a whole", TradeFault::on(1, 0), Outcome::Delivered, "", {}, 0, false, true},
-        {"1 byte, then the rest", TradeFault::on(11104).split(1), Outcome::Delivered, "", 1.0},
-        {"21 bytes, then the rest", TradeFault::on(11104).split(21), Outcome::Delivered, "", 0.0},
-        {"header alone, then the payload", TradeFault::on(11104).split(22), Outcome::Delivered, "", 0.0},
-        {"a piece, the rest 9 s later", TradeFault::on(11104).split(30), Outcome::Delivered, "", 9.0},
-        {"a piece and never the rest", TradeFault::on(11104).split(30), Outcome::Closed, "", {}, 10.1},
+        {"text compressed in its block", TradeFault::on(1, 0), Outcome::Delivered, "", "", {}, 0, true},
+        {"frame compressed as a whole", TradeFault::on(1, 0), Outcome::Delivered, "", "", {}, 0, false, true},
+        {"1 byte, then the rest", TradeFault::on(11104).split(1), Outcome::Delivered, "", "", 1.0},
+        {"21 bytes, then the rest", TradeFault::on(11104).split(21), Outcome::Delivered, "", "", 0.0},
+        {"header alone, then the payload", TradeFault::on(11104).split(22), Outcome::Delivered, "", "", 0.0},
+        {"a piece, the rest 9 s later", TradeFault::on(11104).split(30), Outcome::Delivered, "", "", 9.0},
+        {"a piece and never the rest", TradeFault::on(11104).split(30), Outcome::Closed, "", "", {}, 10.1},
         {"a reply for no request first", TradeFault::on(11104).withSynID(999).followedByReply(),
          Outcome::Delivered},
         {"a damaged frame for no request first",
          TradeFault::on(11104).withSynID(999).withBadCRC().followedByReply(), Outcome::Delivered},
-        {"only a reply for no request", TradeFault::on(11104).withSynID(999), Outcome::Closed, "", {}, 10.1},
+        {"only a reply for no request", TradeFault::on(11104).withSynID(999), Outcome::Closed, "", "",
+         std::nullopt, 10.1},
         // A reply that came damaged is no more readable than one under another key, and ends its
         // request as soon: the true reply behind it finds no request.
         {"a damaged checksum", TradeFault::on(11104).withBadCRC(), Outcome::Lost,
@@ -48,6 +54,14 @@ TEST_F(TradeConnectionTest, MisshapenRepliesAreAnsweredOnceOrCloseTheLink) {
          TradeDataBase::kUnknownReplyText},
         {"a damaged checksum, then the reply", TradeFault::on(11104).withBadCRC().followedByReply(),
          Outcome::Lost, TradeDataBase::kUnknownReplyText},
+        // A plain refusal proves nothing and leaves the request waiting; the damaged reply behind it
+        // ends it, and what the plain one said goes with the loss.
+        {"a plain refusal, then a damaged checksum",
+         TradeFault::on(11104).withPlainAhead(kPlainRefusal).withBadCRC(), Outcome::Lost,
+         TradeDataBase::kUnknownReplyText, "资金不足"},
+        {"a plain refusal, then a reply under another key",
+         TradeFault::on(11104).withPlainAhead(kPlainRefusal).withWrongKey(), Outcome::Lost, "密钥验证失败",
+         "资金不足"},
         {"wrong key", TradeFault::on(11104).withWrongKey(), Outcome::Lost, "密钥验证失败"},
         {"wrong digest", TradeFault::on(11104).withBadDigest(), Outcome::Lost, "密钥验证失败"},
         {"stored length past the block", TradeFault::on(11104).withStoredLength(4000), Outcome::Lost,
@@ -60,8 +74,9 @@ TEST_F(TradeConnectionTest, MisshapenRepliesAreAnsweredOnceOrCloseTheLink) {
          TradeDataBase::kUnknownReplyText},
         {"negative length", TradeFault::on(11104).announcing(-1), Outcome::Closed},
         {"huge length", TradeFault::on(11104).announcing(0x7FFFFFF0), Outcome::Closed},
-        {"length beyond what comes", TradeFault::on(11104).announcing(5000), Outcome::Closed, "", {}, 10.1},
-        {"silence", TradeFault::on(11104).silence(), Outcome::Closed, "", {}, 10.1},
+        {"length beyond what comes", TradeFault::on(11104).announcing(5000), Outcome::Closed, "", "",
+         std::nullopt, 10.1},
+        {"silence", TradeFault::on(11104).silence(), Outcome::Closed, "", "", {}, 10.1},
         {"close in the middle of the reply", TradeFault::on(11104).closingAfter(30), Outcome::Closed},
     };
     for (const Case &c : cases) {
@@ -94,6 +109,7 @@ TEST_F(TradeConnectionTest, MisshapenRepliesAreAnsweredOnceOrCloseTheLink) {
         EXPECT_EQ(heard.lost, c.outcome == Outcome::Lost || c.outcome == Outcome::Closed);
         if (c.outcome == Outcome::Lost)
             EXPECT_EQ(heard.loss, TradeRspData::Loss::Unreadable);
+        EXPECT_EQ(heard.unproven, c.unproven);
         EXPECT_EQ(gateway->received(11104).size(), 1u) << "no request is written twice";
         EXPECT_TRUE(gateway->violations().empty()) << gateway->violations()[0];
         if (c.outcome == Outcome::Closed) {

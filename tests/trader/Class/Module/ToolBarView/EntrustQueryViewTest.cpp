@@ -2,6 +2,7 @@
 
 #include "Class/Module/ToolBarView/EntrustQueryView/EntrustQueryView.h"
 #include "Components/CMProgressWaitingView.h"
+#include "DataBase/TradeQuery/TradeRequestWatch.h"
 #include "support/Golden.h"
 
 namespace toolbar {
@@ -258,17 +259,28 @@ TEST_F(QueryPanelTest, ACancelConfirmationNamesTheOrderItCancels) {
     EXPECT_EQ(gateway->received(11114).back().value(1042), "E1");
 }
 
-// A cancel whose answer is lost (none, unreadable, or of another function) is no failure: the user
-// is told the outcome is unknown, also when the lost connection has closed the panel.
+// A cancel whose answer is lost (none, unreadable, damaged, or of another function) is no failure:
+// the user is told the outcome is unknown, that no answer came or that the result could not be
+// confirmed, with what a plain reply ahead of the lost one said beside it, also when the lost
+// connection has closed the panel.
 TEST_F(QueryPanelTest, ACancelWithoutAnAnswerHasAnUnknownOutcome) {
+    const std::string unconfirmed = EntrustQueryData::kCancelUnconfirmed;
     struct Case {
         const char *name;
         peers::TradeFault fault;
         double wait;
+        std::string advice;
     } cases[] = {
-        {"never answered", peers::TradeFault::on(11114).silence(), 10.5},
-        {"answer unreadable", peers::TradeFault::on(11114).withWrongKey(), 0},
-        {"answered by the funds query", peers::TradeFault::on(11114).answeringAs(11104), 0},
+        {"never answered", peers::TradeFault::on(11114).silence(), 10.5, EntrustQueryData::kCancelUnknown},
+        {"answer unreadable", peers::TradeFault::on(11114).withWrongKey(), 0, unconfirmed},
+        {"answer with a damaged checksum", peers::TradeFault::on(11114).withBadCRC(), 0, unconfirmed},
+        {"answered by the funds query", peers::TradeFault::on(11114).answeringAs(11104), 0, unconfirmed},
+        {"refused in plain, then damaged",
+         peers::TradeFault::on(11114)
+             .withPlainAhead("21004=11114\x01"
+                             "21009=委托不存在\x01")
+             .withBadCRC(),
+         0, unconfirmed + "\n" + TradeRequestWatch::kUnprovenReasonLabel + "委托不存在"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -283,7 +295,7 @@ TEST_F(QueryPanelTest, ACancelWithoutAnAnswerHasAnUnknownOutcome) {
         settle();
         advance(c.wait);
         ASSERT_FALSE(alertTexts().empty());
-        EXPECT_EQ(alertTexts().back(), EntrustQueryData::kCancelUnknown);
+        EXPECT_EQ(alertTexts().back(), c.advice);
         EXPECT_EQ(app.toasts().size(), tips) << "no failure tip";
         app.pressAlertButton(0);
         if (bar)

@@ -1102,10 +1102,10 @@ TEST_F(OrderTest, ASecurityReplyWithoutItsRowIsAFailureAskedAgain) {
 
 // A refusal names the order, with the gateway's reason or without, whatever the reason reads. A
 // reply that came damaged, cannot be read or classified, or one of another function (a success or a refusal
-// of it), is a lost answer: at once the advice that the outcome is unknown, with the reason such a reply gave
-// beside it, and no failure or success. A plain reply under the enciphered order's number proves nothing of
-// the session's key and is not the answer: a plain "success" ahead of the gateway's own refusal leaves the
-// refusal to be told.
+// of it), is a lost answer: at once the advice that the outcome is unknown, with the reason such a reply, or
+// a plain one ahead of it, gave beside it, and no failure or success. A plain reply under the enciphered
+// order's number proves nothing of the session's key and is not the answer: a plain "success" ahead of the
+// gateway's own refusal leaves the refusal to be told.
 TEST_F(OrderTest, AnOrderIsRefusedByNameOrLost) {
     const std::string unknown = TradeView::kOutcomeUnknown;
     const std::string unproven = unknown + "\n" + TradeRequestWatch::kUnprovenReasonLabel;
@@ -1131,6 +1131,14 @@ TEST_F(OrderTest, AnOrderIsRefusedByNameOrLost) {
         {"of an unknown kind", [&] { gateway->addFault(peers::TradeFault::on(11116).withPacktype(14)); }, "",
          unknown},
         {"without a function", [&] { book->failNext(11116, "资金不足", false); }, "", unproven + "资金不足"},
+        {"refused in plain, then damaged",
+         [&] {
+             gateway->addFault(peers::TradeFault::on(11116)
+                                   .withPlainAhead("21004=11116\x01"
+                                                   "21009=资金不足\x01")
+                                   .withBadCRC());
+         },
+         "", unproven + "资金不足"},
         {"answered by the funds query",
          [&] { gateway->addFault(peers::TradeFault::on(11116).answeringAs(11104)); }, "", unknown},
         {"refused under another function",

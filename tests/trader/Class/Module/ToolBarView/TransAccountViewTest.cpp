@@ -8,6 +8,7 @@
 #include "Class/Module/ToolBarView/TransAccountView/TransferRequests.h"
 #include "Class/Module/ToolBarView/TransAccountView/TransferRules.h"
 #include "Components/CMProgressWaitingView.h"
+#include "DataBase/TradeQuery/TradeRequestWatch.h"
 #include "DataBase/WT/TradeInterface.h"
 #include "DataBase/WT/TradeNetCodec.h"
 #include "peers/TradeAccountBook.h"
@@ -355,6 +356,14 @@ TEST_F(TransferTest, ATransferGoesOncePerAnswerHoweverOftenItIsTapped) {
          TransferRequests::kLostTitle, unconfirmed},
         {"answered by the bank list", nullptr, peers::TradeFault::on(11122).answeringAs(11130).split(1),
          false, TransferRequests::kLostTitle, unconfirmed},
+        {"refused in plain, then a damaged answer", nullptr,
+         peers::TradeFault::on(11122)
+             .withPlainAhead("21004=11122\x01"
+                             "21009=余额不足\x01")
+             .withBadCRC()
+             .split(1),
+         true, TransferRequests::kLostTitle,
+         unconfirmed + "\n" + TradeRequestWatch::kUnprovenReasonLabel + "余额不足"},
         // Last: the connection stays down.
         {"no answer", nullptr, peers::TradeFault::on(11122).silence(), true, TransferRequests::kLostTitle,
          lost},
