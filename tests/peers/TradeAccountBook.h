@@ -96,12 +96,12 @@ public:
     // shares, or from another account than the one the shares are held in), a cancel releases
     // them, and a fill moves them: money into holdings, shares into money.
     //
-    // With a market it trades as the exchange does: an order for a code the market does not trade,
-    // priced above the day's 涨停 or below its 跌停, or a buy of other than whole lots of 100
-    // shares is refused with the broker's reason. A buy fills once the market's price is at or below
-    // its price, a sell once it is at or above: at once at the market's price when it crosses as it
-    // is placed, else at its own price in the minute the moving market reaches it. Until then it is
-    // open (已报) and can be cancelled.
+    // A buy of other than whole lots of 100 shares is refused with the broker's reason. With a
+    // market it trades as the exchange does: an order for a code the market does not trade, or
+    // priced above the day's 涨停 or below its 跌停, is refused with the reason too. A buy fills once the
+    // market's price is at or below its price, a sell once it is at or above: at once at the market's price
+    // when it crosses as it is placed, else at its own price in the minute the moving market reaches it.
+    // Until then it is open (已报) and can be cancelled.
     void trade();
     // A round of the matching engine: the open orders the market's price has reached fill at their
     // own price (without a market, every open order does). Answers how many filled.
