@@ -1,5 +1,7 @@
 #include "TradeAccountBook.h"
 
+#include "PriceLimits.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -13,15 +15,43 @@ constexpr int kRowCount = 1277;
 constexpr int kBeginDate = 1022;
 constexpr int kEndDate = 1023;
 constexpr int kDealNumber = 1047;
+constexpr int kDealPrice = 1048;
 constexpr const char *kHolder = "A880001";
 constexpr const char *kFilled = "已成";
 constexpr const char *kBuy = "0";
 constexpr int kHoldings = 11146;
 constexpr int kTodayOrders = 11134;
+constexpr int kPastOrders = 11136;
 constexpr int kTodayDeals = 11140;
+constexpr int kPastDeals = 11142;
 
 long cents(const std::string &price) {
     return std::lround(std::strtod(price.c_str(), nullptr) * 100);
+}
+
+int32_t power10(int decimal) {
+    int32_t scale = 1;
+    for (int i = 0; i < decimal; ++i)
+        scale *= 10;
+    return scale;
+}
+
+// A price text in units of `decimal` decimals.
+int32_t scaled(const std::string &price, int decimal) {
+    return int32_t(std::lround(std::strtod(price.c_str(), nullptr) * power10(decimal)));
+}
+
+std::string decimalText(int32_t scaled, int decimal) {
+    int32_t scale = power10(decimal);
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%0*d", scaled / scale, decimal, scaled % scale);
+    return text;
+}
+
+// What `volume` shares cost at `price` (in units of `decimal` decimals), to the nearest cent.
+long amountCents(int32_t price, int decimal, long volume) {
+    long scale = power10(decimal);
+    return (long(price) * volume * 100 + scale / 2) / scale;
 }
 
 std::string money(long cents) {
@@ -77,6 +107,11 @@ TradeAccountBook::TradeAccountBook(TradeGateway &gateway, std::string today)
     for (int funcID : {11102, 11104, 11110, 11114, 11116, 11122, 11124, 11126, 11130, 11132, 11134, 11136,
                        11140, 11142, 11146})
         gateway_.setScript(funcID, [this](const TradeRequest &request) { return reply(request); });
+}
+
+void TradeAccountBook::setMarket(MarketFixture market) {
+    market_ = std::move(market);
+    today_ = std::to_string(market_->quotesDate());
 }
 
 std::string TradeAccountBook::daysBefore(int days) const {
@@ -201,40 +236,101 @@ long TradeAccountBook::orderCents(const Row &order) {
     return cents(order.at(1041)) * std::atol(order.at(1040).c_str());
 }
 
+TradeAccountBook::Pricing TradeAccountBook::pricing(const Row &order) const {
+    Pricing pricing;
+    if (const Security *security = tradedSecurity(order.at(1036))) {
+        pricing.decimal = security->decimal;
+        pricing.last = security->suspended ? 0 : market_->quote(*security).last;
+    }
+    pricing.own = scaled(order.at(1041), pricing.decimal);
+    return pricing;
+}
+
+bool TradeAccountBook::reached(const Row &order, const Pricing &pricing) {
+    if (pricing.last <= 0)
+        return false;
+    return order.at(1026) == kBuy ? pricing.last <= pricing.own : pricing.last >= pricing.own;
+}
+
 int TradeAccountBook::fillOpenOrders() {
     int filled = 0;
     for (Row &order : list(kTodayOrders)) {
         if (order.at(kOrderState) != kReported)
             continue;
-        long volume = std::atol(order.at(1040).c_str());
-        long price = cents(order.at(1041));
-        // Another account's holding takes its own orders; the account's own takes the rest.
-        auto other = heldElsewhere_.find({order.at(1019), order.at(1036)});
-        Holding &held = other != heldElsewhere_.end() ? other->second : holdings_[order.at(1036)];
-        if (order.at(1026) == kBuy) {
-            // The average cost, to the nearest cent.
-            long shares = std::max(held.volume + volume, 1L);
-            held.costCents = (held.costCents * held.volume + price * volume + shares / 2) / shares;
-            held.volume += volume;
-            if (held.name.empty())
-                held.name = order.at(1037);
-        } else {
-            held.volume -= volume;
-            held.frozen -= volume;
-            funds_[0] += price * volume;
-            if (held.volume <= 0 && other != heldElsewhere_.end())
-                heldElsewhere_.erase(other);
-            else if (held.volume <= 0)
-                holdings_.erase(order.at(1036));
-        }
-        order[kOrderState] = kFilled;
-        order[kDealNumber] = std::to_string(volume);
-        Row deal = order;
-        deal[1048] = order.at(1041);
-        list(kTodayDeals).push_back(deal);
+        Pricing now = pricing(order);
+        if (market_ && !reached(order, now))
+            continue;
+        fill(order, now.own, now.decimal);
         ++filled;
     }
     return filled;
+}
+
+void TradeAccountBook::fill(Row &order, int32_t price, int decimal) {
+    long volume = std::atol(order.at(1040).c_str());
+    long amount = amountCents(price, decimal, volume);
+    // Another account's holding takes its own orders; the account's own takes the rest.
+    auto other = heldElsewhere_.find({order.at(1019), order.at(1036)});
+    Holding &held = other != heldElsewhere_.end() ? other->second : holdings_[order.at(1036)];
+    if (order.at(1026) == kBuy) {
+        funds_[0] += orderCents(order) - amount;
+        // The average cost, to the nearest cent.
+        long shares = std::max(held.volume + volume, 1L);
+        held.costCents = (held.costCents * held.volume + amount + shares / 2) / shares;
+        held.volume += volume;
+        if (held.name.empty())
+            held.name = order.at(1037);
+    } else {
+        held.volume -= volume;
+        held.frozen -= volume;
+        funds_[0] += amount;
+        if (held.volume <= 0 && other != heldElsewhere_.end())
+            heldElsewhere_.erase(other);
+        else if (held.volume <= 0)
+            holdings_.erase(order.at(1036));
+    }
+    order[kOrderState] = kFilled;
+    order[kDealNumber] = std::to_string(volume);
+    order[kDealPrice] = decimalText(price, decimal);
+    list(kTodayDeals).push_back(order);
+}
+
+void TradeAccountBook::release(const Row &order) {
+    if (!trading_)
+        return;
+    if (order.at(1026) == kBuy)
+        funds_[0] += orderCents(order);
+    else if (Holding *held = heldIn(order.at(1019), order.at(1036)))
+        held->frozen -= std::atol(order.at(1040).c_str());
+}
+
+void TradeAccountBook::catchUp() {
+    if (!market_)
+        return;
+    for (int minutes = dayClock_.minutesDue(); minutes > 0; --minutes) {
+        int32_t day = market_->quotesDate();
+        market_->step();
+        if (market_->quotesDate() != day)
+            endDay();
+        else if (trading_)
+            fillOpenOrders();
+    }
+}
+
+// As the exchange closes the day: what is still open is cancelled, and the day's orders and deals
+// are kept under their date, newest day first.
+void TradeAccountBook::endDay() {
+    for (Row &order : list(kTodayOrders))
+        if (order.at(kOrderState) == kReported) {
+            release(order);
+            order[kOrderState] = kCancelled;
+        }
+    for (auto [today, past] : {std::pair{kTodayOrders, kPastOrders}, std::pair{kTodayDeals, kPastDeals}}) {
+        std::vector<Row> &history = list(past);
+        history.insert(history.begin(), list(today).begin(), list(today).end());
+        list(today).clear();
+    }
+    today_ = std::to_string(market_->quotesDate());
 }
 
 std::vector<TradeAccountBook::Row> &TradeAccountBook::list(int funcID) {
@@ -260,9 +356,7 @@ void TradeAccountBook::failNext(int funcID, std::string errMsg, bool withFuncID)
 }
 
 std::optional<std::string> TradeAccountBook::reply(const TradeRequest &request) {
-    if (market_)
-        for (int minutes = dayClock_.minutesDue(); minutes > 0; --minutes)
-            market_->step();
+    catchUp();
     int funcID = request.funcID;
     if (auto failed = failures_.find(funcID); failed != failures_.end()) {
         auto [errMsg, withFuncID] = failed->second;
@@ -390,6 +484,8 @@ std::string TradeAccountBook::placeOrder(const TradeRequest &request) {
         long volume = std::atol(row.at(1040).c_str());
         if (volume <= 0 || cents(row.at(1041)) <= 0)
             return failure(11116, "委托价格或数量无效");
+        if (std::optional<std::string> refused = refusal(row, volume))
+            return failure(11116, *refused);
         auto held = holdings_.find(row.at(1036));
         if (row.at(1026) == kBuy) {
             if (funds_[0] < orderCents(row))
@@ -403,13 +499,36 @@ std::string TradeAccountBook::placeOrder(const TradeRequest &request) {
                 return failure(11116, "可卖数量不足");
             from->frozen += volume;
         }
-        if (held != holdings_.end())
+        if (const Security *security = tradedSecurity(row.at(1036)))
+            row[1037] = security->name;
+        else if (held != holdings_.end())
             row[1037] = held->second.name;
         row[kDealNumber] = "0";
     }
     ++nextOrder_;
-    list(11134).push_back(row);
+    list(kTodayOrders).push_back(row);
+    // An order that crosses the market as it comes is dealt at once, at the market's price.
+    if (trading_ && market_)
+        if (Pricing now = pricing(row); reached(row, now))
+            fill(list(kTodayOrders).back(), now.last, now.decimal);
     return withSeparators(head(11116) + "21000=0|" + rowText({{1042, row.at(1042)}}));
+}
+
+std::optional<std::string> TradeAccountBook::refusal(const Row &order, long volume) const {
+    if (order.at(1026) == kBuy && volume % 100 != 0)
+        return kOddLotBuy;
+    if (!market_)
+        return std::nullopt;
+    const Security *security = tradedSecurity(order.at(1036));
+    if (!security)
+        return kUnknownCode;
+    PriceLimits limits = PriceLimits::around(market_->previousClose(*security));
+    int32_t price = scaled(order.at(1041), security->decimal);
+    if (price > limits.up)
+        return kAboveUpLimit;
+    if (price < limits.down)
+        return kBelowDownLimit;
+    return std::nullopt;
 }
 
 std::string TradeAccountBook::cancel(const TradeRequest &request) {
@@ -419,12 +538,8 @@ std::string TradeAccountBook::cancel(const TradeRequest &request) {
         if (row.at(kOrderState) != kReported)
             return failure(11114, "该委托不可撤单");
         if (cancelsCarriedOut_) {
+            release(row);
             row[kOrderState] = kCancelled;
-            if (trading_ && row.at(1026) == kBuy)
-                funds_[0] += orderCents(row);
-            else if (trading_)
-                if (Holding *held = heldIn(row.at(1019), row.at(1036)))
-                    held->frozen -= std::atol(row.at(1040).c_str());
         }
         std::string text = head(11114) + "21000=0|";
         if (cancelReply_ == CancelReply::WithText)
@@ -529,22 +644,16 @@ std::string TradeAccountBook::securityInfo(const TradeRequest &request) const {
     if (!security)
         return failure(11102, "证券代码不存在");
     bool shanghai = security->market == "SH";
-    int32_t close = security->closePrice;
+    int32_t close = market_->previousClose(*security);
     int32_t last = security->suspended ? close : market_->quote(*security).last;
-    int32_t scale = 1;
-    for (int i = 0; i < security->decimal; ++i)
-        scale *= 10;
-    auto price = [&](int32_t scaled) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%d.%0*d", scaled / scale, security->decimal, scaled % scale);
-        return std::string(text);
-    };
+    PriceLimits limits = PriceLimits::around(close);
+    auto price = [&](int32_t scaled) { return decimalText(scaled, security->decimal); };
     Row row{{1036, code},
             {1037, security->name},
             {1003, shanghai ? "1" : "2"},
             {1021, shanghai ? "3" : "2"},
-            {1172, price(int32_t(std::lround(close * 1.1)))},
-            {1173, price(int32_t(std::lround(close * 0.9)))},
+            {1172, price(limits.up)},
+            {1173, price(limits.down)},
             {1178, price(close)},
             {1181, price(last)}};
     constexpr int bidVolumes[] = {1151, 1152, 1153, 1154, 1155},

@@ -20,12 +20,17 @@ namespace peers {
 //
 // Given a market, it also answers the security query (11102) for every Shanghai and Shenzhen code
 // of it: name, exchange ("1003": 1 Shanghai, 2 Shenzhen), account type ("1021": 3 Shanghai A, 2
-// Shenzhen A), the last price and previous close, limits 10 % either side and a five-level book a
-// tick apart, prices as decimal text ("2.01"); and the volume the funds can buy (11110, "1061", in
-// lots of 100 at the price asked). It values the holdings at the market's last prices (without a
-// market, or for a security the market does not quote, at their cost): the holdings' "1181", and the
-// market value "1065", floating profit "1064" and total assets "1087" of the renminbi funds. A market
-// that moves with a clock moves these with it, minute by minute, as the quote server's day moves.
+// Shenzhen A), the last price, the previous close of the quotes date and the day's limits around it
+// (the quote server's), and a five-level book a tick apart, prices as decimal text ("2.01"); and the
+// volume the funds can buy (11110, "1061", in lots of 100 at the price asked). It values the
+// holdings at the market's last prices (without a market, or for a security the market does not
+// quote, at their cost): the holdings' "1181", and the market value "1065", floating profit "1064"
+// and total assets "1087" of the renminbi funds. A market that moves with a clock moves these with
+// it, minute by minute, as the quote server's day moves.
+//
+// The book's day is then the market's: today is its quotes date. When the market turns to the next
+// day, the orders still open at the close are cancelled (已撤) and release what they froze, and
+// today's orders and deals become the history of their date; today's lists start empty.
 class TradeAccountBook {
 public:
     // Field tags of the rows beyond those the client reads by name.
@@ -34,6 +39,11 @@ public:
     static constexpr const char *kCancelled = "已撤";
     static constexpr const char *kReported = "已报";
     static constexpr const char *kCancelAccepted = "撤单成功";
+    // Orders a broker refuses while trading.
+    static constexpr const char *kAboveUpLimit = "委托价格超过涨停价格";
+    static constexpr const char *kBelowDownLimit = "委托价格低于跌停价格";
+    static constexpr const char *kOddLotBuy = "买入数量必须为100股的整数倍";
+    static constexpr const char *kUnknownCode = "证券代码不存在";
     // A sell refused for an account that does not hold the shares (trading book).
     static constexpr const char *kNotHeldThere = "该股东账号无此持仓";
     // The account's banks, each in currency 0, with their balances.
@@ -52,8 +62,9 @@ public:
     // `today` as yyyyMMdd: past rows are dated from the day before it back.
     TradeAccountBook(TradeGateway &gateway, std::string today);
 
-    // The securities the security query answers for.
-    void setMarket(MarketFixture market) { market_ = std::move(market); }
+    // The securities the security query answers for and orders trade at; today becomes its quotes
+    // date.
+    void setMarket(MarketFixture market);
     // From now on the market moves one trading minute per `secondsPerMinute` of `clock`, caught up
     // before each reply.
     void moveWith(const base::Clock *clock, double secondsPerMinute) {
@@ -84,9 +95,16 @@ public:
     // freezes its money and a sell its shares (refused beyond the available funds or the sellable
     // shares, or from another account than the one the shares are held in), a cancel releases
     // them, and a fill moves them: money into holdings, shares into money.
+    //
+    // A buy of other than whole lots of 100 shares is refused with the broker's reason. With a
+    // market it trades as the exchange does: an order for a code the market does not trade, or
+    // priced above the day's 涨停 or below its 跌停, is refused with the reason too. A buy fills once the
+    // market's price is at or below its price, a sell once it is at or above: at once at the market's price
+    // when it crosses as it is placed, else at its own price in the minute the moving market reaches it.
+    // Until then it is open (已报) and can be cancelled.
     void trade();
-    // Fills every open order at its price and answers how many filled; a broker's matching engine,
-    // which the stand-alone gateway runs every few seconds.
+    // A round of the matching engine: the open orders the market's price has reached fill at their
+    // own price (without a market, every open order does). Answers how many filled.
     int fillOpenOrders();
     // Shares of a holding in the trading book, sellable ones and the average cost in cents.
     struct Holding {
@@ -114,6 +132,10 @@ private:
     using Row = std::map<int, std::string>;
 
     std::optional<std::string> reply(const TradeRequest &request);
+    // Moves the market to the clock minute by minute: each minute matches the open orders, a turn
+    // of the day ends it.
+    void catchUp();
+    void endDay();
     std::string listReply(const TradeRequest &request, const std::vector<Row> &rows, bool dated);
     // A list row as the broker shows it in the list `funcID`: Shenzhen holdings under the Shenzhen
     // shareholder code; orders and deals with the texts of direction and
@@ -124,6 +146,22 @@ private:
     static std::string holderOf(const std::string &code, const std::string &holder);
     std::string fundsReply() const;
     std::string placeOrder(const TradeRequest &request);
+    // Why the exchange refuses an order of `volume` shares of a valid price; nothing when it takes it.
+    std::optional<std::string> refusal(const Row &order, long volume) const;
+    // An order's price in units of its security's decimals, and the market's price of the security
+    // now (0 when the market quotes none).
+    struct Pricing {
+        int decimal = 2;
+        int32_t own = 0, last = 0;
+    };
+    Pricing pricing(const Row &order) const;
+    // Whether the market's price has reached the order's: at or below a buy's, at or above a sell's.
+    static bool reached(const Row &order, const Pricing &pricing);
+    // Fills an open order at `price` (in units of `decimal` decimals): the buy's frozen money is
+    // released and the deal's amount paid, the sell's shares go and its amount comes in.
+    void fill(Row &order, int32_t price, int decimal);
+    // Releases what an open order froze: a buy's money, a sell's shares.
+    void release(const Row &order);
     std::string cancel(const TradeRequest &request);
     std::string transfer(const TradeRequest &request);
     std::string balance(const TradeRequest &request) const;

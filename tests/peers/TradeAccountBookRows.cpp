@@ -54,7 +54,9 @@ TradeAccountBook::Row TradeAccountBook::shownRow(int funcID, const Row &row) {
         shown[1039] = time;
         shown[1043] = value(row, kOrderState);
         shown[1214] = funcID != 11136 && value(row, kOrderState) == kReported ? "1" : "0";
-        double amount = std::strtod(dealt.c_str(), nullptr) * std::strtod(value(row, 1041).c_str(), nullptr);
+        // Dealt at the deal's price, the order's own until it has one.
+        std::string price = value(row, 1048).empty() ? value(row, 1041) : value(row, 1048);
+        double amount = std::strtod(dealt.c_str(), nullptr) * std::strtod(price.c_str(), nullptr);
         char text[32];
         std::snprintf(text, sizeof text, "%.2f", amount);
         shown[1049] = text;

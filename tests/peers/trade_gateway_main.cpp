@@ -1,26 +1,26 @@
 // The loopback trade gateway on its own, as the local default broker:
 //   qv_trade_gateway --port N [--account BROKER:MOBILE:CODE:ACCOUNT:PASSWORD]... [--book]
 //                    [--minute M] [--live [--day-file PATH]]
-// With --book the accounts share one account book dated today: funds, holdings, orders, deals,
-// banks and transfers, trading like a broker: a buy freezes money, a sell shares, a cancel releases
-// them, and open orders fill every 20 seconds; it answers the security query for every code of the
-// whole made-up market the quote server serves, and values the holdings at its prices. --minute and
-// --live move that market's day as they move the quote server's, so that the two, started
-// together with the same options, stand at the same minute; --day-file reads the quotes date and
-// minute the quote server keeps there, so that a start on the same calendar day stands on the quote
-// server's day, whichever date it has come to. Port 0 takes a free port; the port in use is printed.
-// Runs until interrupted.
+// With --book the accounts share one account book on the market's day: funds, holdings, orders,
+// deals, banks and transfers, trading like a broker on the whole made-up market the quote server
+// serves: orders beyond the day's limits or buys of odd lots are refused, a buy freezes money and a
+// sell shares, an order fills when the market's price reaches it and until then can be cancelled;
+// it answers the security query for every code of that market and values the holdings at its
+// prices. --minute and --live move that market's day as they move the quote server's, so that the
+// two, started together with the same options, stand at the same minute, and turn to the next day
+// together: orders open at the close are cancelled and the day's orders and deals go to the history
+// of their date. --day-file reads the quotes date and minute the quote server keeps there, so that a
+// start on the same calendar day stands on the quote server's day, whichever date it has come to.
+// Port 0 takes a free port; the port in use is printed. Runs until interrupted.
 
 #include "peers/DayFile.h"
 #include "peers/TradeAccountBook.h"
 #include "peers/TradeGateway.h"
 
 #include "base/RunLoop.h"
-#include "base/Timer.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -36,16 +36,6 @@ struct Arguments {
     bool live = false;
     std::optional<std::string> dayFile;
 };
-
-// Open orders fill this often, so that a user can still cancel one in between.
-constexpr double FillSeconds = 20.0;
-
-std::string today() {
-    std::time_t now = std::time(nullptr);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y%m%d", std::localtime(&now));
-    return text;
-}
 
 // A whole number from 0 to `max`.
 std::optional<int> number(const char *text, int max) {
@@ -129,20 +119,18 @@ int main(int argc, char **argv) {
     for (const auto &account : args->accounts)
         gateway.addAccount(account);
     std::optional<peers::TradeAccountBook> book;
-    base::Ref<base::Timer> matching;
     if (args->book) {
-        book.emplace(gateway, today());
-        book->trade();
         peers::MarketFixture market = peers::MarketFixture::whole();
         peers::KeptDay day = peers::startingDay(args->dayFile, market.quotesDate(), args->minute, args->live);
         market.setQuotesDate(day.quotesDate);
         market.setMinute(day.minute);
+        // Its past orders and deals lie before the market's day.
+        book.emplace(gateway, std::to_string(day.quotesDate));
+        book->trade();
         book->setMarket(market);
         if (args->live)
             book->moveWith(&base::Clock::current(), peers::DayClock::LiveSecondsPerMinute);
         book->setBanks(linkedBanks());
-        matching = base::Timer::scheduled(
-            FillSeconds, true, base::Action("fill", [&book](base::Object *) { book->fillOpenOrders(); }));
     }
     std::printf("trade gateway on 127.0.0.1:%d\n", gateway.port());
     std::fflush(stdout);

@@ -1,11 +1,26 @@
 #include "QueryRecorder.h"
 
 #include "DataBase/WT/TradeNetDataCenter.h"
+#include "peers/PriceLimits.h"
 
 #include <cmath>
 
 namespace tradequery {
 namespace {
+
+// What the gateway answered to each order: "taken <number>" or "refused <reason>".
+class OrderReplies : public base::Object, public TradeDataDelegate {
+public:
+    base::Opt<void> OnTradeDataRsp(int, const base::Ref<TradeRspData> &rsp,
+                                   const std::optional<base::Dict> &) override {
+        std::optional<base::Array> rows = rsp->getRspArray();
+        heard.push_back(rsp->successRsp() && rows && !rows->empty()
+                            ? "taken " + (*rows)[0]["1042"].stringValue()
+                            : "refused " + rsp->getRspErrMsg().value_or(""));
+        return {};
+    }
+    std::vector<std::string> heard;
+};
 
 // The account book trading as the stand-alone gateway runs it: orders placed through the trade
 // connection move funds and holdings as a broker would, read back through the landed query objects.
@@ -15,10 +30,38 @@ protected:
         book->trade();
         money->setDelegate(recorder);
     }
-    void order(const char *code, const char *price, const char *volume, int buySell) {
-        db->IO_TradeNetData()->RequestBuySell(std::monostate(), 3, "", 1, code, price, volume, buySell);
+    // The gateway's answer to the order, as OrderReplies tells it.
+    std::string order(const std::string &code, const std::string &price, const std::string &volume,
+                      int buySell) {
+        size_t heard = replies->heard.size();
+        db->IO_TradeNetData()->RequestBuySell(replies, 3, "", 1, code, price, volume, buySell);
+        settle();
+        return replies->heard.size() > heard ? replies->heard.back() : "unanswered";
+    }
+    void cancel(const std::string &number) {
+        db->IO_TradeNetData()->RequestDisentrust(std::monostate(), "600000", "", "0", number, "", "1");
         settle();
     }
+    // The order's state, its dealt volume and deal price.
+    std::string state(const std::string &number) {
+        std::optional<std::map<int, std::string>> row = book->order(number);
+        if (!row)
+            return "none";
+        auto field = [&](int tag) { return row->count(tag) ? row->at(tag) : std::string("-"); };
+        return field(1044) + ":" + field(1047) + ":" + field(1048);
+    }
+    // The book's market with 浦发银行 at a minute of the day.
+    const peers::Security &trade600000(int minute) {
+        market.setMinute(minute);
+        book->setMarket(market);
+        return *market.find("SH600000");
+    }
+    static std::string price(int32_t cents) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d.%02d", cents / 100, cents % 100);
+        return text;
+    }
+
     std::string available() {
         money->reqMoney();
         settle();
@@ -37,6 +80,8 @@ protected:
 
     base::Ref<QueryRecorder> recorder = base::make<QueryRecorder>();
     base::Ref<MoneyHoldData> money = TradeDataLayerBase::create<MoneyHoldData>("MoneyHoldNotify");
+    base::Ref<OrderReplies> replies = base::make<OrderReplies>();
+    peers::MarketFixture market = peers::MarketFixture::standard();
 };
 
 TEST_F(BrokerBookTest, ABuyFreezesMoneyACancelReleasesItAndAFillMovesItIntoHoldings) {
@@ -82,6 +127,168 @@ TEST_F(BrokerBookTest, OrdersBeyondTheFundsOrTheSellableSharesAreRefused) {
     EXPECT_EQ(available(), "100000.00");
     EXPECT_EQ(book->holding("600000")->frozen, 0);
     EXPECT_EQ(book->fillOpenOrders(), 0);
+}
+
+// The broker refuses what the exchange would, with its reason, and freezes nothing for it. The limits
+// are those of the quotes date's previous close, as the order panel shows them.
+TEST_F(BrokerBookTest, OrdersBeyondTheDaysLimitsOrOfOddLotsAreRefusedWithTheBrokersReason) {
+    const peers::Security &spdb = trade600000(peers::MarketFixture::CloseMinute);
+    peers::PriceLimits limits = peers::PriceLimits::around(market.previousClose(spdb));
+    std::string last = price(market.quote(spdb).last);
+    ASSERT_LT(limits.up, 9999);
+    struct Case {
+        const char *name;
+        std::string code, price, volume;
+        int side;
+        const char *reason;
+    } cases[] = {
+        {"a sell far above the market", "600000", "99.99", "100", 1, peers::TradeAccountBook::kAboveUpLimit},
+        {"a buy a tick above the 涨停", "600000", price(limits.up + 1), "100", 0,
+         peers::TradeAccountBook::kAboveUpLimit},
+        {"a sell a tick above the 涨停", "600000", price(limits.up + 1), "100", 1,
+         peers::TradeAccountBook::kAboveUpLimit},
+        {"a buy a tick below the 跌停", "600000", price(limits.down - 1), "100", 0,
+         peers::TradeAccountBook::kBelowDownLimit},
+        {"a sell a tick below the 跌停", "600000", price(limits.down - 1), "100", 1,
+         peers::TradeAccountBook::kBelowDownLimit},
+        {"a buy of an odd lot", "600000", last, "150", 0, peers::TradeAccountBook::kOddLotBuy},
+        {"a code the market does not trade", "609999", "10.00", "100", 0,
+         peers::TradeAccountBook::kUnknownCode},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(order(c.code, c.price, c.volume, c.side), std::string("refused ") + c.reason);
+        EXPECT_EQ(available(), "100000.00");
+        EXPECT_EQ(book->holding("600000")->frozen, 0);
+        EXPECT_EQ(book->holding("600000")->volume, 5000);
+    }
+    EXPECT_FALSE(book->order("E0")) << "no order was taken";
+    EXPECT_EQ(book->fillOpenOrders(), 0);
+}
+
+// A buy below the market waits and can be cancelled, its money frozen until then; an order that
+// crosses the market as it comes deals at once at the market's price, within the day's limits.
+TEST_F(BrokerBookTest, AnOrderWaitsForTheMarketOrDealsAtItsPrice) {
+    const peers::Security &spdb = trade600000(peers::MarketFixture::CloseMinute);
+    peers::PriceLimits limits = peers::PriceLimits::around(market.previousClose(spdb));
+    int32_t last = market.quote(spdb).last;
+    ASSERT_GT(last - 10, limits.down);
+
+    EXPECT_EQ(order("600000", price(last - 10), "1000", 0), "taken E0");
+    EXPECT_EQ(state("E0"), "已报:0:-") << "below the market it waits";
+    EXPECT_EQ(available(), price(10000000 - (last - 10) * 1000));
+    EXPECT_EQ(book->fillOpenOrders(), 0) << "the market stands above it";
+    cancel("E0");
+    EXPECT_EQ(state("E0"), "已撤:0:-");
+    EXPECT_EQ(available(), "100000.00") << "the cancel releases its money";
+
+    EXPECT_EQ(order("600000", price(limits.up), "1000", 0), "taken E1");
+    EXPECT_EQ(state("E1"), "已成:1000:" + price(last)) << "a buy above the market pays the market's price";
+    EXPECT_EQ(available(), price(10000000 - last * 1000));
+    EXPECT_EQ(book->holding("600000")->volume, 6000);
+    // 5000 at 8.12 and 1000 at the market's price, to the nearest cent.
+    EXPECT_EQ(book->holding("600000")->costCents, (5000 * 812 + 1000 * last + 3000) / 6000);
+
+    EXPECT_EQ(order("600000", price(limits.down), "2000", 1), "taken E2");
+    EXPECT_EQ(state("E2"), "已成:2000:" + price(last)) << "a sell below the market gets the market's price";
+    EXPECT_EQ(available(), price(10000000 + last * 1000));
+    EXPECT_EQ(book->holding("600000")->volume, 4000);
+    EXPECT_EQ(book->holding("600000")->frozen, 0);
+}
+
+// As the day moves, an order that waited deals at its own price in the minute the market reaches it.
+TEST_F(BrokerBookTest, AnOrderThatWaitedDealsAtItsOwnPriceWhenTheMarketReachesIt) {
+    struct Case {
+        const char *name;
+        int side;
+        int direction; // of the market's move that reaches the order
+    } cases[] = {{"a buy below the market", 0, -1}, {"a sell above it", 1, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        book->trade();
+        const peers::Security &spdb = trade600000(peers::DayClock::LiveStartMinute);
+        book->moveWith(&clock, peers::DayClock::LiveSecondsPerMinute);
+        // The order a tick beyond the market now and in the next minute, and the first later minute
+        // that reaches it.
+        peers::MarketFixture ahead = market;
+        ahead.step();
+        int32_t beyond = c.direction * std::max(c.direction * market.quote(spdb).last,
+                                                c.direction * ahead.quote(spdb).last);
+        int32_t own = beyond + c.direction;
+        int minutes = 1;
+        do {
+            ahead.step();
+            ++minutes;
+        } while ((ahead.quote(spdb).last - own) * c.direction < 0 && ahead.minute() < ahead.CloseMinute);
+        ASSERT_GE((ahead.quote(spdb).last - own) * c.direction, 0) << "the day never goes there";
+
+        ASSERT_GT(minutes, 1) << "it waits a minute at least";
+        long funds = book->funds(0);
+        EXPECT_EQ(order("600000", price(own), "100", c.side), "taken E0");
+        driver.advance((minutes - 1) * peers::DayClock::LiveSecondsPerMinute);
+        available();
+        EXPECT_EQ(state("E0"), "已报:0:-") << "not reached in " << minutes - 1 << " minutes";
+        driver.advance(peers::DayClock::LiveSecondsPerMinute);
+        available();
+        EXPECT_EQ(state("E0"), "已成:100:" + price(own))
+            << "reached in the minute quoting " << price(ahead.quote(spdb).last);
+        EXPECT_EQ(book->funds(0), funds + (c.side == 0 ? -own : own) * 100);
+        book->moveWith(nullptr, 0);
+    }
+}
+
+// The gateway's day is the market's: when it turns, the order open at the close is cancelled and
+// releases its money, it never deals on the new day, today's lists start empty and the day before's
+// orders and deals are found in the history of their date.
+TEST_F(BrokerBookTest, TheDayTurnsWithTheMarketEndingWhatIsOpen) {
+    const peers::Security &spdb = trade600000(peers::MarketFixture::CloseMinute - 1);
+    book->moveWith(&clock, peers::DayClock::LiveSecondsPerMinute);
+    peers::PriceLimits limits = peers::PriceLimits::around(market.previousClose(spdb));
+    int32_t last = market.quote(spdb).last;
+    ASSERT_EQ(order("600000", price(limits.up), "100", 0), "taken E0");
+    ASSERT_EQ(order("600000", price(limits.down), "1000", 0), "taken E1");
+    ASSERT_EQ(state("E1"), "已报:0:-");
+    std::string closed = std::to_string(market.quotesDate());
+    std::string shownClosed = closed.substr(0, 4) + "-" + closed.substr(4, 2) + "-" + closed.substr(6, 2);
+
+    auto entrusts = TradeDataLayerBase::create<EntrustQueryData>("EntrustQueryNotify");
+    auto deals = TradeDataLayerBase::create<DealQueryData>("DealQueryNotify");
+    entrusts->setDelegate(recorder);
+    deals->setDelegate(recorder);
+    // The numbers of the rows the last query showed, each with its state or deal price.
+    auto shown = [&](const char *field) {
+        settle();
+        std::vector<std::string> rows;
+        for (const base::Value &row : recorder->lastRows.value_or(base::Array()))
+            rows.push_back(row["1042"].stringValue() + ":" + row[field].stringValue());
+        recorder->lastRows.reset();
+        return rows;
+    };
+    using Rows = std::vector<std::string>;
+    entrusts->SearchEntrust(shownDay(0), shownDay(0));
+    EXPECT_EQ(shown("1043"), (Rows{"E0:已成", "E1:已报"}));
+
+    // The close's minute, then the next weekday's opening minute.
+    driver.advance(2 * peers::DayClock::LiveSecondsPerMinute);
+    EXPECT_EQ(available(), price(10000000 - last * 100)) << "the open buy's money is released";
+    EXPECT_EQ(state("E1"), "none") << "no longer today's";
+    entrusts->SearchEntrust(shownDay(0), shownDay(0));
+    EXPECT_EQ(shown("1043"), Rows{});
+    deals->SearchDeal(shownDay(0), shownDay(0));
+    EXPECT_EQ(shown("1048"), Rows{});
+    entrusts->SearchEntrust(shownClosed, shownClosed);
+    EXPECT_EQ(shown("1043"), (Rows{"E0:已成", "E1:已撤"}));
+    deals->SearchDeal(shownClosed, shownClosed);
+    EXPECT_EQ(shown("1048"), Rows{"E0:" + price(last)});
+
+    // An hour into the new day, whatever its prices.
+    driver.advance(60 * peers::DayClock::LiveSecondsPerMinute);
+    EXPECT_EQ(available(), price(10000000 - last * 100));
+    EXPECT_EQ(book->holding("600000")->volume, 5100) << "the ended order never deals";
+    deals->SearchDeal(shownDay(0), shownDay(0));
+    EXPECT_EQ(shown("1048"), Rows{});
+    entrusts->SearchEntrust(shownClosed.substr(0, 8) + "01", shownClosed); // not the history on show
+    EXPECT_EQ(shown("1043"), (Rows{"E0:已成", "E1:已撤"}));
 }
 
 // The holdings are worth what the market quotes: their latest price, market value and floating profit

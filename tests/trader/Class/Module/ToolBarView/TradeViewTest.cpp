@@ -1107,6 +1107,7 @@ TEST_F(OrderTest, ASecurityReplyWithoutItsRowIsAFailureAskedAgain) {
 // order's number proves nothing of the session's key and is not the answer: a plain "success" ahead of the
 // gateway's own refusal leaves the refusal to be told.
 TEST_F(OrderTest, AnOrderIsRefusedByNameOrLost) {
+    base::Ref<TradeView> order = open(101);
     const std::string unknown = TradeView::kOutcomeUnknown;
     const std::string unproven = unknown + "\n" + TradeRequestWatch::kUnprovenReasonLabel;
     struct Case {
@@ -1118,6 +1119,8 @@ TEST_F(OrderTest, AnOrderIsRefusedByNameOrLost) {
         {"refused with a reason", [&] { book->failNext(11116, "资金不足"); },
          "委托失败：资金不足（买入 600000，100股）"},
         {"refused without one", [&] { book->failNext(11116, ""); }, "委托失败（买入 600000，100股）"},
+        {"refused by the broker's own rules", [&] { order->priceField().setText("99.99"); },
+         "委托失败：委托价格超过涨停价格（买入 600000，100股）"},
         {"refused with the connection's words",
          [&] { book->failNext(11116, TradeDataBase::kDisconnectedText); },
          "委托失败：交易服务器已断开，请重新登录！（买入 600000，100股）"},
@@ -1158,7 +1161,6 @@ TEST_F(OrderTest, AnOrderIsRefusedByNameOrLost) {
          },
          "委托失败：资金不足（买入 600000，100股）"},
     };
-    base::Ref<TradeView> order = open(101);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         fillForm(*order, "600000", "100");
