@@ -3,6 +3,9 @@
 // holds.
 #include "DetailCentreFixture.h"
 
+#include "DataBase/NetData/IndexGXItem.h"
+#include "DataBase/NetData/StkMinLineItem.h"
+
 #include <sstream>
 
 namespace detailcentre {
