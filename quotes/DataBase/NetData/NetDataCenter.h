@@ -276,7 +276,9 @@ public:
     using PackList = std::vector<base::Ref<base::Object>>;
 
     // One request of a pack-driven series; nothing for a missing or busy pack, or for ex-rights
-    // already known. Marks the pack busy.
+    // already known. Marks the pack busy. An unpaged list of ticks, deals or big orders whose rows
+    // were asked on another quotes date than the one known now first starts again empty, as on a
+    // client started that day.
     void RequestArrayData(const QuoteRequester &requester, int reqType, const base::Ref<RequestPosItem> &pack,
                           const base::Ref<StockBasicInf> &rspInfo = nullptr);
     void RequestStkStrikeDetail(const QuoteRequester &requester, const base::Ref<RequestPosItem> &pack);

@@ -43,6 +43,35 @@ int32_t positionAfter(int32_t first, int64_t rows) {
     return int32_t(std::clamp<int64_t>(first + rows, 0, INT32_MAX));
 }
 
+// Lists of one trading day's rows, asked for from where the last reply ended.
+bool isDayList(int reqType) {
+    switch (reqType) {
+    case StrikeDetailType:
+    case DealDetailType:
+    case StockDDDetailV2Type:
+    case StockDDDetailType:
+    case IndexDDDetailV2Type:
+    case IndexDDDetailType:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A day's list asked on from yesterday's position gets only the new day's rows past that position
+// (none while the new day is shorter) behind yesterday's. So once the quotes date differs from the
+// one its rows were asked on, the list starts again empty and without a position, as the list of a
+// client started on the new day does. A paged list keeps the position its owner gives it.
+void followQuotesDate(RequestPosItem &pack, int32_t quotesDate) {
+    if (quotesDate < 1 || pack.tag == PagedTag)
+        return;
+    if (pack.quotesDate >= 1 && pack.quotesDate != quotesDate) {
+        pack.rspArray.clear();
+        pack.pos = -1;
+    }
+    pack.quotesDate = quotesDate;
+}
+
 void skipBytes(ByteView frame, uint32_t &pos, uint32_t count) {
     pos = uint32_t(std::min<uint64_t>(uint64_t(pos) + count, frame.size()));
 }
@@ -146,6 +175,8 @@ void NetDataCenter::RequestArrayData(const QuoteRequester &requester, int reqTyp
                                      const base::Ref<StockBasicInf> &rspInfo) {
     if (!pack || (reqType == ExrightType && pack->isRsp) || !pack->isIdle)
         return;
+    if (isDayList(reqType))
+        followQuotesDate(*pack, IO_QuotesDate);
     pack->isIdle = false;
     int32_t start = std::max(pack->pos, 0);
     auto params = base::make<ReqParams>(ReqParams{{"stockDetailReqNo", pack->reqNo}});

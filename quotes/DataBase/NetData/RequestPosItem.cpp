@@ -109,6 +109,7 @@ base::Ref<RequestPosItem> RequestPosDict::initItem(int32_t key, const std::strin
     item->reqNo = reqNo;
     item->pos = -1;
     item->savedPos = -1;
+    item->quotesDate = 0;
     item->isIdle = true;
     return item;
 }

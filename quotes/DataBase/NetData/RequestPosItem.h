@@ -30,6 +30,8 @@ public:
     std::vector<base::Ref<base::Object>> rspArray;
     base::Dict rspDict;
     double updateTick = 0;
+    // The quotes date (yyyymmdd) on which the rows of a day's list were asked for; 0 before any.
+    int32_t quotesDate = 0;
     int32_t tag = 0;
     base::Ref<base::Object> obj;
 

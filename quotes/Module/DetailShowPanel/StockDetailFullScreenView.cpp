@@ -178,16 +178,21 @@ void StockDetailFullScreenView::setUp() {
 void StockDetailFullScreenView::SetStockCode(const std::string &code,
                                              const base::Ref<StockBasicInf> &basicInf, int strikeLastPos) {
     m_strikePack->code = code;
-    m_strikeLastPos = strikeLastPos;
+    m_basicInf = basicInf;
     const base::Ref<DataBase> &db = DataBase::sharedDataBase();
     m_quotesDate = db && db->IO_NetDataCenter() ? db->IO_NetDataCenter()->IO_QuotesDate : 0;
+    openOnNewest(strikeLastPos);
+}
+
+void StockDetailFullScreenView::openOnNewest(int strikeLastPos) {
+    m_strikeLastPos = strikeLastPos;
     loadCache();
     int last = std::max(strikeLastPos, 0) / PageTicks;
     m_currentPageNo = m_maxPageNo = m_scrollPrevPageNo = last;
     setContentPages(last + 1);
     for (const auto &page : m_scrollSubViewArray)
-        if (basicInf)
-            page->SetBasicInf(*basicInf);
+        if (m_basicInf)
+            page->SetBasicInf(*m_basicInf);
     showPage(*m_scrollSubViewArray[0], last);
     showPage(*m_scrollSubViewArray[1], last - 1);
     showPage(*m_scrollSubViewArray[2], -1);
@@ -306,7 +311,11 @@ bool StockDetailFullScreenView::addTick(const base::Ref<StkStrikeDetailItem> &ti
 // --- Live ticks
 
 void StockDetailFullScreenView::UpdateParentStrikeArray(const std::vector<base::Ref<base::Object>> &strikes,
-                                                        int) {
+                                                        int lastPos, int32_t quotesDate) {
+    if (quotesDate >= 1 && m_quotesDate >= 1 && quotesDate != m_quotesDate) {
+        startNewDay(quotesDate, lastPos);
+        return;
+    }
     if (m_maxPageNo < 0)
         return;
     base::Ref<StrikeDetailPageInfo> last = m_strikePageDict->getPageInfoWithCreate(m_maxPageNo);
@@ -333,6 +342,20 @@ void StockDetailFullScreenView::UpdateParentStrikeArray(const std::vector<base::
         ResetNewPageView(newestPage);
     else
         refreshViewOf(m_maxPageNo);
+}
+
+// The ticks held are the day before's: they go to that day's cache, and the pager opens again on the
+// new day's newest tick. Replies to the day before's requests find a cursor no longer asked with.
+void StockDetailFullScreenView::startNewDay(int32_t quotesDate, int strikeLastPos) {
+    saveCache();
+    m_quotesDate = quotesDate;
+    m_strikePageDict = base::make<StrikeDetailPageDict>();
+    m_waitingReqPageNoArray.clear();
+    m_isBusyofReqStrike = false;
+    m_reqPageNo = -1;
+    m_strikePack = makeCursor(m_strikePack->code);
+    base::RunLoop::main().cancelPerforms(this, kTimeoutAction);
+    openOnNewest(strikeLastPos);
 }
 
 void StockDetailFullScreenView::ResetNewPageView(int pageNo) {

@@ -69,9 +69,10 @@ public:
 // 150. It opens on the page of the newest tick and fetches that page and the one before, then
 // whatever page the user swipes to, 30 ticks a request, one request at a time (further wishes wait
 // in a list, a swipe's at its front). Live ticks from the detail screen extend the last page; a
-// live batch that would leave a gap is ignored. The busy state ends when the quote connection comes
-// back or 10 s after a request without its reply, and the waiting pages are asked again; the given-up
-// request's reply is ignored if it still comes. The day's ticks are read from the tick cache when
+// live batch that would leave a gap is ignored, and live ticks of a new day start the pages again
+// on that day. The busy state ends when the quote connection comes back or 10 s after a request
+// without its reply, and the waiting pages are asked again; the given-up request's reply is ignored
+// if it still comes. The day's ticks are read from the tick cache when
 // it opens and written back, under the pager's own code, when it goes away; it goes when the
 // screen moves to another security, so no other security's ticks reach its pages.
 class StockDetailFullScreenView : public ui::View, public DataPoolDelegate {
@@ -98,8 +99,11 @@ public:
     // Loads the cache and starts fetching the page of the newest tick, `strikeLastPos`.
     void SetStockCode(const std::string &code, const base::Ref<StockBasicInf> &basicInf, int strikeLastPos);
     void ShowWithAnimationZoomToRect(gfx::Rect rect);
-    // The detail screen's newest ticks, `lastPos` the position of the last one.
-    void UpdateParentStrikeArray(const std::vector<base::Ref<base::Object>> &strikes, int lastPos);
+    // The detail screen's newest ticks, `lastPos` the position of the last one, asked on the quotes
+    // date `quotesDate` (0: not known). Ticks of another date than the pager's day start it again
+    // on that day.
+    void UpdateParentStrikeArray(const std::vector<base::Ref<base::Object>> &strikes, int lastPos,
+                                 int32_t quotesDate);
     // The close button: shrinks back, then goes as Dismiss does.
     void GoBackAction();
     // Goes at once: tells the delegate and leaves its superview, which frees it and so writes the
@@ -127,6 +131,9 @@ public:
 
 private:
     struct Relay;
+    // The pages and requests from the newest tick's page, reading the day's cache first.
+    void openOnNewest(int strikeLastPos);
+    void startNewDay(int32_t quotesDate, int strikeLastPos);
     bool reqOnePageStrike(int pageNo);
     void reqWaitingPages();
     void replyMissing();
@@ -159,5 +166,7 @@ private:
     int m_reqPageNo = -1;
     int m_strikeLastPos = -1;
     int m_maxPageNo = -1, m_currentPageNo = -1, m_scrollPrevPageNo = -1;
+    // The day of the pages and their cache.
     int m_quotesDate = 0;
+    base::Ref<StockBasicInf> m_basicInf;
 };

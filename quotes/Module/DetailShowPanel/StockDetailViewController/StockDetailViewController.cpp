@@ -400,7 +400,7 @@ void StockDetailViewController::DataPoolCallBack(int32_t reqType, const base::Re
                                                          ? m_rightStockDetailPanel->strikeFullScreenView()
                                                          : m_rightProdDetailPanel->strikeFullScreenView();
         if (pager && rows(2970))
-            pager->UpdateParentStrikeArray(*rows(2970), lastPos);
+            pager->UpdateParentStrikeArray(*rows(2970), lastPos, pos ? pos->quotesDate : 0);
         break;
     }
     case 2976:

@@ -3,6 +3,7 @@
 #include "DataBase/ComAPI.h"
 #include "Module/StockDataBaseMgnt/LocalFileFunc/LocalFileFunc.h"
 #include "base/FileManager.h"
+#include "peers/MarketSeries.h"
 
 #include <tuple>
 
@@ -186,7 +187,7 @@ TEST_F(TickPagerTest, LiveTicksExtendTheLastPageAndMoveOnlyAReaderOfIt) {
     settle();
     ASSERT_EQ(pager->strikePageDict().getPageInfo(0)->array.size(), 150u);
     // The reader is on the last page: a new page takes them along.
-    pager->UpdateParentStrikeArray(ticks(120, 160), 160);
+    pager->UpdateParentStrikeArray(ticks(120, 160), 160, quotesDate);
     EXPECT_EQ(pager->maxPageNo(), 1);
     EXPECT_EQ(pager->currentPageNo(), 1);
     EXPECT_EQ(pager->pageInfoLabel().text(), "第 2 页, 共 2 页");
@@ -194,13 +195,13 @@ TEST_F(TickPagerTest, LiveTicksExtendTheLastPageAndMoveOnlyAReaderOfIt) {
     EXPECT_EQ(pager->strikePageDict().getPageInfo(1)->array.size(), 11u);
     // A reader further back only sees the count grow.
     pager->stockDetailScrollView().setContentOffset({0, 0});
-    pager->UpdateParentStrikeArray(ticks(161, 310), 310);
+    pager->UpdateParentStrikeArray(ticks(161, 310), 310, quotesDate);
     EXPECT_EQ(pager->pageInfoLabel().text(), "第 1 页, 共 3 页");
     EXPECT_EQ(pager->strikePageDict().getPageInfo(1)->array.size(), 150u);
     EXPECT_TRUE(pager->strikePageDict().getPageInfo(1)->isGetAllData);
     EXPECT_EQ(pager->strikePageDict().getPageInfo(2)->array.size(), 11u);
     // Ticks that would leave a gap are ignored.
-    pager->UpdateParentStrikeArray(ticks(330, 340), 340);
+    pager->UpdateParentStrikeArray(ticks(330, 340), 340, quotesDate);
     EXPECT_EQ(pager->strikePageDict().getPageInfo(2)->array.size(), 11u);
     EXPECT_EQ(pager->maxPageNo(), 2);
 }
@@ -322,6 +323,55 @@ TEST_F(TickPagerTest, TheStockPanelsTicksOpenThePagerAndTheScreenFeedsIt) {
     pager.reset();
     app.advance(StockDetailFullScreenView::ZoomSeconds + 0.1);
     EXPECT_FALSE(panel->strikeFullScreenView());
+}
+
+// The server's day turns with the pager open at 14:40: once the screen's ticks are the new day's,
+// the pager holds the new day's ticks as the server has them at 09:49, and the day before's stay
+// in that day's cache.
+TEST_F(TickPagerTest, AtTheDayTurnThePagerStartsAgainOnTheNewDay) {
+    constexpr int OpenedAt = peers::MarketFixture::CloseMinute - 20, NewDayMinute = 19;
+    quotes.setMarketMinute(OpenedAt);
+    auto screen = DetailScreenTest::open(kCode);
+    RightStockDetailPanel *panel = screen->rightStockDetailPanel();
+    ASSERT_TRUE(panel);
+    base::Ref<StockDetailFullScreenView> pager = openTickPager(*panel);
+    ASSERT_TRUE(pager);
+    settle();
+    ASSERT_GE(pager->maxPageNo(), 2);
+    using Tick = std::tuple<int, int, int, int>;
+    auto pages = [&] {
+        std::vector<Tick> out;
+        for (const auto &[pageNo, page] : pager->strikePageDict().pages)
+            for (const auto &t : page->array)
+                out.emplace_back(t->pos, t->time, t->dealPrice, t->dealVol);
+        return out;
+    };
+    auto served = [&] {
+        peers::MarketSeries series = quotes.series();
+        std::vector<Tick> out;
+        for (const peers::MarketSeries::Deal &d : series.ticks(*series.find(kCode)))
+            out.emplace_back(int(out.size()), d.time, d.price, d.volume);
+        return out;
+    };
+    const std::vector<Tick> dayBefore = pages();
+
+    quotes.stepDay(peers::MarketFixture::CloseMinute - OpenedAt + 1 + NewDayMinute);
+    // The quotes date is asked every 30 s; the screen refreshes meanwhile and after.
+    advance(30 + 2 * StockDetailViewController::RefreshPeriod + 0.5);
+    ASSERT_NE(db->IO_NetDataCenter()->IO_QuotesDate, quotesDate);
+    EXPECT_EQ(pages(), served());
+    EXPECT_EQ(pager->maxPageNo(), 0);
+    EXPECT_EQ(pager->pageInfoLabel().text(), "第 1 页, 共 1 页");
+    std::vector<base::Ref<StkStrikeDetailItem>> cached;
+    ASSERT_TRUE(LocalFileFunc::readStrikeDetail(kCode, cached, quotesDate));
+    std::vector<Tick> cachedTicks;
+    for (const auto &t : cached)
+        cachedTicks.emplace_back(t->pos, t->time, t->dealPrice, t->dealVol);
+    EXPECT_EQ(cachedTicks, dayBefore);
+
+    pager->closeButton().sendActions(ui::TouchUpInside);
+    pager.reset();
+    app.advance(StockDetailFullScreenView::ZoomSeconds + 0.1);
 }
 
 // A holding tapped in the trade panel moves the screen to another security: the pager goes with
