@@ -1,6 +1,5 @@
 #include "Common/Gdip.h"
 
-#include "base/Str.h"
 #include "gfx/Gradient.h"
 #include "gfx/Text.h"
 
@@ -20,7 +19,7 @@ bool isDigit(char c) {
 }
 
 // A label's text around the first number that shows a fraction: what comes before its digits (the
-// sign), its magnitude, how many decimals it shows, and what follows (the unit).
+// sign), its whole and decimal digits, and what follows (the unit).
 class LabelNumber {
 public:
     explicit LabelNumber(std::string_view text) : head_(text) {
@@ -33,24 +32,44 @@ public:
             while (end < text.size() && isDigit(text[end]))
                 ++end;
             head_ = std::string(text.substr(0, begin));
-            magnitude_ = base::str::toDouble(text.substr(begin, end - begin));
-            decimals_ = int(end - dot - 1);
+            whole_ = std::string(text.substr(begin, dot - begin));
+            fraction_ = std::string(text.substr(dot + 1, end - dot - 1));
             tail_ = std::string(text.substr(end));
             return;
         }
     }
 
-    int decimals() const { return decimals_; }
-    // The text with the number rounded to that many of its decimals as printf rounds; the sign
-    // stays, even on a number that rounds to zero. A text without a fraction is all head.
+    int decimals() const { return int(fraction_.size()); }
+    // The text with the number rounded to that many of its decimals; the sign stays, even on a
+    // number that rounds to zero. A text without a fraction is all head.
     std::string withDecimals(int decimals) const {
-        return decimals_ == 0 ? head_ : head_ + base::str::format("%.*f", decimals, magnitude_) + tail_;
+        return fraction_.empty() ? head_ : head_ + rounded(size_t(decimals)) + tail_;
     }
 
 private:
-    std::string head_, tail_;
-    double magnitude_ = 0;
-    int decimals_ = 0;
+    // Rounded half away from zero (四舍五入) on the figure's own digits: a binary double of "2.675"
+    // lies below it, and printf would round it down.
+    std::string rounded(size_t decimals) const {
+        std::string digits = whole_ + fraction_.substr(0, decimals);
+        if (decimals < fraction_.size() && fraction_[decimals] >= '5')
+            carryUp(digits);
+        if (decimals == 0)
+            return digits;
+        const size_t point = digits.size() - decimals;
+        return digits.substr(0, point) + '.' + digits.substr(point);
+    }
+    static void carryUp(std::string &digits) {
+        for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+            if (*it != '9') {
+                ++*it;
+                return;
+            }
+            *it = '0';
+        }
+        digits.insert(digits.begin(), '1');
+    }
+
+    std::string head_, whole_, fraction_, tail_;
 };
 
 float widthOf(const std::string &text, const gfx::Font &font) {

@@ -58,9 +58,9 @@ public:
                               int alignment);
 
     // A number's text as it fits a width whole: a point smaller at a time down to 12 points; when
-    // that is not enough, one decimal fewer, rounded as printf rounds ("%.2f"), from the given size
-    // again; with no decimals left, smaller still. The sign, the whole digits and the unit are
-    // never dropped, so a label never reads as another number.
+    // that is not enough, one decimal fewer, rounded half away from zero (四舍五入) on the text's own
+    // digits, from the given size again; with no decimals left, smaller still. The sign, the whole digits and
+    // the unit are never dropped, so a label never reads as another number.
     struct FittedNumber {
         std::string text;
         base::Ref<gfx::Font> font;

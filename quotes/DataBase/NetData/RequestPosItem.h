@@ -101,7 +101,6 @@ public:
     int32_t rspCount = 0;
     int32_t rspFirstTime = 0;
     int32_t rspLastTime = 0;
-    int32_t exrightPosOffset = 0;
     int32_t dataExrightType = 0;
     int32_t dataExrightDate = 0;
     // 1 ordinary request, 2 forward batch.

@@ -371,14 +371,12 @@ void StockDetailData::calcExrightOnRspKLine(const base::Ref<KLinePack> &pack, in
         return;
     pack->dataExrightType = exrightType;
     pack->dataExrightDate = exrightDate;
-    if (pack->isRealForwardReq) {
-        StockFunc::SetKLineExrightFlag(pack->rspArray, *events, pack->exrightPosOffset);
-        pack->exrightPosOffset = int32_t(pack->rspArray.size());
-        if (exrightType > 0)
-            StockFunc::calcKLineExrightData(exrightType, exrightDate, digit(), pack->rspArray, *events);
-    } else if (exrightType > 0) {
-        StockFunc::calcLastKLineExright(exrightType, exrightDate, digit(), pack->rspArray, *events);
-    }
+    // A reply places candles at either end, older ones in front and a refresh's behind (more than
+    // one once the server's day has turned, with the candles between), or replaces them all; so
+    // every candle is marked and adjusted again, exactly as choosing the adjustment afresh does.
+    StockFunc::SetKLineExrightFlag(pack->rspArray, *events, 0);
+    if (exrightType > 0)
+        StockFunc::calcKLineExrightData(exrightType, exrightDate, digit(), pack->rspArray, *events);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -103,7 +103,8 @@ public:
     bool multiDayFromDays() const;
     // The user changed the adjustment: the list to show afterwards, or null.
     ObjectList *calcOnChangeExright(int exrightType, int exrightDate, int ktype);
-    // On every candle reply while events are known.
+    // On every candle reply while events are known: every candle held is marked and adjusted as
+    // choosing the adjustment does, wherever the reply placed it.
     void calcExrightOnRspKLine(const base::Ref<KLinePack> &pack, int exrightType, int exrightDate);
 
     // Comparison securities.

@@ -321,37 +321,6 @@ bool StockFunc::calcKLineExrightData(int exrightType, int exrightDate, int digit
     return true;
 }
 
-bool StockFunc::calcLastKLineExright(int exrightType, int exrightDate, int digit, const ObjectList &klineList,
-                                     const ObjectList &exrightList) {
-    std::vector<KLineItem *> candles = candlesOf(klineList);
-    std::vector<const NewExrightItem *> events = eventsOf(exrightList);
-    if (events.empty() || candles.empty())
-        return false;
-    KLineItem &last = *candles.back();
-    const bool onEvent = last.time == events.back()->date;
-    int8_t flag = NoExright;
-    if (exrightType == ForwardAdjust) {
-        if (exrightDate < 1)
-            return false;
-        flag = onEvent ? (last.time == exrightDate ? ExrightForward : ExrightNotShown) : NoExright;
-    } else if (exrightType == BackwardAdjust) {
-        FactorList factors;
-        if (exrightDate >= 1)
-            calcExrightList(exrightList, factors, exrightType, exrightDate);
-        if (factors.empty())
-            return false;
-        flag = onEvent ? ExrightBackward : NoExright;
-        Factor f = factorOf(factors.back().get());
-        applyBackward(last, f, priceScale(digit));
-    } else {
-        flag = onEvent ? ExrightNotShown : NoExright;
-    }
-    last.exrightFlag = flag;
-    if (flag >= ExrightNotShown)
-        last.exrightDate = last.time;
-    return true;
-}
-
 bool StockFunc::SetKLineExrightFlag(const ObjectList &klineList, const ObjectList &exrightList,
                                     int posOffset) {
     std::vector<const NewExrightItem *> events = eventsOf(exrightList);

@@ -71,9 +71,6 @@ public:
     // nothing, for an empty list, a directional type without base date, or no event on its side.
     static bool calcKLineExrightData(int exrightType, int exrightDate, int digit, const ObjectList &klineList,
                                      const ObjectList &exrightList);
-    // Marks, and for a backward adjustment adjusts, the newest candle after a refresh.
-    static bool calcLastKLineExright(int exrightType, int exrightDate, int digit, const ObjectList &klineList,
-                                     const ObjectList &exrightList);
     // Marks the candles an event falls on among the first (count − posOffset).
     static bool SetKLineExrightFlag(const ObjectList &klineList, const ObjectList &exrightList,
                                     int posOffset);

@@ -162,6 +162,14 @@ TEST(Gdip, ANumberTooWideForItsColumnIsFittedWhole) {
         {"-123456", 40, "-123456", 10}, // no decimals to give up: smaller than 12 points
         {"×1亿", 20, "×1亿", 7},
         {"-12.6", 14, "-13", 9}, // no decimals left, then smaller
+        // A dropped decimal rounds half away from zero (四舍五入) on the figure's own digits, where
+        // printf on a binary double rounds these down.
+        {"2.675", 28, "2.68", 14},
+        {"-7.05%", 38, "-7.1%", 14},
+        {"-1.005亿", 46, "-1.01亿", 13},
+        {"0.125", 28, "0.13", 14},
+        {"0.995", 28, "1.00", 14}, // the carry crosses the point
+        {"-0.15", 25, "-0.2", 14},
     };
     auto font = StyleFunc::getSysFont(14);
     for (const Case &c : cases) {

@@ -74,5 +74,60 @@ TEST_F(DayTurnTest, ACandleChartKeepsItsHistoryAndAddsTheNewDay) {
     }
 }
 
+// Under 后复权 every day the refreshes place across the turn, the new day's and those between, is
+// adjusted as choosing 后复权 again then adjusts it: at the first refresh after the turn and 30 s on,
+// on the screen and full-screen, and in the weeks built from the days.
+TEST_F(DayTurnTest, ABackwardAdjustedChartAdjustsEveryDayItPlaces) {
+    constexpr int32_t Backward = 2, BackwardBase = 19900101;
+    struct Case {
+        const char *name;
+        int ktype;
+        bool fullScreen;
+        double later;
+    };
+    const Case cases[] = {
+        {"days at the first refresh", 7, false, 0},
+        {"days 30 s on", 7, false, 30},
+        {"days full-screen 30 s on", 7, true, 30},
+        {"weeks at the first refresh", 8, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        startToday();
+        base::FileManager::remove(documentsFile("data"));
+        base::Ref<StockDetailViewController> screen = openOnPeriod("SH600000", c.ktype);
+        if (c.fullScreen) {
+            screen->ZoomInAction();
+            app.advance(0.5);
+            ASSERT_NE(screen->curFullScreenVC(), nullptr);
+        }
+        screen->changeExright(Backward, BackwardBase);
+        settle();
+        KLineView &view = *screen->curKLineView();
+        ASSERT_EQ(view.exrightType(), Backward);
+
+        turnTheDay();
+        advance(StockDetailViewController::RefreshPeriod + 0.5 + c.later);
+        const std::vector<qvtest::ChartCandle> shown = qvtest::chartCandles(view.chart().klineList().get());
+        ASSERT_TRUE(!shown.empty() && StockFunc::getKLineFullDate(shown.back().time, c.ktype) >= NextDay);
+        screen->changeExright(0, 0);
+        screen->changeExright(Backward, BackwardBase);
+        settle();
+        const std::vector<qvtest::ChartCandle> afresh = qvtest::chartCandles(view.chart().klineList().get());
+        ASSERT_EQ(shown.size(), afresh.size());
+        std::vector<std::string> differ;
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (shown[i] != afresh[i])
+                differ.push_back(std::to_string(shown[i].time) + " shows " + std::to_string(shown[i].close) +
+                                 ", afresh " + std::to_string(afresh[i].close));
+        EXPECT_TRUE(differ.empty()) << ::testing::PrintToString(differ);
+        if (FullScreenViewController *full = screen->curFullScreenVC()) {
+            full->toolBar().zoomOutButton().sendActions(ui::TouchUpInside);
+            app.advance(0.5);
+        }
+        close(screen);
+    }
+}
+
 } // namespace
 } // namespace detailscreen

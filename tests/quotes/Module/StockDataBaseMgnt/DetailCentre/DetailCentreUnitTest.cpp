@@ -148,28 +148,45 @@ TEST_F(DetailCentreParts, PopUpSecurityAndOpenFundCandles) {
     EXPECT_FALSE(centre->stockDetailLib()->getRequestPosItem(2970)) << "the stock's items went with it";
 }
 
-TEST_F(DetailCentreParts, CandleRepliesAreMarkedAndAdjusted) {
+// Candles a refresh places behind those held, two once the server's day has turned, are marked and
+// adjusted as choosing the adjustment afresh would: each one, not only the newest.
+TEST_F(DetailCentreParts, CandleRepliesAreMarkedAndAdjustedWhereverTheyArePlaced) {
     auto events = centre->getExrightList();
     ASSERT_TRUE(events);
-    auto bonus = base::make<NewExrightItem>();
-    bonus->date = 20120605;
-    bonus->give = 10000;
-    events->push_back(bonus);
-
-    auto pack = dayPack(candles({20120601, 20120604, 20120605, 20120606}));
-    pack->isRealForwardReq = true;
-    centre->calcExrightOnRspKLine(pack, 1, 20121231);
-    EXPECT_EQ(pack->exrightPosOffset, 4);
-    EXPECT_EQ(dynamic_cast<KLineItem &>(*pack->rspArray[2]).exrightFlag, StockFunc::ExrightForward);
-    EXPECT_EQ(dynamic_cast<KLineItem &>(*pack->rspArray[1]).closeprice, 500);
-    EXPECT_EQ(pack->dataExrightType, 1);
-
-    // A refresh of the newest candle under a backward adjustment adjusts that candle only.
-    pack->rspArray.push_back(candle(20120607));
-    pack->isRealForwardReq = false;
-    centre->calcExrightOnRspKLine(pack, 2, 19900101);
-    EXPECT_EQ(dynamic_cast<KLineItem &>(*pack->rspArray[4]).closeprice, 2000);
-    EXPECT_EQ(dynamic_cast<KLineItem &>(*pack->rspArray[3]).closeprice, 1000);
+    for (int date : {20120605, 20120611}) {
+        auto bonus = base::make<NewExrightItem>();
+        bonus->date = date;
+        bonus->give = 10000;
+        events->push_back(bonus);
+    }
+    struct Case {
+        const char *name;
+        int type, base;
+        std::vector<int> closes, flags;
+    };
+    const Case cases[] = {
+        // The second bonus comes after the server date the choice was made on.
+        {"前复权", 1, 20120608, {500, 500, 1000, 1000, 1000, 1000}, {0, 0, 2, 0, 1, 0}},
+        {"后复权", 2, 19900101, {1000, 1000, 2000, 2000, 4000, 4000}, {0, 0, 3, 0, 3, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pack = dayPack(candles({20120601, 20120604, 20120605, 20120606}));
+        pack->isRealForwardReq = true;
+        centre->calcExrightOnRspKLine(pack, c.type, c.base);
+        EXPECT_EQ(pack->dataExrightType, c.type);
+        pack->rspArray.push_back(candle(20120611));
+        pack->rspArray.push_back(candle(20120612));
+        pack->isRealForwardReq = false;
+        centre->calcExrightOnRspKLine(pack, c.type, c.base);
+        std::vector<int> closes, flags;
+        for (const auto &item : pack->rspArray) {
+            closes.push_back(dynamic_cast<KLineItem &>(*item).closeprice);
+            flags.push_back(dynamic_cast<KLineItem &>(*item).exrightFlag);
+        }
+        EXPECT_EQ(closes, c.closes);
+        EXPECT_EQ(flags, c.flags);
+    }
 }
 
 TEST_F(DetailCentreParts, ComparisonCandlesAlignByTimeAndByPeriod) {

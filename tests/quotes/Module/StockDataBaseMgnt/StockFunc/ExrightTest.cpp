@@ -175,43 +175,13 @@ TEST(ExrightAdjust, HostileEventsAndPricesRunClean) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        for (int type : {0, 1, 2}) {
-            StockFunc::calcKLineExrightData(type, type == 2 ? 19900101 : 20131231, 2, klist, c.events);
-            StockFunc::calcLastKLineExright(type, type == 2 ? 19900101 : 20131231, 9, klist, c.events);
-        }
+        for (int type : {0, 1, 2})
+            for (int digit : {2, 9})
+                StockFunc::calcKLineExrightData(type, type == 2 ? 19900101 : 20131231, digit, klist,
+                                                c.events);
     }
     StockFunc::calcKLineExrightData(0, 0, 2, klist, cases[0].events);
     EXPECT_EQ(candle(klist, 0).closeprice, big);
-}
-
-TEST(ExrightLastCandle, FlagsAndBackwardPricesOfTheNewest) {
-    L events = listOf({event(20120605, 10000)});
-    struct Case {
-        const char *name;
-        int type, base, lastTime;
-        int flag, close;
-    };
-    const Case cases[] = {
-        {"forward, on the event and the base date", 1, 20120605, 20120605, 2, 500},
-        {"forward, on the event only", 1, 20121231, 20120605, 1, 500},
-        {"forward, after the event", 1, 20121231, 20120606, 0, 500},
-        {"backward on the event", 2, 19900101, 20120605, 3, 1000},
-        {"backward after the event", 2, 19900101, 20120606, 0, 1000},
-        {"none on the event", 0, 0, 20120605, 1, 500},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        L klist = listOf({day(20120101, 1000), day(c.lastTime, 500)});
-        ASSERT_TRUE(StockFunc::calcLastKLineExright(c.type, c.base, 2, klist, events));
-        EXPECT_EQ(candle(klist, 1).exrightFlag, c.flag);
-        EXPECT_EQ(candle(klist, 1).exrightDate, c.flag ? c.lastTime : 0);
-        EXPECT_EQ(candle(klist, 1).closeprice, c.close);
-        EXPECT_EQ(candle(klist, 0).closeprice, 1000);
-    }
-    L klist = listOf({day(20120605, 500)});
-    EXPECT_FALSE(StockFunc::calcLastKLineExright(1, 0, 2, klist, events));
-    EXPECT_FALSE(StockFunc::calcLastKLineExright(2, 20121231, 2, klist, events));
-    EXPECT_FALSE(StockFunc::calcLastKLineExright(0, 0, 2, klist, {}));
 }
 
 TEST(ExrightMarks, EventCandlesAmongThoseNotYetMarked) {
