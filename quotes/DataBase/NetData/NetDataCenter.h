@@ -475,12 +475,15 @@ public:
     // 2942 for an idle pack, asking from its position, with the pack's delegate as the requester;
     // always accepts a bit-coded reply. "pack", "code" and "tag" travel with the request.
     void RequestMinLine(const base::Ref<MinLinePack> &pack);
-    // Joins the reply's minutes onto the pack's, or empties them for an empty reply or one of
-    // position 0; saves the day's minutes to the intraday cache as they grow. A reply whose
-    // position falls behind what is held (a cache written ahead of the server's day, or a new day)
-    // wins: the held minutes and the cache give way to the reply's day. A bit-coded reply that
-    // cannot be expanded in full changes nothing but the pack's busy flag; the trading sessions it
-    // carries still update the session table.
+    // Fills the pack with the server's day of minutes, dated with the current quotes date: a reply
+    // that starts at the day's first minute (as every bit-coded one does) replaces the minutes
+    // held, one that starts later joins on to them, and one of position 0 or an empty one empties
+    // the pack. Minutes held that a later-starting reply cannot continue (another day's, a cache
+    // that ran ahead of the server's day, too few) give way: the pack asks for the whole day. The
+    // day's minutes are saved to the intraday cache as they grow, and the cache is rewritten when
+    // it holds more than the pack. A bit-coded reply that cannot be expanded in full changes
+    // nothing but the pack's busy flag; the trading sessions it carries still update the session
+    // table.
     void ParseMinLine(ByteView frame, const base::Ref<ReqParams> &reqParams);
     // The most candles one 2944 request asks for.
     static constexpr int32_t MaxKLineCount = 200;
@@ -499,10 +502,12 @@ public:
     void reqQuotesDate();
 
 private:
-    // Drops the held minutes and empties the day's cache, which ran ahead of the reply; true when
-    // the reply of `count` minutes carries the server's day from its first minute, else the pack
-    // asks for the whole day at once.
-    bool restartMinLine(const base::Ref<MinLinePack> &pack, int16_t count);
+    // Drops the held minutes, which the reply cannot continue, and asks for the whole day unless
+    // that is what the reply answered.
+    void restartMinLine(const base::Ref<MinLinePack> &pack, bool askedWholeDay);
+    // Saves the pack's minutes to the cache of the quotes date when the day grew past 20 minutes
+    // or past what was cached, and when the cache holds more minutes than the pack.
+    void cacheMinLine(MinLinePack &pack);
     // 2944 for the pack's code, period, position and count with these parameters; the pack is busy.
     void sendKLine(const QuoteRequester &requester, const base::Ref<KLinePack> &pack,
                    const base::Ref<ReqParams> &params);

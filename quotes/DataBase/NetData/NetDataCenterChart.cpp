@@ -233,30 +233,44 @@ void NetDataCenter::ParseMinLine(ByteView frame, const base::Ref<ReqParams> &req
     pos += 2;
     int16_t position = ComAPI::ReadShort(frame, pos);
     int16_t count = ComAPI::ReadShort(frame, pos);
+    // The server resends the last minute held and those after it; what is held continues into them
+    // only when it is of the current quotes date, reaches their first and does not run past their
+    // last.
+    const bool askedWholeDay = pack->pos < 1;
+    const size_t held = pack->rspArray.size();
+    const bool continues = pack->date == IO_QuotesDate && int64_t(position) - count <= int64_t(held) &&
+                           size_t(std::max<int16_t>(position, 0)) >= held;
+    pack->startDay(IO_QuotesDate);
     pack->pos = position;
     if (position < 1) {
         pack->rspArray.clear();
         return;
     }
-    if (size_t(position) < pack->rspArray.size() && !restartMinLine(pack, count))
+    if (count >= position) {
+        // The minutes from the day's first: they are the server's day, whatever was held.
+        pack->rspArray.clear();
+    } else if (!continues) {
+        restartMinLine(pack, askedWholeDay);
         return;
-    appendMinutes(frame, pos, count, hold, *pack);
-    if (pack->rspArray.size() > CachedMinLineCount &&
-        pack->rspArray.size() > size_t(std::max(pack->readCount, 0))) {
-        pack->readCount = int32_t(pack->rspArray.size());
-        LocalFileFunc::saveMinLine(pack->code, pack->rspArray, IO_QuotesDate);
     }
+    appendMinutes(frame, pos, count, hold, *pack);
+    cacheMinLine(*pack);
 }
 
-bool NetDataCenter::restartMinLine(const base::Ref<MinLinePack> &pack, int16_t count) {
+void NetDataCenter::restartMinLine(const base::Ref<MinLinePack> &pack, bool askedWholeDay) {
     pack->rspArray.clear();
-    pack->readCount = 0;
-    LocalFileFunc::saveMinLine(pack->code, pack->rspArray, IO_QuotesDate);
-    if (count >= pack->pos)
-        return true;
+    cacheMinLine(*pack);
     pack->pos = 0;
-    RequestMinLine(pack);
-    return false;
+    if (!askedWholeDay)
+        RequestMinLine(pack);
+}
+
+void NetDataCenter::cacheMinLine(MinLinePack &pack) {
+    const size_t held = pack.rspArray.size(), cached = size_t(std::max(pack.readCount, 0));
+    if ((held > CachedMinLineCount && held > cached) || held < cached) {
+        pack.readCount = int32_t(held);
+        LocalFileFunc::saveMinLine(pack.code, pack.rspArray, IO_QuotesDate);
+    }
 }
 
 bool NetDataCenter::RequestKLine(const QuoteRequester &requester, const base::Ref<KLinePack> &pack) {

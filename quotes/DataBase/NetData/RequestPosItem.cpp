@@ -33,6 +33,15 @@ base::Ref<MinLinePack> MinLinePack::getMinLinePackFromDict(const base::Ref<base:
     return std::dynamic_pointer_cast<MinLinePack>(pack);
 }
 
+void MinLinePack::startDay(int32_t quotesDate) {
+    if (date == quotesDate)
+        return;
+    date = quotesDate;
+    rspArray.clear();
+    pos = 0;
+    readCount = 0;
+}
+
 void KLinePack::clearRspData() {
     rspCount = 0;
     rspFirstTime = 0;

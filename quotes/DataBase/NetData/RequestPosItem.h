@@ -74,14 +74,21 @@ private:
     std::string delegateName_;
 };
 
-// The intraday minutes of one code.
+// The intraday minutes of one code, all of one quotes date: the server sends a day's minutes without
+// their date, so the pack keeps the date that was current when it took them in.
 class MinLinePack : public PackBase {
 public:
     MinLinePack() = default;
     explicit MinLinePack(std::string code) : PackBase(std::move(code)) {}
 
-    // Minutes last saved to or read from the local intraday cache.
+    // Minutes last saved to or read from the local intraday cache of `date`.
     int32_t readCount = 0;
+    // The quotes date (yyyymmdd) of the minutes held; 0 before any.
+    int32_t date = 0;
+
+    // Makes the pack hold the minutes of `quotesDate`: those of another day are dropped, with the
+    // position and the count cached, so that the day is asked for from its first minute.
+    void startDay(int32_t quotesDate);
 
     // Null for an invalid code; otherwise the first pack of the list with that code.
     static base::Ref<MinLinePack> getMinLinePack(const std::vector<base::Ref<MinLinePack>> &list,

@@ -30,10 +30,13 @@ void MLineNetData::reqMinLine(const QuoteRequester &requester, const std::string
     auto center = netdatacenter();
     if (!center)
         return;
-    if (pack->rspArray.empty() && pack->isIdle &&
-        LocalFileFunc::readMinLine(code, pack->rspArray, center->IO_QuotesDate) && !pack->rspArray.empty()) {
-        pack->readCount = int32_t(pack->rspArray.size());
-        pack->pos = pack->readCount;
+    if (pack->isIdle) {
+        pack->startDay(center->IO_QuotesDate);
+        if (pack->rspArray.empty() && LocalFileFunc::readMinLine(code, pack->rspArray, pack->date) &&
+            !pack->rspArray.empty()) {
+            pack->readCount = int32_t(pack->rspArray.size());
+            pack->pos = pack->readCount;
+        }
     }
     center->RequestMinLine(pack);
 }

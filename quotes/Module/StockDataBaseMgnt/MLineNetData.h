@@ -7,10 +7,10 @@
 #include <vector>
 
 // The intraday minutes of any number of securities, one MinLinePack per code. Before each request
-// a pack without minutes is seeded from the intraday cache of the current quotes date, so that the
-// server (2942) is asked only for the minutes after those; the cached minutes reach the requester
-// together with the reply. Owners: the stock detail data centre, the message layer (for the market
-// lists) and the small list charts.
+// a pack holding another day's minutes drops them, and a pack without minutes is seeded from the
+// intraday cache of the current quotes date, so that the server (2942) is asked only for the
+// minutes after those; the cached minutes reach the requester together with the reply. Owners: the stock
+// detail data centre, the message layer (for the market lists) and the small list charts.
 class MLineNetData : public base::Object {
 public:
     static constexpr int MinLineReplyType = 2942;

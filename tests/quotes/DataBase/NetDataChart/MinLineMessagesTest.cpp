@@ -194,6 +194,83 @@ TEST_F(MinLineMessages, AReplyBehindTheHeldMinutesWinsAndRewritesTheCache) {
     }
 }
 
+// Minutes held from the day before the server's turned give way to the new day, whether it has
+// fewer or more minutes than were held, and whatever quotes date was current when they were taken
+// in: the pack holds what a fresh pack takes from the server's day, and so does the cache of the
+// quotes date. A reply of only the minutes after those held cannot be joined on: the pack empties
+// and asks for the whole day.
+TEST_F(MinLineMessages, AnotherDaysMinutesGiveWayToTheServersDay) {
+    const int32_t Yesterday = 20120302, Today = center->IO_QuotesDate;
+    // The trading minutes of a day as the coded layout steps them, their figures from `base`.
+    auto day = [](int minutes, int32_t base) {
+        std::vector<Row> rows;
+        for (int i = 0; i < minutes; ++i) {
+            int clock = i < 121 ? 9 * 60 + 30 + i : 13 * 60 + 1 + (i - 121);
+            rows.push_back({clock / 60 * 100 + clock % 60, base + i, base * (i + 1), base, 0});
+        }
+        return rows;
+    };
+    auto coded = [](const std::vector<Row> &rows) {
+        chartframes::MinFrame layout;
+        layout.position = layout.count = int16_t(rows.size());
+        for (const Row &row : rows)
+            layout.coded.push_back({row.price, row.totalVol, row.ave});
+        return chartframes::codedMinFrame(layout);
+    };
+    struct Case {
+        const char *name;
+        int32_t heldOn;
+        int minutes;
+        bool isCoded;
+        int from;
+    };
+    const Case cases[] = {
+        {"a coded day of more minutes than held", Yesterday, 60, true, 0},
+        {"a coded day of fewer minutes than held", Yesterday, 25, true, 0},
+        {"a plain day of more minutes than held", Yesterday, 60, false, 0},
+        {"taken in before the quotes date moved", Today, 60, true, 0},
+        {"the minutes after those held", Yesterday, 60, false, 39},
+    };
+    const std::vector<Row> yesterday = day(40, 700);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Row> today = day(c.minutes, 900);
+        pack = base::make<MinLinePack>("SH600000");
+        for (const Row &row : yesterday) {
+            auto item = base::make<StkMinLineItem>();
+            item->time = row.time;
+            item->price = row.price;
+            item->totalVol = row.totalVol;
+            pack->rspArray.push_back(item);
+        }
+        pack->date = c.heldOn;
+        pack->readCount = pack->pos = 40;
+        pack->isIdle = false;
+        coordinator->records.clear();
+        std::filesystem::remove(FileFunc::getFilePath("data/minline/SH600000.dat"));
+
+        const std::vector<Row> sent(today.begin() + c.from, today.end());
+        parse(c.isCoded ? coded(sent) : reply(2942, minLineBody(int16_t(c.minutes), sent)));
+        std::vector<base::Ref<StkMinLineItem>> cached;
+        LocalFileFunc::readMinLine("SH600000", cached, Today);
+        if (c.from > 0) {
+            EXPECT_TRUE(pack->rspArray.empty());
+            EXPECT_TRUE(cached.empty());
+            ASSERT_EQ(coordinator->records.size(), 1u);
+            EXPECT_EQ(onlyRequestBody().subdata(10, 2), base::Data::fromString(std::string("\0\0", 2)))
+                << "from the day's first minute";
+            continue;
+        }
+        EXPECT_TRUE(coordinator->records.empty());
+        EXPECT_EQ(cached.size(), pack->rspArray.size());
+        auto fresh = base::make<MinLinePack>("SH600000");
+        center->ParseMinLine(coded(today).span(), paramsWith(fresh));
+        ASSERT_EQ(fresh->rspArray.size(), size_t(c.minutes));
+        EXPECT_EQ(shown(*pack), shown(*fresh));
+        EXPECT_EQ(pack->date, Today);
+    }
+}
+
 TEST_F(MinLineMessages, ReplyWithoutItsPackIsIgnored) {
     base::Data frame = reply(2942, minLineBody(1, {{930, 1, 1, 1, 0}}));
     center->ParseMinLine(frame.span(), nullptr);

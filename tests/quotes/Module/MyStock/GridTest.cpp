@@ -1,11 +1,13 @@
 #include "ScreenFixture.h"
 
 #include "ChartCandles.h"
+#include "ChartMinutes.h"
 #include "Golden.h"
 
 #include "Common/TimeFunc.h"
 #include "DataBase/NetData/StockDetailStatus.h"
 #include "Module/CommonControls/KLine/KLine/KLineView.h"
+#include "Module/CommonControls/MinLine/Mini/MiniViewManager.h"
 #include "Module/DetailShowPanel/StockDetailViewController/StockDetailViewController.h"
 #include "Module/StockDataBaseMgnt/FirstPageState.h"
 
@@ -462,12 +464,21 @@ struct DayTurnCase {
     bool fromDays;
 };
 
-class MyStockGridDayTurnTest : public MyStockGridTest, public ::testing::WithParamInterface<DayTurnCase> {
+// The watch-list open on a Wednesday at 11:10 (minute 100 of the trading day) while the server's
+// day turns to the Thursday.
+class DayTurnGridTest : public MyStockGridTest {
 protected:
     static constexpr int32_t Today = 20251203, NextDay = 20251204;
     static constexpr int OpenedAt = 100, BackAt = 60;
-    MyStockGridDayTurnTest() : MyStockGridTest(Today) {}
+    DayTurnGridTest() : MyStockGridTest(Today) {}
+    // The server's day moves on to the next day's minute `backAt`.
+    void turnTheDay(int backAt = BackAt) {
+        quotes.stepDay(peers::MarketFixture::CloseMinute - OpenedAt + 1 + backAt);
+        ASSERT_EQ(quotes.market().quotesDate(), NextDay);
+    }
 };
+
+class MyStockGridDayTurnTest : public DayTurnGridTest, public ::testing::WithParamInterface<DayTurnCase> {};
 
 TEST_P(MyStockGridDayTurnTest, ACellsChartKeepsItsHistoryAndAddsTheNewDay) {
     const DayTurnCase &c = GetParam();
@@ -485,8 +496,7 @@ TEST_P(MyStockGridDayTurnTest, ACellsChartKeepsItsHistoryAndAddsTheNewDay) {
         qvtest::chartCandles(cell->kLineView()->chart().klineList().get());
     ASSERT_GT(before.size(), 20u);
 
-    quotes.stepDay(peers::MarketFixture::CloseMinute - OpenedAt + 1 + BackAt);
-    ASSERT_EQ(quotes.market().quotesDate(), NextDay);
+    turnTheDay();
     advance(MyStockViewController::RefreshPeriod + 0.5);
     const std::vector<qvtest::ChartCandle> after =
         qvtest::chartCandles(cell->kLineView()->chart().klineList().get());
@@ -501,6 +511,99 @@ INSTANTIATE_TEST_SUITE_P(Periods, MyStockGridDayTurnTest,
                                            DayTurnCase{"AnIndexsWeeks", 4, 0, true},
                                            DayTurnCase{"AnIndexsMonths", 5, 0, true}),
                          [](const ::testing::TestParamInfo<DayTurnCase> &info) { return info.param.name; });
+
+struct TodayCase {
+    const char *name;
+    bool grid;
+    int row, backAt;
+};
+
+class MyStockTodayDayTurnTest : public DayTurnGridTest, public ::testing::WithParamInterface<TodayCase> {
+protected:
+    // The intraday chart of the row: its grid cell's, or the mini chart of its table row.
+    const MinLineClassBase *chartOf(const TodayCase &c) {
+        if (!c.grid) {
+            base::Ref<MiniMinLineView> mini = screen->mviews()->getMView(codeAt(size_t(c.row)));
+            return mini ? &mini->mobj() : nullptr;
+        }
+        MultiStocksGridView *cell = cellOf(c.row);
+        return cell ? cell->minLineView().mobj().get() : nullptr;
+    }
+};
+
+// Open across the turn, a grid's 今日 cell and a row's mini chart hold the new day's minutes
+// only, whether the new day has fewer or more minutes than they held: at the first refresh after
+// the turn, and still once the client has heard of the new quotes date.
+TEST_P(MyStockTodayDayTurnTest, TodaysChartHoldsTheNewDayOnly) {
+    const TodayCase &c = GetParam();
+    quotes.setMarketMinute(OpenedAt);
+    if (c.grid) {
+        chooseType(2);
+        choosePeriod(0);
+    }
+    advance(MyStockViewController::RefreshPeriod + 0.5);
+    const std::string code = codeAt(size_t(c.row));
+    const MinLineClassBase *chart = chartOf(c);
+    ASSERT_TRUE(chart);
+    ASSERT_EQ(qvtest::chartMinutes(*chart), qvtest::marketMinutes(quotes.market(), code));
+    ASSERT_EQ(qvtest::chartMinutes(*chart).size(), size_t(OpenedAt + 1));
+
+    turnTheDay(c.backAt);
+    for (double wait : {MyStockViewController::RefreshPeriod + 0.5, 35.0}) {
+        advance(wait);
+        chart = chartOf(c);
+        ASSERT_TRUE(chart);
+        EXPECT_EQ(qvtest::chartMinutes(*chart), qvtest::marketMinutes(quotes.market(), code))
+            << "after " << wait << " s";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Charts, MyStockTodayDayTurnTest,
+                         ::testing::Values(TodayCase{"AnIndexsCellFewerMinutes", true, 0, 40},
+                                           TodayCase{"AnIndexsCellMoreMinutes", true, 0, 150},
+                                           TodayCase{"AStocksRowFewerMinutes", false, 3, 40},
+                                           TodayCase{"AStocksRowMoreMinutes", false, 3, 150}),
+                         [](const ::testing::TestParamInfo<TodayCase> &info) { return info.param.name; });
+
+class MyStockCrossHairDayTurnTest : public DayTurnGridTest, public ::testing::WithParamInterface<int> {};
+
+// A cross-hair left on a grid cell across the turn reads the new day's chart under it, as a
+// cross-hair placed there afresh does.
+TEST_P(MyStockCrossHairDayTurnTest, ACrossHairLeftOnACellReadsTheNewDay) {
+    const int tab = GetParam();
+    quotes.setMarketMinute(OpenedAt);
+    chooseType(2);
+    choosePeriod(tab);
+    advance(MyStockViewController::RefreshPeriod + 0.5);
+    MultiStocksGridView *cell = cellOf(0);
+    ASSERT_TRUE(cell);
+    KLineViewBase *chart = tab == 0 ? static_cast<KLineViewBase *>(&cell->minLineView()) : cell->kLineView();
+    ASSERT_TRUE(chart);
+    app.render();
+    const gfx::Point at{chart->bounds().width() * 0.3f, chart->bounds().height() * 0.4f};
+    ui::View *cursor = nullptr;
+    if (tab == 0) {
+        cell->minLineView().cursorView()->showView(at);
+        cursor = cell->minLineView().cursorView().get();
+    } else {
+        cell->kLineView()->cursorView().showView(at);
+        cursor = &cell->kLineView()->cursorView();
+    }
+    app.render();
+    ASSERT_FALSE(cursor->isHidden());
+
+    turnTheDay(150);
+    advance(MyStockViewController::RefreshPeriod + 0.5);
+    ASSERT_FALSE(cursor->isHidden());
+    const gfx::Surface shown = app.render().copy();
+    cursor->setNeedsDisplay();
+    EXPECT_TRUE(qvtest::identical(shown, app.render()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Charts, MyStockCrossHairDayTurnTest, ::testing::Values(0, 3),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return info.param == 0 ? "Today" : "Days";
+                         });
 
 } // namespace
 

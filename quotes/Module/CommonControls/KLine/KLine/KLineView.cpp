@@ -121,6 +121,9 @@ void KLineView::placeButtons() {
 void KLineView::redraw() {
     setNeedsLayout();
     setNeedsDisplay();
+    // The cross-hair's reading is taken again from the data now under it.
+    if (!m_cursorView->isHidden())
+        m_cursorView->setNeedsDisplay();
 }
 
 void KLineView::Update(base::Ref<StockBasicInf> basicInf, base::Ref<KLineList> klineList, int32_t ktype,
@@ -129,8 +132,6 @@ void KLineView::Update(base::Ref<StockBasicInf> basicInf, base::Ref<KLineList> k
         kobj->setIsShowLevel2Tech(m_bNeedShowLevel2Tech && StockFunc::isSHSZStock(basicInf.get()));
     kobj->Update(std::move(basicInf), std::move(klineList), ktype, updateType);
     redraw();
-    if (!m_cursorView->isHidden())
-        m_cursorView->setNeedsDisplay();
 }
 
 void KLineView::clearView() {
@@ -169,8 +170,6 @@ void KLineView::changeLevel2TechIndex(int32_t techType) {
         status->klineLevel2TechIndex = techType;
     kobj->changeLevel2TechIndex(techType);
     redraw();
-    if (!m_cursorView->isHidden())
-        m_cursorView->setNeedsDisplay();
     if (auto owner = delegate.lock())
         owner->reqKLineLevel2TechIndex();
 }

@@ -129,7 +129,8 @@ protected:
 
 private:
     void placeButtons();
-    // A change of data or panes: the buttons follow the panes, then the chart draws.
+    // A change of data or panes: the buttons follow the panes, then the chart and a shown
+    // cross-hair draw.
     void redraw();
     void initUI();
     void exrightAction(ui::Button *sender);

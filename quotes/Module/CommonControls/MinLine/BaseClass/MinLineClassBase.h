@@ -107,6 +107,7 @@ public:
     // The minute under the cross-hair of the last cursor pass.
     int curIndex() const { return m_nCurIndex; }
 
+    const base::Ref<MinLineList> &mlineList() const { return m_mlineList; }
     int32_t maxPrice() const { return m_nMaxPrice; }
     int32_t minPrice() const { return m_nMinPrice; }
     int32_t maxVol() const { return m_nMaxVol; }

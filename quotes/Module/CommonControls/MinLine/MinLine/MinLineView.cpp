@@ -226,6 +226,9 @@ void MinLineView::layoutSubviews() {
 void MinLineView::redraw() {
     setNeedsLayout();
     setNeedsDisplay();
+    // The cross-hair's reading is taken again from the data now under it.
+    if (!m_cursorView->isHidden())
+        m_cursorView->setNeedsDisplay();
 }
 
 bool MinLineView::shouldReceiveTouch(ui::GestureRecognizer &recognizer, const ui::Touch &touch) {

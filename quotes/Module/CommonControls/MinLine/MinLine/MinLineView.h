@@ -80,7 +80,8 @@ public:
 private:
     void drawAddStocks(gfx::Context &context);
     void resetLevel2ButtonFrame();
-    // A change of data or mode: the button follows the panes, then the chart draws.
+    // A change of data or mode: the button follows the panes, then the chart and a shown
+    // cross-hair draw.
     void redraw();
     void storeLevel2TechIndex(int32_t techType);
     void OnChangeTech2(ui::Button *sender);

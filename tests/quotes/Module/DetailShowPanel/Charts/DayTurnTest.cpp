@@ -1,4 +1,5 @@
 #include "ChartCandles.h"
+#include "ChartMinutes.h"
 #include "DetailScreenFixture.h"
 
 #include "Module/StockDataBaseMgnt/StockFunc.h"
@@ -22,8 +23,8 @@ protected:
         DataBase::setSharedDataBase(db);
         readyWithoutAccount();
     }
-    void turnTheDay() {
-        quotes.stepDay(peers::MarketFixture::CloseMinute - OpenedAt + 1 + BackAt);
+    void turnTheDay(int backAt = BackAt) {
+        quotes.stepDay(peers::MarketFixture::CloseMinute - OpenedAt + 1 + backAt);
         ASSERT_EQ(quotes.market().quotesDate(), NextDay);
     }
 };
@@ -125,6 +126,44 @@ TEST_F(DayTurnTest, ABackwardAdjustedChartAdjustsEveryDayItPlaces) {
             full->toolBar().zoomOutButton().sendActions(ui::TouchUpInside);
             app.advance(0.5);
         }
+        close(screen);
+    }
+}
+
+
+// The intraday chart is left for the candles before the close and shown again on the next day,
+// earlier or later in it than when it was left: it holds the new day's minutes only, and so does a
+// screen opened again on that day from the intraday cache.
+TEST_F(DayTurnTest, AnIntradayChartShownAgainHoldsTheNewDayOnly) {
+    struct Case {
+        const char *name;
+        int backAt;
+    };
+    const Case cases[] = {{"fewer minutes than were held", 40}, {"more minutes than were held", 150}};
+    const std::string code = "SH600000";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        startToday();
+        base::FileManager::remove(documentsFile("data"));
+        DataBase::sharedDataBase()->IO_StockDetailStatus()->setIsShowKLine(false);
+        base::Ref<StockDetailViewController> screen = open(code);
+        const MinLineClassBase &chart = *screen->curTrendLineView()->mobj();
+        ASSERT_EQ(qvtest::chartMinutes(chart), qvtest::marketMinutes(quotes.market(), code));
+        ASSERT_EQ(qvtest::chartMinutes(chart).size(), size_t(OpenedAt + 1));
+
+        screen->showKLineView();
+        settle();
+        turnTheDay(c.backAt);
+        // Long enough for the client to hear of the new quotes date.
+        advance(40);
+        screen->showMinLineView();
+        settle();
+        EXPECT_EQ(qvtest::chartMinutes(chart), qvtest::marketMinutes(quotes.market(), code));
+
+        close(screen);
+        screen = open(code);
+        EXPECT_EQ(qvtest::chartMinutes(*screen->curTrendLineView()->mobj()),
+                  qvtest::marketMinutes(quotes.market(), code));
         close(screen);
     }
 }

@@ -1,5 +1,6 @@
 #include "RequestersFixture.h"
 
+#include "Common/FileFunc.h"
 #include "DataBase/NetData/StkMinLineItem.h"
 
 namespace requesters {
@@ -137,6 +138,48 @@ TEST_F(RequestersTest, MinutesAreSeededFromTodaysCache) {
     EXPECT_TRUE(mlines.getMinLineRspArray("SZ000002")->empty()) << "another day's file is stale";
     mlines.saveAndRemoveMinLine("SH600000");
     EXPECT_FALSE(mlines.getMinLinePack("SH600000"));
+}
+
+// A pack left holding the minutes of the day before (its chart hidden across the turn) drops them
+// before it asks again: seeded from the new day's cache when there is one, else asking for the
+// whole day.
+TEST_F(RequestersTest, AnotherDaysMinutesAreDroppedBeforeAsking) {
+    auto minutes = [](int count, int32_t price) {
+        std::vector<base::Ref<StkMinLineItem>> out;
+        for (int i = 0; i < count; ++i) {
+            auto m = base::make<StkMinLineItem>();
+            m->time = 930 + i;
+            m->price = price;
+            out.push_back(m);
+        }
+        return out;
+    };
+    for (size_t todaysCache : {size_t(0), size_t(25)}) {
+        SCOPED_TRACE(todaysCache);
+        std::filesystem::remove(FileFunc::getFilePath("data/minline/SH600000.dat"));
+        center->IO_QuotesDate = 20120302;
+        ASSERT_TRUE(LocalFileFunc::saveMinLine("SH600000", minutes(30, 700), 20120302));
+        MLineNetData mlines(center);
+        mlines.reqMinLine(std::string("M"), "SH600000");
+        ASSERT_EQ(mlines.getMinLineRspArray("SH600000")->size(), 30u);
+        mlines.setAllIdle();
+
+        center->IO_QuotesDate = 20120305;
+        if (todaysCache > 0) {
+            ASSERT_TRUE(LocalFileFunc::saveMinLine("SH600000", minutes(int(todaysCache), 900), 20120305));
+        }
+        coordinator->records.clear();
+        mlines.reqMinLine(std::string("M"), "SH600000");
+        const base::Ref<MinLinePack> pack = mlines.getMinLinePack("SH600000");
+        ASSERT_EQ(pack->rspArray.size(), todaysCache);
+        for (const auto &item : pack->rspArray)
+            EXPECT_EQ(std::dynamic_pointer_cast<StkMinLineItem>(item)->price, 900);
+        ASSERT_EQ(coordinator->records.size(), 1u);
+        ByteView frame = coordinator->records[0].data.span();
+        uint32_t at = 7;
+        ComAPI::ReadString(frame, at);
+        EXPECT_EQ(ComAPI::ReadShort(frame, at), int(todaysCache));
+    }
 }
 
 } // namespace
