@@ -130,7 +130,6 @@ TEST_F(DayTurnTest, ABackwardAdjustedChartAdjustsEveryDayItPlaces) {
     }
 }
 
-
 // The intraday chart is left for the candles before the close and shown again on the next day,
 // earlier or later in it than when it was left: it holds the new day's minutes only, and so does a
 // screen opened again on that day from the intraday cache.
