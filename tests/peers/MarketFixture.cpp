@@ -56,6 +56,28 @@ bool isWeekday(std::chrono::sys_days days) {
     return day != std::chrono::Saturday && day != std::chrono::Sunday;
 }
 
+int32_t weekdayBefore(int32_t date) {
+    std::chrono::sys_days day = toDays(date) - std::chrono::days(1);
+    while (!isWeekday(day))
+        day -= std::chrono::days(1);
+    return toDate(day);
+}
+
+// The close made up for a day before any ex-rights event: within 5 % either side of the security's
+// base price.
+int32_t madeClose(const Security &security, int32_t date) {
+    return around(security.closePrice, MarketFixture::noise(security.fullCode(), date) >> 8);
+}
+
+// A day's close before any event: the made-up one, or the base price where the made-up one passes
+// the limits of the day before's made-up close. The base price lies within the limits of any made-up
+// close, so each close lies within the limits of the one before, whichever of the two that was.
+int32_t closeOf(const Security &security, int32_t date) {
+    int32_t made = madeClose(security, date);
+    MarketFixture::PriceLimits limits = MarketFixture::limitsOf(madeClose(security, weekdayBefore(date)));
+    return made >= limits.down && made <= limits.up ? made : security.closePrice;
+}
+
 // A price as it stood before the events after `date`: each later event is undone, newest first.
 int32_t beforeEvents(const Security &security, int32_t date, int32_t price) {
     std::vector<ExrightEvent> events = MarketFixture::exrights(security);
@@ -83,16 +105,20 @@ uint32_t MarketFixture::noise(std::string_view text, int32_t salt) {
 
 Candle MarketFixture::dayCandle(const Security &security, int32_t date) {
     uint32_t noise = MarketFixture::noise(security.fullCode(), date);
+    PriceLimits limits = limitsOf(beforeEvents(security, date, closeOf(security, weekdayBefore(date))));
     Candle candle;
     candle.time = date;
-    candle.open = beforeEvents(security, date, around(security.closePrice, noise));
-    candle.close = beforeEvents(security, date, around(security.closePrice, noise >> 8));
-    // The day's range reaches up to 2.5 % beyond the open and the close on either side.
-    int32_t reach = std::max(candle.open, candle.close) / 40;
+    candle.open =
+        std::clamp(beforeEvents(security, date, around(security.closePrice, noise)), limits.down, limits.up);
+    candle.close = beforeEvents(security, date, closeOf(security, date));
+    int32_t top = std::max(candle.open, candle.close), bottom = std::min(candle.open, candle.close);
+    // The day's range reaches up to 2.5 % beyond the open and the close on either side, as far as the
+    // limits let it.
+    int32_t reach = top / 40;
     candle.high =
-        std::max(candle.open, candle.close) + int32_t(noise % 7) + reach * int32_t(noise >> 20 & 15) / 15;
-    candle.low = std::max(
-        std::min(candle.open, candle.close) - int32_t(noise % 5) - reach * int32_t(noise >> 24 & 15) / 15, 1);
+        std::min(top + int32_t(noise % 7) + reach * int32_t(noise >> 20 & 15) / 15, std::max(limits.up, top));
+    candle.low = std::max({bottom - int32_t(noise % 5) - reach * int32_t(noise >> 24 & 15) / 15,
+                           std::min(limits.down, bottom), 1});
     if (isMarketIndex(security)) {
         // A main index's whole market: 3 to 8 亿手 a day at 10 to 15 元 a share, so 3,000 to
         // 12,000 亿元 (amounts are in 万).
@@ -103,6 +129,10 @@ Candle MarketFixture::dayCandle(const Security &security, int32_t date) {
         candle.amount = int32_t(int64_t(candle.volume) * candle.close / 10000 + 1);
     }
     return candle;
+}
+
+MarketFixture::PriceLimits MarketFixture::limitsOf(int32_t previousClose) {
+    return {previousClose + previousClose / 10, previousClose - previousClose / 10};
 }
 
 DayPath::DayPath(const Candle &day) {
@@ -164,6 +194,11 @@ void MarketFixture::setQuotesDate(int32_t date) {
     refreshQuotes();
 }
 
+void MarketFixture::setHistoryStart(int32_t date) {
+    historyStart_ = date;
+    refreshQuotes();
+}
+
 int32_t MarketFixture::minuteTime() const {
     int minutes = minute_ <= 120 ? 9 * 60 + 30 + minute_ : 13 * 60 + 1 + (minute_ - 121);
     return minutes / 60 * 100 + minutes % 60;
@@ -188,11 +223,11 @@ void MarketFixture::step() {
 }
 
 void MarketFixture::refreshQuotes() {
-    auto quotes = std::make_shared<std::vector<Quote>>();
-    quotes->reserve(securities().size());
+    auto days = std::make_shared<std::vector<SecurityDay>>();
+    days->reserve(securities().size());
     for (const Security &security : securities())
-        quotes->push_back(computeQuote(security));
-    quotes_ = std::move(quotes);
+        days->push_back({computeQuote(security), computePreviousClose(security)});
+    days_ = std::move(days);
 }
 
 std::vector<Security> MarketFixture::codeTableSecurities(std::string_view prefix) const {
@@ -245,25 +280,38 @@ Quote MarketFixture::computeQuote(const Security &security) const {
     return {today.open, today.close, today.high, today.low, today.volume, today.amount};
 }
 
-Quote MarketFixture::quote(const Security &security) const {
+std::optional<size_t> MarketFixture::positionOf(const Security &security) const {
     const std::vector<Security> &listed = listing_->securities;
     if (!listed.empty() && &security >= &listed.front() && &security <= &listed.back())
-        return (*quotes_)[size_t(&security - listed.data())];
-    if (const Security *listed = find(security.fullCode()))
-        return (*quotes_)[size_t(listed - listing_->securities.data())];
+        return size_t(&security - listed.data());
+    if (const Security *found = find(security.fullCode()))
+        return size_t(found - listed.data());
+    return std::nullopt;
+}
+
+Quote MarketFixture::quote(const Security &security) const {
+    if (std::optional<size_t> at = positionOf(security))
+        return (*days_)[*at].quote;
     return computeQuote(security);
 }
 
 int32_t MarketFixture::previousClose(const Security &security) const {
-    std::chrono::sys_days day = toDays(quotesDate_) - std::chrono::days(1);
-    while (!isWeekday(day))
-        day -= std::chrono::days(1);
-    if (toDate(day) < historyStart_)
+    if (std::optional<size_t> at = positionOf(security))
+        return (*days_)[*at].previousClose;
+    return computePreviousClose(security);
+}
+
+int32_t MarketFixture::computePreviousClose(const Security &security) const {
+    int32_t before = weekdayBefore(quotesDate_);
+    if (before < historyStart_)
         return security.closePrice;
     // The day before's close priced as the quotes date trades: an event of the quotes date itself is
     // already taken off (the ex-rights reference price), later ones are not yet.
-    uint32_t noise = MarketFixture::noise(security.fullCode(), toDate(day));
-    return beforeEvents(security, quotesDate_, around(security.closePrice, noise >> 8));
+    return beforeEvents(security, quotesDate_, closeOf(security, before));
+}
+
+MarketFixture::PriceLimits MarketFixture::limits(const Security &security) const {
+    return limitsOf(previousClose(security));
 }
 
 std::vector<Candle> MarketFixture::dayCandles(const Security &security, int32_t before, int count) const {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,13 +21,15 @@ struct Security {
     std::string pinyin; // initials the search keypad matches
     int type = 1;       // 0 index, 1 stock, 2 exchange fund, 3 bond, 4 currency pair, 7 future
     int decimal = 2;
-    int32_t closePrice = 0; // previous close, scaled by 10^decimal
+    // The base price, scaled by 10^decimal: the made-up prices of every day lie around it. The
+    // previous close of a day is the close of the day before (`MarketFixture::previousClose`).
+    int32_t closePrice = 0;
     bool suspended = false; // not traded today: no quote, no minutes
 
     std::string fullCode() const { return market + code; }
 };
 
-// The day's quote of a security, prices scaled like its previous close.
+// The day's quote of a security, prices scaled like its base price.
 struct Quote {
     int32_t open = 0;
     int32_t last = 0;
@@ -80,7 +83,8 @@ private:
 // names, plus generated ones, and quotes and day candles made up from the code and the day, the
 // same on every run. The day moves minute by minute along each security's intraday path: quotes,
 // minutes, minute candles and today's candle are those of the current minute (the close unless set
-// or stepped). Copies share the securities, so a copy is cheap.
+// or stepped). Each day's previous close is the close of the weekday before it, and no price of the
+// day passes the limits that close sets. Copies share the securities, so a copy is cheap.
 class MarketFixture {
 public:
     enum Kind : int {
@@ -138,7 +142,7 @@ public:
     int32_t quotesDate() const { return quotesDate_; }
     void setQuotesDate(int32_t date);
     int32_t historyStart() const { return historyStart_; }
-    void setHistoryStart(int32_t date) { historyStart_ = date; }
+    void setHistoryStart(int32_t date);
 
     // The securities of a market's code table: the market's own, and for "OF" the funds when it holds
     // them.
@@ -163,9 +167,17 @@ public:
 
     Quote quote(const Security &security) const;
     // The quotes date's previous close (昨收): the close of the weekday before it as the history
-    // serves it, with an ex-rights event of the quotes date taken off; a security's own close when the
-    // history has no day before.
+    // serves it, with an ex-rights event of the quotes date taken off; a security's base price when
+    // the history has no day before.
     int32_t previousClose(const Security &security) const;
+    // The day's price limits (涨停, 跌停): 10 % either side of a previous close. No price of a day
+    // passes those of its previous close.
+    struct PriceLimits {
+        int32_t up = 0;
+        int32_t down = 0;
+    };
+    static PriceLimits limitsOf(int32_t previousClose);
+    PriceLimits limits(const Security &security) const;
     // The whole day's candle of a date, whatever the minute.
     static Candle dayCandle(const Security &security, int32_t date);
     // The part of a day's volume (or amount) traded up to a minute, spread evenly.
@@ -188,13 +200,20 @@ private:
         std::vector<Security> securities;
         std::unordered_map<std::string, size_t> byCode;
     };
+    // What the day holds for a listed security, kept until the market moves.
+    struct SecurityDay {
+        Quote quote;
+        int32_t previousClose = 0;
+    };
     // Today's candle up to the current minute; zeros for a suspended security.
     Candle todayCandle(const Security &security) const;
     Quote computeQuote(const Security &security) const;
+    int32_t computePreviousClose(const Security &security) const;
+    std::optional<size_t> positionOf(const Security &security) const;
     void refreshQuotes();
 
     std::shared_ptr<const Listing> listing_;
-    std::shared_ptr<const std::vector<Quote>> quotes_; // by position in the listing
+    std::shared_ptr<const std::vector<SecurityDay>> days_; // by position in the listing
     int32_t quotesDate_;
     int32_t historyStart_ = DefaultHistoryStart;
     int minute_ = CloseMinute;

@@ -1,6 +1,7 @@
 #include "MarketSeries.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace peers {
 
@@ -76,8 +77,8 @@ std::optional<MarketSeries::RiseFallCount> MarketSeries::riseFallCount(const Sec
     RiseFallCount count;
     int64_t circulated = 0, total = 0;
     for (const Security &stock : stocks) {
-        int32_t last = market_.quote(stock).last;
-        (last > stock.closePrice ? count.rise : last < stock.closePrice ? count.fall : count.plane)++;
+        int32_t last = market_.quote(stock).last, close = market_.previousClose(stock);
+        (last > close ? count.rise : last < close ? count.fall : count.plane)++;
         // Shares in 亿, made up per stock.
         int64_t shares = 5 + MarketFixture::noise(stock.fullCode(), 1) % 195;
         int64_t value = int64_t(last) * shares / pow10(stock.decimal);
@@ -106,8 +107,9 @@ std::vector<int8_t> MarketSeries::riseFallLine(const Security &index) const {
     std::vector<int> balance(minutes.size());
     for (const Security &stock : stocks) {
         std::vector<MinutePoint> own = market_.minutes(stock);
+        int32_t close = market_.previousClose(stock);
         for (size_t i = 0; i < balance.size() && i < own.size(); ++i)
-            balance[i] += own[i].price > stock.closePrice ? 1 : own[i].price < stock.closePrice ? -1 : 0;
+            balance[i] += own[i].price > close ? 1 : own[i].price < close ? -1 : 0;
     }
     std::vector<int8_t> line;
     for (int b : balance)
@@ -123,13 +125,14 @@ std::vector<MarketSeries::Contribution> MarketSeries::contributions(std::string_
         return {};
     int64_t closes = 0;
     for (const Security &stock : stocks)
-        closes += stock.closePrice;
+        closes += market_.previousClose(stock);
+    int64_t indexClose = market_.previousClose(*index);
     std::vector<Contribution> rows;
     for (const Security &stock : stocks) {
-        int32_t last = market_.quote(stock).last;
+        int32_t last = market_.quote(stock).last, close = market_.previousClose(stock);
         // A price-weighted index: each member moves it by its own price change.
-        auto points = int32_t(int64_t(last - stock.closePrice) * index->closePrice / closes);
-        rows.push_back({stock.fullCode(), stock.name, points, int16_t(riseOf(last, stock.closePrice, 2))});
+        auto points = int32_t(int64_t(last - close) * indexClose / closes);
+        rows.push_back({stock.fullCode(), stock.name, points, int16_t(riseOf(last, close, 2))});
     }
     std::sort(rows.begin(), rows.end(), [](const Contribution &a, const Contribution &b) {
         return a.points != b.points ? a.points > b.points : a.code < b.code;
@@ -143,7 +146,7 @@ std::vector<MarketSeries::Deal> MarketSeries::ticks(const Security &security) co
     std::vector<MinutePoint> minutes = market_.minutes(security);
     std::vector<int32_t> volumes = minuteVolumes(minutes);
     std::vector<Deal> out;
-    int32_t before = security.closePrice;
+    int32_t before = market_.previousClose(security);
     for (size_t m = 0; m < minutes.size(); ++m) {
         int32_t start = before;
         int32_t share = volumes[m] / 4;
@@ -171,7 +174,7 @@ std::vector<MarketSeries::Deal> MarketSeries::deals(const Security &security) co
     std::vector<MinutePoint> minutes = market_.minutes(security);
     std::vector<int32_t> volumes = minuteVolumes(minutes);
     std::vector<Deal> out;
-    int32_t before = security.closePrice;
+    int32_t before = market_.previousClose(security);
     for (size_t m = 0; m < minutes.size(); ++m) {
         out.push_back(
             {minutes[m].time, minutes[m].price, std::max(volumes[m], 1), minutes[m].price >= before});
@@ -185,23 +188,31 @@ MarketSeries::StockBigOrders MarketSeries::stockBigOrders(const Security &securi
     StockBigOrders day;
     if (minutes.empty())
         return day;
-    int32_t volume = std::max(market_.quote(security).volume, 1);
+    int64_t volume = std::max(market_.quote(security).volume, 1);
     // Per side (buy, sell): medium, big and very big volumes; institutional; big and very big.
     std::array<std::array<int64_t, 3>, 2> classes{};
     std::array<int64_t, 2> institutional{}, big{};
     std::string code = security.fullCode();
-    for (int k = 0; k < StockBigOrderCount; ++k) {
-        uint32_t n = MarketFixture::noise(code, 1000 + k);
+    int32_t dayVolume = MarketFixture::dayCandle(security, market_.quotesDate()).volume;
+    // Each traded minute has its order or none, whatever minute the day stands at, so that a list
+    // asked again from where it ended gets the orders of the minutes since, after the same ones.
+    for (size_t slot = 0; slot < minutes.size(); ++slot) {
+        uint32_t n = MarketFixture::noise(code, 1000 + minutes[slot].time);
+        if (n % MinutesPerStockBigOrder != 0)
+            continue;
         BigOrder order;
-        order.type = int(n % 7);
-        order.time = int16_t(minutes[size_t(k) * minutes.size() / StockBigOrderCount].time);
-        // Half a per cent to 2.4 % of the day's volume.
-        order.volume = std::max(int32_t(int64_t(volume) * (5 + (n >> 8) % 20) / 1000), 1);
+        order.type = int((n >> 4) % 7);
+        order.time = int16_t(minutes[slot].time);
+        // A medium, big or very big order takes 30 to 50, 50 to 70 or 70 to 90 % of its minute's
+        // volume, so that the orders never outweigh the day's trading.
+        int sizeClass = int((n >> 8) % 3);
+        int64_t minuteVolume = MarketFixture::volumeUpTo(dayVolume, int(slot)) -
+                               (slot > 0 ? MarketFixture::volumeUpTo(dayVolume, int(slot) - 1) : 0);
+        order.volume = std::max(int32_t(minuteVolume * (30 + 20 * sizeClass + (n >> 12) % 21) / 100), 1);
         day.orders.push_back(order);
         if (order.type == UnknownOrderKind)
             continue;
         int side = order.type % 2;
-        int sizeClass = order.volume * 100 < volume ? 0 : order.volume * 50 < volume ? 1 : 2;
         classes[size_t(side)][size_t(sizeClass)] += order.volume;
         if (order.type >= 2)
             institutional[size_t(side)] += order.volume;
@@ -213,7 +224,7 @@ MarketSeries::StockBigOrders MarketSeries::stockBigOrders(const Security &securi
         for (int64_t v : side)
             day.ratios[i++] = int16_t(v * 10000 / volume);
     for (int64_t v : {institutional[0], institutional[1], big[0], big[1]})
-        day.ratios[i++] = int16_t(v / 100);
+        day.ratios[i++] = int16_t(std::min<int64_t>(v / 100, INT16_MAX));
     return day;
 }
 
@@ -331,7 +342,8 @@ std::vector<MarketSeries::BoardRow> MarketSeries::stockBoards(const Security &st
     for (size_t i : boardsOf(stock, boards_.size())) {
         const Board &board = boards_[i];
         int32_t last = market_.quote(board.security).last;
-        rows.push_back({board.security, last, riseOf(last, board.security.closePrice, board.security.decimal),
+        rows.push_back({board.security, last,
+                        riseOf(last, market_.previousClose(board.security), board.security.decimal),
                         board.id});
     }
     return rows;

@@ -85,8 +85,8 @@ public:
     };
 
     static constexpr int TicksPerMinute = 3;
-    static constexpr int StockBigOrderCount = 40;
-    // A market has a big order in about one trading minute of this many.
+    // A stock, and a market, has a big order in about one trading minute of this many.
+    static constexpr uint32_t MinutesPerStockBigOrder = 4;
     static constexpr uint32_t MinutesPerMarketBigOrder = 4;
     static constexpr int FundValueDays = 120;
     static constexpr int FundHoldingCount = 10;
@@ -107,6 +107,7 @@ public:
     std::vector<Contribution> contributions(std::string_view prefix, int orderType) const;
     std::vector<Deal> ticks(const Security &security) const;
     std::vector<Deal> deals(const Security &security) const;
+    // The big orders of a stock up to the current minute, oldest first, and the day's ratios so far.
     StockBigOrders stockBigOrders(const Security &security) const;
     // The big orders among a market's members up to the current minute, oldest first; nothing for a
     // market without members.

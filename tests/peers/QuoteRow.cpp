@@ -35,17 +35,16 @@ OrderBook QuoteRow::book(const MarketFixture &market, const Security &security) 
     Quote quote = market.quote(security);
     if (quote.last <= 0)
         return book;
-    int32_t up = security.closePrice + security.closePrice / 10;
-    int32_t down = security.closePrice - security.closePrice / 10;
+    MarketFixture::PriceLimits limits = market.limits(security);
     std::string code = security.fullCode();
     for (int i = 0; i < OrderBook::Levels; ++i) {
         uint32_t n = MarketFixture::noise(code, momentSalt(market, i));
         int32_t bid = quote.last - i, ask = quote.last + 1 + i;
-        if (bid >= std::max(down, 1)) {
+        if (bid >= std::max(limits.down, 1)) {
             book.bidPrice[size_t(i)] = bid;
             book.bidVolume[size_t(i)] = int32_t(1 + n % 900);
         }
-        if (ask <= up) {
+        if (ask <= limits.up) {
             book.askPrice[size_t(i)] = ask;
             book.askVolume[size_t(i)] = int32_t(1 + (n >> 12) % 900);
         }
@@ -65,8 +64,10 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
     const Quote &q = row.quote;
     std::string code = security.fullCode();
     auto noise = [&code](int salt) { return MarketFixture::noise(code, salt); };
-    row.upLimit = security.closePrice + security.closePrice / 10;
-    row.downLimit = security.closePrice - security.closePrice / 10;
+    row.previousClose = market.previousClose(security);
+    MarketFixture::PriceLimits limits = MarketFixture::limitsOf(row.previousClose);
+    row.upLimit = limits.up;
+    row.downLimit = limits.down;
     // Shares in 亿 (as the index member counts have them) times 10^6 手. An index holds none of its
     // own: its market's run to hundreds of 亿手, beyond what a share count carries.
     int64_t shares = security.type == MarketFixture::IndexType ? 0 : 5 + noise(1) % 195;
@@ -108,7 +109,7 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
     row.fundIn = int32_t(int64_t(q.amount) * (30 + today % 40) / 100);
     row.fundOut = int32_t(int64_t(q.amount) * (30 + (today >> 8) % 40) / 100);
     row.yposition = int32_t(20000 + noise(17) % 30000);
-    row.ysettlement = security.closePrice;
+    row.ysettlement = row.previousClose;
     row.position = row.yposition + int32_t(q.volume / 10) - int32_t(q.volume / 10 * (today % 3) / 2);
     row.settlement = (q.high + q.low + q.last) / 3;
     if (!history)
@@ -136,8 +137,11 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
     return row;
 }
 
-std::optional<double> QuoteRow::quoteKey(const Security &security, const Quote &q, int field) {
-    int32_t close = security.closePrice;
+std::optional<double> QuoteRow::quoteKey(const MarketFixture &market, const Security &security, int field) {
+    return quoteKey(market.previousClose(security), market.quote(security), field);
+}
+
+std::optional<double> QuoteRow::quoteKey(int32_t close, const Quote &q, int field) {
     switch (field) {
     case 1:
         return close > 0 && q.last > 0 ? double(q.last - close) / close : 0;
@@ -165,7 +169,7 @@ std::optional<double> QuoteRow::quoteKey(const Security &security, const Quote &
 }
 
 std::optional<double> QuoteRow::sortKey(int field) const {
-    if (std::optional<double> key = quoteKey(security, quote, field))
+    if (std::optional<double> key = quoteKey(previousClose, quote, field))
         return key;
     const Quote &q = quote;
     switch (field) {

@@ -24,6 +24,7 @@ struct QuoteRow {
     static constexpr int DayNetFlowSortID = 17, WeekNetFlowSortID = 18, MonthNetFlowSortID = 19;
     Security security;
     Quote quote;
+    int32_t previousClose = 0;
     int32_t upLimit = 0, downLimit = 0;
     int32_t circulated = 0, total = 0; // shares in 手
     int32_t inner = 0, lastDeal = 0;
@@ -46,12 +47,15 @@ struct QuoteRow {
     // Whether a list reply's field groups need them.
     static bool groupsNeedHistory(int flags) { return flags & 0x1C00; }
     static OrderBook book(const MarketFixture &market, const Security &security);
-    // The same for the fields the quote alone gives (rise, volume, amount, prices and change, the
-    // amplitude); nothing for the others.
-    static std::optional<double> quoteKey(const Security &security, const Quote &quote, int field);
+    // The same for the fields the quote and the previous close alone give (rise, volume, amount,
+    // prices and change, the amplitude); nothing for the others.
+    static std::optional<double> quoteKey(const MarketFixture &market, const Security &security, int field);
     // The value a list sorts by for a display field id as the request's byte carries it (ids above
     // 255 arrive as their low byte); nothing for a field no list sorts by.
     std::optional<double> sortKey(int field) const;
+
+private:
+    static std::optional<double> quoteKey(int32_t previousClose, const Quote &quote, int field);
 };
 
 } // namespace peers

@@ -446,8 +446,7 @@ base::Data QuoteServer::quoteList(ByteView request) const {
         ComAPI::WriteString(rowBytes, security.name);
         ComAPI::WriteByte(rowBytes, security.decimal);
         ComAPI::WriteByte(rowBytes, security.type);
-        for (int32_t field :
-             {security.closePrice, quote.open, quote.last, quote.high, quote.low, quote.amount})
+        for (int32_t field : {row.previousClose, quote.open, quote.last, quote.high, quote.low, quote.amount})
             ComAPI::WriteInt(rowBytes, field);
         if (classID == BoardClassID)
             ComAPI::WriteShort(rowBytes, boardListID(security));

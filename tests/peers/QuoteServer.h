@@ -156,7 +156,8 @@ public:
         int decimal = 2;
     };
     std::vector<Alarm> alarms(const std::string &name) const;
-    // The next alarm reply of that sub-type carries `result` (1 with `message`) whatever it asks.
+    // The next alarm reply of that sub-type carries `result` (1 with `message`) whatever it asks;
+    // result 1 refuses as every refusal does, the history's with the status 0 before the reason.
     void failNextAlarm(int subType, int result, std::string message = "");
     // The next alarm request of that sub-type is not acted on and is answered as `replySubType`:
     // 313 (an error notice: a code and a message) or 309 (must re-verify: no body).

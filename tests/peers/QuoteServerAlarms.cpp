@@ -14,6 +14,7 @@ constexpr int AlarmMarker = 2;
 constexpr int AlarmSucceeded = 0;
 constexpr int AlarmFailed = 1;
 constexpr uint16_t AlarmErrorNotice = 313;
+constexpr int AlarmHistory = 302;
 
 bool isPool(int id) {
     return (id >= 101 && id <= 108) || (id >= 201 && id <= 206) || (id >= 301 && id <= 306);
@@ -47,8 +48,13 @@ QuoteServer::Alarm readAlarmFields(ByteView request, uint32_t &pos) {
     return alarm;
 }
 
-void writeFailure(base::Data &body, const std::string &message) {
-    ComAPI::WriteByte(body, AlarmFailed);
+// A refusal with its reason: the history says it with a status below 1 (0), every other reply with
+// the result byte 1.
+void writeFailure(base::Data &body, int subType, const std::string &message) {
+    if (subType == AlarmHistory)
+        ComAPI::WriteShort(body, 0);
+    else
+        ComAPI::WriteByte(body, AlarmFailed);
     ComAPI::WriteString(body, message);
 }
 
@@ -105,15 +111,15 @@ base::Data QuoteServer::poolList(ByteView request) const {
         const Security &security = members[i];
         Quote quote = market_.quote(security);
         int32_t entered = i % 4 == 3 ? packed(3, 7, 9, 5) : packed(date / 100 % 100, date % 100, 9, 35);
-        int32_t entryPrice = i % 5 == 4 ? 0 : security.closePrice;
+        int32_t close = market_.previousClose(security);
+        MarketFixture::PriceLimits limits = MarketFixture::limitsOf(close);
+        int32_t entryPrice = i % 5 == 4 ? 0 : close;
         ComAPI::WriteString(body, security.fullCode());
         ComAPI::WriteString(body, security.name);
         ComAPI::WriteByte(body, security.type);
         ComAPI::WriteByte(body, security.decimal);
         ComAPI::WriteShort(body, 100);
-        int32_t close = security.closePrice;
-        for (int32_t field :
-             {close, close + close / 10, close - close / 10, 50000, 100000, quote.last, entered, entryPrice})
+        for (int32_t field : {close, limits.up, limits.down, 50000, 100000, quote.last, entered, entryPrice})
             ComAPI::WriteInt(body, field);
     }
     return body;
@@ -143,12 +149,13 @@ Frame QuoteServer::alarmReply(const ReceivedFrame &request) {
         body = std::move(given->second.first);
         alarmBodies_.erase(given);
     } else if (failure != alarmFailures_.end()) {
-        ComAPI::WriteByte(body, failure->second.first);
         if (failure->second.first == AlarmFailed)
-            ComAPI::WriteString(body, failure->second.second);
+            writeFailure(body, subType, failure->second.second);
+        else
+            ComAPI::WriteByte(body, failure->second.first);
         alarmFailures_.erase(failure);
     } else if (accountCheck(name, password) != 0) {
-        writeFailure(body, "账号或密码错误");
+        writeFailure(body, subType, "账号或密码错误");
     } else {
         body = alarmBody(subType, accounts_[name], bytes, pos);
     }
@@ -170,11 +177,11 @@ base::Data QuoteServer::alarmBody(int subType, Account &account, ByteView reques
         const Security *security = market_.find(alarm.code);
         auto existing = find(id);
         if (!security) {
-            writeFailure(body, "证券代码不存在");
+            writeFailure(body, subType, "证券代码不存在");
             break;
         }
         if (subType == 308 && existing == account.alarms.end()) {
-            writeFailure(body, "预警不存在");
+            writeFailure(body, subType, "预警不存在");
             break;
         }
         alarm.id = id;
@@ -197,7 +204,7 @@ base::Data QuoteServer::alarmBody(int subType, Account &account, ByteView reques
             ids.push_back(ComAPI::ReadInt(request, pos));
         for (int32_t id : ids)
             if (find(id) == account.alarms.end()) {
-                writeFailure(body, "预警不存在");
+                writeFailure(body, subType, "预警不存在");
                 return body;
             }
         for (int32_t id : ids)
@@ -207,8 +214,7 @@ base::Data QuoteServer::alarmBody(int subType, Account &account, ByteView reques
     }
     case 302:
         if (account.history.empty()) {
-            ComAPI::WriteShort(body, 0);
-            ComAPI::WriteString(body, "没有历史预警");
+            writeFailure(body, subType, "没有历史预警");
             break;
         }
         ComAPI::WriteShort(body, int32_t(account.history.size()));

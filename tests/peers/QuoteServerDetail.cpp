@@ -68,7 +68,7 @@ std::optional<base::Data> QuoteServer::detailReply(const ReceivedFrame &request)
         ComAPI::WriteByte(body, security->type);
         ComAPI::WriteByte(body, security->decimal);
         ComAPI::WriteShort(body, LotShares);
-        for (int32_t field : {security->closePrice, row.upLimit, row.downLimit,
+        for (int32_t field : {row.previousClose, row.upLimit, row.downLimit,
                               future ? row.yposition : row.circulated, future ? row.ysettlement : row.total})
             ComAPI::WriteInt(body, field);
         break;

@@ -141,9 +141,7 @@ const QuoteServer::Ranking &QuoteServer::ranking(int classID, int sortField, int
         ranked.rows.reserve(members.size());
         for (const Security *security : members) {
             std::optional<double> value =
-                sortField == CodeSortField
-                    ? 0.0
-                    : QuoteRow::quoteKey(*security, market_.quote(*security), sortField);
+                sortField == CodeSortField ? 0.0 : QuoteRow::quoteKey(market_, *security, sortField);
             if (!value)
                 value = fundFlowSortKey(market_, *security, sortField);
             if (!value)
@@ -304,7 +302,7 @@ std::vector<ProductRow> productRows(const MarketFixture &market, int classID) {
             rows.push_back({future.fullCode(),
                             future.name,
                             future.decimal,
-                            {q.last, future.closePrice, q.volume, q.high, q.low, q.open, q.amount,
+                            {q.last, row.previousClose, q.volume, q.high, q.low, q.open, q.amount,
                              row.settlement, row.ysettlement, row.position, row.yposition}});
         }
         return rows;

@@ -5,6 +5,7 @@
 #include "peers/NavigationServer.h"
 #include "peers/QuoteServer.h"
 
+#include <array>
 #include <functional>
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -598,4 +599,76 @@ TEST_F(QuoteServerTest, DetailRepliesAndBoardMembers) {
     EXPECT_EQ(members.num(2), 8);
     EXPECT_EQ(members.num(2), 8);
     EXPECT_EQ(members.str(), "SZ000001") << "the lowest code first";
+}
+
+// Each day's 昨收 is the close of the day candle before it as the server serves it (on an ex-rights
+// day less the event), and the limits and the list rows follow from it; when the day turns, the day
+// just closed gives the next one's.
+TEST_F(QuoteServerTest, ThePreviousCloseIsTheCloseOfTheDayBefore) {
+    struct Case {
+        const char *name;
+        const char *code;
+        int32_t date;
+        int32_t dayBefore;
+        int32_t takenOff; // the ex-rights event of the day
+    } cases[] = {
+        {"a stock on a Thursday", "SH600000", 20121206, 20121205, 0},
+        {"an index on a Thursday", "SH000001", 20121206, 20121205, 0},
+        {"a stock on a Monday", "SZ000002", 20121203, 20121130, 0},
+        {"an index on a Monday", "SZ399001", 20121203, 20121130, 0},
+        {"a stock on the first day of a month", "SH600036", 20120801, 20120731, 0},
+        {"an index on the first day of a month", "SH000001", 20120801, 20120731, 0},
+        {"a stock on its ex-dividend day", "SH600000", 20120605, 20120604, 50},
+    };
+    // 昨收, 涨停 and 跌停 of the base info.
+    auto limits = [this](const std::string &code) {
+        base::Data body;
+        ComAPI::WriteString(body, code);
+        Reply base = ask(2939, body);
+        base.str();
+        base.str();
+        base.pos += 4;
+        return std::array<int32_t, 3>{base.i32(), base.i32(), base.i32()};
+    };
+    // 昨收 and the last price of the list row.
+    auto listed = [this](const std::string &code) {
+        base::Data body;
+        for (int field : {106, 0, 1})
+            ComAPI::WriteShort(body, field);
+        ComAPI::WriteString(body, code);
+        Reply row = ask(2955, body);
+        row.pos += 8;
+        row.str();
+        row.str();
+        row.pos += 2;
+        int32_t close = row.i32();
+        row.i32();
+        return std::array<int32_t, 2>{close, row.i32()};
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setQuotesDate(c.date);
+        Reply days = ask(2944, candleBody(c.code, QuoteServer::DayPeriod, 0, 2));
+        days.num(1);
+        ASSERT_EQ(days.num(2), 2);
+        std::array<std::array<int32_t, 7>, 2> candles{};
+        for (auto &candle : candles)
+            for (int32_t &field : candle)
+                field = days.i32();
+        ASSERT_EQ(candles[0][0], c.dayBefore);
+        int32_t close = candles[0][4] - c.takenOff;
+        int32_t up = close + close / 10, down = close - close / 10;
+        EXPECT_EQ(limits(c.code), (std::array<int32_t, 3>{close, up, down})) << "昨收, 涨停, 跌停";
+        EXPECT_EQ(listed(c.code), (std::array<int32_t, 2>{close, candles[1][4]}))
+            << "the list row's 昨收 and its last price, which closes the day's candle";
+        EXPECT_LE(candles[1][2], up) << "the day's high within its limits";
+        EXPECT_GE(candles[1][3], down) << "the day's low within its limits";
+    }
+
+    server.setQuotesDate(20121207);
+    Reply friday = ask(2944, candleBody("SH600000", QuoteServer::DayPeriod, 0, 1));
+    friday.pos += 3 + 4 * 4;
+    int32_t fridayClose = friday.i32();
+    server.stepDay();
+    EXPECT_EQ(limits("SH600000")[0], fridayClose) << "the day turned: Friday's close is Monday's 昨收";
 }

@@ -248,7 +248,7 @@ TEST_F(WholeMarketTest, ADeepPageAskedFirstAgreesWithTheWholeRankingAfterAStep) 
     std::set<std::string> codes;
     for (const ListRow &row : all.rows) {
         const Security &s = *now.find(row.code);
-        rises.push_back(*peers::QuoteRow::quoteKey(s, now.quote(s), 1));
+        rises.push_back(*peers::QuoteRow::quoteKey(now, s, 1));
         codes.insert(row.code);
     }
     EXPECT_TRUE(std::is_sorted(rises.rbegin(), rises.rend()));
@@ -269,8 +269,9 @@ TEST_F(WholeMarketTest, SteppingMovesPricesVolumesAndTheServerTimeTogether) {
         changed += moved.rows[i].last != first.rows[i].last;
         EXPECT_GE(after.quote(s).volume, before.quote(s).volume) << s.fullCode();
         if (moved.rows[i].last > 0) {
-            EXPECT_LE(moved.rows[i].last, s.closePrice + s.closePrice / 10) << "within limit-up";
-            EXPECT_GE(moved.rows[i].last, s.closePrice - s.closePrice / 10) << "within limit-down";
+            MarketFixture::PriceLimits limits = MarketFixture::limitsOf(moved.rows[i].close);
+            EXPECT_LE(moved.rows[i].last, limits.up) << "within limit-up";
+            EXPECT_GE(moved.rows[i].last, limits.down) << "within limit-down";
         }
     }
     EXPECT_GT(changed, int(first.rows.size()) / 2);

@@ -371,6 +371,22 @@ TEST_F(AlarmTest, RefusalsSpeakAsTheListsAndTheDeleteWant) {
     }
 }
 
+// The free login has no alarm account: the server refuses each list with its reason, the history
+// in the history's own form, and each list tells that reason.
+class AlarmWithoutAccountTest : public AlarmTest {
+protected:
+    bool withAccount() const override { return false; }
+};
+
+TEST_F(AlarmWithoutAccountTest, EachListTellsTheServersRefusal) {
+    CMAlarmViewController &list = open();
+    EXPECT_EQ(topAlertMessage(), "查询预警列表失败！原因：账号或密码错误");
+    closeAlerts();
+    tapList(list, CMAlarmViewController::HistoryTag);
+    EXPECT_EQ(topAlertMessage(), "查询历史预警失败！原因：账号或密码错误");
+    EXPECT_EQ(alarmSubTypes(), (std::vector<int>{Current, History}));
+}
+
 TEST_F(AlarmTest, TheSearchListsTheFirstMatchesAndPlusOpensAnEmptyForm) {
     CMAlarmViewController &list = open();
     CMAlarmView &view = list.alarmView();

@@ -96,7 +96,7 @@ protected:
         const Security &s = security(row.code);
         EXPECT_TRUE(member(s));
         EXPECT_EQ(row.name, s.name);
-        EXPECT_EQ(row.closeprice, s.closePrice);
+        EXPECT_EQ(row.closeprice, market.previousClose(s));
         peers::Quote quote = market.quote(s);
         EXPECT_EQ(row.newprice, quote.last);
         EXPECT_EQ(row.amount, quote.amount);
@@ -113,7 +113,7 @@ protected:
         std::vector<double> rises;
         for (const auto &row : rows)
             if (const Security *s = market.find(row->code))
-                rises.push_back(*peers::QuoteRow::quoteKey(*s, market.quote(*s), RiseField));
+                rises.push_back(*peers::QuoteRow::quoteKey(market, *s, RiseField));
         EXPECT_TRUE(std::is_sorted(rises.rbegin(), rises.rend()));
     }
 

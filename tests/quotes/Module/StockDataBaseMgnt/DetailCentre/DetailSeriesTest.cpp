@@ -250,31 +250,54 @@ TEST_F(DetailSeriesTest, EachReplyReadsBackAsTheServerMadeIt) {
     }
 }
 
-// An index opened early in the day lists the big orders of its market so far; refreshes after the
-// day moved on bring the orders of the minutes since, after the ones held.
-TEST_F(DetailSeriesTest, AMarketsBigOrdersGoOnAsTheDayMoves) {
-    auto held = [&] {
-        return rowsOf<IndexDDDetailItem>(indexLib().getIndexBigInfoRspArray("SZ399001"), marketOrderRow);
+// A detail screen opened early in the day lists the big orders so far, an index's those of its
+// market, a stock's its own; refreshes after the day moved on bring the orders of the minutes since,
+// after the ones held.
+TEST_F(DetailSeriesTest, BigOrdersGoOnAsTheDayMoves) {
+    using Orders = std::vector<Series::BigOrder>;
+    struct Case {
+        const char *name;
+        const char *code;
+        std::function<Rows()> held;
+        std::function<Orders()> made;
+        std::function<Rows(const Orders &)> render;
     };
-    auto made = [](const std::vector<Series::BigOrder> &orders) {
-        return render(orders, [](const Series::BigOrder &o, size_t) { return madeOrder(o); });
+    const Case cases[] = {
+        {"a market's", "SZ399001",
+         [&] {
+             return rowsOf<IndexDDDetailItem>(indexLib().getIndexBigInfoRspArray("SZ399001"), marketOrderRow);
+         },
+         [&] { return quotes.series().marketBigOrders("SZ"); },
+         [](const Orders &orders) {
+             return render(orders, [](const Series::BigOrder &o, size_t) { return madeOrder(o); });
+         }},
+        {"a stock's, newest first", "SZ000002",
+         [&] {
+             return rowsOf<StockDDDetailItem>(centreOf("SZ000002").stockDetailLib()->getStockRspArray(2976),
+                                              stockOrderRow);
+         },
+         [&] { return quotes.series().stockBigOrders(security("SZ000002")).orders; }, madeStockOrders},
     };
-    quotes.setMarketMinute(peers::DayClock::LiveStartMinute);
-    StockDetailData &index = centreOf("SZ399001");
-    const auto early = quotes.series().marketBigOrders("SZ");
-    ASSERT_FALSE(early.empty());
-    EXPECT_EQ(held(), made(early));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        quotes.setMarketMinute(peers::DayClock::LiveStartMinute);
+        StockDetailData &centre = centreOf(c.code);
+        const Orders early = c.made();
+        ASSERT_FALSE(early.empty());
+        EXPECT_EQ(c.held(), c.render(early));
 
-    quotes.stepDay(100);
-    const auto later = quotes.series().marketBigOrders("SZ");
-    ASSERT_GT(later.size(), early.size()) << "the minutes since have orders of their own";
-    EXPECT_EQ(made(std::vector(later.begin(), later.begin() + std::ptrdiff_t(early.size()))), made(early))
-        << "the orders of the minutes gone stay as they were";
-    for (int refresh = 0; refresh < 3; ++refresh) {
-        index.reqData(false);
-        settle();
+        quotes.stepDay(100);
+        const Orders later = c.made();
+        ASSERT_GT(later.size(), early.size()) << "the minutes since have orders of their own";
+        EXPECT_EQ(c.render(Orders(later.begin(), later.begin() + std::ptrdiff_t(early.size()))),
+                  c.render(early))
+            << "the orders of the minutes gone stay as they were";
+        for (int refresh = 0; refresh < 3; ++refresh) {
+            centre.reqData(false);
+            settle();
+        }
+        EXPECT_EQ(c.held(), c.render(later));
     }
-    EXPECT_EQ(held(), made(later));
 }
 
 TEST_F(DetailSeriesTest, MadeSeriesHoldTogether) {
