@@ -1,7 +1,5 @@
 #include "TradeAccountBook.h"
 
-#include "PriceLimits.h"
-
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -522,7 +520,7 @@ std::optional<std::string> TradeAccountBook::refusal(const Row &order, long volu
     const Security *security = tradedSecurity(order.at(1036));
     if (!security)
         return kUnknownCode;
-    PriceLimits limits = PriceLimits::around(market_->previousClose(*security));
+    MarketFixture::PriceLimits limits = market_->limits(*security);
     int32_t price = scaled(order.at(1041), security->decimal);
     if (price > limits.up)
         return kAboveUpLimit;
@@ -646,7 +644,7 @@ std::string TradeAccountBook::securityInfo(const TradeRequest &request) const {
     bool shanghai = security->market == "SH";
     int32_t close = market_->previousClose(*security);
     int32_t last = security->suspended ? close : market_->quote(*security).last;
-    PriceLimits limits = PriceLimits::around(close);
+    MarketFixture::PriceLimits limits = MarketFixture::limitsOf(close);
     auto price = [&](int32_t scaled) { return decimalText(scaled, security->decimal); };
     Row row{{1036, code},
             {1037, security->name},

@@ -1,7 +1,6 @@
 #include "QueryRecorder.h"
 
 #include "DataBase/WT/TradeNetDataCenter.h"
-#include "peers/PriceLimits.h"
 
 #include <cmath>
 
@@ -133,7 +132,7 @@ TEST_F(BrokerBookTest, OrdersBeyondTheFundsOrTheSellableSharesAreRefused) {
 // are those of the quotes date's previous close, as the order panel shows them.
 TEST_F(BrokerBookTest, OrdersBeyondTheDaysLimitsOrOfOddLotsAreRefusedWithTheBrokersReason) {
     const peers::Security &spdb = trade600000(peers::MarketFixture::CloseMinute);
-    peers::PriceLimits limits = peers::PriceLimits::around(market.previousClose(spdb));
+    peers::MarketFixture::PriceLimits limits = market.limits(spdb);
     std::string last = price(market.quote(spdb).last);
     ASSERT_LT(limits.up, 9999);
     struct Case {
@@ -170,7 +169,7 @@ TEST_F(BrokerBookTest, OrdersBeyondTheDaysLimitsOrOfOddLotsAreRefusedWithTheBrok
 // crosses the market as it comes deals at once at the market's price, within the day's limits.
 TEST_F(BrokerBookTest, AnOrderWaitsForTheMarketOrDealsAtItsPrice) {
     const peers::Security &spdb = trade600000(peers::MarketFixture::CloseMinute);
-    peers::PriceLimits limits = peers::PriceLimits::around(market.previousClose(spdb));
+    peers::MarketFixture::PriceLimits limits = market.limits(spdb);
     int32_t last = market.quote(spdb).last;
     ASSERT_GT(last - 10, limits.down);
 
@@ -243,7 +242,7 @@ TEST_F(BrokerBookTest, AnOrderThatWaitedDealsAtItsOwnPriceWhenTheMarketReachesIt
 TEST_F(BrokerBookTest, TheDayTurnsWithTheMarketEndingWhatIsOpen) {
     const peers::Security &spdb = trade600000(peers::MarketFixture::CloseMinute - 1);
     book->moveWith(&clock, peers::DayClock::LiveSecondsPerMinute);
-    peers::PriceLimits limits = peers::PriceLimits::around(market.previousClose(spdb));
+    peers::MarketFixture::PriceLimits limits = market.limits(spdb);
     int32_t last = market.quote(spdb).last;
     ASSERT_EQ(order("600000", price(limits.up), "100", 0), "taken E0");
     ASSERT_EQ(order("600000", price(limits.down), "1000", 0), "taken E1");
