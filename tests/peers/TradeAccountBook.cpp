@@ -657,11 +657,16 @@ std::string TradeAccountBook::securityInfo(const TradeRequest &request) const {
     constexpr int bidVolumes[] = {1151, 1152, 1153, 1154, 1155},
                   askVolumes[] = {1162, 1163, 1164, 1165, 1166};
     constexpr int bidPrices[] = {1156, 1157, 1158, 1160, 1161}, askPrices[] = {1167, 1168, 1169, 1170, 1171};
+    // No order rests beyond the day's limits: those levels are empty, as in the quote server's book.
     for (int level = 0; level < 5; ++level) {
-        row[bidPrices[level]] = price(std::max(last - level, 0));
-        row[askPrices[level]] = price(last + level + 1);
-        row[bidVolumes[level]] = std::to_string(100 + MarketFixture::noise(code, level) % 900);
-        row[askVolumes[level]] = std::to_string(100 + MarketFixture::noise(code, 10 + level) % 900);
+        int32_t bid = last - level, ask = last + level + 1;
+        bool bidding = bid >= std::max(limits.down, 1), asking = ask <= limits.up;
+        row[bidPrices[level]] = price(bidding ? bid : 0);
+        row[askPrices[level]] = price(asking ? ask : 0);
+        row[bidVolumes[level]] =
+            bidding ? std::to_string(100 + MarketFixture::noise(code, level) % 900) : "0";
+        row[askVolumes[level]] =
+            asking ? std::to_string(100 + MarketFixture::noise(code, 10 + level) % 900) : "0";
     }
     return withSeparators(head(11102) + "21000=0|" + rowText(row));
 }

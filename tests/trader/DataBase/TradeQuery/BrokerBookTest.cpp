@@ -167,6 +167,40 @@ TEST_F(BrokerBookTest, OrdersBeyondTheDaysLimitsOrOfOddLotsAreRefusedWithTheBrok
 
 // A buy below the market waits and can be cancelled, its money frozen until then; an order that
 // crosses the market as it comes deals at once at the market's price, within the day's limits.
+// The first row of each security-data reply.
+class SecurityReplies : public base::Object, public TradeDataDelegate {
+public:
+    base::Opt<void> OnTradeDataRsp(int, const base::Ref<TradeRspData> &rsp,
+                                   const std::optional<base::Dict> &) override {
+        std::optional<base::Array> rows = rsp->getRspArray();
+        heard = rows && !rows->empty() ? (*rows)[0] : base::Value();
+        return {};
+    }
+    base::Value heard;
+};
+
+// The order book the gateway sends with a security's data holds no price beyond the day's limits,
+// however the day stands: a level the panel shows is one the broker takes. 浦发银行 touches 跌停 on
+// the book's day.
+TEST_F(BrokerBookTest, TheSecurityDataBookStaysWithinTheDaysLimits) {
+    auto data = base::make<SecurityReplies>();
+    auto cents = [&](int tag) {
+        return int32_t(
+            std::lround(std::strtod(data->heard[std::to_string(tag)].stringValue().c_str(), nullptr) * 100));
+    };
+    std::vector<std::string> beyond;
+    for (int minute = 0; minute <= peers::MarketFixture::CloseMinute; ++minute) {
+        trade600000(minute);
+        db->IO_TradeNetData()->RequestStockInfo(data, 1, "600000");
+        settle();
+        ASSERT_TRUE(data->heard.dict()) << minute;
+        for (int tag : {1156, 1157, 1158, 1160, 1161, 1167, 1168, 1169, 1170, 1171})
+            if (int32_t level = cents(tag); level != 0 && (level > cents(1172) || level < cents(1173)))
+                beyond.push_back(std::to_string(minute) + ": " + std::to_string(level));
+    }
+    EXPECT_TRUE(beyond.empty()) << ::testing::PrintToString(beyond);
+}
+
 TEST_F(BrokerBookTest, AnOrderWaitsForTheMarketOrDealsAtItsPrice) {
     const peers::Security &spdb = trade600000(peers::MarketFixture::CloseMinute);
     peers::MarketFixture::PriceLimits limits = market.limits(spdb);
