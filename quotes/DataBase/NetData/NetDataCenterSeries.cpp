@@ -26,6 +26,9 @@ constexpr int IndexDDDetailV2Type = 2977;
 constexpr int StockDDDetailType = 2931;
 constexpr int IndexDDDetailType = 2932;
 constexpr int RiseFallLineType = 2965;
+constexpr int Level2MinDDXType = 2922;
+constexpr int Level2MinDifferType = 2923;
+constexpr int Level2MinBSVolType = 2924;
 constexpr int ExrightType = 2966;
 constexpr int IndexGXType = 2929;
 constexpr int ExrightTestType = 2958;
@@ -43,7 +46,7 @@ int32_t positionAfter(int32_t first, int64_t rows) {
     return int32_t(std::clamp<int64_t>(first + rows, 0, INT32_MAX));
 }
 
-// Lists of one trading day's rows, asked for from where the last reply ended.
+// Lists of one trading day's rows or minutes, asked for from where the last reply ended.
 bool isDayList(int reqType) {
     switch (reqType) {
     case StrikeDetailType:
@@ -52,6 +55,10 @@ bool isDayList(int reqType) {
     case StockDDDetailType:
     case IndexDDDetailV2Type:
     case IndexDDDetailType:
+    case RiseFallLineType:
+    case Level2MinDDXType:
+    case Level2MinDifferType:
+    case Level2MinBSVolType:
         return true;
     default:
         return false;
@@ -70,6 +77,13 @@ void followQuotesDate(RequestPosItem &pack, int32_t quotesDate) {
         pack.pos = -1;
     }
     pack.quotesDate = quotesDate;
+}
+
+// A day's list never shrinks: a reply that ends before the position it was asked from (the rows
+// or, for a minute series, the last minute sent again) comes from a shorter day, the next one.
+bool dayWentBack(const RequestPosItem &pack, const ReqParams &params, int32_t newPos) {
+    int64_t asked = params.get("askedPos").intValue();
+    return pack.tag != PagedTag && asked >= 1 && newPos < asked;
 }
 
 void skipBytes(ByteView frame, uint32_t &pos, uint32_t count) {
@@ -175,11 +189,13 @@ void NetDataCenter::RequestArrayData(const QuoteRequester &requester, int reqTyp
                                      const base::Ref<StockBasicInf> &rspInfo) {
     if (!pack || (reqType == ExrightType && pack->isRsp) || !pack->isIdle)
         return;
-    if (isDayList(reqType))
+    auto params = base::make<ReqParams>(ReqParams{{"stockDetailReqNo", pack->reqNo}});
+    if (isDayList(reqType)) {
         followQuotesDate(*pack, IO_QuotesDate);
+        params->set("askedPos", pack->pos);
+    }
     pack->isIdle = false;
     int32_t start = std::max(pack->pos, 0);
-    auto params = base::make<ReqParams>(ReqParams{{"stockDetailReqNo", pack->reqNo}});
     params->setObject("pack", pack);
     if (rspInfo)
         params->setObject("rspInfo", rspInfo);
@@ -195,9 +211,9 @@ void NetDataCenter::RequestArrayData(const QuoteRequester &requester, int reqTyp
         ComAPI::WriteString(body, pack->code);
         break;
     case 2917:
-    case 2922:
-    case 2923:
-    case 2924:
+    case Level2MinDDXType:
+    case Level2MinDifferType:
+    case Level2MinBSVolType:
         ComAPI::WriteString(body, pack->code);
         ComAPI::WriteInt(body, start);
         break;
@@ -343,17 +359,24 @@ void NetDataCenter::ParseRspArray(int reqType, ByteView frame, const base::Ref<R
     case 2917:
         ParseLevel2EntrustQueue(frame, pack->rspDict);
         break;
-    case 2922:
+    case Level2MinDDXType:
         ParseLevel2MinDDX(frame, list, newPos);
         break;
-    case 2923:
+    case Level2MinDifferType:
         ParseLevel2MinDiffer(frame, list, newPos);
         break;
-    case 2924:
+    case Level2MinBSVolType:
         ParseLevel2MinBSVol(frame, list, newPos);
         break;
     default:
         break;
+    }
+    // The server's day turned before its date was asked again: the list starts over as a client
+    // started on the new day starts it, and the date is asked now rather than at its next refresh.
+    if (isDayList(reqType) && dayWentBack(*pack, *reqParams, newPos)) {
+        list.clear();
+        newPos = -1;
+        reqQuotesDate();
     }
     pack->pos = newPos;
 }

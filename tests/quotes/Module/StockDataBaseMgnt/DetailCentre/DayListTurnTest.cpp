@@ -4,6 +4,7 @@
 #include "DetailCentreFixture.h"
 
 #include "DataBase/NetData/IndexGXItem.h"
+#include "DataBase/NetData/SeriesNumber.h"
 #include "DataBase/NetData/StkMinLineItem.h"
 
 #include <sstream>
@@ -40,12 +41,16 @@ protected:
     static constexpr double UntilTheDateIsAsked = 31;
     static constexpr int MostRefreshes = 8;
 
-    // A client started now: a new coordinator logged in, and the centre of `code` fed.
-    StockDetailData &startClient(const std::string &code) {
+    // A client started now: a new coordinator logged in, and the centre of `code` fed. Level-2 data
+    // needs an account whose rights open it.
+    StockDetailData &startClient(const std::string &code, bool level2) {
         restart();
         DataBase::setSharedDataBase(db);
-        readyWithoutAccount();
-        base::Ref<StockDetailData> centre = open(code);
+        if (level2)
+            readyWithAccount();
+        else
+            readyWithoutAccount();
+        base::Ref<StockDetailData> centre = open(code, level2);
         centre->reqData(true);
         settle();
         return *centre;
@@ -63,62 +68,108 @@ protected:
         }
     }
     IndexNetData &indexLib() { return *db->IO_NetDataCenter()->IO_IndexLib; }
-};
 
-TEST_F(DayListTurnTest, ADaysListHoldsWhatAClientStartedOnTheNewDayHolds) {
     struct Case {
         const char *name;
         const char *code;
+        bool level2;
         std::function<Rows(StockDetailData &)> held;
     };
-    auto ticks = [](StockDetailData &c) {
-        return rowsOf<StkStrikeDetailItem>(
-            c.stockDetailLib()->getStockRspArray(2970), [](std::ostream &out, const StkStrikeDetailItem &t) {
-                out << t.pos << '|' << t.time << '|' << t.dealPrice << '|' << t.dealVol;
-            });
-    };
-    auto stockOrders = [](StockDetailData &c) {
-        return rowsOf<StockDDDetailItem>(c.stockDetailLib()->getStockRspArray(2976),
-                                         [](std::ostream &out, const StockDDDetailItem &o) {
-                                             out << int(o.type) << '|' << o.time << '|' << o.vol;
-                                         });
-    };
-    auto marketOrders = [this](StockDetailData &) {
-        return rowsOf<IndexDDDetailItem>(indexLib().getIndexBigInfoRspArray("SH000001"),
-                                         [](std::ostream &out, const IndexDDDetailItem &o) {
-                                             out << o.code << '|' << int(o.type) << '|' << o.time << '|'
-                                                 << o.vol;
-                                         });
-    };
-    const Case cases[] = {
-        {"a stock's ticks", "SH600000", ticks},
-        {"a stock's big orders", "SH600000", stockOrders},
-        {"an index's big orders", "SH000001", marketOrders},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    // Each of the day's lists, as the detail screen holds it.
+    std::vector<Case> dayLists() {
+        auto ticks = [](StockDetailData &c) {
+            return rowsOf<StkStrikeDetailItem>(c.stockDetailLib()->getStockRspArray(2970),
+                                               [](std::ostream &out, const StkStrikeDetailItem &t) {
+                                                   out << t.pos << '|' << t.time << '|' << t.dealPrice << '|'
+                                                       << t.dealVol;
+                                               });
+        };
+        auto stockOrders = [](StockDetailData &c) {
+            return rowsOf<StockDDDetailItem>(c.stockDetailLib()->getStockRspArray(2976),
+                                             [](std::ostream &out, const StockDDDetailItem &o) {
+                                                 out << int(o.type) << '|' << o.time << '|' << o.vol;
+                                             });
+        };
+        auto marketOrders = [this](StockDetailData &) {
+            return rowsOf<IndexDDDetailItem>(indexLib().getIndexBigInfoRspArray("SH000001"),
+                                             [](std::ostream &out, const IndexDDDetailItem &o) {
+                                                 out << o.code << '|' << int(o.type) << '|' << o.time << '|'
+                                                     << o.vol;
+                                             });
+        };
+        auto riseFallLine = [this](StockDetailData &) {
+            return rowsOf<SeriesNumber>(indexLib().getIndexRiseFallLineRspArray("SH000001"),
+                                        [](std::ostream &out, const SeriesNumber &v) { out << v.value; });
+        };
+        auto minuteDDX = [](StockDetailData &c) {
+            return rowsOf<SeriesNumber>(c.stockDetailLib()->getStockRspArray(2922),
+                                        [](std::ostream &out, const SeriesNumber &v) { out << v.value; });
+        };
+        return {
+            {"a stock's ticks", "SH600000", false, ticks},
+            {"a stock's big orders", "SH600000", false, stockOrders},
+            {"an index's big orders", "SH000001", false, marketOrders},
+            {"an index's rise/fall line", "SH000001", false, riseFallLine},
+            {"a stock's minute DDX", "SH600000", true, minuteDDX},
+        };
+    }
+    // Opens the case's list at 14:40, refreshes it until it holds the day, and turns the market to
+    // 09:49 of the next trading day; answers the rows held before the turn.
+    Rows openAndTurn(const Case &c, StockDetailData *&kept) {
+        screen->trend = c.level2;
+        screen->level2Type = c.level2 ? 2922 : -1;
         quotes.setQuotesDate(Today);
         quotes.setMarketMinute(OpenedAt);
-        StockDetailData &kept = startClient(c.code);
-        auto heldByKept = [&] { return c.held(kept); };
-        refreshUntilStill(kept, heldByKept);
-        const Rows yesterday = heldByKept();
-        ASSERT_FALSE(yesterday.empty());
-
+        kept = &startClient(c.code, c.level2);
+        StockDetailData &centre = *kept;
+        refreshUntilStill(centre, [&] { return c.held(centre); });
+        const Rows yesterday = c.held(centre);
         quotes.stepDay(peers::MarketFixture::CloseMinute - OpenedAt + 1 + NewDayMinute);
+        return yesterday;
+    }
+    // What a client started now holds of the case's list.
+    Rows freshClientHolds(const Case &c) {
+        StockDetailData &fresh = startClient(c.code, c.level2);
+        refreshUntilStill(fresh, [&] { return c.held(fresh); });
+        return c.held(fresh);
+    }
+};
+
+TEST_F(DayListTurnTest, ADaysListHoldsWhatAClientStartedOnTheNewDayHolds) {
+    for (const Case &c : dayLists()) {
+        SCOPED_TRACE(c.name);
+        StockDetailData *kept = nullptr;
+        const Rows yesterday = openAndTurn(c, kept);
+        ASSERT_FALSE(yesterday.empty());
         ASSERT_EQ(quotes.market().quotesDate(), NextDay);
         // The screen refreshes before the client has heard of the new date, then after.
-        kept.reqData(false);
+        kept->reqData(false);
         settle();
         advance(UntilTheDateIsAsked);
         ASSERT_EQ(db->IO_NetDataCenter()->IO_QuotesDate, NextDay);
-        refreshUntilStill(kept, heldByKept);
-        const Rows turned = heldByKept();
+        refreshUntilStill(*kept, [&] { return c.held(*kept); });
+        const Rows turned = c.held(*kept);
 
-        StockDetailData &fresh = startClient(c.code);
-        refreshUntilStill(fresh, [&] { return c.held(fresh); });
-        const Rows newDay = c.held(fresh);
+        const Rows newDay = freshClientHolds(c);
         ASSERT_FALSE(newDay.empty());
+        ASSERT_NE(newDay, yesterday);
+        EXPECT_EQ(turned, newDay);
+    }
+}
+
+// The quotes date is asked every 30 s; a list's own refresh shows the turn sooner, and neither it nor
+// the date waits for that refresh.
+TEST_F(DayListTurnTest, TheFirstReplyFromTheNewDayStartsTheListAgain) {
+    for (const Case &c : dayLists()) {
+        SCOPED_TRACE(c.name);
+        StockDetailData *kept = nullptr;
+        const Rows yesterday = openAndTurn(c, kept);
+        ASSERT_FALSE(yesterday.empty());
+        refreshUntilStill(*kept, [&] { return c.held(*kept); });
+        EXPECT_EQ(db->IO_NetDataCenter()->IO_QuotesDate, NextDay);
+        const Rows turned = c.held(*kept);
+
+        const Rows newDay = freshClientHolds(c);
         ASSERT_NE(newDay, yesterday);
         EXPECT_EQ(turned, newDay);
     }
