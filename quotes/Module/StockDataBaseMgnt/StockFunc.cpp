@@ -104,21 +104,11 @@ float priceScale(int digit) {
 void adjustForward(const std::vector<KLineItem *> &candles, const StockFunc::FactorList &factors,
                    int exrightDate, float scale) {
     size_t next = 0;
-    const int32_t firstTime = candles.front()->time;
-    if (factors.front()->date < firstTime) {
-        next = factors.size();
-        for (size_t i = 0; i < factors.size(); ++i)
-            if (factors[i]->date > firstTime) {
-                next = i;
-                break;
-            }
-    }
     for (KLineItem *candle : candles) {
-        if (next < factors.size() && candle->time >= factors[next]->date) {
+        // Every event up to the candle is behind it, however many fell since the candle before.
+        for (; next < factors.size() && candle->time >= factors[next]->date; ++next)
             if (candle->time == factors[next]->date)
                 candle->exrightFlag = StockFunc::ExrightForward;
-            ++next;
-        }
         if (candle->exrightFlag >= StockFunc::ExrightNotShown && candle->time > exrightDate)
             candle->exrightFlag = StockFunc::ExrightNotShown;
         if (next < factors.size() && factors[next]->multi > 0)
@@ -133,11 +123,10 @@ void adjustBackward(const std::vector<KLineItem *> &candles, const StockFunc::Fa
     size_t next = 0;
     const StockExrightItem *current = nullptr;
     for (KLineItem *candle : candles) {
-        if (next < factors.size() && candle->time >= factors[next]->date) {
+        for (; next < factors.size() && candle->time >= factors[next]->date; ++next) {
             if (candle->time == factors[next]->date)
                 candle->exrightFlag = StockFunc::ExrightBackward;
             current = factors[next].get();
-            ++next;
         }
         if (candle->exrightFlag >= StockFunc::ExrightNotShown && candle->time < exrightDate)
             candle->exrightFlag = StockFunc::ExrightNotShown;

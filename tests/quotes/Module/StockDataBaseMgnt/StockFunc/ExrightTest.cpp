@@ -117,14 +117,33 @@ TEST(ExrightAdjust, EveryPassStartsFromTheUnadjustedCopies) {
     EXPECT_EQ(candle(klist, 2).exrightFlag, StockFunc::ExrightNotShown);
 }
 
-TEST(ExrightAdjust, TwoEventsBetweenCandlesAdvanceOneFactor) {
-    // Factors 2500 (first event) and 5000 (second): the candle after both steps once only.
-    L klist = listOf({day(20120101, 1000), day(20120701, 1000), day(20120801, 1000)});
-    L events = listOf({event(20120601, 10000), event(20120605, 10000)});
-    ASSERT_TRUE(StockFunc::calcKLineExrightData(1, 20121231, 2, klist, events));
-    EXPECT_EQ(candle(klist, 0).closeprice, 250);
-    EXPECT_EQ(candle(klist, 1).closeprice, 500);
-    EXPECT_EQ(candle(klist, 2).closeprice, 1000);
+TEST(ExrightAdjust, EveryEventBetweenTwoCandlesIsTakenIntoAccount) {
+    // Two 10-for-10 bonuses between candles, and a list that starts after several events: a
+    // candle is adjusted by exactly the events on its side of the base date.
+    struct Case {
+        const char *name;
+        int type, base;
+        L events;
+        std::vector<int> closes;
+    };
+    const L twoBetween = listOf({event(20120601, 10000), event(20120605, 10000)});
+    const L threeBefore = listOf(
+        {event(20110601, 10000), event(20110605, 10000), event(20110901, 10000), event(20120605, 10000)});
+    const Case cases[] = {
+        {"forward, two events between the first candles", 1, 20121231, twoBetween, {250, 1000, 1000}},
+        {"backward, two events between the first candles", 2, 19900101, twoBetween, {1000, 4000, 4000}},
+        {"forward, a list starting after three events", 1, 20121231, threeBefore, {500, 1000, 1000}},
+        {"backward, a list starting after three events", 2, 19900101, threeBefore, {8000, 16000, 16000}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        L klist = listOf({day(20120101, 1000), day(20120701, 1000), day(20120801, 1000)});
+        ASSERT_TRUE(StockFunc::calcKLineExrightData(c.type, c.base, 2, klist, c.events));
+        std::vector<int> closes;
+        for (size_t i = 0; i < klist.size(); ++i)
+            closes.push_back(candle(klist, i).closeprice);
+        EXPECT_EQ(closes, c.closes);
+    }
 }
 
 TEST(ExrightAdjust, RefusalsTouchNothing) {
