@@ -103,6 +103,13 @@ uint32_t MarketFixture::noise(std::string_view text, int32_t salt) {
     return hash;
 }
 
+int32_t MarketFixture::priceScale(int decimal) {
+    int32_t scale = 1;
+    for (int i = 0; i < decimal; ++i)
+        scale *= 10;
+    return scale;
+}
+
 Candle MarketFixture::dayCandle(const Security &security, int32_t date) {
     uint32_t noise = MarketFixture::noise(security.fullCode(), date);
     PriceLimits limits = limitsOf(beforeEvents(security, date, closeOf(security, weekdayBefore(date))));

@@ -157,6 +157,8 @@ public:
     // A number made from a text and a salt (a day, an index), the same on every run: the source of
     // every made-up value of the market.
     static uint32_t noise(std::string_view text, int32_t salt);
+    // 10^decimal: what a price of `decimal` decimals is scaled by.
+    static int32_t priceScale(int decimal);
 
     // The trading minute the day stands at (0 the open's minute, CloseMinute the close), its time
     // (HHMM), and moving it. A step moves one minute on; from the close it opens the next weekday.

@@ -11,16 +11,9 @@ constexpr int MoneyFundType = 5;
 constexpr int IndexType = 0;
 constexpr int StockType = 1;
 
-int32_t pow10(int decimal) {
-    int32_t scale = 1;
-    for (int i = 0; i < decimal; ++i)
-        scale *= 10;
-    return scale;
-}
-
 // Rise over the previous close in percent × 10^decimal.
 int32_t riseOf(int32_t last, int32_t close, int decimal) {
-    return close > 0 ? int32_t(int64_t(last - close) * 100 * pow10(decimal) / close) : 0;
+    return close > 0 ? int32_t(int64_t(last - close) * 100 * MarketFixture::priceScale(decimal) / close) : 0;
 }
 
 // The volume traded in each intraday minute.
@@ -81,7 +74,7 @@ std::optional<MarketSeries::RiseFallCount> MarketSeries::riseFallCount(const Sec
         (last > close ? count.rise : last < close ? count.fall : count.plane)++;
         // Shares in 亿, made up per stock.
         int64_t shares = 5 + MarketFixture::noise(stock.fullCode(), 1) % 195;
-        int64_t value = int64_t(last) * shares / pow10(stock.decimal);
+        int64_t value = int64_t(last) * shares / MarketFixture::priceScale(stock.decimal);
         circulated += value;
         total += value * (100 + MarketFixture::noise(stock.fullCode(), 2) % 80) / 100;
     }

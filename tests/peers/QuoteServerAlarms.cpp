@@ -253,10 +253,7 @@ base::Data QuoteServer::alarmBody(int subType, Account &account, ByteView reques
 
 // A price condition the day's last price already meets fires the alarm.
 void QuoteServer::fireAlarm(Account &account, const Alarm &alarm, const Security &security) const {
-    double scale = 1;
-    for (int i = 0; i < security.decimal; ++i)
-        scale *= 10;
-    double last = market_.quote(security).last / scale;
+    double last = double(market_.quote(security).last) / MarketFixture::priceScale(security.decimal);
     std::string text;
     if (alarm.high >= 0 && last >= alarm.high)
         text = base::str::format("最新价%.2f高于%.2f", last, double(alarm.high));

@@ -23,24 +23,17 @@ constexpr int kPastOrders = 11136;
 constexpr int kTodayDeals = 11140;
 constexpr int kPastDeals = 11142;
 
-long cents(const std::string &price) {
-    return std::lround(std::strtod(price.c_str(), nullptr) * 100);
-}
-
-int32_t power10(int decimal) {
-    int32_t scale = 1;
-    for (int i = 0; i < decimal; ++i)
-        scale *= 10;
-    return scale;
-}
-
 // A price text in units of `decimal` decimals.
 int32_t scaled(const std::string &price, int decimal) {
-    return int32_t(std::lround(std::strtod(price.c_str(), nullptr) * power10(decimal)));
+    return int32_t(std::lround(std::strtod(price.c_str(), nullptr) * MarketFixture::priceScale(decimal)));
+}
+
+long cents(const std::string &price) {
+    return scaled(price, 2);
 }
 
 std::string decimalText(int32_t scaled, int decimal) {
-    int32_t scale = power10(decimal);
+    int32_t scale = MarketFixture::priceScale(decimal);
     char text[32];
     std::snprintf(text, sizeof text, "%d.%0*d", scaled / scale, decimal, scaled % scale);
     return text;
@@ -48,7 +41,7 @@ std::string decimalText(int32_t scaled, int decimal) {
 
 // What `volume` shares cost at `price` (in units of `decimal` decimals), to the nearest cent.
 long amountCents(int32_t price, int decimal, long volume) {
-    long scale = power10(decimal);
+    long scale = MarketFixture::priceScale(decimal);
     return (long(price) * volume * 100 + scale / 2) / scale;
 }
 

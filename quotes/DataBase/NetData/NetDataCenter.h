@@ -276,9 +276,9 @@ public:
     using PackList = std::vector<base::Ref<base::Object>>;
 
     // One request of a pack-driven series; nothing for a missing or busy pack, or for ex-rights
-    // already known. Marks the pack busy. An unpaged list of ticks, deals or big orders whose rows
-    // were asked on another quotes date than the one known now first starts again empty, as on a
-    // client started that day.
+    // already known. Marks the pack busy. An unpaged day's list (ticks, deals, big orders, the
+    // rise/fall line, the level-2 minute series) whose rows were asked on another quotes date than
+    // the one known now first starts again empty, as on a client started that day.
     void RequestArrayData(const QuoteRequester &requester, int reqType, const base::Ref<RequestPosItem> &pack,
                           const base::Ref<StockBasicInf> &rspInfo = nullptr);
     void RequestStkStrikeDetail(const QuoteRequester &requester, const base::Ref<RequestPosItem> &pack);
@@ -291,7 +291,9 @@ public:
     void RequestIndexDDDetail(const QuoteRequester &requester, const base::Ref<RequestPosItem> &pack);
     void RequestStockExright(const QuoteRequester &requester, const base::Ref<RequestPosItem> &pack);
     void RequestIndexRiseFallLine(const QuoteRequester &requester, const base::Ref<RequestPosItem> &pack);
-    // The reply of a pack-driven series: marks the pack idle, fills it and moves its position.
+    // The reply of a pack-driven series: marks the pack idle, fills it and moves its position. A
+    // day's list whose reply ends before the position it asked from holds a shorter day, the next
+    // one: it starts again empty, and the quotes date is asked at once.
     void ParseRspArray(int reqType, ByteView frame, const base::Ref<ReqParams> &reqParams);
     // Ticks; without isReqAllData the list keeps the newest 100.
     static void ParseStkStrikeDetail(ByteView frame, PackList &rspArray, int32_t &newPos, bool isReqAllData,

@@ -236,13 +236,10 @@ TEST_F(MinLineMessages, AnotherDaysMinutesGiveWayToTheServersDay) {
         SCOPED_TRACE(c.name);
         const std::vector<Row> today = day(c.minutes, 900);
         pack = base::make<MinLinePack>("SH600000");
-        for (const Row &row : yesterday) {
-            auto item = base::make<StkMinLineItem>();
-            item->time = row.time;
-            item->price = row.price;
-            item->totalVol = row.totalVol;
-            pack->rspArray.push_back(item);
-        }
+        std::vector<Shown> held;
+        for (const Row &row : yesterday)
+            held.push_back({row.time, 0, row.totalVol});
+        hold(held);
         pack->date = c.heldOn;
         pack->readCount = pack->pos = 40;
         pack->isIdle = false;
