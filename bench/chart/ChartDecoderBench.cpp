@@ -2,7 +2,7 @@
 // inflating the same expanded reply from its deflated form: a full trading day of minutes and a
 // page of 200 day candles. The expansion should give its output at least 1.3 times as fast as zlib
 // ("vs_zlib": zlib's time over the expansion's).
-#include "peers/ChartFrameWriter.h"
+#include "loopback/quote/ChartFrameWriter.h"
 #include "support/Turns.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 // multiple of the 50-row run of the same kind measured just before them ("vs_50_rows"); the aim is
 // that a page takes under 1 ms either way.
 #include "DataBase/ComAPI.h"
-#include "peers/QuoteServer.h"
+#include "loopback/quote/QuoteServer.h"
 #include "peers/RawClient.h"
 
 #include <benchmark/benchmark.h>

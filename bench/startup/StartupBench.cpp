@@ -11,7 +11,7 @@
 //   tab_bar       the first frame of the tab bar (goal: 1 at most, besides the closing animation's
 //                 1.6 s, which the splash always plays)
 // The first run keeps its font cache home for the later starts, as a user's next start would.
-#include "peers/QuoteServer.h"
+#include "loopback/quote/QuoteServer.h"
 
 #include "base/PropertyList.h"
 

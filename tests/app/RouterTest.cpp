@@ -7,9 +7,9 @@
 #include "Module/DetailShowPanel/StockDetailViewController/StockDetailViewController.h"
 #include "Module/Market/MarketViewController.h"
 #include "Module/NavToolBarModule/SettingsViewController/UserGuideViewController.h"
-#include "peers/BrokerTable.h"
-#include "peers/TradeAccountBook.h"
-#include "peers/TradeGateway.h"
+#include "loopback/broker/TradeAccountBook.h"
+#include "loopback/broker/TradeGateway.h"
+#include "loopback/quote/BrokerTable.h"
 #include "ui/NavigationController.h"
 
 namespace app {

@@ -3,9 +3,9 @@
 #include "QVNSolvaneMobileAppDelegate.h"
 
 #include "host/Offscreen.h"
+#include "loopback/quote/QuoteServer.h"
 #include "peers/LoopDriver.h"
 #include "peers/NginxSuite.h"
-#include "peers/QuoteServer.h"
 
 #include <functional>
 #include <string>

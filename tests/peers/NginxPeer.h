@@ -7,7 +7,7 @@
 namespace peers {
 
 // The news host's "/dbui/ipad/": a query with a "code" answers the company page of that code, a
-// short page of our own; any other the made-up analysis page named by its "r" (tests/peers/
+// short page of our own; any other the made-up analysis page named by its "r" (loopback/
 // panel-pages, the home page without one), as scripts/news-host serves them.
 inline constexpr char PanelLocation[] =
     R"(location = /dbui/ipad/ { default_type "text/html; charset=utf-8"; charset utf-8; root )" QV_PANEL_PAGES_DIR
@@ -52,7 +52,7 @@ public:
     // The served folder; tests put files into it.
     const std::string &root() const { return root_; }
     void writeFile(const std::string &relativePath, const std::string &contents) const;
-    // Copies our news host's documents (tests/peers/news) into root(), their "__NEWS_HOST__"
+    // Copies our news host's documents (loopback/news) into root(), their "__NEWS_HOST__"
     // written as this server's address, so that the absolute links in them lead back here.
     void serveNewsRoot() const;
     // The same copy into any folder, for a news host on `address` ("http://127.0.0.1:21380").

@@ -6,8 +6,8 @@
 // newest first, all as the gateway writes money ("7.79"). The gateway is asked first: a pair
 // standing on one day has the quote server's newest minutes no older than the gateway's.
 
+#include "loopback/broker/TradeFrames.h"
 #include "peers/RawClient.h"
-#include "peers/TradeFrames.h"
 
 #include "DataBase/ComAPI.h"
 #include "DataBase/WT/TradeFrame.h"

@@ -2,7 +2,7 @@
 
 #include "Common/TimeFunc.h"
 #include "DataBase/NetData/KLineItem.h"
-#include "peers/MarketFixture.h"
+#include "loopback/market/MarketFixture.h"
 
 #include <gtest/gtest.h>
 

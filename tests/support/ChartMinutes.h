@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Module/CommonControls/MinLine/BaseClass/MinLineClassBase.h"
-#include "peers/MarketFixture.h"
+#include "loopback/market/MarketFixture.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "peers/RawClient.h"
 
-#include "peers/QuoteServer.h"
+#include "loopback/quote/QuoteServer.h"
 
 #include <gtest/gtest.h>
 

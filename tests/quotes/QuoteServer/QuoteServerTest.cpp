@@ -2,8 +2,8 @@
 
 #include "DataBase/ComAPI.h"
 #include "DataBase/ExternFiles/qvnbitstream.h"
-#include "peers/NavigationServer.h"
-#include "peers/QuoteServer.h"
+#include "loopback/quote/NavigationServer.h"
+#include "loopback/quote/QuoteServer.h"
 
 #include <array>
 #include <functional>

@@ -2,9 +2,9 @@
 
 #include "DataBase/ComAPI.h"
 #include "PYMethod.h"
-#include "peers/MarketSeries.h"
-#include "peers/QuoteRow.h"
-#include "peers/QuoteServer.h"
+#include "loopback/market/MarketSeries.h"
+#include "loopback/market/QuoteRow.h"
+#include "loopback/quote/QuoteServer.h"
 
 #include <functional>
 #include <gtest/gtest.h>

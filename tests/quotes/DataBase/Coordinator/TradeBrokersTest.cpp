@@ -1,7 +1,7 @@
 #include "CoordinatorFixture.h"
 
 #include "DataBase/TradeDataBase/TradeDataBase.h"
-#include "peers/TradeGateway.h"
+#include "loopback/broker/TradeGateway.h"
 
 namespace coordinator {
 namespace {

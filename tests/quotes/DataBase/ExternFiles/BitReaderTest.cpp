@@ -1,4 +1,4 @@
-#include "peers/ChartFrameWriter.h"
+#include "loopback/quote/ChartFrameWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "peers/ChartFrameWriter.h"
+#include "loopback/quote/ChartFrameWriter.h"
 
 #include "Common/FileFunc.h"
 #include "DataBase/MarketTimes/MarketTimes.h"

@@ -5,7 +5,7 @@
 #include "Module/NewsViewController/BreakingNewsTipView.h"
 
 #include "DataBase/ComAPI.h"
-#include "peers/FrameServer.h"
+#include "loopback/quote/FrameServer.h"
 #include "ui/Popover.h"
 
 namespace navtoolbar {

@@ -11,8 +11,8 @@
 #include "Module/StockDataBaseMgnt/MyStockQuotesData.h"
 #include "Module/StockDataBaseMgnt/StockDetailData.h"
 #include "Module/StockDataBaseMgnt/StockQuotesData.h"
-#include "peers/MarketSeries.h"
-#include "peers/QuoteRow.h"
+#include "loopback/market/MarketSeries.h"
+#include "loopback/market/QuoteRow.h"
 
 #include <cstdio>
 #include <fstream>

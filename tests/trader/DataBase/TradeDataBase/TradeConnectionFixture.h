@@ -5,9 +5,9 @@
 #include "base/NotificationCenter.h"
 #include "base/RunLoop.h"
 #include "base/VirtualClock.h"
-#include "peers/BrokerTable.h"
+#include "loopback/broker/TradeGateway.h"
+#include "loopback/quote/BrokerTable.h"
 #include "peers/LoopDriver.h"
-#include "peers/TradeGateway.h"
 
 #include <gtest/gtest.h>
 

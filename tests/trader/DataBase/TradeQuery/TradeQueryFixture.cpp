@@ -2,7 +2,7 @@
 
 #include "Common/TimeFunc.h"
 #include "Module/StockDataBaseMgnt/DataManager.h"
-#include "peers/BrokerTable.h"
+#include "loopback/quote/BrokerTable.h"
 
 #include <algorithm>
 

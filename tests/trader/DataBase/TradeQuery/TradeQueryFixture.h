@@ -3,9 +3,9 @@
 #include "DataBase/NetData/NetDataCenter.h"
 #include "DataBase/TradeDataBase/TradeDataBase.h"
 #include "host/Offscreen.h"
+#include "loopback/broker/TradeAccountBook.h"
+#include "loopback/broker/TradeGateway.h"
 #include "peers/LoopDriver.h"
-#include "peers/TradeAccountBook.h"
-#include "peers/TradeGateway.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DataBase/WT/TradeNetCodec.h"
-#include "peers/TradeFrames.h"
+#include "loopback/broker/TradeFrames.h"
 
 #include "base/Data.h"
 

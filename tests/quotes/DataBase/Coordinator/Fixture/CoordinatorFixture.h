@@ -8,10 +8,10 @@
 #include "base/RunLoop.h"
 #include "base/Str.h"
 #include "host/Offscreen.h"
+#include "loopback/quote/NavigationServer.h"
+#include "loopback/quote/QuoteServer.h"
 #include "net/Reachability.h"
 #include "peers/LoopDriver.h"
-#include "peers/NavigationServer.h"
-#include "peers/QuoteServer.h"
 
 #include <functional>
 #include <gtest/gtest.h>

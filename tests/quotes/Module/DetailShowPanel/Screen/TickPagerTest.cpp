@@ -3,7 +3,7 @@
 #include "DataBase/ComAPI.h"
 #include "Module/StockDataBaseMgnt/LocalFileFunc/LocalFileFunc.h"
 #include "base/FileManager.h"
-#include "peers/MarketSeries.h"
+#include "loopback/market/MarketSeries.h"
 
 #include <tuple>
 

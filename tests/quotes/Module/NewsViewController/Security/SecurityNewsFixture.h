@@ -5,7 +5,7 @@
 #include "DataBase/DataBase.h"
 
 #include "host/Offscreen.h"
-#include "peers/QuoteServer.h"
+#include "loopback/quote/QuoteServer.h"
 
 #include <functional>
 #include <string>

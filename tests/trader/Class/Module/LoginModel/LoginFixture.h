@@ -3,9 +3,9 @@
 #include "Class/Module/LoginModel/LoginView/LoginView.h"
 #include "DataBase/NetData/NetDataCenter.h"
 #include "host/Offscreen.h"
-#include "peers/BrokerTable.h"
+#include "loopback/broker/TradeGateway.h"
+#include "loopback/quote/BrokerTable.h"
 #include "peers/LoopDriver.h"
-#include "peers/TradeGateway.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "Class/Module/LoginModel/PhoneRegViewController/PhoneRegViewController.h"
 #include "Class/Module/LoginModel/SecuritiesViewController/SecuritiesViewController.h"
-#include "peers/VerificationPair.h"
+#include "loopback/quote/VerificationPair.h"
 #include "support/Golden.h"
 #include "ui/KeyboardHost.h"
 #include "ui/NavigationController.h"

@@ -3,7 +3,7 @@
 #include "ToolBarFixture.h"
 
 #include "Class/Module/CommonControls/TradeDateRange/TradeDateRange.h"
-#include "peers/TradeAccountBook.h"
+#include "loopback/broker/TradeAccountBook.h"
 
 #include <memory>
 #include <string>

@@ -3,7 +3,7 @@
 #include "DataBase/DataBase.h"
 #include "DataBase/TradeDataBase/TradeMsgCenter.h"
 #include "Module/StockDataBaseMgnt/DataManager.h"
-#include "peers/BrokerTable.h"
+#include "loopback/quote/BrokerTable.h"
 
 #include "base/NotificationCenter.h"
 

@@ -4,8 +4,8 @@
 #include "DataBase/NetData/NetDataCenter.h"
 #include "DataBase/TradeDataBase/TradeDataBase.h"
 #include "host/Offscreen.h"
+#include "loopback/broker/TradeGateway.h"
 #include "peers/LoopDriver.h"
-#include "peers/TradeGateway.h"
 
 #include <gtest/gtest.h>
 

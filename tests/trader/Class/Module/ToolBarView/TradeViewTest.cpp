@@ -8,7 +8,7 @@
 #include "DataBase/TradeDataBase/TradeMsgCenter.h"
 #include "DataBase/TradeQuery/TradeRequestWatch.h"
 #include "DataBase/WT/TradeFrame.h"
-#include "peers/TradeAccountBook.h"
+#include "loopback/broker/TradeAccountBook.h"
 #include "support/Golden.h"
 
 #include "ui/NavigationController.h"

@@ -11,7 +11,7 @@
 #include "DataBase/TradeQuery/TradeRequestWatch.h"
 #include "DataBase/WT/TradeInterface.h"
 #include "DataBase/WT/TradeNetCodec.h"
-#include "peers/TradeAccountBook.h"
+#include "loopback/broker/TradeAccountBook.h"
 #include "support/Golden.h"
 
 #include "ui/NavigationController.h"

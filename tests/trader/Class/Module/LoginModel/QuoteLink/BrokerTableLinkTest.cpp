@@ -4,7 +4,7 @@
 #include "Class/Module/LoginModel/SecuritiesViewController/SecuritiesViewController.h"
 #include "Common/FileFunc.h"
 #include "DataBase/TradeDataBase/TradeMsgCenter.h"
-#include "peers/TradeGateway.h"
+#include "loopback/broker/TradeGateway.h"
 #include "ui/NavigationController.h"
 
 namespace {

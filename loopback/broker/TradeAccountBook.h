@@ -1,0 +1,214 @@
+#pragma once
+
+#include "loopback/broker/TradeGateway.h"
+#include "loopback/market/MarketFixture.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace peers {
+
+// One consistent account behind the loopback trade gateway: funds in three currencies, holdings,
+// today's and past orders and deals, linked banks with their balances and the transfer history.
+// It scripts the gateway's replies to the account functions: the lists answer the rows from 1206
+// on, at most 1277 of them, with the total in "1289" unless turned off; past lists keep the rows
+// whose date lies within 1022..1023. Orders (11116) add to today's orders, cancels (11114) mark an
+// order cancelled, transfers (11122) move money between a bank and the funds and add a history row.
+// Any function can be made to fail on its next request.
+//
+// Given a market, it also answers the security query (11102) for every Shanghai and Shenzhen code
+// of it: name, exchange ("1003": 1 Shanghai, 2 Shenzhen), account type ("1021": 3 Shanghai A, 2
+// Shenzhen A), the last price, the previous close of the quotes date and the day's limits around it
+// (the quote server's), and a five-level book a tick apart, prices as decimal text ("2.01"); and the
+// volume the funds can buy (11110, "1061", in lots of 100 at the price asked). It values the
+// holdings at the market's last prices (without a market, or for a security the market does not
+// quote, at their cost): the holdings' "1181", and the market value "1065", floating profit "1064"
+// and total assets "1087" of the renminbi funds. A market that moves with a clock moves these with
+// it, minute by minute, as the quote server's day moves.
+//
+// The book's day is then the market's: today is its quotes date. When the market turns to the next
+// day, the orders still open at the close are cancelled (已撤) and release what they froze, and
+// today's orders and deals become the history of their date; today's lists start empty.
+class TradeAccountBook {
+public:
+    // Field tags of the rows beyond those the client reads by name.
+    static constexpr int kRowDate = 1046;
+    static constexpr int kOrderState = 1044;
+    static constexpr const char *kCancelled = "已撤";
+    static constexpr const char *kReported = "已报";
+    static constexpr const char *kCancelAccepted = "撤单成功";
+    // Orders a broker refuses while trading.
+    static constexpr const char *kAboveUpLimit = "委托价格超过涨停价格";
+    static constexpr const char *kBelowDownLimit = "委托价格低于跌停价格";
+    static constexpr const char *kOddLotBuy = "买入数量必须为100股的整数倍";
+    static constexpr const char *kUnknownCode = "证券代码不存在";
+    // A sell refused for an account that does not hold the shares (trading book).
+    static constexpr const char *kNotHeldThere = "该股东账号无此持仓";
+    // The account's banks, each in currency 0, with their balances.
+    static constexpr const char *kBanks[] = {"1001", "1002", "1003"};
+
+    // A linked bank as the bank list (11130) shows it: code "1186", name "1187", currency "1028"
+    // and the password rules of the transfer to securities "1303", to the bank "1339" and of the
+    // balance query "1340". A field without a value is left out of the row.
+    struct BankRow {
+        std::string code, name;
+        std::optional<int> currency = 0, toSecurities, toBank, balance;
+    };
+    // The bank list as made: "1001" to "1003" in renminbi, their rules 0–3 in turn.
+    static std::vector<BankRow> standardBanks();
+
+    // `today` as yyyyMMdd: past rows are dated from the day before it back.
+    TradeAccountBook(TradeGateway &gateway, std::string today);
+
+    // The securities the security query answers for and orders trade at; today becomes its quotes
+    // date.
+    void setMarket(MarketFixture market);
+    // From now on the market moves one trading minute per `secondsPerMinute` of `clock`, caught up
+    // before each reply.
+    void moveWith(const base::Clock *clock, double secondsPerMinute) {
+        dayClock_ = DayClock(clock, secondsPerMinute);
+    }
+
+    // The number of rows of a list function (11146, 11134, 11136, 11140, 11142, 11124), made anew.
+    void setRows(int funcID, int count);
+    // Whether list replies carry their total ("1289").
+    void setTotals(bool totals) { totals_ = totals; }
+    // The next request of the function is answered with a failure: with its function number (even,
+    // as a refusal) or without any.
+    void failNext(int funcID, std::string errMsg, bool withFuncID = true);
+    // How an accepted cancel answers: a row with "1208" (the default), a row without it, no row.
+    enum class CancelReply { WithText, WithoutText, NoRow };
+    void setCancelReply(CancelReply reply) { cancelReply_ = reply; }
+    // Whether an accepted cancel is carried out at once; when not (the exchange's no-cancel window),
+    // the order stays open and can be cancelled again.
+    void setCancelsCarriedOut(bool carried) { cancelsCarriedOut_ = carried; }
+    // The funds of a second, secondary money account come first in the funds reply.
+    void setSecondaryFundsFirst(bool first) { secondaryFirst_ = first; }
+    // The bank list answered from now on (empty: a list without rows); a new code gets a balance
+    // of 50000.00, and a bank left out refuses transfers and balance queries.
+    void setBanks(std::vector<BankRow> banks);
+    // Whether the balance reply holds "1194".
+    void setBalanceField(bool present) { balanceField_ = present; }
+    // Makes the book trade like a broker: the holdings list shows the account's holdings, a buy
+    // freezes its money and a sell its shares (refused beyond the available funds or the sellable
+    // shares, or from another account than the one the shares are held in), a cancel releases
+    // them, and a fill moves them: money into holdings, shares into money.
+    //
+    // A buy of other than whole lots of 100 shares is refused with the broker's reason. With a
+    // market it trades as the exchange does: an order for a code the market does not trade, or
+    // priced above the day's 涨停 or below its 跌停, is refused with the reason too. A buy fills once the
+    // market's price is at or below its price, a sell once it is at or above: at once at the market's price
+    // when it crosses as it is placed, else at its own price in the minute the moving market reaches it.
+    // Until then it is open (已报) and can be cancelled.
+    void trade();
+    // A round of the matching engine: the open orders the market's price has reached fill at their
+    // own price (without a market, every open order does). Answers how many filled.
+    int fillOpenOrders();
+    // Shares of a holding in the trading book, sellable ones and the average cost in cents.
+    struct Holding {
+        std::string name;
+        long volume = 0, frozen = 0, costCents = 0;
+    };
+    std::optional<Holding> holding(const std::string &code) const;
+    // Sets the shares of a security held in a shareholder account: the account's own (A880001,
+    // 0880001 for Shenzhen) or another account of the same customer, which the holdings list shows
+    // under that account and whose shares only a sell from that account can sell. While trading, a
+    // holdings query naming an account ("1019") answers only that account's holdings, as a broker does.
+    void setHolding(const std::string &holder, const std::string &code, Holding held);
+
+    // Available funds of a currency, in cents.
+    long funds(int currency) const { return funds_.at(currency); }
+    long bankBalance(const std::string &bank) const { return banks_.at(bank); }
+    // Today's order with that number; none when there is none.
+    std::optional<std::map<int, std::string>> order(const std::string &number) const;
+    // Dates of the rows of a list, in list order.
+    std::vector<std::string> dates(int funcID) const;
+    // A day `days` before today, yyyyMMdd.
+    std::string daysBefore(int days) const;
+
+private:
+    using Row = std::map<int, std::string>;
+
+    std::optional<std::string> reply(const TradeRequest &request);
+    // Moves the market to the clock minute by minute: each minute matches the open orders, a turn
+    // of the day ends it.
+    void catchUp();
+    void endDay();
+    std::string listReply(const TradeRequest &request, const std::vector<Row> &rows, bool dated);
+    // A list row as the broker shows it in the list `funcID`: Shenzhen holdings under the Shenzhen
+    // shareholder code; orders and deals with the texts of direction and
+    // state, date and time, whether it can be cancelled, and the deal amount and price.
+    static Row shownRow(int funcID, const Row &row);
+    // The shareholder code a holding is held under: the Shenzhen one ("0" and the account) for a
+    // Shenzhen code, else `holder`.
+    static std::string holderOf(const std::string &code, const std::string &holder);
+    std::string fundsReply() const;
+    std::string placeOrder(const TradeRequest &request);
+    // Why the exchange refuses an order of `volume` shares of a valid price; nothing when it takes it.
+    std::optional<std::string> refusal(const Row &order, long volume) const;
+    // An order's price in units of its security's decimals, and the market's price of the security
+    // now (0 when the market quotes none).
+    struct Pricing {
+        int decimal = 2;
+        int32_t own = 0, last = 0;
+    };
+    Pricing pricing(const Row &order) const;
+    // Whether the market's price has reached the order's: at or below a buy's, at or above a sell's.
+    static bool reached(const Row &order, const Pricing &pricing);
+    // Fills an open order at `price` (in units of `decimal` decimals): the buy's frozen money is
+    // released and the deal's amount paid, the sell's shares go and its amount comes in.
+    void fill(Row &order, int32_t price, int decimal);
+    // Releases what an open order froze: a buy's money, a sell's shares.
+    void release(const Row &order);
+    std::string cancel(const TradeRequest &request);
+    std::string transfer(const TradeRequest &request);
+    std::string balance(const TradeRequest &request) const;
+    std::string banks() const;
+    Row transferRow(int n, const std::string &bank, int currency, long cents, bool toSecurities,
+                    const std::string &date) const;
+    // The field a dated list keeps its date in.
+    static int dateField(int funcID) { return funcID == 11124 ? kTransferDate : kRowDate; }
+    static constexpr int kTransferDate = 1045;
+    std::string securityInfo(const TradeRequest &request) const;
+    std::string canBuyVolume(const TradeRequest &request) const;
+    std::vector<Row> &list(int funcID);
+    Row orderRow(int n, const std::string &date) const;
+    std::vector<Row> holdingRows() const;
+    // The holding of a code in a shareholder account; none when that account holds none.
+    Holding *heldIn(const std::string &holder, const std::string &code);
+    // The money an order freezes, in cents.
+    static long orderCents(const Row &order);
+    // The security of a code that can be traded: Shanghai's, else Shenzhen's, never an index.
+    const Security *tradedSecurity(const std::string &code) const;
+    // The price a holding is valued at, in cents: the market's last, else its cost.
+    long priceCents(const std::string &code, const Holding &held) const;
+    // The money today's open buys froze, and the holdings' value at the market and at cost, in cents.
+    long frozenCents() const;
+    long holdingsValueCents() const;
+    long holdingsCostCents() const;
+
+    TradeGateway &gateway_;
+    std::string today_;
+    std::map<int, long> funds_;
+    std::map<std::string, long> banks_;
+    std::vector<BankRow> bankRows_ = standardBanks();
+    int nextSerial_ = 100;
+    std::map<int, std::vector<Row>> lists_;
+    std::map<int, std::pair<std::string, bool>> failures_;
+    int nextOrder_ = 0;
+    bool totals_ = true;
+    bool secondaryFirst_ = false;
+    bool balanceField_ = true;
+    CancelReply cancelReply_ = CancelReply::WithText;
+    bool cancelsCarriedOut_ = true;
+    bool trading_ = false;
+    std::map<std::string, Holding> holdings_;
+    // Holdings in the customer's other shareholder accounts, by account and code.
+    std::map<std::pair<std::string, std::string>, Holding> heldElsewhere_;
+    std::optional<MarketFixture> market_;
+    DayClock dayClock_;
+};
+
+} // namespace peers

@@ -1,0 +1,139 @@
+// The loopback trade gateway on its own, as the local default broker:
+//   qv_trade_gateway --port N [--account BROKER:MOBILE:CODE:ACCOUNT:PASSWORD]... [--book]
+//                    [--minute M] [--live [--day-file PATH]]
+// With --book the accounts share one account book on the market's day: funds, holdings, orders,
+// deals, banks and transfers, trading like a broker on the whole made-up market the quote server
+// serves: orders beyond the day's limits or buys of odd lots are refused, a buy freezes money and a
+// sell shares, an order fills when the market's price reaches it and until then can be cancelled;
+// it answers the security query for every code of that market and values the holdings at its
+// prices. --minute and --live move that market's day as they move the quote server's, so that the
+// two, started together with the same options, stand at the same minute, and turn to the next day
+// together: orders open at the close are cancelled and the day's orders and deals go to the history
+// of their date. --day-file reads the quotes date and minute the quote server keeps there, so that a
+// start on the same calendar day stands on the quote server's day, whichever date it has come to.
+// Port 0 takes a free port; the port in use is printed. Runs until interrupted.
+
+#include "loopback/broker/TradeAccountBook.h"
+#include "loopback/broker/TradeGateway.h"
+#include "loopback/market/DayFile.h"
+
+#include "base/RunLoop.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Arguments {
+    std::optional<int> port;
+    std::vector<peers::GatewayAccount> accounts;
+    bool book = false;
+    std::optional<int> minute;
+    bool live = false;
+    std::optional<std::string> dayFile;
+};
+
+// A whole number from 0 to `max`.
+std::optional<int> number(const char *text, int max) {
+    char *end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (*text == '\0' || *end != '\0' || value < 0 || value > max)
+        return std::nullopt;
+    return int(value);
+}
+
+std::optional<peers::GatewayAccount> account(const std::string &text) {
+    std::vector<std::string> parts;
+    std::stringstream in(text);
+    for (std::string part; std::getline(in, part, ':');)
+        parts.push_back(part);
+    if (parts.size() != 5)
+        return std::nullopt;
+    return peers::GatewayAccount{parts[0], parts[1], parts[2], parts[3], parts[4]};
+}
+
+std::optional<Arguments> parse(int argc, char **argv) {
+    Arguments args;
+    std::vector<char *> pairs;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--book")
+            args.book = true;
+        else if (std::string(argv[i]) == "--live")
+            args.live = true;
+        else
+            pairs.push_back(argv[i]);
+    }
+    for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        std::string option = pairs[i];
+        if (option == "--port") {
+            args.port = number(pairs[i + 1], 65535);
+            if (!args.port)
+                return std::nullopt;
+        } else if (option == "--account") {
+            auto parsed = account(pairs[i + 1]);
+            if (!parsed)
+                return std::nullopt;
+            args.accounts.push_back(*parsed);
+        } else if (option == "--minute") {
+            args.minute = number(pairs[i + 1], peers::MarketFixture::CloseMinute);
+            if (!args.minute)
+                return std::nullopt;
+        } else if (option == "--day-file") {
+            args.dayFile = pairs[i + 1];
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (pairs.size() % 2 != 0 || !args.port || (args.dayFile && !args.live))
+        return std::nullopt;
+    return args;
+}
+
+// The banks a user of the stand-alone gateway has linked: named as a broker names them, with
+// their own password rules, one of them in dollars.
+std::vector<peers::TradeAccountBook::BankRow> linkedBanks() {
+    return {
+        {"1001", "工商银行", 0, 1, 2, 1}, {"1002", "招商银行", 0, 3, 3, 3}, {"1003", "中国银行", 1, 0, 2, 1}};
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::optional<Arguments> args = parse(argc, argv);
+    if (!args) {
+        std::fprintf(stderr,
+                     "usage: %s --port N [--account BROKER:MOBILE:CODE:ACCOUNT:PASSWORD]... [--book] "
+                     "[--minute M] [--live [--day-file PATH]]\n",
+                     argv[0]);
+        return 2;
+    }
+    peers::TradeGateway gateway(uint16_t(*args->port));
+    if (gateway.port() == 0) {
+        std::fprintf(stderr, "qv_trade_gateway: cannot listen on port %d\n", *args->port);
+        return 1;
+    }
+    for (const auto &account : args->accounts)
+        gateway.addAccount(account);
+    std::optional<peers::TradeAccountBook> book;
+    if (args->book) {
+        peers::MarketFixture market = peers::MarketFixture::whole();
+        peers::KeptDay day = peers::startingDay(args->dayFile, market.quotesDate(), args->minute, args->live);
+        market.setQuotesDate(day.quotesDate);
+        market.setMinute(day.minute);
+        // Its past orders and deals lie before the market's day.
+        book.emplace(gateway, std::to_string(day.quotesDate));
+        book->trade();
+        book->setMarket(market);
+        if (args->live)
+            book->moveWith(&base::Clock::current(), peers::DayClock::LiveSecondsPerMinute);
+        book->setBanks(linkedBanks());
+    }
+    std::printf("trade gateway on 127.0.0.1:%d\n", gateway.port());
+    std::fflush(stdout);
+    base::RunLoop::main().run();
+    return 0;
+}

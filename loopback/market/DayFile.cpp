@@ -1,0 +1,49 @@
+#include "loopback/market/DayFile.h"
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+namespace peers {
+
+namespace {
+
+int32_t calendarToday() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+}
+
+} // namespace
+
+std::optional<KeptDay> keptToday(const std::string &path) {
+    KeptDay day;
+    std::ifstream in(path);
+    if (!(in >> day.calendarDate >> day.quotesDate >> day.minute) || day.calendarDate != calendarToday() ||
+        day.minute < 0 || day.minute > MarketFixture::CloseMinute)
+        return std::nullopt;
+    return day;
+}
+
+KeptDay startingDay(const std::optional<std::string> &dayFile, int32_t quotesDate, std::optional<int> minute,
+                    bool live) {
+    if (std::optional<KeptDay> kept = dayFile ? keptToday(*dayFile) : std::nullopt)
+        return *kept;
+    int start = live ? DayClock::LiveStartMinute : MarketFixture::CloseMinute;
+    return {calendarToday(), quotesDate, minute.value_or(start)};
+}
+
+void keep(const std::string &path, const MarketFixture &market) {
+    std::string written = path + ".new";
+    {
+        std::ofstream out(written, std::ios::trunc);
+        out << calendarToday() << ' ' << market.quotesDate() << ' ' << market.minute() << '\n';
+        if (!out)
+            return;
+    }
+    std::error_code ignored;
+    std::filesystem::rename(written, path, ignored);
+}
+
+} // namespace peers
