@@ -166,8 +166,11 @@ void QuoteServer::stepDay(int minutes) {
 }
 
 void QuoteServer::stepLocked(int minutes) {
-    for (int i = 0; i < minutes; ++i)
+    // The alarms are watched at every minute passed, not only the last.
+    for (int i = 0; i < minutes; ++i) {
         market_.step();
+        alarmBook_.watch(market_);
+    }
     if (minutes > 0)
         rankings_.clear();
 }
@@ -175,6 +178,7 @@ void QuoteServer::stepLocked(int minutes) {
 void QuoteServer::setMarketMinute(int minute) {
     std::lock_guard lock(stateMutex_);
     market_.setMinute(minute);
+    alarmBook_.watch(market_);
     rankings_.clear();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Clock.h"
+#include "loopback/alarms/AlarmBook.h"
 #include "loopback/market/MarketFixture.h"
 #include "loopback/market/MarketSeries.h"
 #include "loopback/quote/BrokerTable.h"
@@ -29,7 +30,8 @@ struct QuoteRow;
 // field group filled from `QuoteRow`, pages cut to what a frame can hold), open-fund pages by fund type
 // (2331), product pages (2938, the market's index futures among them), server time (2963), watch-list sync
 // (2912), the web pages' user key (2972), stock pools (2950: 101–108, 201–206, 301–306), price alarms (3001:
-// add, delete, list, modify and the history of fired alarms, per account) and the broker table (1003, brokers
+// add, delete, list, modify and the history of fired alarms, per account, watched at every minute the
+// market moves to and kept on disk when given a folder) and the broker table (1003, brokers
 // whose gateways are loopback trade gateways; an empty reply while none is set). Chart data: candles of every
 // period (2944) over a finite history, the day's intraday minutes (2942), bit-coded whenever the request
 // accepts it, and ex-rights events (2966). Detail data: base info (2939, funds 2310), the order book of ten
@@ -146,16 +148,16 @@ public:
     // The series the server answers with; it resolves codes through this server while it lives.
     MarketSeries series() const;
 
-    // A price alarm as the server keeps it under an account; a threshold of -1 is not set.
-    struct Alarm {
-        int32_t id = 0;
-        std::string code;
-        std::string name;
-        float high = -1, low = -1, rise = -1, fall = -1, exchange = -1;
-        int riseValid = 0, fallValid = 0, exchangeValid = 0, newsValid = 0;
-        int decimal = 2;
-    };
+    // Price alarms per account, watched at every minute the market moves to (loopback/alarms/AlarmBook.h).
+    using Alarm = peers::Alarm;
+    using FiredAlarm = peers::FiredAlarm;
     std::vector<Alarm> alarms(const std::string &name) const;
+    // The account's fired alarms, newest first.
+    std::vector<FiredAlarm> alarmHistory(const std::string &name) const;
+    // Keeps the alarms of every account in `folder` from now on, reading those kept there first (in
+    // place of any the server holds); false when the folder cannot be made. Without it they live as
+    // long as the server.
+    bool keepAlarmsIn(const std::string &folder);
     // The next alarm reply of that sub-type carries `result` (1 with `message`) whatever it asks;
     // result 1 refuses as every refusal does, the history's with the status 0 before the reason.
     void failNextAlarm(int subType, int result, std::string message = "");
@@ -174,18 +176,10 @@ public:
                             const base::Data &payload = {});
 
 private:
-    struct FiredAlarm {
-        std::string code;
-        std::string name;
-        std::string description;
-    };
     struct Account {
         std::string password;
         int64_t rights = AllRights;
         std::vector<std::string> watchList;
-        std::vector<Alarm> alarms;
-        int32_t lastAlarmID = 0;
-        std::vector<FiredAlarm> history;
     };
 
     std::optional<Frame> answer(const ReceivedFrame &request);
@@ -243,8 +237,7 @@ private:
     // Stock pools and alarms (QuoteServerAlarms.cpp).
     base::Data poolList(ByteView request) const;
     Frame alarmReply(const ReceivedFrame &request);
-    base::Data alarmBody(int subType, Account &account, ByteView request, uint32_t pos);
-    void fireAlarm(Account &account, const Alarm &alarm, const Security &security) const;
+    base::Data alarmBody(int subType, const std::string &name, ByteView request, uint32_t pos);
 
     mutable std::mutex stateMutex_;
     MarketFixture market_;
@@ -268,6 +261,7 @@ private:
     std::string withheldCode_;
     std::optional<OrderSizeRates> orderSizeRates_;
     uint32_t alarmServerValue_ = 0;
+    AlarmBook alarmBook_;
     // Class members by class, and rankings by (class, sort field, ascending), dropped whenever the
     // market moves.
     mutable std::map<int, std::vector<const Security *>> members_;

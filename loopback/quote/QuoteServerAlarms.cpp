@@ -1,9 +1,9 @@
-// Stock pools (2950) and price alarms (3001) of the loopback quote server. Alarms are kept per
-// account; an alarm whose price condition the security's made-up quote already meets fires at
-// once and goes into the account's history.
+// Stock pools (2950) and price alarms (3001) of the loopback quote server. The alarms live in the
+// server's alarm book (loopback/alarms/AlarmBook.h), which watches them as the market moves and
+// keeps them on disk; here they travel on the wire as the client sends and reads them.
 #include "loopback/quote/QuoteServer.h"
 
-#include "base/Str.h"
+#include <algorithm>
 
 namespace peers {
 
@@ -15,6 +15,9 @@ constexpr int AlarmSucceeded = 0;
 constexpr int AlarmFailed = 1;
 constexpr uint16_t AlarmErrorNotice = 313;
 constexpr int AlarmHistory = 302;
+// The history status of a success (1 or more), and the rows a request asking for none gets.
+constexpr int HistoryListed = 1;
+constexpr int HistoryPageRows = 50;
 
 bool isPool(int id) {
     return (id >= 101 && id <= 108) || (id >= 201 && id <= 206) || (id >= 301 && id <= 306);
@@ -77,8 +80,17 @@ void QuoteServer::answerNextAlarmWith(int subType, base::Data body, bool done) {
 
 std::vector<QuoteServer::Alarm> QuoteServer::alarms(const std::string &name) const {
     std::lock_guard lock(stateMutex_);
-    auto it = accounts_.find(name);
-    return it == accounts_.end() ? std::vector<Alarm>{} : it->second.alarms;
+    return alarmBook_.alarms(name);
+}
+
+std::vector<QuoteServer::FiredAlarm> QuoteServer::alarmHistory(const std::string &name) const {
+    std::lock_guard lock(stateMutex_);
+    return alarmBook_.history(name);
+}
+
+bool QuoteServer::keepAlarmsIn(const std::string &folder) {
+    std::lock_guard lock(stateMutex_);
+    return alarmBook_.keepIn(folder);
 }
 
 // Request: Short pool, Short start, Short count. Reply: Short pool, Short total, Int date, Short n
@@ -145,7 +157,7 @@ Frame QuoteServer::alarmReply(const ReceivedFrame &request) {
     auto failure = alarmFailures_.find(subType);
     if (auto given = alarmBodies_.find(subType); given != alarmBodies_.end()) {
         if (given->second.second && accountCheck(name, password) == 0)
-            alarmBody(subType, accounts_[name], bytes, pos);
+            alarmBody(subType, name, bytes, pos);
         body = std::move(given->second.first);
         alarmBodies_.erase(given);
     } else if (failure != alarmFailures_.end()) {
@@ -157,30 +169,25 @@ Frame QuoteServer::alarmReply(const ReceivedFrame &request) {
     } else if (accountCheck(name, password) != 0) {
         writeFailure(body, subType, "账号或密码错误");
     } else {
-        body = alarmBody(subType, accounts_[name], bytes, pos);
+        body = alarmBody(subType, name, bytes, pos);
     }
     Frame reply = alarmFrame(request.seqID, uint16_t(subType), ++alarmServerValue_, body);
     return reply;
 }
 
-base::Data QuoteServer::alarmBody(int subType, Account &account, ByteView request, uint32_t pos) {
+base::Data QuoteServer::alarmBody(int subType, const std::string &name, ByteView request, uint32_t pos) {
     base::Data body;
-    auto find = [&](int32_t id) {
-        return std::find_if(account.alarms.begin(), account.alarms.end(),
-                            [id](const Alarm &a) { return a.id == id; });
-    };
     switch (subType) {
     case 300:
     case 308: {
-        int32_t id = subType == 308 ? ComAPI::ReadInt(request, pos) : ++account.lastAlarmID;
+        int32_t id = subType == 308 ? ComAPI::ReadInt(request, pos) : 0;
         Alarm alarm = readAlarmFields(request, pos);
         const Security *security = market_.find(alarm.code);
-        auto existing = find(id);
         if (!security) {
             writeFailure(body, subType, "证券代码不存在");
             break;
         }
-        if (subType == 308 && existing == account.alarms.end()) {
+        if (subType == 308 && !alarmBook_.has(name, id)) {
             writeFailure(body, subType, "预警不存在");
             break;
         }
@@ -188,10 +195,9 @@ base::Data QuoteServer::alarmBody(int subType, Account &account, ByteView reques
         alarm.name = security->name;
         alarm.decimal = security->decimal;
         if (subType == 300)
-            account.alarms.push_back(alarm);
+            id = alarmBook_.add(name, alarm, market_);
         else
-            *existing = alarm;
-        fireAlarm(account, alarm, *security);
+            alarmBook_.modify(name, alarm, market_);
         ComAPI::WriteByte(body, AlarmSucceeded);
         if (subType == 300)
             ComAPI::WriteInt(body, id);
@@ -202,34 +208,37 @@ base::Data QuoteServer::alarmBody(int subType, Account &account, ByteView reques
         std::vector<int32_t> ids;
         for (int i = 0; i < count && pos < request.size(); ++i)
             ids.push_back(ComAPI::ReadInt(request, pos));
-        for (int32_t id : ids)
-            if (find(id) == account.alarms.end()) {
-                writeFailure(body, subType, "预警不存在");
-                return body;
-            }
-        for (int32_t id : ids)
-            account.alarms.erase(find(id));
+        if (!alarmBook_.remove(name, ids)) {
+            writeFailure(body, subType, "预警不存在");
+            break;
+        }
         ComAPI::WriteByte(body, AlarmSucceeded);
         break;
     }
-    case 302:
-        if (account.history.empty()) {
-            writeFailure(body, subType, "没有历史预警");
-            break;
-        }
-        ComAPI::WriteShort(body, int32_t(account.history.size()));
-        ComAPI::WriteShort(body, int32_t(account.history.size()));
-        for (const FiredAlarm &fired : account.history) {
-            ComAPI::WriteInt(body, 1);
+    case 302: {
+        // Short first row, Short row count, of the history newest first. An empty history is an
+        // empty list.
+        size_t first = size_t(std::max<int>(ComAPI::ReadShort(request, pos), 0));
+        int asked = ComAPI::ReadShort(request, pos);
+        size_t count = size_t(asked > 0 ? asked : HistoryPageRows);
+        std::vector<FiredAlarm> history = alarmBook_.history(name);
+        size_t end = std::min(history.size(), first + count);
+        ComAPI::WriteShort(body, HistoryListed);
+        ComAPI::WriteShort(body, int32_t(end > first ? end - first : 0));
+        for (size_t i = first; i < end; ++i) {
+            const FiredAlarm &fired = history[i];
+            ComAPI::WriteInt(body, int32_t(fired.condition));
             ComAPI::WriteString(body, fired.code);
             ComAPI::WriteString(body, fired.name);
             ComAPI::WriteString(body, fired.description);
         }
         break;
-    case 307:
+    }
+    case 307: {
+        std::vector<Alarm> alarms = alarmBook_.alarms(name);
         ComAPI::WriteByte(body, AlarmSucceeded);
-        ComAPI::WriteShort(body, int32_t(account.alarms.size()));
-        for (const Alarm &alarm : account.alarms) {
+        ComAPI::WriteShort(body, int32_t(alarms.size()));
+        for (const Alarm &alarm : alarms) {
             ComAPI::WriteInt(body, alarm.id);
             ComAPI::WriteString(body, alarm.code);
             ComAPI::WriteString(body, alarm.name);
@@ -245,22 +254,11 @@ base::Data QuoteServer::alarmBody(int subType, Account &account, ByteView reques
             ComAPI::WriteByte(body, alarm.decimal);
         }
         break;
+    }
     default:
         break;
     }
     return body;
-}
-
-// A price condition the day's last price already meets fires the alarm.
-void QuoteServer::fireAlarm(Account &account, const Alarm &alarm, const Security &security) const {
-    double last = double(market_.quote(security).last) / MarketFixture::priceScale(security.decimal);
-    std::string text;
-    if (alarm.high >= 0 && last >= alarm.high)
-        text = base::str::format("最新价%.2f高于%.2f", last, double(alarm.high));
-    else if (alarm.low >= 0 && last <= alarm.low)
-        text = base::str::format("最新价%.2f低于%.2f", last, double(alarm.low));
-    if (!text.empty())
-        account.history.push_back({alarm.code, alarm.name, text});
 }
 
 } // namespace peers

@@ -2,7 +2,7 @@
 //   qv_quote_server --port N [--nav-port M] [--account NAME:PASSWORD]... [--quotes-date YYYYMMDD]
 //                   [--broker NAME:GATEWAY_PORT[:INITIAL[:PHONE_CHECK]]]... [--seed S] [--minute M]
 //                   [--live [--day-file PATH]] [--verify-port V [--verify-mobile MOBILE:CODE]...]
-//                   [--order-size-rates R1,R2,R3,R4,R5,R6]
+//                   [--order-size-rates R1,R2,R3,R4,R5,R6] [--alarm-folder PATH]
 // It serves the whole made-up market of seed S (default 1), the day standing at trading minute M
 // (0 the open; default the close). With --live the day moves one trading minute every few real
 // seconds, from 10:30 unless a minute is given. With --day-file the live day is kept in PATH as it
@@ -15,6 +15,9 @@
 // A made-up breaking-news item arrives every minute, so that a client shows its tips.
 // With --order-size-rates every stock's big orders carry those six order-size rates (buy medium,
 // large, extra-large, sell the same, in 1/10,000 of the volume), hostile ones included.
+// With --alarm-folder every account's price alarms and their history are kept in a file of their own
+// in PATH (created when missing), read at the start, so that a new server finds them; without it
+// they last as long as the server. The alarms are watched at every minute the day moves to.
 // Port 0 takes a free port; the ports in use are printed. Runs until interrupted.
 
 #include "loopback/market/DayFile.h"
@@ -48,6 +51,7 @@ struct Arguments {
     std::optional<int> minute;
     bool live = false;
     std::optional<std::string> dayFile;
+    std::optional<std::string> alarmFolder;
     std::optional<peers::QuoteServer::OrderSizeRates> orderSizeRates;
 };
 
@@ -148,6 +152,8 @@ std::optional<Arguments> parse(int argc, char **argv) {
             args.minute = std::atoi(value);
         } else if (option == "--day-file") {
             args.dayFile = value;
+        } else if (option == "--alarm-folder") {
+            args.alarmFolder = value;
         } else if (option == "--order-size-rates") {
             args.orderSizeRates = ratesOf(value);
             if (!args.orderSizeRates)
@@ -171,7 +177,7 @@ int main(int argc, char **argv) {
                      "[--quotes-date YYYYMMDD] [--broker NAME:GATEWAY_PORT[:INITIAL[:PHONE_CHECK]]]... "
                      "[--seed S] [--minute M] "
                      "[--live [--day-file PATH]] [--verify-port V [--verify-mobile MOBILE:CODE]...] "
-                     "[--order-size-rates R1,R2,R3,R4,R5,R6]\n",
+                     "[--order-size-rates R1,R2,R3,R4,R5,R6] [--alarm-folder PATH]\n",
                      argv[0]);
         return 2;
     }
@@ -185,6 +191,11 @@ int main(int argc, char **argv) {
     peers::QuoteServer quotes(uint16_t(*args->port), peers::MarketFixture::whole(args->seed));
     if (quotes.port() == 0) {
         std::fprintf(stderr, "qv_quote_server: cannot listen on port %d\n", *args->port);
+        return 1;
+    }
+    // The alarms kept before are read first, so that they are watched from the day's first minute.
+    if (args->alarmFolder && !quotes.keepAlarmsIn(*args->alarmFolder)) {
+        std::fprintf(stderr, "qv_quote_server: cannot keep alarms in %s\n", args->alarmFolder->c_str());
         return 1;
     }
     peers::KeptDay day = peers::startingDay(args->dayFile, args->quotesDate, args->minute, args->live);
@@ -229,12 +240,14 @@ int main(int argc, char **argv) {
     }
     std::fflush(stdout);
 
-    // Waits for the end, adding one item a minute and keeping the day meanwhile.
+    // Waits for the end, adding one item a minute and keeping the day meanwhile. The day catches up
+    // with the clock at each turn, asked or not, so that alarms fire (and are kept) as it moves.
     const timespec wait{DaySavedEverySeconds, 0};
     int serial = 0;
     for (int tick = 1; sigtimedwait(&signals, nullptr, &wait) < 0; ++tick) {
+        peers::MarketFixture now = quotes.marketNow();
         if (args->dayFile)
-            peers::keep(*args->dayFile, quotes.marketNow());
+            peers::keep(*args->dayFile, now);
         if (tick % (NewsEverySeconds / DaySavedEverySeconds) == 0)
             quotes.addNews(madeUpNews(serial++));
     }

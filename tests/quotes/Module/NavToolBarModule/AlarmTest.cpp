@@ -113,10 +113,12 @@ protected:
             codes.push_back(row["STOCKCODE"].stringValue());
         return codes;
     }
+    // An alarm the server watches as the market moves: by default one it never meets (a rise past the
+    // day's 10 % limit, a price far below the day's), so that it stays listed.
     static base::Dict alarm(const char *code, const char *high = "", const char *limit = "一次",
                             const char *low = "5.00") {
         return base::Dict{
-            {"STOCKCODE", code}, {"HIGH", high}, {"LOW", low}, {"UPRATE", "3"}, {"LIMIT", limit}};
+            {"STOCKCODE", code}, {"HIGH", high}, {"LOW", low}, {"UPRATE", "11"}, {"LIMIT", limit}};
     }
     // Confirms the form and lets the reply and the list's new query run.
     void confirmForm() {
@@ -344,8 +346,9 @@ TEST_F(AlarmTest, RefusalsSpeakAsTheListsAndTheDeleteWant) {
     const Case cases[] = {
         {"list with a reason", Current, 1, "服务器忙", "查询预警列表失败！原因：服务器忙"},
         {"list without one", Current, 1, "", "查询预警列表失败！原因：服务器未说明原因"},
-        // The server's reason when it has no history.
-        {"history", History, 0, "", "查询历史预警失败！原因：没有历史预警"},
+        {"history with a reason", History, 1, "服务器忙", "查询历史预警失败！原因：服务器忙"},
+        // No history is no refusal: an empty list, and nothing to say.
+        {"an empty history", History, 0, "", ""},
         {"delete with a reason", Delete, 1, "预警不存在", "删除预警失败！原因：预警不存在"},
         {"delete without one", Delete, 1, "", "删除预警失败！原因：服务器未说明原因"},
     };
@@ -494,9 +497,10 @@ TEST_F(AlarmFormTest, ANewAlarmOpensEmptyAndGoesOutOnceWithWhatWasSet) {
     app.advance(1);
     EXPECT_TRUE(qvtest::matchesGolden(app.render(), "shell/alarm-form"));
 
+    // A turnover no day reaches, so that the alarm stays listed.
     CMInputCell &turnover = row(edit, 4);
     app.tap(centre(*turnover.valueField()));
-    app.typeText("0");
+    app.typeText("99");
     confirmForm();
     std::vector<int> sent = alarmSubTypes();
     ASSERT_FALSE(sent.empty());
@@ -505,7 +509,7 @@ TEST_F(AlarmFormTest, ANewAlarmOpensEmptyAndGoesOutOnceWithWhatWasSet) {
     std::vector<peers::QuoteServer::Alarm> kept = quotes.alarms("u1");
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].code, "SH600000");
-    EXPECT_EQ(kept[0].exchange, 0.f);
+    EXPECT_EQ(kept[0].exchange, 99.f);
     for (float threshold : {kept[0].high, kept[0].low, kept[0].rise, kept[0].fall})
         EXPECT_EQ(threshold, -1.f);
     EXPECT_EQ(form(), nullptr) << "success returns to the list";
@@ -541,7 +545,7 @@ TEST_F(AlarmFormTest, AnAlarmOpenedFromItsRowChangesOnlyWhatWasChanged) {
     EXPECT_EQ(shown["LIMIT"].stringValue(), "永久");
     EXPECT_EQ(shown["HIGH"].stringValue(), "40.00");
     EXPECT_EQ(shown["LOW"].stringValue(), "5.00");
-    EXPECT_EQ(shown["UPRATE"].stringValue(), "3.00");
+    EXPECT_EQ(shown["UPRATE"].stringValue(), "11.00");
 }
 
 TEST_F(AlarmFormTest, WhatIsTypedGoesOutEvenFromTheFieldStillBeingEdited) {

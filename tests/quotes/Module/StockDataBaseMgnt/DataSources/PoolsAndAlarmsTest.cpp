@@ -225,30 +225,32 @@ TEST_F(StockAlarmDataTest, AddListModifyDeleteAndHistoryRoundTrip) {
     alarms->reqHistoryAlarmArray();
     alarms->reqAddAlarm(edit("", "0.5", "永久"));
     alarms->reqAddAlarm(edit("0.01", "", "一次", "SZ000001"));
+    alarms->reqAddAlarm(edit("9999", "", "一次", "SZ000002"));
     alarms->reqCurrentAlarmArray();
     settle();
+    // The alarm above 0.01 fired as soon as it was set, and ended, being once.
     EXPECT_EQ(screen->events,
-              (std::vector<std::string>{"historyFail:没有历史预警", "add:nil", "add:nil", "current:2"}));
+              (std::vector<std::string>{"history:0", "add:nil", "add:nil", "add:nil", "current:2"}));
     ASSERT_EQ(screen->current.size(), 2u);
     const base::Dict &first = *screen->current[0].dict();
     EXPECT_EQ(first.get("STOCKCODE").stringValue(), "SH600000");
     EXPECT_EQ(first.get("HIGH").stringValue(), "");
     EXPECT_EQ(first.get("LOW").stringValue(), "0.50");
     EXPECT_EQ(first.get("LIMIT").stringValue(), "永久");
+    EXPECT_EQ(screen->current[1].dict()->get("STOCKCODE").stringValue(), "SZ000002");
     int32_t firstID = int32_t(first.get("ALARMID").intValue());
 
-    alarms->reqModifyAlarm(edit("20", "", "一次"), firstID);
+    alarms->reqModifyAlarm(edit("9000", "", "一次"), firstID);
     alarms->reqDeleteAlarmArray({int32_t(screen->current[1].dict()->get("ALARMID").intValue())});
     alarms->reqCurrentAlarmArray();
     alarms->reqHistoryAlarmArray();
     settle();
     ASSERT_EQ(screen->current.size(), 1u);
-    EXPECT_EQ(screen->current[0].dict()->get("HIGH").stringValue(), "20.00");
+    EXPECT_EQ(screen->current[0].dict()->get("HIGH").stringValue(), "9000.00");
     EXPECT_EQ(screen->current[0].dict()->get("LIMIT").stringValue(), "一次");
-    // The alarm above 0.01 fired as soon as it was set.
     ASSERT_EQ(screen->history.size(), 1u);
     EXPECT_EQ(screen->history[0].dict()->get("STOCKCODE").stringValue(), "SZ000001");
-    EXPECT_FALSE(screen->history[0].dict()->get("INFO").stringValue().empty());
+    EXPECT_NE(screen->history[0].dict()->get("INFO").stringValue().find("高于预警价0.01"), std::string::npos);
     EXPECT_EQ(quotes.alarms("u1").size(), 1u);
 }
 
@@ -480,7 +482,7 @@ TEST_F(StockAlarmDataTest, AFailureTheCoordinatorReportsEndsTheRequestItNames) {
 
     quotes.resume();
     settle();
-    EXPECT_EQ(screen->events, (std::vector<std::string>{"lost:delete", "historyFail:没有历史预警"}));
+    EXPECT_EQ(screen->events, (std::vector<std::string>{"lost:delete", "history:0"}));
 }
 
 // A list already on its way is not asked for twice: one request, one answer.
