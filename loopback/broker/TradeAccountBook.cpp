@@ -1,5 +1,11 @@
 #include "loopback/broker/TradeAccountBook.h"
 
+#include "loopback/market/QuoteRow.h"
+
+#include "base/Date.h"
+#include "base/DateFormatter.h"
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +19,8 @@ constexpr int kRowCount = 1277;
 constexpr int kBeginDate = 1022;
 constexpr int kEndDate = 1023;
 constexpr int kDealNumber = 1047;
+// Trading minutes that end a session: the time of day stops at their start.
+constexpr int kMorningClose = 120;
 constexpr int kDealPrice = 1048;
 constexpr const char *kHolder = "A880001";
 constexpr const char *kFilled = "已成";
@@ -98,6 +106,43 @@ TradeAccountBook::TradeAccountBook(TradeGateway &gateway, std::string today)
     for (int funcID : {11102, 11104, 11110, 11114, 11116, 11122, 11124, 11126, 11130, 11132, 11134, 11136,
                        11140, 11142, 11146})
         gateway_.setScript(funcID, [this](const TradeRequest &request) { return reply(request); });
+    // A gateway that outlives the book tells no day any more.
+    gateway_.setTradingDay([this, alive = std::weak_ptr<int>(alive_)] {
+        return alive.expired() ? std::string() : this->today();
+    });
+}
+
+void TradeAccountBook::moveWith(const base::Clock *clock, double secondsPerMinute) {
+    dayClock_ = DayClock(clock, secondsPerMinute);
+    liveClock_ = clock;
+    secondsPerMinute_ = secondsPerMinute;
+    liveStart_ = clock ? clock->monotonic() : 0;
+}
+
+std::string TradeAccountBook::today() {
+    catchUp();
+    return today_;
+}
+
+std::string TradeAccountBook::timeNow() {
+    catchUp();
+    return marketTime(true);
+}
+
+std::string TradeAccountBook::marketTime(bool seconds) const {
+    if (!market_)
+        return base::DateFormatter("HH:mm:ss").string(base::Date::now());
+    int32_t hhmm = market_->minuteTime();
+    int second = 0;
+    int minute = market_->minute();
+    if (seconds && liveClock_ && secondsPerMinute_ > 0 && minute != kMorningClose &&
+        minute != MarketFixture::CloseMinute) {
+        double into = std::fmod(liveClock_->monotonic() - liveStart_, secondsPerMinute_);
+        second = std::clamp(int(into / secondsPerMinute_ * 60), 0, 59);
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", hhmm / 100, hhmm % 100, second);
+    return text;
 }
 
 void TradeAccountBook::setMarket(MarketFixture market) {
@@ -116,9 +161,12 @@ std::string TradeAccountBook::daysBefore(int days) const {
     return text;
 }
 
+// A made-up order: placed from 09:30 on, a minute apart by its number.
 TradeAccountBook::Row TradeAccountBook::orderRow(int n, const std::string &date) const {
     char code[8];
     std::snprintf(code, sizeof code, "60%04d", n % 10000);
+    char time[32];
+    std::snprintf(time, sizeof time, "%02d:%02d:00", 9 + (30 + n % 300) / 60, (30 + n % 300) % 60);
     return Row{{1003, "1"},
                {1019, kHolder},
                {1026, std::to_string(n % 2)},
@@ -129,7 +177,8 @@ TradeAccountBook::Row TradeAccountBook::orderRow(int n, const std::string &date)
                {1042, "E" + std::to_string(n)},
                {kOrderState, kReported},
                {kDealNumber, "D" + std::to_string(n)},
-               {kRowDate, date}};
+               {kOrderDate, date},
+               {kOrderTime, time}};
 }
 
 void TradeAccountBook::setRows(int funcID, int count) {
@@ -140,10 +189,17 @@ void TradeAccountBook::setRows(int funcID, int count) {
     for (int i = 0; i < count; ++i) {
         bool past = funcID == 11136 || funcID == 11142 || funcID == 11124;
         std::string date = past ? daysBefore(1 + i % 5) : today_;
-        if (funcID == 11124)
+        if (funcID == 11124) {
             rows.push_back(transferRow(i, kBanks[i % 3], 0, 10000 * (i + 1), i % 2 == 0, date));
-        else
-            rows.push_back(orderRow(funcID == 11134 ? nextOrder_++ : 1000 + i, date));
+            continue;
+        }
+        Row row = orderRow(funcID == 11134 ? nextOrder_++ : 1000 + i, date);
+        // A made-up deal was dealt when its order was placed.
+        if (funcID == 11140 || funcID == 11142) {
+            row[kDealDate] = date;
+            row[kDealTime] = row[kOrderTime];
+        }
+        rows.push_back(std::move(row));
     }
 }
 
@@ -180,6 +236,11 @@ TradeAccountBook::Holding *TradeAccountBook::heldIn(const std::string &holder, c
     return other == heldElsewhere_.end() ? nullptr : &other->second;
 }
 
+const TradeAccountBook::Holding *TradeAccountBook::heldIn(const std::string &holder,
+                                                          const std::string &code) const {
+    return const_cast<TradeAccountBook *>(this)->heldIn(holder, code);
+}
+
 std::vector<TradeAccountBook::Row> TradeAccountBook::holdingRows() const {
     std::vector<Row> rows;
     auto add = [&](const std::string &holder, const std::string &code, const Holding &held) {
@@ -189,7 +250,7 @@ std::vector<TradeAccountBook::Row> TradeAccountBook::holdingRows() const {
                            {1037, held.name},
                            {1060, std::to_string(held.volume)},
                            {1052, std::to_string(held.frozen)},
-                           {1061, std::to_string(held.volume - held.frozen)},
+                           {1061, std::to_string(held.sellable())},
                            {1062, money(held.costCents)},
                            {1181, money(priceCents(code, held))}});
     };
@@ -245,19 +306,20 @@ bool TradeAccountBook::reached(const Row &order, const Pricing &pricing) {
 
 int TradeAccountBook::fillOpenOrders() {
     int filled = 0;
+    std::string time = marketTime(false);
     for (Row &order : list(kTodayOrders)) {
         if (order.at(kOrderState) != kReported)
             continue;
         Pricing now = pricing(order);
         if (market_ && !reached(order, now))
             continue;
-        fill(order, now.own, now.decimal);
+        fill(order, now.own, now.decimal, time);
         ++filled;
     }
     return filled;
 }
 
-void TradeAccountBook::fill(Row &order, int32_t price, int decimal) {
+void TradeAccountBook::fill(Row &order, int32_t price, int decimal, const std::string &time) {
     long volume = std::atol(order.at(1040).c_str());
     long amount = amountCents(price, decimal, volume);
     // Another account's holding takes its own orders; the account's own takes the rest.
@@ -269,6 +331,7 @@ void TradeAccountBook::fill(Row &order, int32_t price, int decimal) {
         long shares = std::max(held.volume + volume, 1L);
         held.costCents = (held.costCents * held.volume + amount + shares / 2) / shares;
         held.volume += volume;
+        held.boughtToday += volume;
         if (held.name.empty())
             held.name = order.at(1037);
     } else {
@@ -283,7 +346,10 @@ void TradeAccountBook::fill(Row &order, int32_t price, int decimal) {
     order[kOrderState] = kFilled;
     order[kDealNumber] = std::to_string(volume);
     order[kDealPrice] = decimalText(price, decimal);
-    list(kTodayDeals).push_back(order);
+    Row deal = order;
+    deal[kDealDate] = today_;
+    deal[kDealTime] = time;
+    list(kTodayDeals).push_back(std::move(deal));
 }
 
 void TradeAccountBook::release(const Row &order) {
@@ -316,6 +382,11 @@ void TradeAccountBook::endDay() {
             release(order);
             order[kOrderState] = kCancelled;
         }
+    // What was bought on the day is sellable on the next (T+1).
+    for (auto &[code, held] : holdings_)
+        held.boughtToday = 0;
+    for (auto &[key, held] : heldElsewhere_)
+        held.boughtToday = 0;
     for (auto [today, past] : {std::pair{kTodayOrders, kPastOrders}, std::pair{kTodayDeals, kPastDeals}}) {
         std::vector<Row> &history = list(past);
         history.insert(history.begin(), list(today).begin(), list(today).end());
@@ -477,48 +548,69 @@ std::string TradeAccountBook::placeOrder(const TradeRequest &request) {
             return failure(11116, "委托价格或数量无效");
         if (std::optional<std::string> refused = refusal(row, volume))
             return failure(11116, *refused);
-        auto held = holdings_.find(row.at(1036));
-        if (row.at(1026) == kBuy) {
-            if (funds_[0] < orderCents(row))
-                return failure(11116, "可用资金不足");
+        if (row.at(1026) == kBuy)
             funds_[0] -= orderCents(row);
-        } else {
-            Holding *from = heldIn(row.at(1019), row.at(1036));
-            if (!from && held != holdings_.end())
-                return failure(11116, kNotHeldThere);
-            if (!from || from->volume - from->frozen < volume)
-                return failure(11116, "可卖数量不足");
-            from->frozen += volume;
-        }
+        else
+            heldIn(row.at(1019), row.at(1036))->frozen += volume;
         if (const Security *security = tradedSecurity(row.at(1036)))
             row[1037] = security->name;
-        else if (held != holdings_.end())
+        else if (auto held = holdings_.find(row.at(1036)); held != holdings_.end())
             row[1037] = held->second.name;
         row[kDealNumber] = "0";
+        row[kOrderTime] = marketTime(true);
     }
     ++nextOrder_;
     list(kTodayOrders).push_back(row);
     // An order that crosses the market as it comes is dealt at once, at the market's price.
     if (trading_ && market_)
         if (Pricing now = pricing(row); reached(row, now))
-            fill(list(kTodayOrders).back(), now.last, now.decimal);
+            fill(list(kTodayOrders).back(), now.last, now.decimal, row.at(kOrderTime));
     return withSeparators(head(11116) + "21000=0|" + rowText({{1042, row.at(1042)}}));
 }
 
+namespace {
+
+// Whether a price text lies on the tick of a security of `decimal` decimals.
+bool onTick(const std::string &price, int decimal) {
+    double units = std::strtod(price.c_str(), nullptr) * MarketFixture::priceScale(decimal);
+    return std::fabs(units - std::round(units)) < 1e-6;
+}
+
+} // namespace
+
 std::optional<std::string> TradeAccountBook::refusal(const Row &order, long volume) const {
-    if (order.at(1026) == kBuy && volume % 100 != 0)
+    bool buy = order.at(1026) == kBuy;
+    if (buy && volume % 100 != 0)
         return kOddLotBuy;
-    if (!market_)
-        return std::nullopt;
-    const Security *security = tradedSecurity(order.at(1036));
-    if (!security)
-        return kUnknownCode;
-    MarketFixture::PriceLimits limits = market_->limits(*security);
-    int32_t price = scaled(order.at(1041), security->decimal);
-    if (price > limits.up)
-        return kAboveUpLimit;
-    if (price < limits.down)
-        return kBelowDownLimit;
+    if (market_) {
+        const Security *security = tradedSecurity(order.at(1036));
+        if (!security)
+            return kUnknownCode;
+        if (security->suspended)
+            return kSuspended;
+        if (!onTick(order.at(1041), security->decimal)) {
+            if (security->decimal == 2)
+                return kOffTick;
+            return "委托价格不是最小价位" + decimalText(1, security->decimal) + "元的整数倍";
+        }
+        MarketFixture::PriceLimits limits = market_->limits(*security);
+        int32_t price = scaled(order.at(1041), security->decimal);
+        if (price > limits.up)
+            return kAboveUpLimit;
+        if (price < limits.down)
+            return kBelowDownLimit;
+    }
+    if (buy)
+        return funds_.at(0) < orderCents(order) ? std::optional<std::string>(kNoFunds) : std::nullopt;
+    const Holding *from = heldIn(order.at(1019), order.at(1036));
+    if (!from && holdings_.count(order.at(1036)))
+        return kNotHeldThere;
+    long sellable = from ? from->sellable() : 0;
+    if (volume > sellable)
+        return kNotSellable;
+    // The odd shares go all at once: a sell of other than whole lots takes the holding's odd lot.
+    if (volume % 100 != sellable % 100 && volume % 100 != 0)
+        return kOddLotSell;
     return std::nullopt;
 }
 
@@ -558,8 +650,9 @@ std::string TradeAccountBook::transfer(const TradeRequest &request) {
         return failure(11122, "余额不足");
     from -= cents;
     to += cents;
-    list(11124).insert(list(11124).begin(),
-                       transferRow(nextSerial_++, bank, currency, cents, toSecurities, today_));
+    Row row = transferRow(nextSerial_++, bank, currency, cents, toSecurities, today_);
+    row[kDealTime] = marketTime(true);
+    list(11124).insert(list(11124).begin(), std::move(row));
     return withSeparators(head(11122) + "21000=0|" + rowText({{1208, "转账成功"}}));
 }
 
@@ -616,8 +709,8 @@ TradeAccountBook::Row TradeAccountBook::transferRow(int n, const std::string &ba
     std::snprintf(time, sizeof time, "%02d:%02d:%02d", 9 + n % 6, (7 * n) % 60, (13 * n) % 60);
     Row row{{1028, std::to_string(currency)},
             {1043, "已处理"},
-            {kTransferDate, date},
-            {1046, time},
+            {kDealDate, date},
+            {kDealTime, time},
             {1083, toSecurities ? "银行转证券" : "证券转银行"},
             {1186, bank},
             {1187, name},
@@ -650,16 +743,14 @@ std::string TradeAccountBook::securityInfo(const TradeRequest &request) const {
     constexpr int bidVolumes[] = {1151, 1152, 1153, 1154, 1155},
                   askVolumes[] = {1162, 1163, 1164, 1165, 1166};
     constexpr int bidPrices[] = {1156, 1157, 1158, 1160, 1161}, askPrices[] = {1167, 1168, 1169, 1170, 1171};
-    // No order rests beyond the day's limits: those levels are empty, as in the quote server's book.
-    for (int level = 0; level < 5; ++level) {
-        int32_t bid = last - level, ask = last + level + 1;
-        bool bidding = bid >= std::max(limits.down, 1), asking = ask <= limits.up;
-        row[bidPrices[level]] = price(bidding ? bid : 0);
-        row[askPrices[level]] = price(asking ? ask : 0);
-        row[bidVolumes[level]] =
-            bidding ? std::to_string(100 + MarketFixture::noise(code, level) % 900) : "0";
-        row[askVolumes[level]] =
-            asking ? std::to_string(100 + MarketFixture::noise(code, 10 + level) % 900) : "0";
+    // The quote's own book at this minute, its first five levels: the one the quote server sends,
+    // empty beyond the day's limits and for a suspended security.
+    OrderBook book = QuoteRow::book(*market_, *security);
+    for (size_t level = 0; level < 5; ++level) {
+        row[bidPrices[level]] = price(book.bidPrice[level]);
+        row[askPrices[level]] = price(book.askPrice[level]);
+        row[bidVolumes[level]] = std::to_string(book.bidVolume[level]);
+        row[askVolumes[level]] = std::to_string(book.askVolume[level]);
     }
     return withSeparators(head(11102) + "21000=0|" + rowText(row));
 }

@@ -4,6 +4,7 @@
 #include "loopback/market/MarketFixture.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,13 +29,22 @@ namespace peers {
 // and total assets "1087" of the renminbi funds. A market that moves with a clock moves these with
 // it, minute by minute, as the quote server's day moves.
 //
-// The book's day is then the market's: today is its quotes date. When the market turns to the next
-// day, the orders still open at the close are cancelled (已撤) and release what they froze, and
-// today's orders and deals become the history of their date; today's lists start empty.
+// The book's day is then the market's: today is its quotes date, and its time the market's minute
+// (with the seconds of the live clock's minute). When the market turns to the next day, the orders
+// still open at the close are cancelled (已撤) and release what they froze, the shares bought on the
+// day become sellable, and today's orders and deals become the history of their date; today's lists
+// start empty. Without a market the book's day is the one it was made with, its time the clock's.
+//
+// Every reply of the gateway tells the book's day (TradeGateway::setTradingDay), as a broker tells
+// its trading day, so that the client's default query dates are the days the book dates by.
 class TradeAccountBook {
 public:
-    // Field tags of the rows beyond those the client reads by name.
-    static constexpr int kRowDate = 1046;
+    // Field tags of the rows beyond those the client reads by name: an order's date and time as
+    // placed, a deal's date and time as filled (a transfer's as made), an order's state.
+    static constexpr int kOrderDate = 1038;
+    static constexpr int kOrderTime = 1039;
+    static constexpr int kDealDate = 1045;
+    static constexpr int kDealTime = 1046;
     static constexpr int kOrderState = 1044;
     static constexpr const char *kCancelled = "已撤";
     static constexpr const char *kReported = "已报";
@@ -44,6 +54,15 @@ public:
     static constexpr const char *kBelowDownLimit = "委托价格低于跌停价格";
     static constexpr const char *kOddLotBuy = "买入数量必须为100股的整数倍";
     static constexpr const char *kUnknownCode = "证券代码不存在";
+    // A price off the security's tick: this text for a stock's 0.01, the same words for another tick.
+    static constexpr const char *kOffTick = "委托价格不是最小价位0.01元的整数倍";
+    static constexpr const char *kSuspended = "该股票停牌，暂停交易";
+    // A sell that leaves an odd lot: the odd shares of a holding go in one order (all 5050 of 5050,
+    // or 150 of them), never part of them (150 of 5800).
+    static constexpr const char *kOddLotSell = "零股须一次性卖出";
+    // A sell beyond the sellable shares: those held before today, less what open sells froze.
+    static constexpr const char *kNotSellable = "可卖数量不足";
+    static constexpr const char *kNoFunds = "可用资金不足";
     // A sell refused for an account that does not hold the shares (trading book).
     static constexpr const char *kNotHeldThere = "该股东账号无此持仓";
     // The account's banks, each in currency 0, with their balances.
@@ -61,15 +80,15 @@ public:
 
     // `today` as yyyyMMdd: past rows are dated from the day before it back.
     TradeAccountBook(TradeGateway &gateway, std::string today);
+    TradeAccountBook(const TradeAccountBook &) = delete;
+    TradeAccountBook &operator=(const TradeAccountBook &) = delete;
 
     // The securities the security query answers for and orders trade at; today becomes its quotes
     // date.
     void setMarket(MarketFixture market);
     // From now on the market moves one trading minute per `secondsPerMinute` of `clock`, caught up
     // before each reply.
-    void moveWith(const base::Clock *clock, double secondsPerMinute) {
-        dayClock_ = DayClock(clock, secondsPerMinute);
-    }
+    void moveWith(const base::Clock *clock, double secondsPerMinute);
 
     // The number of rows of a list function (11146, 11134, 11136, 11140, 11142, 11124), made anew.
     void setRows(int funcID, int count);
@@ -92,24 +111,30 @@ public:
     // Whether the balance reply holds "1194".
     void setBalanceField(bool present) { balanceField_ = present; }
     // Makes the book trade like a broker: the holdings list shows the account's holdings, a buy
-    // freezes its money and a sell its shares (refused beyond the available funds or the sellable
-    // shares, or from another account than the one the shares are held in), a cancel releases
-    // them, and a fill moves them: money into holdings, shares into money.
+    // freezes its money and a sell its shares, a cancel releases them, and a fill moves them: money
+    // into holdings, shares into money. Shares bought on a day are sellable from the next trading
+    // day on (T+1): until the market turns, the sellable shares ("1061") leave them out.
     //
-    // A buy of other than whole lots of 100 shares is refused with the broker's reason. With a
-    // market it trades as the exchange does: an order for a code the market does not trade, or
-    // priced above the day's 涨停 or below its 跌停, is refused with the reason too. A buy fills once the
-    // market's price is at or below its price, a sell once it is at or above: at once at the market's price
-    // when it crosses as it is placed, else at its own price in the minute the moving market reaches it.
-    // Until then it is open (已报) and can be cancelled.
+    // An order the broker or its exchange would not take is refused with the broker's reason and
+    // freezes nothing (refusal()): a buy of other than whole lots of 100 shares, a buy beyond the
+    // available funds, a sell beyond the sellable shares or from another account than the one the
+    // shares are held in, a sell that leaves an odd lot. With a market, also an order for a code the
+    // market does not trade or that is suspended today, priced off its tick, or above the day's 涨停
+    // or below its 跌停. A buy fills once the market's price is at or below its price, a sell once it
+    // is at or above: at once at the market's price when it crosses as it is placed, else at its own
+    // price in the minute the moving market reaches it. Until then it is open (已报) and can be
+    // cancelled. An order carries the book's time when it was placed, a deal the time it filled.
     void trade();
     // A round of the matching engine: the open orders the market's price has reached fill at their
     // own price (without a market, every open order does). Answers how many filled.
     int fillOpenOrders();
-    // Shares of a holding in the trading book, sellable ones and the average cost in cents.
+    // Shares of a holding in the trading book: all of them, those open sells froze, the average cost
+    // in cents, and those bought today (not sellable before the next trading day).
     struct Holding {
         std::string name;
         long volume = 0, frozen = 0, costCents = 0;
+        long boughtToday = 0;
+        long sellable() const { return volume - frozen - boughtToday; }
     };
     std::optional<Holding> holding(const std::string &code) const;
     // Sets the shares of a security held in a shareholder account: the account's own (A880001,
@@ -127,6 +152,9 @@ public:
     std::vector<std::string> dates(int funcID) const;
     // A day `days` before today, yyyyMMdd.
     std::string daysBefore(int days) const;
+    // The book's day (yyyyMMdd) and time ("HH:mm:ss") now, the market caught up to the clock.
+    std::string today();
+    std::string timeNow();
 
 private:
     using Row = std::map<int, std::string>;
@@ -138,16 +166,20 @@ private:
     void endDay();
     std::string listReply(const TradeRequest &request, const std::vector<Row> &rows, bool dated);
     // A list row as the broker shows it in the list `funcID`: Shenzhen holdings under the Shenzhen
-    // shareholder code; orders and deals with the texts of direction and
-    // state, date and time, whether it can be cancelled, and the deal amount and price.
+    // shareholder code; orders and deals with the texts of direction and state, whether it can be
+    // cancelled, and the deal volume, amount and price (their dates and times are the row's own).
     static Row shownRow(int funcID, const Row &row);
     // The shareholder code a holding is held under: the Shenzhen one ("0" and the account) for a
     // Shenzhen code, else `holder`.
     static std::string holderOf(const std::string &code, const std::string &holder);
     std::string fundsReply() const;
     std::string placeOrder(const TradeRequest &request);
-    // Why the exchange refuses an order of `volume` shares of a valid price; nothing when it takes it.
+    // Why the broker or the exchange refuses an order of `volume` shares of a valid price; nothing
+    // when it takes it.
     std::optional<std::string> refusal(const Row &order, long volume) const;
+    // The time of the market's minute (or the clock's without a market), "HH:mm:ss": the seconds
+    // into the live minute when `seconds`, else its start.
+    std::string marketTime(bool seconds) const;
     // An order's price in units of its security's decimals, and the market's price of the security
     // now (0 when the market quotes none).
     struct Pricing {
@@ -157,9 +189,10 @@ private:
     Pricing pricing(const Row &order) const;
     // Whether the market's price has reached the order's: at or below a buy's, at or above a sell's.
     static bool reached(const Row &order, const Pricing &pricing);
-    // Fills an open order at `price` (in units of `decimal` decimals): the buy's frozen money is
-    // released and the deal's amount paid, the sell's shares go and its amount comes in.
-    void fill(Row &order, int32_t price, int decimal);
+    // Fills an open order at `price` (in units of `decimal` decimals) at a time of the day: the buy's
+    // frozen money is released, the deal's amount paid and the shares held as bought today; the
+    // sell's shares go and its amount comes in.
+    void fill(Row &order, int32_t price, int decimal, const std::string &time);
     // Releases what an open order froze: a buy's money, a sell's shares.
     void release(const Row &order);
     std::string cancel(const TradeRequest &request);
@@ -168,9 +201,8 @@ private:
     std::string banks() const;
     Row transferRow(int n, const std::string &bank, int currency, long cents, bool toSecurities,
                     const std::string &date) const;
-    // The field a dated list keeps its date in.
-    static int dateField(int funcID) { return funcID == 11124 ? kTransferDate : kRowDate; }
-    static constexpr int kTransferDate = 1045;
+    // The field a dated list keeps its date in: an order's, or a deal's and a transfer's.
+    static int dateField(int funcID) { return funcID == 11124 || funcID == 11142 ? kDealDate : kOrderDate; }
     std::string securityInfo(const TradeRequest &request) const;
     std::string canBuyVolume(const TradeRequest &request) const;
     std::vector<Row> &list(int funcID);
@@ -178,6 +210,7 @@ private:
     std::vector<Row> holdingRows() const;
     // The holding of a code in a shareholder account; none when that account holds none.
     Holding *heldIn(const std::string &holder, const std::string &code);
+    const Holding *heldIn(const std::string &holder, const std::string &code) const;
     // The money an order freezes, in cents.
     static long orderCents(const Row &order);
     // The security of a code that can be traded: Shanghai's, else Shenzhen's, never an index.
@@ -209,6 +242,11 @@ private:
     std::map<std::pair<std::string, std::string>, Holding> heldElsewhere_;
     std::optional<MarketFixture> market_;
     DayClock dayClock_;
+    // The live clock the market moves with, its seconds per minute and where the day started on it.
+    const base::Clock *liveClock_ = nullptr;
+    double secondsPerMinute_ = 0, liveStart_ = 0;
+    // Expires with the book, for the gateway that may outlive it.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 } // namespace peers

@@ -37,23 +37,25 @@ const int kSessionTags[] = {1205, 21010, 1207, 1203, 9006, 1005, 1016, 1030};
 // The login request names the replies whose column titles it wants ("count,id,id,…").
 constexpr int kTitleFunctions = 1325;
 // The columns of the query replies, in the order the broker shows them: the fields the account
-// book's rows carry.
+// book's rows carry, each holding what its title says (the direction's text "1027", not the flag
+// "1026"; a deal's price and volume "1048" and "1047", not the order's "1041" and "1040").
 const std::map<int, std::string> kColumnTitles = {
     {11105, "1028=币种,1077=资金余额,1078=可用资金,1079=可取资金,1065=证券市值,1087=总资产,1064=浮动盈亏"},
     {11133,
-     "1042=委托编号,1036=证券代码,1037=证券名称,1026=买卖标志,1041=委托价格,1040=委托数量,1044=委托状态,"
-     "1019=股东代码"},
+     "1042=委托编号,1036=证券代码,1037=证券名称,1027=买卖标志,1041=委托价格,1040=委托数量,1044=委托状态,"
+     "1039=委托时间,1019=股东代码"},
     {11135,
-     "1042=委托编号,1036=证券代码,1037=证券名称,1026=买卖标志,1041=委托价格,1040=委托数量,1044=委托状态,"
-     "1047=成交数量,1019=股东代码"},
+     "1042=委托编号,1036=证券代码,1037=证券名称,1027=买卖标志,1041=委托价格,1040=委托数量,1044=委托状态,"
+     "1047=成交数量,1039=委托时间,1019=股东代码"},
     {11137,
-     "1046=委托日期,1042=委托编号,1036=证券代码,1037=证券名称,1026=买卖标志,1041=委托价格,1040=委托数量,"
-     "1044=委托状态,1019=股东代码"},
+     "1038=委托日期,1042=委托编号,1036=证券代码,1037=证券名称,1027=买卖标志,1041=委托价格,1040=委托数量,"
+     "1044=委托状态,1039=委托时间,1019=股东代码"},
     {11141,
-     "1036=证券代码,1037=证券名称,1026=买卖标志,1048=成交价格,1047=成交数量,1042=委托编号,1019=股东代码"},
-    {11143,
-     "1046=成交日期,1036=证券代码,1037=证券名称,1026=买卖标志,1041=成交价格,1040=成交数量,1042=委托编号,"
+     "1036=证券代码,1037=证券名称,1027=买卖标志,1048=成交价格,1047=成交数量,1046=成交时间,1042=委托编号,"
      "1019=股东代码"},
+    {11143,
+     "1045=成交日期,1036=证券代码,1037=证券名称,1027=买卖标志,1048=成交价格,1047=成交数量,1046=成交时间,"
+     "1042=委托编号,1019=股东代码"},
     {11147, "1036=证券代码,1037=证券名称,1060=股份余额,1061=可卖数量,1052=冻结数量,1062=成本价,1181=最新价,"
             "1019=股东代码"},
 };
@@ -544,6 +546,10 @@ void TradeGateway::answer(Connection &conn, const TradeRequest &request) {
         text = replyText(conn, answeredAs(request));
         if (!text)
             return;
+        std::string day = tradingDay_ ? tradingDay_() : std::string();
+        if (size_t head = text->find('\x01');
+            !day.empty() && text->starts_with("21004=") && head != std::string::npos)
+            text->insert(head + 1, std::to_string(kTradingDayTag) + "=" + day + "\x01");
     }
     std::optional<TradeFault> fault = takeFault(request.funcID);
     if (fault && fault->silent)

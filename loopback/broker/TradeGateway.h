@@ -128,6 +128,8 @@ public:
     static constexpr int32_t kStartSeq = 1000;
     static constexpr const char *kUnknownMobile = "该手机号码未开通手机委托";
     static constexpr const char *kWrongPassword = "交易密码错误";
+    // The reply field of the broker's trading day, as the client reads it.
+    static constexpr int kTradingDayTag = 1290;
 
     // The reply text (pairs closed by 0x01, the function pair included) to a request; nothing to
     // stay silent.
@@ -154,6 +156,10 @@ public:
     // Replies compressed per block (C) or per frame.
     void setCompression(bool block, bool frame) { compressBlock_ = block, compressFrame_ = frame; }
     void setScript(int funcID, Script script) { scripts_[funcID] = std::move(script); }
+    // The broker's trading day (yyyyMMdd) that every text reply carries from now on in
+    // kTradingDayTag, right after its function pair, as asked when the reply is made; none, or an
+    // empty day: the replies carry no day, as a broker that does not tell it.
+    void setTradingDay(std::function<std::string()> day) { tradingDay_ = std::move(day); }
     // A fixed reply text for a function.
     void setReply(int funcID, std::string text);
 
@@ -223,6 +229,7 @@ private:
     bool compressBlock_ = false;
     bool compressFrame_ = false;
     std::map<int, Script> scripts_;
+    std::function<std::string()> tradingDay_;
     std::vector<TradeFault> faults_;
     std::vector<TradeRequest> received_;
     std::vector<std::string> violations_;

@@ -3,10 +3,12 @@
 //                    [--minute M] [--live [--day-file PATH]]
 // With --book the accounts share one account book on the market's day: funds, holdings, orders,
 // deals, banks and transfers, trading like a broker on the whole made-up market the quote server
-// serves: orders beyond the day's limits or buys of odd lots are refused, a buy freezes money and a
-// sell shares, an order fills when the market's price reaches it and until then can be cancelled;
-// it answers the security query for every code of that market and values the holdings at its
-// prices. --minute and --live move that market's day as they move the quote server's, so that the
+// serves: orders the broker or the exchange would not take are refused with the broker's reason (beyond
+// the day's limits, off the tick, of a suspended stock, odd-lot buys, sells beyond the shares bought
+// before today or leaving an odd lot), a buy freezes money and a sell shares, an order fills when the
+// market's price reaches it and until then can be cancelled; it answers the security query for every
+// code of that market with the quote's own book, values the holdings at its prices, and tells its
+// day in every reply. --minute and --live move that market's day as they move the quote server's, so that the
 // two, started together with the same options, stand at the same minute, and turn to the next day
 // together: orders open at the close are cancelled and the day's orders and deals go to the history
 // of their date. --day-file reads the quotes date and minute the quote server keeps there, so that a

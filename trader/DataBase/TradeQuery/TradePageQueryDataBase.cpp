@@ -1,6 +1,5 @@
 #include "DataBase/TradeQuery/TradePageQueryDataBase.h"
 
-#include "Common/TimeFunc.h"
 #include "Common/Util.h"
 #include "DataBase/WT/TradeInterface.h"
 
@@ -40,7 +39,8 @@ int TradePageQueryDataBase::SearchData(const std::string &startDate, const std::
         Util::ShowInfoBox("起始日期(" + startDate + ")不能大于截至日期(" + endDate + ")！");
         return -1;
     }
-    bool todayOnly = TimeFunc::isTodayOfStrDate(*start, "yyyyMMdd") && *start == *end;
+    // Today is the broker's trading day: its own list answers for it.
+    bool todayOnly = *start == netData()->tradingDay() && *start == *end;
     if (m_isQuerying) {
         m_waitingSearch =
             WaitingSearch{false, startDate, endDate, params ? std::optional(params->copy()) : std::nullopt};
@@ -56,6 +56,10 @@ int TradePageQueryDataBase::SearchData(const std::string &startDate, const std::
     m_searchOut = std::move(asked);
     sendPage(0, params);
     return m_queryType;
+}
+
+std::string TradePageQueryDataBase::tradingDay() {
+    return TradeUtil::getDisplayDate(netData()->tradingDay());
 }
 
 void TradePageQueryDataBase::SearchData3() {

@@ -14,15 +14,14 @@
 // Searches: SearchData answers -1 when refused (connection down: alert "交易服务器已断开，请重新登录！";
 // a date that is not 8 digits once the "-" are gone: "起始日期(%@)无效！" / "截至日期(%@)无效！"; start
 // after end: "起始日期(%@)不能大于截至日期(%@)！"), 0 when the same search (dates and params) is
-// still awaiting its first page, whose answer then serves it, 1 for today's list, 2 for a history
-// range. Any other search goes out, the one on show included: the user asks again because the
-// records may have changed. A search (SearchData3 too) asked while a page turn is out waits for it
-// to end, the last one asked in place of any before, and then goes out instead of showing that
-// page. Each search starts a new generation
-// that its requests carry; replies of an older search change nothing. A failed page reply (also a
-// request the connection could not answer) ends the query with a tip naming the list that failed
-// and the server's text, when it has one ("成交查询失败：系统忙"), and keeps the page shown. The objects have
-// no time-out of their own.
+// still awaiting its first page, whose answer then serves it, 1 for today's list (both dates the
+// broker's trading day, TradeNetDataCenter::tradingDay), 2 for a history range. Any other search goes out,
+// the one on show included: the user asks again because the records may have changed. A search (SearchData3
+// too) asked while a page turn is out waits for it to end, the last one asked in place of any before, and
+// then goes out instead of showing that page. Each search starts a new generation that its requests carry;
+// replies of an older search change nothing. A failed page reply (also a request the connection could not
+// answer) ends the query with a tip naming the list that failed and the server's text, when it has one
+// ("成交查询失败：系统忙"), and keeps the page shown. The objects have no time-out of their own.
 class TradePageQueryDataBase : public TradeDataLayerBase {
 public:
     static constexpr int kPageSize = 15;
@@ -35,6 +34,9 @@ public:
 
     int SearchData(const std::string &startDate, const std::string &endDate,
                    const std::optional<base::Dict> &params = std::nullopt);
+    // The broker's trading day as the date buttons show it ("yyyy-MM-dd"): the query screens' default
+    // dates, which find what the trader just did.
+    static std::string tradingDay();
     void SearchData3();
     // -1 refused, 0 shown from the cache or nothing more to fetch, else the query type asked.
     int GotoNextPage(const std::optional<base::Dict> &params = std::nullopt);

@@ -4,7 +4,11 @@
 #include "DataBase/WT/TradeConnectLoginInfo.h"
 #include "DataBase/WT/TradeInterface.h"
 
+#include "base/Date.h"
+#include "base/DateFormatter.h"
 #include "base/Str.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -136,6 +140,11 @@ void TradeNetDataCenter::clearCurrentAccountVars() {
     m_tableTitleGroup->clear();
     m_transferBankArray.clear();
     m_getTransferBankArray = false;
+    m_brokerDay.clear();
+}
+
+std::string TradeNetDataCenter::tradingDay() const {
+    return m_brokerDay.empty() ? base::DateFormatter("yyyyMMdd").string(base::Date::now()) : m_brokerDay;
 }
 
 void TradeNetDataCenter::SetCheckData(TradeReqData &req) const {
@@ -194,6 +203,13 @@ void TradeNetDataCenter::onPhoneCheckSent() {
 }
 
 void TradeNetDataCenter::onReplySucceeded(int funcID) {
+    // Any reply may tell the broker's day; only a date is taken.
+    if (const base::Value *day = IO_RspData()->dict().find(std::to_string(kTradingDayTag))) {
+        std::string text = day->stringValue();
+        if (text.size() == 8 &&
+            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            m_brokerDay = text;
+    }
     if (funcID == kUserLogin + 1) {
         loginSucceeded();
     } else if (funcID == kBankList + 1) {

@@ -29,7 +29,8 @@ public:
 
 // The trade message layer: the session values of one trade connection (the phone check's mobile,
 // the login's account, trade password, branch and the identifiers the login reply hands out), the
-// shareholder accounts and column titles the login leaves, the 30 s heartbeat, and one request
+// shareholder accounts and column titles the login leaves, the trading day the broker's replies
+// tell, the 30 s heartbeat, and one request
 // builder per trade function. Builders write the tag message, add the session pairs where the
 // function needs them and hand the sealed frame to the connection (`parentTarget`).
 //
@@ -120,6 +121,14 @@ public:
     const std::string &customerNum() const { return m_customerNum; }
     const std::string &tradePwd() const { return m_tradePwd; }
     const std::string &depCode() const { return m_depCode; }
+
+    // The reply field in which a broker tells its trading day (yyyyMMdd), beside the function.
+    static constexpr int kTradingDayTag = 1290;
+    // The trading day (yyyyMMdd) the broker dates this session's orders, deals and transfers by: the
+    // one its last reply told (a broker on a made-up market's day, one whose day has turned at night
+    // before the calendar's), else the device's day, as a broker that tells none is taken to date
+    // by. The query screens' default dates and their "today" are this day.
+    std::string tradingDay() const;
 
     // --- Builders, one per trade function. The first argument is the requester. The paged lists
     // hand back {"Start", "Count"} with their reply, added to the caller's `extra` entries.
@@ -224,4 +233,5 @@ private:
     base::Ref<TradeTableTitleGroup> m_tableTitleGroup = base::make<TradeTableTitleGroup>();
     base::Array m_transferBankArray;
     bool m_getTransferBankArray = false;
+    std::string m_brokerDay;
 };

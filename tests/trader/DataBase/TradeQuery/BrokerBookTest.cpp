@@ -1,87 +1,9 @@
-#include "QueryRecorder.h"
-
-#include "DataBase/WT/TradeNetDataCenter.h"
+#include "BrokerBookFixture.h"
 
 #include <cmath>
 
 namespace tradequery {
 namespace {
-
-// What the gateway answered to each order: "taken <number>" or "refused <reason>".
-class OrderReplies : public base::Object, public TradeDataDelegate {
-public:
-    base::Opt<void> OnTradeDataRsp(int, const base::Ref<TradeRspData> &rsp,
-                                   const std::optional<base::Dict> &) override {
-        std::optional<base::Array> rows = rsp->getRspArray();
-        heard.push_back(rsp->successRsp() && rows && !rows->empty()
-                            ? "taken " + (*rows)[0]["1042"].stringValue()
-                            : "refused " + rsp->getRspErrMsg().value_or(""));
-        return {};
-    }
-    std::vector<std::string> heard;
-};
-
-// The account book trading as the stand-alone gateway runs it: orders placed through the trade
-// connection move funds and holdings as a broker would, read back through the landed query objects.
-class BrokerBookTest : public TradeQueryTest {
-protected:
-    BrokerBookTest() {
-        book->trade();
-        money->setDelegate(recorder);
-    }
-    // The gateway's answer to the order, as OrderReplies tells it.
-    std::string order(const std::string &code, const std::string &price, const std::string &volume,
-                      int buySell) {
-        size_t heard = replies->heard.size();
-        db->IO_TradeNetData()->RequestBuySell(replies, 3, "", 1, code, price, volume, buySell);
-        settle();
-        return replies->heard.size() > heard ? replies->heard.back() : "unanswered";
-    }
-    void cancel(const std::string &number) {
-        db->IO_TradeNetData()->RequestDisentrust(std::monostate(), "600000", "", "0", number, "", "1");
-        settle();
-    }
-    // The order's state, its dealt volume and deal price.
-    std::string state(const std::string &number) {
-        std::optional<std::map<int, std::string>> row = book->order(number);
-        if (!row)
-            return "none";
-        auto field = [&](int tag) { return row->count(tag) ? row->at(tag) : std::string("-"); };
-        return field(1044) + ":" + field(1047) + ":" + field(1048);
-    }
-    // The book's market with 浦发银行 at a minute of the day.
-    const peers::Security &trade600000(int minute) {
-        market.setMinute(minute);
-        book->setMarket(market);
-        return *market.find("SH600000");
-    }
-    static std::string price(int32_t cents) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%d.%02d", cents / 100, cents % 100);
-        return text;
-    }
-
-    std::string available() {
-        money->reqMoney();
-        settle();
-        return recorder->funds ? (*recorder->funds)[0]["1078"].stringValue() : "none";
-    }
-    // Code, shares, frozen and sellable shares of each holding.
-    std::vector<std::string> holdings() {
-        money->reqHold();
-        settle();
-        std::vector<std::string> out;
-        for (const base::Value &row : money->getDataArrayOfCurrentPage().value_or(base::Array()))
-            out.push_back(row["1036"].stringValue() + ":" + row["1060"].stringValue() + ":" +
-                          row["1052"].stringValue() + ":" + row["1061"].stringValue());
-        return out;
-    }
-
-    base::Ref<QueryRecorder> recorder = base::make<QueryRecorder>();
-    base::Ref<MoneyHoldData> money = TradeDataLayerBase::create<MoneyHoldData>("MoneyHoldNotify");
-    base::Ref<OrderReplies> replies = base::make<OrderReplies>();
-    peers::MarketFixture market = peers::MarketFixture::standard();
-};
 
 TEST_F(BrokerBookTest, ABuyFreezesMoneyACancelReleasesItAndAFillMovesItIntoHoldings) {
     EXPECT_EQ(available(), "100000.00");
@@ -97,16 +19,17 @@ TEST_F(BrokerBookTest, ABuyFreezesMoneyACancelReleasesItAndAFillMovesItIntoHoldi
     EXPECT_EQ(book->fillOpenOrders(), 1);
     EXPECT_EQ(available(), "90000.00");
     std::vector<std::string> held = holdings();
-    EXPECT_NE(std::find(held.begin(), held.end(), "600036:1000:0:1000"), held.end());
+    EXPECT_NE(std::find(held.begin(), held.end(), "600036:1000:0:0"), held.end())
+        << "held, sellable from the next trading day";
 
-    order("600036", "12.00", "400", 1);
+    order("600000", "12.00", "400", 1);
     held = holdings();
-    EXPECT_NE(std::find(held.begin(), held.end(), "600036:1000:400:600"), held.end())
+    EXPECT_NE(std::find(held.begin(), held.end(), "600000:5000:400:4600"), held.end())
         << "a sell freezes its shares";
     book->fillOpenOrders();
     EXPECT_EQ(available(), "94800.00") << "the sale's money arrives when it fills";
     held = holdings();
-    EXPECT_NE(std::find(held.begin(), held.end(), "600036:600:0:600"), held.end());
+    EXPECT_NE(std::find(held.begin(), held.end(), "600000:4600:0:4600"), held.end());
 }
 
 TEST_F(BrokerBookTest, AFilledBuyAveragesTheCostToTheNearestCent) {
@@ -165,20 +88,6 @@ TEST_F(BrokerBookTest, OrdersBeyondTheDaysLimitsOrOfOddLotsAreRefusedWithTheBrok
     EXPECT_EQ(book->fillOpenOrders(), 0);
 }
 
-// A buy below the market waits and can be cancelled, its money frozen until then; an order that
-// crosses the market as it comes deals at once at the market's price, within the day's limits.
-// The first row of each security-data reply.
-class SecurityReplies : public base::Object, public TradeDataDelegate {
-public:
-    base::Opt<void> OnTradeDataRsp(int, const base::Ref<TradeRspData> &rsp,
-                                   const std::optional<base::Dict> &) override {
-        std::optional<base::Array> rows = rsp->getRspArray();
-        heard = rows && !rows->empty() ? (*rows)[0] : base::Value();
-        return {};
-    }
-    base::Value heard;
-};
-
 // The order book the gateway sends with a security's data holds no price beyond the day's limits,
 // however the day stands: a level the panel shows is one the broker takes. 浦发银行 touches 跌停 on
 // the book's day.
@@ -201,6 +110,8 @@ TEST_F(BrokerBookTest, TheSecurityDataBookStaysWithinTheDaysLimits) {
     EXPECT_TRUE(beyond.empty()) << ::testing::PrintToString(beyond);
 }
 
+// A buy below the market waits and can be cancelled, its money frozen until then; an order that
+// crosses the market as it comes deals at once at the market's price, within the day's limits.
 TEST_F(BrokerBookTest, AnOrderWaitsForTheMarketOrDealsAtItsPrice) {
     const peers::Security &spdb = trade600000(peers::MarketFixture::CloseMinute);
     peers::MarketFixture::PriceLimits limits = market.limits(spdb);

@@ -125,7 +125,7 @@ std::vector<std::string> TradeQueryTest::tipTexts() const {
 }
 
 std::string TradeQueryTest::shownDay(int daysBefore) const {
-    std::string day = daysBefore == 0 ? today : book->daysBefore(daysBefore);
+    std::string day = book->daysBefore(daysBefore);
     return day.substr(0, 4) + "-" + day.substr(4, 2) + "-" + day.substr(6, 2);
 }
 

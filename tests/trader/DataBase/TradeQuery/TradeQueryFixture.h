@@ -48,7 +48,8 @@ protected:
     std::vector<peers::TradeRequest> sentRequests();
     std::vector<std::string> alertTexts() const;
     std::vector<std::string> tipTexts() const;
-    // Yyyy-MM-dd of a day before today.
+    // Yyyy-MM-dd of a day before the book's today (the broker's trading day, which may be the
+    // market's rather than the device's).
     std::string shownDay(int daysBefore) const;
 
     base::VirtualClock clock;
@@ -58,7 +59,7 @@ protected:
     std::unique_ptr<peers::TradeAccountBook> book;
     base::Ref<NetDataCenter> quotes;
     base::Ref<TradeDataBase> db;
-    std::string today; // yyyyMMdd
+    std::string today; // yyyyMMdd, the device's
 
 private:
     size_t seen_ = 0;

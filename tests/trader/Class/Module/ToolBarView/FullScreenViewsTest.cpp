@@ -104,9 +104,9 @@ TEST_F(FullScreenTest, TheEntrustTableTakesOverThePanelsStateAndPagesOnItsOwn) {
     EXPECT_EQ(view->dateRange()->startDate(), today());
     EXPECT_EQ(view->dateRange()->calendar().frame().x(), 352);
     EXPECT_EQ(view->scrollView().frame(), (gfx::Rect{0, 109, 1024, 640}));
-    // The gateway's titles for today's orders: nine columns, code and name merged.
+    // The gateway's titles for today's orders: ten columns, code and name merged.
     EXPECT_EQ(captions(view->columnArray())[1], " 名称");
-    EXPECT_EQ(view->tableWidth(), 30 + 8 * 120 + 10 < 1024 ? 1024 : 30 + 8 * 120 + 10);
+    EXPECT_EQ(view->tableWidth(), 30 + 9 * 120 + 10 < 1024 ? 1024 : 30 + 9 * 120 + 10);
     auto first = cell<GeneralCell>(view->table(), 0);
     ASSERT_TRUE(first);
     auto serial = dynamic_cast<ui::Label *>(first->columnAt(0));

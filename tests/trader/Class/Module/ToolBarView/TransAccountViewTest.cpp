@@ -904,7 +904,7 @@ TEST_F(TransferTest, TheHistoryWaitsForABankThenSearchesWithIt) {
     settle();
     EXPECT_EQ(history->bankBtn().currentTitle(), "银行1001(人民币)")
         << "the late bank report selects the first";
-    EXPECT_EQ(history->dateRange().startDate(), TradeDateRange::today());
+    EXPECT_EQ(history->dateRange().startDate(), shownDay(*book, 0)) << "the broker's day, not the device's";
     EXPECT_EQ(gateway->received(11124).size(), 1u) << "the view asks as soon as it has a bank";
 
     for (int press = 0; press < 2; ++press) {
@@ -913,7 +913,7 @@ TEST_F(TransferTest, TheHistoryWaitsForABankThenSearchesWithIt) {
     }
     std::vector<peers::TradeRequest> sent = gateway->received(11124);
     ASSERT_EQ(sent.size(), 3u) << "and again at every press";
-    std::string today = TradeUtil::getRequestDate(TradeDateRange::today());
+    std::string today = book->daysBefore(0);
     for (const peers::TradeRequest &request : sent) {
         EXPECT_EQ(request.value(1022), today);
         EXPECT_EQ(request.value(1023), today);
@@ -1015,8 +1015,7 @@ TEST_F(TransferTest, AHistorySearchGoesEveryTimeItIsAsked) {
     switchTo(*transfers, 500);
     history = switchTo<TransferQueryView>(*transfers, 502);
     EXPECT_EQ(gateway->received(11124).size(), ++sent) << "the view built anew asks afresh";
-    EXPECT_EQ(gateway->received(11124).back().value(1022),
-              TradeUtil::getRequestDate(TradeDateRange::today()));
+    EXPECT_EQ(gateway->received(11124).back().value(1022), book->daysBefore(0));
     EXPECT_EQ(history->pageStrip().pageInfo(), "未查询到数据");
     tap(history->pageStrip().nextButton());
     EXPECT_EQ(gateway->received(11124).size(), sent) << "no page of the earlier view's search";

@@ -14,9 +14,9 @@ base::Ref<gfx::Color> dateButtonColor() {
 } // namespace
 
 base::Ref<TradeDateRange> TradeDateRange::create(ui::View &host, gfx::Point startButton, gfx::Point endButton,
-                                                 gfx::Point calendars) {
+                                                 gfx::Point calendars, const std::string &day) {
     auto range = base::make<TradeDateRange>();
-    range->build(host, startButton, endButton, calendars);
+    range->build(host, startButton, endButton, calendars, day);
     return range;
 }
 
@@ -24,10 +24,10 @@ std::string TradeDateRange::today() {
     return base::DateFormatter(kDisplayPattern).string(base::Date::now());
 }
 
-void TradeDateRange::build(ui::View &host, gfx::Point startButton, gfx::Point endButton,
-                           gfx::Point calendars) {
-    m_startDateBtn = makeButton(host, startButton);
-    m_endDateBtn = makeButton(host, endButton);
+void TradeDateRange::build(ui::View &host, gfx::Point startButton, gfx::Point endButton, gfx::Point calendars,
+                           const std::string &day) {
+    m_startDateBtn = makeButton(host, startButton, day);
+    m_endDateBtn = makeButton(host, endButton, day);
     base::Weak<TradeDateRange> weak = weakSelf<TradeDateRange>();
     m_startDateBtn->addTarget(base::Action("startDateAction",
                                            [weak](base::Object *) {
@@ -45,10 +45,10 @@ void TradeDateRange::build(ui::View &host, gfx::Point startButton, gfx::Point en
     m_endCalendar = makeCalendar(host, calendars, kEndCaption);
 }
 
-base::Ref<ui::Button> TradeDateRange::makeButton(ui::View &host, gfx::Point origin) {
+base::Ref<ui::Button> TradeDateRange::makeButton(ui::View &host, gfx::Point origin, const std::string &day) {
     auto button = ui::Button::custom({origin.x, origin.y, kButtonWidth, kButtonHeight});
     button->setBackgroundColor(dateButtonColor());
-    button->setTitle(today());
+    button->setTitle(day);
     button->titleLabel().setTextAlignment(gfx::Align::Center);
     host.addSubview(button);
     return button;

@@ -23,8 +23,8 @@ public:
 };
 
 // The date row of the trade query screens (orders, deals, bank transfers, in a panel or full
-// screen): a start-date and an end-date button, each titled with its date as "yyyy-MM-dd" (today
-// when built), and one month calendar per button, hidden until its button is pressed.
+// screen): a start-date and an end-date button, each titled with its date as "yyyy-MM-dd" (the day
+// its owner gives when built), and one month calendar per button, hidden until its button is pressed.
 //
 // A date button closes the other calendar if that was opened last, then opens or closes its own
 // over 0.75 s (the calendar fades; a closing one stays visible until the fade ends). A day tapped
@@ -45,9 +45,10 @@ public:
     static constexpr const char *kEndCaption = "结束查询日期";
     static constexpr const char *kDisplayPattern = "yyyy-MM-dd";
 
-    // The buttons at their top-left corners, the two calendars at one origin, all inside `host`.
+    // The buttons at their top-left corners, the two calendars at one origin, all inside `host`; both
+    // buttons titled with `day` ("yyyy-MM-dd": the query's default, the broker's trading day).
     static base::Ref<TradeDateRange> create(ui::View &host, gfx::Point startButton, gfx::Point endButton,
-                                            gfx::Point calendars);
+                                            gfx::Point calendars, const std::string &day = today());
 
     // Today in the device's zone, as the buttons show dates.
     static std::string today();
@@ -78,8 +79,9 @@ public:
     std::vector<bool> marksFromDate(CMCalendarMonthView &calendar, base::Date from, base::Date to) override;
 
 private:
-    void build(ui::View &host, gfx::Point startButton, gfx::Point endButton, gfx::Point calendars);
-    base::Ref<ui::Button> makeButton(ui::View &host, gfx::Point origin);
+    void build(ui::View &host, gfx::Point startButton, gfx::Point endButton, gfx::Point calendars,
+               const std::string &day);
+    base::Ref<ui::Button> makeButton(ui::View &host, gfx::Point origin, const std::string &day);
     base::Ref<CMCalendarMonthView> makeCalendar(ui::View &host, gfx::Point origin, const char *caption);
     // Opens the calendar if it is closed, else closes it; the other one closes first when it was
     // the one opened last.

@@ -95,7 +95,8 @@ void FullScrTradeBaseView::buildTable(float stripY, float tableY, float height) 
 
 void FullScrTradeBaseView::buildDateRow(float calendarY) {
     float x = (frame().width() - CMCalendarMonthView::Width) / 2;
-    m_dateRange = TradeDateRange::create(*this, {0, 43}, {115, 43}, {x, calendarY});
+    m_dateRange = TradeDateRange::create(*this, {0, 43}, {115, 43}, {x, calendarY},
+                                         TradePageQueryDataBase::tradingDay());
     m_dateRange->delegate = std::static_pointer_cast<TradeDateRangeDelegate>(self<FullScrTradeBaseView>());
     m_searchBtn = ui::Button::custom({230, 43, 80, TradeDateRange::kButtonHeight});
     m_searchBtn->setTitle("查询");

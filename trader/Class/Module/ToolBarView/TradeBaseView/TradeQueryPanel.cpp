@@ -49,7 +49,8 @@ void TradeQueryPanel::buildPanel(gfx::Rect frame, float stripY, float textWidth,
 }
 
 void TradeQueryPanel::buildDateRow(float calendarY) {
-    m_dateRange = TradeDateRange::create(*this, {20, kDateRowY}, {135, kDateRowY}, {0, calendarY});
+    m_dateRange = TradeDateRange::create(*this, {20, kDateRowY}, {135, kDateRowY}, {0, calendarY},
+                                         TradePageQueryDataBase::tradingDay());
     m_dateRange->delegate = std::static_pointer_cast<TradeDateRangeDelegate>(self<TradeQueryPanel>());
     m_searchBtn = ui::Button::custom({250, kDateRowY, 50, TradeDateRange::kButtonHeight});
     m_searchBtn->setTitle("查询");

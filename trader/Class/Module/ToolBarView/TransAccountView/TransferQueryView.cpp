@@ -4,6 +4,7 @@
 #include "Class/Module/ToolBarView/TransAccountView/TransferRules.h"
 #include "Common/Util.h"
 #include "DataBase/TradeDataBase/TradeDataBase.h"
+#include "DataBase/TradeQuery/TradePageQueryDataBase.h"
 #include "DataBase/WT/TradeInterface.h"
 
 namespace {
@@ -83,7 +84,8 @@ void TransferQueryView::initUI(gfx::Rect frame) {
     m_pageStrip->delegate = weakSelf<TransferQueryView>();
     m_pageStrip->pageInfoLabel().setTextColor(gfx::Color::white());
     addSubview(m_pageStrip);
-    m_dateRange = TradeDateRange::create(*this, {20, kRowY}, {126, kRowY}, {0, kStripY});
+    m_dateRange = TradeDateRange::create(*this, {20, kRowY}, {126, kRowY}, {0, kStripY},
+                                         TradePageQueryDataBase::tradingDay());
     m_dateRange->delegate = weakSelf<TransferQueryView>();
 }
 
