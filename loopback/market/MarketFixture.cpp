@@ -139,7 +139,10 @@ Candle MarketFixture::dayCandle(const Security &security, int32_t date) {
 }
 
 MarketFixture::PriceLimits MarketFixture::limitsOf(int32_t previousClose) {
-    return {previousClose + previousClose / 10, previousClose - previousClose / 10};
+    // 昨收 × 1.1 and × 0.9, rounded half up to the price's tick (its last scaled digit), as the
+    // exchanges set them: 8.26 gives 9.09 and 7.43.
+    int64_t close = previousClose;
+    return {int32_t((close * 11 + 5) / 10), int32_t((close * 9 + 5) / 10)};
 }
 
 DayPath::DayPath(const Candle &day) {

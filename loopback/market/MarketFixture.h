@@ -172,8 +172,8 @@ public:
     // serves it, with an ex-rights event of the quotes date taken off; a security's base price when
     // the history has no day before.
     int32_t previousClose(const Security &security) const;
-    // The day's price limits (涨停, 跌停): 10 % either side of a previous close. No price of a day
-    // passes those of its previous close.
+    // The day's price limits (涨停, 跌停): a previous close × 1.1 and × 0.9, each rounded half up to
+    // the price's tick. No price of a day passes those of its previous close.
     struct PriceLimits {
         int32_t up = 0;
         int32_t down = 0;
