@@ -328,25 +328,36 @@ DayRecords::pastDays(const Security &security, int32_t date,
     return past;
 }
 
+TradeTotals DaySummary::totals() const {
+    TradeTotals totals;
+    totals.priced = priced;
+    totals.buyPriced = buyPriced;
+    totals.buyers[BigSize] = std::max<int64_t>(bigNet, 0);
+    totals.sellers[BigSize] = std::max<int64_t>(-bigNet, 0);
+    return totals;
+}
+
 DaySummary DayRecords::summary(const Security &security, const Candle &day) {
+    // Keyed by the code's hash and the day's prices and volume, which are all the drawing reads.
     struct Key {
-        std::string code;
-        Candle day;
-        bool operator==(const Key &other) const { return code == other.code && sameDay(day, other.day); }
+        uint64_t code = 0;
+        std::array<int32_t, 6> day{};
+        bool operator==(const Key &other) const = default;
     };
     struct Hash {
         size_t operator()(const Key &key) const {
-            uint64_t h = std::hash<std::string>()(key.code);
-            for (int32_t field :
-                 {key.day.time, key.day.open, key.day.high, key.day.low, key.day.close, key.day.volume})
+            uint64_t h = key.code;
+            for (int32_t field : key.day)
                 h = mix(h ^ uint32_t(field));
             return size_t(h);
         }
     };
     static std::mutex mutex;
     static std::unordered_map<Key, DaySummary, Hash> summaries;
-    Key key{security.fullCode(), day};
-    key.day.amount = 0;
+    std::string code = security.fullCode();
+    Key key{uint64_t(std::hash<std::string>()(code)) ^ uint64_t(security.type) << 56 ^
+                uint64_t(security.decimal) << 60,
+            {day.time, day.open, day.high, day.low, day.close, day.volume}};
     {
         std::lock_guard lock(mutex);
         auto found = summaries.find(key);
@@ -354,13 +365,12 @@ DaySummary DayRecords::summary(const Security &security, const Candle &day) {
             return found->second;
     }
     DayTrades drawing(security, day);
-    DaySummary made;
-    made.totals = drawing.through(Minutes - 1);
-    made.amount = drawing.amount(made.totals);
+    TradeTotals totals = drawing.through(Minutes - 1);
+    DaySummary made{drawing.amount(totals), totals.priced, totals.buyPriced, totals.bigNet()};
     std::lock_guard lock(mutex);
     if (summaries.size() >= MaxSummaries)
         summaries.clear();
-    summaries.emplace(std::move(key), made);
+    summaries.emplace(key, made);
     return made;
 }
 

@@ -153,8 +153,11 @@ private:
 // A day's figures as its whole record gives them, kept per security and date for the history:
 // past days' candles, DDX and fund flows read them without drawing the day again.
 struct DaySummary {
-    TradeTotals totals;
     int32_t amount = 0; // 万
+    int64_t priced = 0, buyPriced = 0, bigNet = 0;
+    // The totals as far as the history reads them: what was paid, what was bought at the ask, and
+    // the 大单 and 特大单 net.
+    TradeTotals totals() const;
 };
 
 // The records of a market's securities: the totals of each at the minute quotes ask for, extended

@@ -43,7 +43,7 @@ std::shared_ptr<const std::vector<Candle>> pastCandles(const MarketFixture &mark
 std::array<int64_t, 3> QuoteRow::pastFlows(const MarketFixture &market, const Security &security, int days) {
     std::array<int64_t, 3> sums{};
     for (const Candle &day : market.dayCandles(security, market.quotesDate(), std::max(days, 0))) {
-        Flow flow = flowOf(day.amount, DayRecords::summary(security, day).totals);
+        Flow flow = flowOf(day.amount, DayRecords::summary(security, day).totals());
         sums[0] += flow.in;
         sums[1] += flow.out;
         sums[2] += day.amount;
@@ -197,8 +197,8 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
     int64_t ddx = 0, ddy = 0;
     for (size_t i = 0; i + 1 < days.size(); ++i) {
         DaySummary summary = DayRecords::summary(security, days[i]);
-        flows.push_back(flowOf(days[i].amount, summary.totals));
-        DayDDE then = dde(security, days[i].time, summary.totals);
+        flows.push_back(flowOf(days[i].amount, summary.totals()));
+        DayDDE then = dde(security, days[i].time, summary.totals());
         ddx += then.ddx;
         ddy += then.ddy;
     }
