@@ -174,18 +174,19 @@ std::vector<MarketSeries::Deal> MarketSeries::deals(const Security &security) co
 
 namespace {
 
-// The kind of big order a trade is for the client's list, if any: the taker's 大单 (0 大笔买入, 1
-// 大笔卖出) or 特大单 (2 机构吃货, 3 机构吐货), or the 特大单 it met (4 机构买单挂单, 5 机构卖单挂单);
-// a 特大单 meeting another is a kind the client does not know.
+// The kind of big order a trade is for the client's list, if any: a trade whose taker's order is a
+// 特大单, listed as 大笔买入 or 大笔卖出 (0, 1) when its own volume is odd and as 机构吃货 or 机构吐货 (2,
+// 3) when even; one that met a 大单 resting on the other side as 机构买单挂单 or 机构卖单挂单 (4, 5); one
+// that met a 特大单 as a kind the client does not know.
 std::optional<int> bigOrderKind(const Trade &trade) {
     OrderSize taker = trade.buy ? trade.buyer : trade.seller, maker = trade.buy ? trade.seller : trade.buyer;
-    if (taker == HugeSize && maker == HugeSize)
-        return MarketSeries::UnknownOrderKind;
-    if (taker >= BigSize)
-        return (taker == HugeSize ? 2 : 0) + (trade.buy ? 0 : 1);
+    if (taker != HugeSize)
+        return std::nullopt;
     if (maker == HugeSize)
+        return MarketSeries::UnknownOrderKind;
+    if (maker == BigSize)
         return trade.buy ? 5 : 4;
-    return std::nullopt;
+    return (trade.volume % 2 ? 0 : 2) + (trade.buy ? 0 : 1);
 }
 
 // Rates in 1/10,000 of the volume of a side's medium, big and very big orders, chosen as near their
@@ -270,21 +271,27 @@ std::vector<MarketSeries::BigOrder> MarketSeries::marketBigOrders(std::string_vi
         uint32_t n = MarketFixture::noise(prefix, 2000 + minute.time);
         if (n % MinutesPerMarketBigOrder != 0)
             continue;
-        const Security &stock = stocks[(n >> 4) % stocks.size()];
-        if (stock.suspended)
-            continue;
-        DayTrades drawing(stock, MarketFixture::dayCandle(stock, market_.quotesDate()));
-        DayTrades::MinuteTrades trades;
-        int count = drawing.minute(m, trades);
-        const Trade *largest = nullptr;
-        for (int j = 0; j < count; ++j) {
-            std::optional<int> kind = bigOrderKind(trades[size_t(j)]);
-            if (kind && *kind != UnknownOrderKind && (!largest || trades[size_t(j)].volume > largest->volume))
-                largest = &trades[size_t(j)];
+        // The first of up to four members picked for the minute that traded a big order in it.
+        for (uint32_t pick = 0; pick < MembersPerMarketBigOrder; ++pick) {
+            const Security &stock = stocks[(n >> 4) * (pick + 1) % stocks.size()];
+            if (stock.suspended)
+                continue;
+            DayTrades drawing(stock, MarketFixture::dayCandle(stock, market_.quotesDate()));
+            DayTrades::MinuteTrades trades;
+            int count = drawing.minute(m, trades);
+            const Trade *largest = nullptr;
+            for (int j = 0; j < count; ++j) {
+                std::optional<int> kind = bigOrderKind(trades[size_t(j)]);
+                if (kind && *kind != UnknownOrderKind &&
+                    (!largest || trades[size_t(j)].volume > largest->volume))
+                    largest = &trades[size_t(j)];
+            }
+            if (largest) {
+                orders.push_back({stock.fullCode(), stock.name, *bigOrderKind(*largest),
+                                  int16_t(largest->time / 100), largest->volume});
+                break;
+            }
         }
-        if (largest)
-            orders.push_back({stock.fullCode(), stock.name, *bigOrderKind(*largest),
-                              int16_t(largest->time / 100), largest->volume});
     }
     return orders;
 }

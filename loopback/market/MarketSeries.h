@@ -84,8 +84,10 @@ public:
         int id = 0;
     };
 
-    // A market has a big order in about one trading minute of this many.
+    // A market has a big order in about one trading minute of this many: the first of a few members
+    // picked for the minute that traded one in it.
     static constexpr uint32_t MinutesPerMarketBigOrder = 4;
+    static constexpr uint32_t MembersPerMarketBigOrder = 4;
     static constexpr int FundValueDays = 120;
     static constexpr int FundHoldingCount = 10;
     static constexpr int FundShareQuarters = 8;
@@ -108,8 +110,8 @@ public:
     std::vector<Deal> ticks(const Security &security) const;
     std::vector<Deal> deals(const Security &security) const;
     // The big orders of a stock up to the current minute, oldest first: each trade of its record
-    // whose taker's order is a 大单 or 特大单, or that met a 特大单; and the day's order-size rates so
-    // far, each side's adding up to the volume as the client shows them (龙虎盘).
+    // whose taker's order is a 特大单; and the day's order-size rates so far, each side's adding up
+    // to the volume as the client shows them (龙虎盘).
     StockBigOrders stockBigOrders(const Security &security) const;
     // The big orders among a market's members up to the current minute, oldest first (a member's
     // largest big trade of a minute); nothing for a market without members.
