@@ -1,5 +1,7 @@
 #include "loopback/market/MarketFixture.h"
 
+#include "loopback/market/DayRecord.h"
+
 #include "DataBase/ComAPI.h"
 #include "base/Str.h"
 #include "crypto/Crypto.h"
@@ -135,11 +137,17 @@ Candle MarketFixture::dayCandle(const Security &security, int32_t date) {
         candle.volume = int32_t(10000 + noise % 90000);
         candle.amount = int32_t(int64_t(candle.volume) * candle.close / 10000 + 1);
     }
+    // A share's day trades what its record of trades adds up to.
+    if (DayTrades::tradesAmount(security))
+        candle.amount = DayRecords::summary(security, candle).amount;
     return candle;
 }
 
 MarketFixture::PriceLimits MarketFixture::limitsOf(int32_t previousClose) {
-    return {previousClose + previousClose / 10, previousClose - previousClose / 10};
+    // 昨收 × 1.1 and × 0.9, rounded half up to the price's tick (its last scaled digit), as the
+    // exchanges set them: 8.26 gives 9.09 and 7.43.
+    int64_t close = previousClose;
+    return {int32_t((close * 11 + 5) / 10), int32_t((close * 9 + 5) / 10)};
 }
 
 DayPath::DayPath(const Candle &day) {
@@ -175,7 +183,8 @@ MarketFixture MarketFixture::standard(int generated) {
     return MarketFixture(std::move(securities), DefaultQuotesDate);
 }
 
-MarketFixture::MarketFixture(std::vector<Security> securities, int32_t quotesDate) : quotesDate_(quotesDate) {
+MarketFixture::MarketFixture(std::vector<Security> securities, int32_t quotesDate)
+    : records_(std::make_shared<DayRecords>()), quotesDate_(quotesDate) {
     auto listing = std::make_shared<Listing>();
     listing->securities = std::move(securities);
     for (size_t i = 0; i < listing->securities.size(); ++i)
@@ -261,7 +270,7 @@ uint32_t MarketFixture::checksum(const base::Data &records) {
 Candle MarketFixture::todayCandle(const Security &security) const {
     if (security.suspended)
         return {};
-    Candle day = dayCandle(security, quotesDate_);
+    Candle day = records_->day(security, quotesDate_);
     if (minute_ == CloseMinute)
         return day;
     Candle now = day;
@@ -273,8 +282,10 @@ Candle MarketFixture::todayCandle(const Security &security) const {
         now.low = std::min(now.low, price);
         now.close = price;
     }
-    now.volume = volumeUpTo(day.volume, minute_);
-    now.amount = volumeUpTo(day.amount, minute_);
+    // The day's trades so far, which reach the whole day's volume and amount at the close.
+    TradeTotals traded = records_->totals(security, quotesDate_, minute_);
+    now.volume = int32_t(traded.volume);
+    now.amount = DayTrades::amount(security, day, traded);
     return now;
 }
 

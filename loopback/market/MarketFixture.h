@@ -14,6 +14,8 @@
 
 namespace peers {
 
+class DayRecords;
+
 struct Security {
     std::string market; // "SH", "SZ"
     std::string code;   // exchange code without the market prefix
@@ -172,16 +174,19 @@ public:
     // serves it, with an ex-rights event of the quotes date taken off; a security's base price when
     // the history has no day before.
     int32_t previousClose(const Security &security) const;
-    // The day's price limits (涨停, 跌停): 10 % either side of a previous close. No price of a day
-    // passes those of its previous close.
+    // The day's price limits (涨停, 跌停): a previous close × 1.1 and × 0.9, each rounded half up to
+    // the price's tick. No price of a day passes those of its previous close.
     struct PriceLimits {
         int32_t up = 0;
         int32_t down = 0;
     };
     static PriceLimits limitsOf(int32_t previousClose);
     PriceLimits limits(const Security &security) const;
-    // The whole day's candle of a date, whatever the minute.
+    // The whole day's candle of a date, whatever the minute: the volume and amount of a share's, fund's
+    // or bond's day are those its record of trades adds up to (DayRecord.h).
     static Candle dayCandle(const Security &security, int32_t date);
+    // The records of the day's trades of the market's securities, shared by its copies (DayRecord.h).
+    DayRecords &records() const { return *records_; }
     // The part of a day's volume (or amount) traded up to a minute, spread evenly.
     static int32_t volumeUpTo(int32_t dayTotal, int slot);
     // Up to `count` day candles on weekdays from the history start, oldest first, ending at the
@@ -216,6 +221,7 @@ private:
 
     std::shared_ptr<const Listing> listing_;
     std::shared_ptr<const std::vector<SecurityDay>> days_; // by position in the listing
+    std::shared_ptr<DayRecords> records_;
     int32_t quotesDate_;
     int32_t historyStart_ = DefaultHistoryStart;
     int minute_ = CloseMinute;

@@ -2,6 +2,8 @@
 // and the ex-rights events whose gaps the day candles show.
 #include "loopback/market/MarketFixture.h"
 
+#include "loopback/market/DayRecord.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -75,13 +77,43 @@ std::vector<Candle> groupDays(int ktype, const std::vector<Candle> &days) {
     return out;
 }
 
+// What a day's trades add up to through each of its minutes up to `lastSlot`: the quotes date's
+// from the market's record, a day before it drawn again.
+std::vector<TradeTotals> minuteTotals(const MarketFixture &market, const Security &security,
+                                      const Candle &day, int lastSlot) {
+    std::vector<TradeTotals> out;
+    if (day.time == market.quotesDate()) {
+        DayRecordView record = recordOf(market, security);
+        for (int slot = 0; slot <= std::min(lastSlot, record.minute()); ++slot)
+            out.push_back(record.totals(slot));
+        return out;
+    }
+    DayTrades drawing(security, day);
+    DayTrades::Cursor cursor;
+    DayTrades::MinuteTrades trades;
+    TradeTotals running;
+    while (cursor.next <= lastSlot) {
+        int count = drawing.draw(cursor, trades);
+        for (int j = 0; j < count; ++j)
+            running.add(trades[size_t(j)]);
+        out.push_back(running);
+    }
+    return out;
+}
+
 // The minute candles of one day up to its slot `lastSlot`: each closes a run of `step` trading
-// minutes of the day's path, the runs of the volume and amount adding up to the day's.
-std::vector<Candle> dayMinuteCandles(const Candle &day, int step, int lastSlot) {
+// minutes of the day's path, its volume and amount those of the day's trades in the run.
+std::vector<Candle> dayMinuteCandles(const MarketFixture &market, const Security &security, const Candle &day,
+                                     int step, int lastSlot) {
     std::vector<Candle> out;
     DayPath path(day);
-    for (int first = 0; first <= lastSlot; first += step) {
-        int last = std::min(first + step - 1, lastSlot);
+    std::vector<TradeTotals> totals = minuteTotals(market, security, day, lastSlot);
+    auto volumeThrough = [&](int slot) { return slot < 0 ? 0 : totals[size_t(slot)].volume; };
+    auto amountThrough = [&](int slot) {
+        return slot < 0 ? 0 : DayTrades::amount(security, day, totals[size_t(slot)]);
+    };
+    for (int first = 0; first <= lastSlot && first < int(totals.size()); first += step) {
+        int last = std::min(first + step - 1, int(totals.size()) - 1);
         Candle c;
         c.time = packedTime(day.time, slotTime(last));
         c.open = path.price(first);
@@ -91,11 +123,8 @@ std::vector<Candle> dayMinuteCandles(const Candle &day, int step, int lastSlot) 
             c.high = std::max(c.high, path.price(slot));
             c.low = std::min(c.low, path.price(slot));
         }
-        int before = first - 1;
-        c.volume = MarketFixture::volumeUpTo(day.volume, last) -
-                   (before < 0 ? 0 : MarketFixture::volumeUpTo(day.volume, before));
-        c.amount = MarketFixture::volumeUpTo(day.amount, last) -
-                   (before < 0 ? 0 : MarketFixture::volumeUpTo(day.amount, before));
+        c.volume = int32_t(volumeThrough(last) - volumeThrough(first - 1));
+        c.amount = amountThrough(last) - amountThrough(first - 1);
         out.push_back(c);
     }
     return out;
@@ -113,8 +142,8 @@ std::vector<Candle> MarketFixture::candles(const Security &security, int ktype, 
     } else if (ktype >= 1 && ktype <= 6) {
         for (const Candle &day : dayCandles(security, 0, MinuteHistoryDays)) {
             int lastSlot = day.time == quotesDate_ ? minute_ : CloseMinute;
-            std::vector<Candle> minutes =
-                dayMinuteCandles(dayCandle(security, day.time), minutesPerCandle(ktype), lastSlot);
+            std::vector<Candle> minutes = dayMinuteCandles(*this, security, dayCandle(security, day.time),
+                                                           minutesPerCandle(ktype), lastSlot);
             all.insert(all.end(), minutes.begin(), minutes.end());
         }
     }
@@ -131,13 +160,16 @@ std::vector<MinutePoint> MarketFixture::minutes(const Security &security) const 
     if (today.empty() || security.suspended)
         return out;
     int32_t date = today.front().time;
-    int64_t total = 0, amount = 0;
-    for (const Candle &c :
-         dayMinuteCandles(dayCandle(security, date), 1, date == quotesDate_ ? minute_ : CloseMinute)) {
-        total += c.volume;
-        amount += int64_t(c.close) * c.volume;
-        out.push_back({slotTime(int(out.size())), c.close, int32_t(total),
-                       int32_t(amount / std::max<int64_t>(total, 1))});
+    Candle day = dayCandle(security, date);
+    DayPath path(day);
+    // Each minute's price is its last trade's; the total volume and the average price those of the
+    // day's trades so far (the average Σ price × volume over the volume, rounded).
+    for (const TradeTotals &totals :
+         minuteTotals(*this, security, day, date == quotesDate_ ? minute_ : CloseMinute)) {
+        int slot = int(out.size());
+        int32_t ave = totals.volume > 0 ? int32_t((2 * totals.priced + totals.volume) / (2 * totals.volume))
+                                        : path.price(slot);
+        out.push_back({slotTime(slot), path.price(slot), int32_t(totals.volume), ave});
     }
     return out;
 }

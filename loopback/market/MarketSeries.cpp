@@ -1,7 +1,10 @@
 #include "loopback/market/MarketSeries.h"
 
+#include "loopback/market/DayRecord.h"
+
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace peers {
 
@@ -136,21 +139,10 @@ std::vector<MarketSeries::Contribution> MarketSeries::contributions(std::string_
 }
 
 std::vector<MarketSeries::Deal> MarketSeries::ticks(const Security &security) const {
-    std::vector<MinutePoint> minutes = market_.minutes(security);
-    std::vector<int32_t> volumes = minuteVolumes(minutes);
+    DayRecordView record = recordOf(market_, security);
     std::vector<Deal> out;
-    int32_t before = market_.previousClose(security);
-    for (size_t m = 0; m < minutes.size(); ++m) {
-        int32_t start = before;
-        int32_t share = volumes[m] / 4;
-        for (int j = 1; j <= TicksPerMinute; ++j) {
-            int32_t price = start + (minutes[m].price - start) * j / TicksPerMinute;
-            int32_t volume = j < TicksPerMinute ? share : volumes[m] - share * (TicksPerMinute - 1);
-            out.push_back(
-                {minutes[m].time * 100 + (j - 1) * 20, price, std::max(volume, 1), price >= before});
-            before = price;
-        }
-    }
+    for (const Trade &trade : record.trades())
+        out.push_back({trade.time, trade.price, trade.volume, trade.buy});
     if (security.type == MarketFixture::FutureType) {
         // Each tick opens or closes up to half its volume in contracts.
         int32_t hold = int32_t(20000 + MarketFixture::noise(security.fullCode(), 17) % 30000);
@@ -164,59 +156,102 @@ std::vector<MarketSeries::Deal> MarketSeries::ticks(const Security &security) co
 }
 
 std::vector<MarketSeries::Deal> MarketSeries::deals(const Security &security) const {
-    std::vector<MinutePoint> minutes = market_.minutes(security);
-    std::vector<int32_t> volumes = minuteVolumes(minutes);
+    // A minute's trades together at its last price, at the ask when more of them were.
+    DayRecordView record = recordOf(market_, security);
     std::vector<Deal> out;
-    int32_t before = market_.previousClose(security);
-    for (size_t m = 0; m < minutes.size(); ++m) {
+    for (int m = 0; m <= record.minute(); ++m) {
+        std::span<const Trade> trades = record.tradesOf(m);
+        if (trades.empty())
+            continue;
+        const TradeTotals &now = record.totals(m), &then = record.totals(m - 1);
+        int64_t buy = now.buyVolume - then.buyVolume, volume = now.volume - then.volume;
+        int minutes = m <= 120 ? 9 * 60 + 30 + m : 13 * 60 + 1 + (m - 121);
         out.push_back(
-            {minutes[m].time, minutes[m].price, std::max(volumes[m], 1), minutes[m].price >= before});
-        before = minutes[m].price;
+            {minutes / 60 * 100 + minutes % 60, trades.back().price, int32_t(volume), 2 * buy >= volume});
     }
     return out;
 }
 
+namespace {
+
+// The kind of big order a trade is for the client's list, if any: a trade whose taker's order is a
+// 特大单, listed as 大笔买入 or 大笔卖出 (0, 1) when its own volume is odd and as 机构吃货 or 机构吐货 (2,
+// 3) when even; one that met a 大单 resting on the other side as 机构买单挂单 or 机构卖单挂单 (4, 5); one
+// that met a 特大单 as a kind the client does not know.
+std::optional<int> bigOrderKind(const Trade &trade) {
+    OrderSize taker = trade.buy ? trade.buyer : trade.seller, maker = trade.buy ? trade.seller : trade.buyer;
+    if (taker != HugeSize)
+        return std::nullopt;
+    if (maker == HugeSize)
+        return MarketSeries::UnknownOrderKind;
+    if (maker == BigSize)
+        return trade.buy ? 5 : 4;
+    return (trade.volume % 2 ? 0 : 2) + (trade.buy ? 0 : 1);
+}
+
+// Rates in 1/10,000 of the volume of a side's medium, big and very big orders, chosen as near their
+// volumes as can be while the four amounts the client shows from them (rate × volume / 10,000,
+// rounded, the small orders' rate the rest of 10,000) add up to the volume.
+std::array<int16_t, 3> sideRates(const std::array<int64_t, OrderSizes> &classes, int64_t volume) {
+    std::array<int16_t, 3> rates{};
+    if (volume <= 0)
+        return rates;
+    for (int i = 0; i < 3; ++i)
+        rates[size_t(i)] = int16_t((classes[size_t(i) + 1] * 10000 + volume / 2) / volume);
+    auto shown = [volume](int32_t rate) {
+        return int64_t(std::nearbyint(double(rate) * double(volume) / 10000));
+    };
+    auto sums = [&](const std::array<int16_t, 3> &r) {
+        int32_t small = 10000 - r[0] - r[1] - r[2];
+        return small >= 0 && shown(small) + shown(r[0]) + shown(r[1]) + shown(r[2]) == volume;
+    };
+    if (sums(rates))
+        return rates;
+    // The nearest rates that add up: one class moved against the small orders, or against another
+    // class, by as few units as do it (a unit moves a shown volume by 总手 / 10,000).
+    for (int by = 1; by <= 10000; ++by)
+        for (int sign : {1, -1})
+            for (int i = 0; i < 3; ++i)
+                for (int j = -1; j < 3; ++j) {
+                    if (j == i)
+                        continue;
+                    std::array<int16_t, 3> tried = rates;
+                    tried[size_t(i)] = int16_t(tried[size_t(i)] + sign * by);
+                    if (j >= 0)
+                        tried[size_t(j)] = int16_t(tried[size_t(j)] - sign * by);
+                    if (tried[0] >= 0 && tried[1] >= 0 && tried[2] >= 0 && sums(tried))
+                        return tried;
+                }
+    return rates;
+}
+
+} // namespace
+
 MarketSeries::StockBigOrders MarketSeries::stockBigOrders(const Security &security) const {
-    std::vector<MinutePoint> minutes = market_.minutes(security);
+    DayRecordView record = recordOf(market_, security);
     StockBigOrders day;
-    if (minutes.empty())
+    if (record.empty())
         return day;
-    int64_t volume = std::max(market_.quote(security).volume, 1);
-    // Per side (buy, sell): medium, big and very big volumes; institutional; big and very big.
-    std::array<std::array<int64_t, 3>, 2> classes{};
-    std::array<int64_t, 2> institutional{}, big{};
-    std::string code = security.fullCode();
-    int32_t dayVolume = MarketFixture::dayCandle(security, market_.quotesDate()).volume;
-    // Each traded minute has its order or none, whatever minute the day stands at, so that a list
-    // asked again from where it ended gets the orders of the minutes since, after the same ones.
-    for (size_t slot = 0; slot < minutes.size(); ++slot) {
-        uint32_t n = MarketFixture::noise(code, 1000 + minutes[slot].time);
-        if (n % MinutesPerStockBigOrder != 0)
-            continue;
-        BigOrder order;
-        order.type = int((n >> 4) % 7);
-        order.time = int16_t(minutes[slot].time);
-        // A medium, big or very big order takes 30 to 50, 50 to 70 or 70 to 90 % of its minute's
-        // volume, so that the orders never outweigh the day's trading.
-        int sizeClass = int((n >> 8) % 3);
-        int64_t minuteVolume = MarketFixture::volumeUpTo(dayVolume, int(slot)) -
-                               (slot > 0 ? MarketFixture::volumeUpTo(dayVolume, int(slot) - 1) : 0);
-        order.volume = std::max(int32_t(minuteVolume * (30 + 20 * sizeClass + (n >> 12) % 21) / 100), 1);
-        day.orders.push_back(order);
-        if (order.type == UnknownOrderKind)
-            continue;
-        int side = order.type % 2;
-        classes[size_t(side)][size_t(sizeClass)] += order.volume;
-        if (order.type >= 2)
-            institutional[size_t(side)] += order.volume;
-        if (sizeClass > 0)
-            big[size_t(side)] += order.volume;
+    // Every trade of a big order so far, in the order traded: the list grows as the day goes on and
+    // keeps the orders it had.
+    for (const Trade &trade : record.trades()) {
+        std::optional<int> kind = bigOrderKind(trade);
+        if (kind)
+            day.orders.push_back({"", "", *kind, int16_t(trade.time / 100), trade.volume});
     }
+    // The order-size ring of each side, which adds up to the volume, and the volumes of the 特大单
+    // (institutional) and of the 大单 and 特大单 together in hundreds of 手.
+    const TradeTotals &totals = record.totals();
+    std::array<int16_t, 3> buy = sideRates(totals.buyers, totals.volume),
+                           sell = sideRates(totals.sellers, totals.volume);
     size_t i = 0;
-    for (const auto &side : classes)
-        for (int64_t v : side)
-            day.ratios[i++] = int16_t(v * 10000 / volume);
-    for (int64_t v : {institutional[0], institutional[1], big[0], big[1]})
+    for (int16_t rate : buy)
+        day.ratios[i++] = rate;
+    for (int16_t rate : sell)
+        day.ratios[i++] = rate;
+    for (int64_t v :
+         {totals.buyers[HugeSize], totals.sellers[HugeSize], totals.buyers[BigSize] + totals.buyers[HugeSize],
+          totals.sellers[BigSize] + totals.sellers[HugeSize]})
         day.ratios[i++] = int16_t(std::min<int64_t>(v / 100, INT16_MAX));
     return day;
 }
@@ -227,16 +262,36 @@ std::vector<MarketSeries::BigOrder> MarketSeries::marketBigOrders(std::string_vi
     if (!index || stocks.empty())
         return {};
     // Each traded minute has its order or none, whatever minute the day stands at, so that a list
-    // asked again from where it ended gets the orders of the minutes since, after the same ones.
+    // asked again from where it ended gets the orders of the minutes since, after the same ones: the
+    // largest big order a member picked for the minute traded in it, when it traded one.
     std::vector<BigOrder> orders;
+    int slot = 0;
     for (const MinutePoint &minute : market_.minutes(*index)) {
+        int m = slot++;
         uint32_t n = MarketFixture::noise(prefix, 2000 + minute.time);
         if (n % MinutesPerMarketBigOrder != 0)
             continue;
-        const Security &stock = stocks[(n >> 4) % stocks.size()];
-        int32_t volume = MarketFixture::dayCandle(stock, market_.quotesDate()).volume;
-        orders.push_back({stock.fullCode(), stock.name, int((n >> 8) % 6), int16_t(minute.time),
-                          std::max(int32_t(int64_t(volume) * (5 + (n >> 12) % 20) / 1000), 1)});
+        // The first of up to four members picked for the minute that traded a big order in it.
+        for (uint32_t pick = 0; pick < MembersPerMarketBigOrder; ++pick) {
+            const Security &stock = stocks[(n >> 4) * (pick + 1) % stocks.size()];
+            if (stock.suspended)
+                continue;
+            DayTrades drawing(stock, MarketFixture::dayCandle(stock, market_.quotesDate()));
+            DayTrades::MinuteTrades trades;
+            int count = drawing.minute(m, trades);
+            const Trade *largest = nullptr;
+            for (int j = 0; j < count; ++j) {
+                std::optional<int> kind = bigOrderKind(trades[size_t(j)]);
+                if (kind && *kind != UnknownOrderKind &&
+                    (!largest || trades[size_t(j)].volume > largest->volume))
+                    largest = &trades[size_t(j)];
+            }
+            if (largest) {
+                orders.push_back({stock.fullCode(), stock.name, *bigOrderKind(*largest),
+                                  int16_t(largest->time / 100), largest->volume});
+                break;
+            }
+        }
     }
     return orders;
 }

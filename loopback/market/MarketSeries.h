@@ -84,10 +84,10 @@ public:
         int id = 0;
     };
 
-    static constexpr int TicksPerMinute = 3;
-    // A stock, and a market, has a big order in about one trading minute of this many.
-    static constexpr uint32_t MinutesPerStockBigOrder = 4;
+    // A market has a big order in about one trading minute of this many: the first of a few members
+    // picked for the minute that traded one in it.
     static constexpr uint32_t MinutesPerMarketBigOrder = 4;
+    static constexpr uint32_t MembersPerMarketBigOrder = 4;
     static constexpr int FundValueDays = 120;
     static constexpr int FundHoldingCount = 10;
     static constexpr int FundShareQuarters = 8;
@@ -105,12 +105,16 @@ public:
     std::vector<int8_t> riseFallLine(const Security &index) const;
     // All members: order type 1 the largest contribution first, any other type the reverse.
     std::vector<Contribution> contributions(std::string_view prefix, int orderType) const;
+    // The ticks are the day's record of trades so far (DayRecord.h); a minute's deal is its trades
+    // together, at its last price.
     std::vector<Deal> ticks(const Security &security) const;
     std::vector<Deal> deals(const Security &security) const;
-    // The big orders of a stock up to the current minute, oldest first, and the day's ratios so far.
+    // The big orders of a stock up to the current minute, oldest first: each trade of its record
+    // whose taker's order is a 特大单; and the day's order-size rates so far, each side's adding up
+    // to the volume as the client shows them (龙虎盘).
     StockBigOrders stockBigOrders(const Security &security) const;
-    // The big orders among a market's members up to the current minute, oldest first; nothing for a
-    // market without members.
+    // The big orders among a market's members up to the current minute, oldest first (a member's
+    // largest big trade of a minute); nothing for a market without members.
     std::vector<BigOrder> marketBigOrders(std::string_view prefix) const;
     // Fund series, newest report first (values oldest first); nothing for a security not a fund.
     std::vector<FundValue> fundValues(const Security &fund) const;

@@ -1,14 +1,16 @@
 #include "loopback/market/QuoteRow.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace peers {
 
 namespace {
 
-// Day candles behind the 7- and 30-day figures: today's and the 30 before it.
-constexpr int HistoryDays = 31;
+// Day candles behind the 7-, 30- and 60-day figures: today's and the 59 before it.
+constexpr int HistoryDays = 60;
+constexpr int32_t DayDDYType = 2919, DayDDZType = 2920;
 // Trading minutes behind the rise speed.
 constexpr int SpeedMinutes = 5;
 
@@ -28,7 +30,26 @@ int32_t sumVolumes(const std::vector<Candle> &days, size_t count, int32_t Candle
     return int32_t(std::min<int64_t>(sum, INT32_MAX));
 }
 
+// The day candles before the quotes date behind a row's history, kept with the day's record.
+std::shared_ptr<const std::vector<Candle>> pastCandles(const MarketFixture &market,
+                                                       const Security &security) {
+    return market.records().pastDays(security, market.quotesDate(), [&] {
+        return market.dayCandles(security, market.quotesDate(), HistoryDays - 1);
+    });
+}
+
 } // namespace
+
+std::array<int64_t, 3> QuoteRow::pastFlows(const MarketFixture &market, const Security &security, int days) {
+    std::array<int64_t, 3> sums{};
+    for (const Candle &day : market.dayCandles(security, market.quotesDate(), std::max(days, 0))) {
+        Flow flow = flowOf(day.amount, DayRecords::summary(security, day).totals());
+        sums[0] += flow.in;
+        sums[1] += flow.out;
+        sums[2] += day.amount;
+    }
+    return sums;
+}
 
 OrderBook QuoteRow::book(const MarketFixture &market, const Security &security) {
     OrderBook book;
@@ -53,8 +74,45 @@ OrderBook QuoteRow::book(const MarketFixture &market, const Security &security) 
 }
 
 bool QuoteRow::sortsByHistory(int field) {
-    return (field >= 5 && field <= 8) || field == 15 || field == 16 || field == WeekNetFlowSortID ||
-           field == MonthNetFlowSortID;
+    return (field >= 5 && field <= 8) || field == 13 || field == 14 || field == 15 || field == 16 ||
+           field == WeekNetFlowSortID || field == MonthNetFlowSortID;
+}
+
+int32_t QuoteRow::circulatedOf(const Security &security) {
+    // Shares in 亿 (as the index member counts have them) times 10^6 手. An index holds none of its
+    // own: its market's run to hundreds of 亿手, beyond what a share count carries.
+    int64_t shares = security.type == MarketFixture::IndexType
+                         ? 0
+                         : 5 + MarketFixture::noise(security.fullCode(), 1) % 195;
+    return int32_t(shares * 1000000);
+}
+
+int16_t QuoteRow::ddxOf(int64_t bigNet, int32_t circulated) {
+    if (circulated <= 0)
+        return 0;
+    // Percent × 1000, rounded half away from zero.
+    int64_t scaled = bigNet * 100 * 1000;
+    int64_t ddx = (scaled >= 0 ? scaled + circulated / 2 : scaled - circulated / 2) / circulated;
+    return int16_t(std::clamp<int64_t>(ddx, INT16_MIN, INT16_MAX));
+}
+
+QuoteRow::DayDDE QuoteRow::dde(const Security &security, int32_t date, const TradeTotals &traded) {
+    std::string code = security.fullCode();
+    uint32_t ddy = MarketFixture::noise(code, date + DayDDYType),
+             ddz = MarketFixture::noise(code, date + DayDDZType);
+    DayDDE day;
+    day.ddx = ddxOf(traded.bigNet(), circulatedOf(security));
+    day.ddy = int16_t(int32_t(ddy % 2001) - 1000);
+    day.ddz = (int32_t(ddz % 2001) - 1000) * 10;
+    day.ddzRank = uint8_t(uint8_t(ddz >> 12) % 10);
+    return day;
+}
+
+QuoteRow::Flow QuoteRow::flowOf(int32_t amount, const TradeTotals &traded) {
+    if (traded.priced <= 0)
+        return {0, amount};
+    auto in = int32_t(std::llround(double(amount) * double(traded.buyPriced) / double(traded.priced)));
+    return {in, amount - in};
 }
 
 QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, bool history) {
@@ -68,27 +126,29 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
     MarketFixture::PriceLimits limits = MarketFixture::limitsOf(row.previousClose);
     row.upLimit = limits.up;
     row.downLimit = limits.down;
-    // Shares in 亿 (as the index member counts have them) times 10^6 手. An index holds none of its
-    // own: its market's run to hundreds of 亿手, beyond what a share count carries.
-    int64_t shares = security.type == MarketFixture::IndexType ? 0 : 5 + noise(1) % 195;
-    row.circulated = int32_t(shares * 1000000);
+    row.circulated = circulatedOf(security);
+    int64_t shares = row.circulated / 1000000;
     row.total = int32_t(shares * (100 + noise(2) % 80) * 10000);
     row.notes = noise(7) % 6 == 0 ? int8_t(1 + noise(8) % 3) : 0;
     row.pe = int32_t(800 + noise(9) % 5000);
     row.pb = int32_t(80 + noise(10) % 700);
-    row.ddx60 = int32_t(noise(11) % 2001) - 1000;
-    row.ddy60 = int32_t(noise(12) % 2001) - 1000;
     if (q.last <= 0)
         return row;
 
     uint32_t today = MarketFixture::noise(code, momentSalt(market, 0));
-    row.inner = int32_t(int64_t(q.volume) * (40 + today % 21) / 100);
+    // The day's trades so far: 内盘 what was sold at the bid, 现手 the last trade.
+    TradeTotals dayTrades = tradedSoFar(market, security);
+    row.inner = int32_t(dayTrades.sellVolume());
+    row.lastDeal = dayTrades.lastVolume;
     int slot = market.minute();
-    Candle day = MarketFixture::dayCandle(security, market.quotesDate());
-    row.lastDeal = MarketFixture::volumeUpTo(day.volume, slot) -
-                   (slot > 0 ? MarketFixture::volumeUpTo(day.volume, slot - 1) : 0);
-    row.lastDeal -= 2 * (row.lastDeal / 4);
-    row.liangbi = int16_t(50 + today % 250);
+    Candle day = market.records().day(security, market.quotesDate());
+    // 量比: the volume per minute so far over the five days before's per minute.
+    int64_t fiveDays = fiveDayVolume(market, security);
+    if (fiveDays > 0) {
+        int64_t over = dayTrades.volume * 5 * MarketFixture::MinutesPerDay * 100,
+                under = int64_t(slot + 1) * fiveDays;
+        row.liangbi = int16_t(std::min<int64_t>((2 * over + under) / (2 * under), INT16_MAX));
+    }
     // An index's turnover is its whole market's: about 1 % of the circulating shares a day, not
     // the market's volume over the index's own share count.
     int64_t traded = security.type == MarketFixture::IndexType ? int64_t(day.volume) * 100 : row.circulated;
@@ -103,11 +163,13 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
     row.sell1 = book.askPrice[0];
     row.buy1 = book.bidPrice[0];
 
-    row.ddx = int16_t(int32_t(today % 2001) - 1000);
-    row.ddy = int16_t(int32_t((today >> 11) % 2001) - 1000);
-    row.ddz = int32_t((today >> 5) % 4001) - 2000;
-    row.fundIn = int32_t(int64_t(q.amount) * (30 + today % 40) / 100);
-    row.fundOut = int32_t(int64_t(q.amount) * (30 + (today >> 8) % 40) / 100);
+    DayDDE dayDDE = dde(security, market.quotesDate(), dayTrades);
+    row.ddx = dayDDE.ddx;
+    row.ddy = dayDDE.ddy;
+    row.ddz = dayDDE.ddz;
+    Flow flow = flowOf(q.amount, dayTrades);
+    row.fundIn = flow.in;
+    row.fundOut = flow.out;
     row.yposition = int32_t(20000 + noise(17) % 30000);
     row.ysettlement = row.previousClose;
     row.position = row.yposition + int32_t(q.volume / 10) - int32_t(q.volume / 10 * (today % 3) / 2);
@@ -115,7 +177,9 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
     if (!history)
         return row;
 
-    std::vector<Candle> days = market.dayCandles(security, 0, HistoryDays);
+    // The days before today's, kept with its record, and today's so far.
+    std::vector<Candle> days = *pastCandles(market, security);
+    days.push_back({market.quotesDate(), q.open, q.high, q.low, q.last, q.volume, q.amount});
     auto riseSince = [&](size_t back) {
         const Candle &then = days[days.size() - 1 - std::min(back, days.size() - 1)];
         return percent100(q.last - then.close, then.close);
@@ -126,14 +190,39 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
     row.transp30 = percent100(sumVolumes(days, 30, &Candle::volume), row.circulated);
     for (size_t i = days.size() > 10 ? days.size() - 10 : 1; i < days.size(); ++i)
         row.redDays = int8_t(row.redDays + (days[i].close > days[i - 1].close ? 1 : 0));
-    for (size_t i = days.size() - 1; i > 0 && days[i].close > days[i - 1].close; --i)
+    for (size_t i = days.size() - 1; i + 30 >= days.size() && i > 0 && days[i].close > days[i - 1].close; --i)
         ++row.redRun;
+    // Each day's fund flow and DDE figures from its record: today's so far, the days before whole.
+    std::vector<Flow> flows;
+    int64_t ddx = 0, ddy = 0;
+    for (size_t i = 0; i + 1 < days.size(); ++i) {
+        DaySummary summary = DayRecords::summary(security, days[i]);
+        flows.push_back(flowOf(days[i].amount, summary.totals()));
+        DayDDE then = dde(security, days[i].time, summary.totals());
+        ddx += then.ddx;
+        ddy += then.ddy;
+    }
+    flows.push_back(flow);
+    ddx += dayDDE.ddx;
+    ddy += dayDDE.ddy;
+    auto mean = [&days](int64_t sum) {
+        auto n = int64_t(days.size());
+        return int32_t((sum >= 0 ? 2 * sum + n : 2 * sum - n) / (2 * n));
+    };
+    row.ddx60 = mean(ddx);
+    row.ddy60 = mean(ddy);
+    auto flowSum = [&flows](size_t count, int32_t Flow::*side) {
+        int64_t sum = 0;
+        for (size_t i = flows.size() - std::min(count, flows.size()); i < flows.size(); ++i)
+            sum += flows[i].*side;
+        return int32_t(std::min<int64_t>(sum, INT32_MAX));
+    };
+    row.fundIn5 = flowSum(5, &Flow::in);
+    row.fundOut5 = flowSum(5, &Flow::out);
     row.fundAmount5 = sumVolumes(days, 5, &Candle::amount);
-    row.fundIn5 = int32_t(int64_t(row.fundAmount5) * (30 + noise(13) % 40) / 100);
-    row.fundOut5 = int32_t(int64_t(row.fundAmount5) * (30 + noise(14) % 40) / 100);
+    row.fundIn30 = flowSum(30, &Flow::in);
+    row.fundOut30 = flowSum(30, &Flow::out);
     row.fundAmount30 = sumVolumes(days, 30, &Candle::amount);
-    row.fundIn30 = int32_t(int64_t(row.fundAmount30) * (30 + noise(15) % 40) / 100);
-    row.fundOut30 = int32_t(int64_t(row.fundAmount30) * (30 + noise(16) % 40) / 100);
     return row;
 }
 

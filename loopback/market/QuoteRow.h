@@ -1,5 +1,6 @@
 #pragma once
 
+#include "loopback/market/DayRecord.h"
 #include "loopback/market/MarketFixture.h"
 
 #include <array>
@@ -16,9 +17,11 @@ struct OrderBook {
 };
 
 // Every field a quote list row carries, made up from a security's quote at the market's minute and
-// consistent with it: the turnover from the volume and the shares, the best prices from the book,
-// the 7- and 30-day figures from the day candles, the fund flows from the amounts. The loopback
-// quote server writes rows from it and ranks lists by it; tests check replies against it.
+// consistent with it: 内盘, 现手, DDX and the fund flows from the day's record of trades (DayRecord.h),
+// 量比 from the volume so far against the five days before, the turnover from the volume and the
+// shares, the best prices from the book, the 7-, 30- and 60-day figures from the day candles and
+// their records. The loopback quote server writes rows from it and ranks lists by it; tests check
+// replies against it.
 struct QuoteRow {
     // The net fund flow of a day, five days and thirty days, as the fund-flow ranking sorts by them.
     static constexpr int DayNetFlowSortID = 17, WeekNetFlowSortID = 18, MonthNetFlowSortID = 19;
@@ -40,13 +43,35 @@ struct QuoteRow {
     int32_t yposition = 0, ysettlement = 0, position = 0, settlement = 0;
 
     // Without `history` the figures made from the day candles (the 7- and 30-day rises and
-    // turnovers, the rising days, the 5- and 30-day fund flows) stay 0, which saves their candles.
+    // turnovers, the rising days, the 5- and 30-day fund flows, the 60-day DDX and DDY) stay 0,
+    // which saves their candles.
     static QuoteRow of(const MarketFixture &market, const Security &security, bool history = true);
     // Whether a sort field needs the figures from the day candles.
     static bool sortsByHistory(int field);
     // Whether a list reply's field groups need them.
     static bool groupsNeedHistory(int flags) { return flags & 0x1C00; }
     static OrderBook book(const MarketFixture &market, const Security &security);
+    // A security's circulating shares in 手; none for an index.
+    static int32_t circulatedOf(const Security &security);
+    // A day's DDE figures as the candle chart's series (2918 DDX, 2919 DDY, 2920 DDZ and its rank)
+    // and the list rows give them, from the day's trades so far: DDX the 大单 and 特大单 bought less
+    // those sold over the circulating shares (percent × 1000); DDY and DDZ × 1000.
+    struct DayDDE {
+        int16_t ddx = 0, ddy = 0;
+        int32_t ddz = 0;
+        uint8_t ddzRank = 0;
+    };
+    static DayDDE dde(const Security &security, int32_t date, const TradeTotals &traded);
+    static int16_t ddxOf(int64_t bigNet, int32_t circulated);
+    // A day's fund flow in 万 from its trades: the inflow the amount's part bought at the ask, the
+    // outflow the rest, so that the two add up to the day's amount.
+    struct Flow {
+        int32_t in = 0, out = 0;
+    };
+    static Flow flowOf(int32_t amount, const TradeTotals &traded);
+    // A security's inflow, outflow and amount in 万 over the `days` trading days before its quotes
+    // date, each day's from its record.
+    static std::array<int64_t, 3> pastFlows(const MarketFixture &market, const Security &security, int days);
     // The same for the fields the quote and the previous close alone give (rise, volume, amount,
     // prices and change, the amplitude); nothing for the others.
     static std::optional<double> quoteKey(const MarketFixture &market, const Security &security, int field);

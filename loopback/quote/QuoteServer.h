@@ -212,11 +212,17 @@ private:
     static std::vector<Security> boards();
     static int boardListID(const Security &board);
     static const Security *shellSecurity(std::string_view code);
-    // The boards' made-up fund flows, and the net flows lists sort by (fields 17, 18, 19: the day,
-    // five and thirty days), for boards and other securities alike (QuoteServerFundFlow.cpp).
-    static void fillBoardFundFlow(QuoteRow &row);
-    static std::optional<double> fundFlowSortKey(const MarketFixture &market, const Security &security,
-                                                 int field);
+    // The boards' fund flows, their members' added up, and the net flows lists sort by (fields 17,
+    // 18, 19: the day, five and thirty days), for boards and other securities alike
+    // (QuoteServerFundFlow.cpp).
+    struct BoardFlows {
+        int32_t date = 0, minute = -1;
+        // In, out and amount (万) of the day, five days and thirty days.
+        std::array<int64_t, 3> day{}, week{}, month{};
+    };
+    void fillBoardFundFlow(QuoteRow &row) const;
+    std::optional<double> fundFlowSortKey(const Security &security, int field) const;
+    const BoardFlows *boardFlows(const Security &board) const;
     // A class's members as ranked by one field and order: the first `sorted` in order, the rest in
     // no particular order.
     struct Ranked {
@@ -266,6 +272,8 @@ private:
     // market moves.
     mutable std::map<int, std::vector<const Security *>> members_;
     mutable std::map<std::tuple<int, int, bool>, Ranking> rankings_;
+    // Each board's flows at the market's minute, and those of the days before its quotes date.
+    mutable std::map<std::string, BoardFlows> boardFlows_, pastBoardFlows_;
     std::atomic<bool> emptyLists_ = false;
     DayClock dayClock_;
 };

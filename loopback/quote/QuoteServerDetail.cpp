@@ -58,7 +58,7 @@ std::optional<base::Data> QuoteServer::detailReply(const ReceivedFrame &request)
     base::Data body;
     if (!security)
         return body;
-    QuoteRow row = QuoteRow::of(market_, *security);
+    QuoteRow row = QuoteRow::of(market_, *security, false);
     const Quote &quote = row.quote;
     bool future = security->type == MarketFixture::FutureType;
     switch (request.type) {
@@ -80,8 +80,10 @@ std::optional<base::Data> QuoteServer::detailReply(const ReceivedFrame &request)
         break;
     case DynamicInfoType: {
         ComAPI::WriteByte(body, future ? 1 : 0);
-        std::vector<MinutePoint> minutes = market_.minutes(*security);
-        int32_t average = minutes.empty() ? 0 : minutes.back().ave;
+        // 均价: the day's trades' Σ price × volume over their volume, as the last minute has it.
+        TradeTotals traded = tradedSoFar(market_, *security);
+        int32_t average =
+            traded.volume > 0 ? int32_t((2 * traded.priced + traded.volume) / (2 * traded.volume)) : 0;
         for (int32_t field : {quote.last, quote.open, quote.high, quote.low, quote.volume, quote.amount,
                               row.inner, row.lastDeal, average})
             ComAPI::WriteInt(body, field);

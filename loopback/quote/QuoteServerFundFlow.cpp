@@ -1,73 +1,83 @@
-// The boards' fund flows of the loopback quote server: made-up inflows and outflows in 万元 for
-// the day, five days and thirty days, four boards of net inflow and four of net outflow each time,
-// one with a net flow of exactly 0, amounts on both sides of 10,000 万元.
-// Lists sort by a cycle's net flow with fields 17, 18 and 19.
+// The boards' fund flows of the loopback quote server: a board's inflow, outflow and amount in 万
+// for the day, five days and thirty days are its members' added up, each member's from its record
+// of trades (the part of its amount bought at the ask flows in, the rest out), so that they move
+// with the day. Lists sort by a cycle's net flow with fields 17, 18 and 19.
 #include "loopback/quote/QuoteServer.h"
 
 #include "loopback/market/QuoteRow.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace peers {
 
 namespace {
 
 constexpr int DayNetField = 17, WeekNetField = 18, MonthNetField = 19;
+// The days before today's of the five- and thirty-day flows.
+constexpr int WeekPast = 4, MonthPast = 29;
 
-struct Flow {
-    int32_t in, out;
-};
-// By board, in the order of the boards' list: nets 23,456, 12,800, 8,200, 3,100, 0, −1,200,
-// −9,200 and −15,800.
-constexpr Flow DayFlows[] = {{35200, 11744}, {20800, 8000}, {12000, 3800}, {6100, 3000},
-                             {4500, 4500},   {2300, 3500},  {5600, 14800}, {9200, 25000}};
-// The longer cycles take the day's figures of boards further along, scaled up.
-constexpr size_t WeekShift = 3, MonthShift = 5;
-constexpr int32_t WeekScale = 3, MonthScale = 8;
-
-Flow flowOf(size_t board, size_t shift, int32_t scale) {
-    const Flow &day = DayFlows[(board + shift) % std::size(DayFlows)];
-    return {day.in * scale, day.out * scale};
-}
-
-// The board's index in the boards' list, or nothing for another security.
-std::optional<size_t> boardIndex(const Security &security) {
-    static const std::vector<Security> Boards = MarketFixture::boards();
-    for (size_t i = 0; i < Boards.size(); ++i)
-        if (Boards[i].fullCode() == security.fullCode())
-            return i;
-    return std::nullopt;
+int32_t capped(int64_t value) {
+    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 } // namespace
 
-void QuoteServer::fillBoardFundFlow(QuoteRow &row) {
-    std::optional<size_t> board = boardIndex(row.security);
-    if (!board)
-        return;
-    Flow day = flowOf(*board, 0, 1), week = flowOf(*board, WeekShift, WeekScale),
-         month = flowOf(*board, MonthShift, MonthScale);
-    row.fundIn = day.in;
-    row.fundOut = day.out;
-    row.fundIn5 = week.in;
-    row.fundOut5 = week.out;
-    row.fundAmount5 = week.in + week.out;
-    row.fundIn30 = month.in;
-    row.fundOut30 = month.out;
-    row.fundAmount30 = month.in + month.out;
+const QuoteServer::BoardFlows *QuoteServer::boardFlows(const Security &board) const {
+    std::vector<Security> boardList = boards();
+    if (std::none_of(boardList.begin(), boardList.end(),
+                     [&board](const Security &b) { return b.fullCode() == board.fullCode(); }))
+        return nullptr;
+    std::string code = board.fullCode();
+    const std::vector<const Security *> &members = classMembers(boardListID(board));
+    BoardFlows &now = boardFlows_[code];
+    if (now.date == market_.quotesDate() && now.minute == market_.minute())
+        return &now;
+    // The days before today's change only with the quotes date.
+    BoardFlows &past = pastBoardFlows_[code];
+    if (past.date != market_.quotesDate()) {
+        past = {market_.quotesDate(), -1, {}, {}, {}};
+        for (const Security *member : members) {
+            std::array<int64_t, 3> week = QuoteRow::pastFlows(market_, *member, WeekPast),
+                                   month = QuoteRow::pastFlows(market_, *member, MonthPast);
+            for (size_t i = 0; i < 3; ++i) {
+                past.week[i] += week[i];
+                past.month[i] += month[i];
+            }
+        }
+    }
+    now = {market_.quotesDate(), market_.minute(), {}, past.week, past.month};
+    for (const Security *member : members) {
+        Quote quote = market_.quote(*member);
+        QuoteRow::Flow flow = QuoteRow::flowOf(quote.amount, tradedSoFar(market_, *member));
+        for (std::array<int64_t, 3> *cycle : {&now.day, &now.week, &now.month}) {
+            (*cycle)[0] += flow.in;
+            (*cycle)[1] += flow.out;
+            (*cycle)[2] += quote.amount;
+        }
+    }
+    return &now;
 }
 
-std::optional<double> QuoteServer::fundFlowSortKey(const MarketFixture &market, const Security &security,
-                                                   int field) {
+void QuoteServer::fillBoardFundFlow(QuoteRow &row) const {
+    const BoardFlows *flows = boardFlows(row.security);
+    if (!flows)
+        return;
+    row.fundIn = capped(flows->day[0]);
+    row.fundOut = capped(flows->day[1]);
+    row.fundIn5 = capped(flows->week[0]);
+    row.fundOut5 = capped(flows->week[1]);
+    row.fundAmount5 = capped(flows->week[2]);
+    row.fundIn30 = capped(flows->month[0]);
+    row.fundOut30 = capped(flows->month[1]);
+    row.fundAmount30 = capped(flows->month[2]);
+}
+
+std::optional<double> QuoteServer::fundFlowSortKey(const Security &security, int field) const {
     if (field != DayNetField && field != WeekNetField && field != MonthNetField)
         return std::nullopt;
-    if (std::optional<size_t> board = boardIndex(security)) {
-        Flow flow = field == DayNetField    ? flowOf(*board, 0, 1)
-                    : field == WeekNetField ? flowOf(*board, WeekShift, WeekScale)
-                                            : flowOf(*board, MonthShift, MonthScale);
-        return double(flow.in) - double(flow.out);
-    }
-    QuoteRow row = QuoteRow::of(market, security, field != DayNetField);
+    QuoteRow row = QuoteRow::of(market_, security, field != DayNetField);
+    fillBoardFundFlow(row);
     if (field == DayNetField)
         return double(row.fundIn) - double(row.fundOut);
     if (field == WeekNetField)

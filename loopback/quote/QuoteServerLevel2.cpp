@@ -8,6 +8,7 @@
 #include "loopback/quote/QuoteServer.h"
 
 #include <algorithm>
+#include <array>
 
 namespace peers {
 
@@ -30,16 +31,25 @@ void writeInt24(base::Data &body, int32_t value) {
 }
 
 // One side of the queue: Byte side (1 the asks), Int price, Int orders, Short n, n order volumes in
-// shares adding up to the level's volume.
+// shares, each a whole number of lots, adding up to the level's volume.
 void writeQueueSide(base::Data &body, bool sell, int32_t price, int32_t volume, uint32_t noise) {
-    int orders = price > 0 ? 1 + int(noise % QueueOrders) : 0;
+    int orders = price > 0 && volume > 0 ? int(std::min<int64_t>(1 + noise % QueueOrders, volume)) : 0;
     ComAPI::WriteByte(body, sell ? 1 : 0);
     ComAPI::WriteInt(body, price);
     ComAPI::WriteInt(body, orders);
     ComAPI::WriteShort(body, orders);
-    int32_t shares = volume * LotShares;
+    // Each order one lot and a share of the rest by its own weight.
+    std::array<int64_t, QueueOrders> weights{};
+    int64_t total = 0;
     for (int i = 0; i < orders; ++i)
-        ComAPI::WriteInt(body, shares * (i + 1) / orders - shares * i / orders);
+        total += weights[size_t(i)] = 1 + MarketFixture::noise("queue", int32_t(noise) + i) % 9;
+    int64_t spare = volume - orders, before = 0, weighed = 0;
+    for (int i = 0; i < orders; ++i) {
+        weighed += weights[size_t(i)];
+        int64_t upTo = spare * weighed / total;
+        ComAPI::WriteInt(body, int32_t((1 + upTo - before) * LotShares));
+        before = upTo;
+    }
 }
 
 bool isDaySeries(uint16_t type) {
@@ -48,14 +58,22 @@ bool isDaySeries(uint16_t type) {
 }
 
 // One day of a candle series: Int date, then DDZ Int24 and Byte, main funds Short (value × 100 −
-// 5000), buy/sell points Byte flags, Int ×4 prices, Short energy, the others Short (× 1000).
-void writeDayRow(base::Data &body, uint16_t type, const Candle &day, uint32_t noise) {
+// 5000), buy/sell points Byte flags, Int ×4 prices, Short energy, the others Short (× 1000). DDX,
+// DDY and DDZ are the day's as its record gives them (QuoteRow::dde), today's so far.
+void writeDayRow(base::Data &body, uint16_t type, const Candle &day, uint32_t noise,
+                 const QuoteRow::DayDDE &dde) {
     ComAPI::WriteInt(body, day.time);
     int32_t swing = int32_t(noise % 2001) - 1000;
     switch (type) {
+    case DayDDXType:
+        ComAPI::WriteShort(body, dde.ddx);
+        break;
+    case DayDDYType:
+        ComAPI::WriteShort(body, dde.ddy);
+        break;
     case DayDDZType:
-        writeInt24(body, swing * 10);
-        ComAPI::WriteByte(body, uint8_t(noise >> 12) % 10);
+        writeInt24(body, dde.ddz);
+        ComAPI::WriteByte(body, dde.ddzRank);
         break;
     case DayFundsType:
         ComAPI::WriteShort(body, swing);
@@ -99,30 +117,39 @@ std::optional<base::Data> QuoteServer::level2Reply(const ReceivedFrame &request)
         int count = std::clamp<int>(ComAPI::ReadShort(bytes, pos), 1, MaxDayRows);
         std::vector<Candle> days = market_.dayCandles(*security, before, count);
         ComAPI::WriteShort(body, int32_t(days.size()));
-        for (const Candle &day : days)
+        for (const Candle &day : days) {
+            // The quotes date's trades so far; a day before's whole record.
+            TradeTotals traded = day.time == market_.quotesDate()
+                                     ? tradedSoFar(market_, *security)
+                                     : DayRecords::summary(*security, day).totals();
             writeDayRow(body, uint16_t(request.type), day,
-                        MarketFixture::noise(code, day.time + request.type));
+                        MarketFixture::noise(code, day.time + request.type),
+                        QuoteRow::dde(*security, day.time, traded));
+        }
         return body;
     }
-    std::vector<MinutePoint> minutes = market_.minutes(*security);
-    size_t first = size_t(std::clamp<int32_t>(ComAPI::ReadInt(bytes, pos), 0, int32_t(minutes.size())));
-    ComAPI::WriteShort(body, int32_t(minutes.size() - first));
-    int32_t before = first > 0 ? minutes[first - 1].totalVol : 0;
-    for (size_t i = first; i < minutes.size(); ++i) {
-        uint32_t n = MarketFixture::noise(code, minutes[i].time + market_.quotesDate());
-        int32_t volume = minutes[i].totalVol - before;
-        before = minutes[i].totalVol;
-        int32_t buy = volume * int32_t(40 + n % 21) / 100;
+    // A row per minute of the day's record so far: the running DDX (× 1000, its last the day's as
+    // the lists and the candle chart have it), the minute's volume bought at the ask less that sold
+    // at the bid, or both, which add up to 外盘 and 内盘.
+    DayRecordView record = recordOf(market_, *security);
+    size_t minutes = size_t(record.minute() + 1);
+    size_t first = size_t(std::clamp<int32_t>(ComAPI::ReadInt(bytes, pos), 0, int32_t(minutes)));
+    ComAPI::WriteShort(body, int32_t(minutes - first));
+    int32_t circulated = QuoteRow::circulatedOf(*security);
+    for (size_t i = first; i < minutes; ++i) {
+        const TradeTotals &now = record.totals(int(i)), &then = record.totals(int(i) - 1);
+        auto buy = int32_t(now.buyVolume - then.buyVolume);
+        auto sell = int32_t(now.sellVolume() - then.sellVolume());
         switch (request.type) {
         case MinuteDDXType:
-            ComAPI::WriteShort(body, int32_t(n % 2001) - 1000);
+            ComAPI::WriteShort(body, QuoteRow::ddxOf(now.bigNet(), circulated));
             break;
         case MinuteDifferType:
-            writeInt24(body, buy - (volume - buy));
+            writeInt24(body, buy - sell);
             break;
         default:
             ComAPI::WriteInt(body, buy);
-            ComAPI::WriteInt(body, volume - buy);
+            ComAPI::WriteInt(body, sell);
             break;
         }
     }

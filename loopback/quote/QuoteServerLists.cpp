@@ -143,7 +143,7 @@ const QuoteServer::Ranking &QuoteServer::ranking(int classID, int sortField, int
             std::optional<double> value =
                 sortField == CodeSortField ? 0.0 : QuoteRow::quoteKey(market_, *security, sortField);
             if (!value)
-                value = fundFlowSortKey(market_, *security, sortField);
+                value = fundFlowSortKey(*security, sortField);
             if (!value)
                 value =
                     QuoteRow::of(market_, *security, QuoteRow::sortsByHistory(sortField)).sortKey(sortField);

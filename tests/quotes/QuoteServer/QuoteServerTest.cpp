@@ -657,7 +657,8 @@ TEST_F(QuoteServerTest, ThePreviousCloseIsTheCloseOfTheDayBefore) {
                 field = days.i32();
         ASSERT_EQ(candles[0][0], c.dayBefore);
         int32_t close = candles[0][4] - c.takenOff;
-        int32_t up = close + close / 10, down = close - close / 10;
+        // 昨收 × 1.1 and × 0.9 rounded half up to the tick.
+        int32_t up = (close * 11 + 5) / 10, down = (close * 9 + 5) / 10;
         EXPECT_EQ(limits(c.code), (std::array<int32_t, 3>{close, up, down})) << "昨收, 涨停, 跌停";
         EXPECT_EQ(listed(c.code), (std::array<int32_t, 2>{close, candles[1][4]}))
             << "the list row's 昨收 and its last price, which closes the day's candle";

@@ -305,7 +305,7 @@ TEST_F(DetailSeriesTest, MadeSeriesHoldTogether) {
     peers::Quote quote = series->market().quote(stock);
     auto ticks = series->ticks(stock);
     auto deals = series->deals(stock);
-    ASSERT_EQ(ticks.size(), deals.size() * Series::TicksPerMinute);
+    ASSERT_GE(ticks.size(), deals.size()) << "each minute's deal is one or more ticks";
     EXPECT_EQ(ticks.back().price, quote.last) << "the day ends at its last price";
     EXPECT_EQ(deals.back().price, quote.last);
     int64_t tickVolume = 0, dealVolume = 0;

@@ -1,0 +1,398 @@
+#include "loopback/market/DayRecord.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace peers {
+
+namespace {
+
+constexpr int Minutes = MarketFixture::MinutesPerDay;
+// Whole records kept at once per market: those whose trades a detail screen reads.
+constexpr size_t MaxRecords = 64;
+// Summaries of whole days kept for the process before the store starts over.
+constexpr size_t MaxSummaries = 400000;
+constexpr int32_t AuctionTime = 92500;
+
+uint64_t mix(uint64_t z) {
+    z += 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// The shape of a day's volume by minute: the call auction, a busy first half hour, a quieter
+// midday, a lively restart after the lunch break and a rising last half hour.
+const std::array<int64_t, Minutes> &shape() {
+    static const std::array<int64_t, Minutes> table = [] {
+        std::array<int64_t, Minutes> w{};
+        w[0] = 600;
+        for (int m = 1; m < Minutes; ++m) {
+            double x = m <= 120 ? 100 + 300 * std::exp(-(m - 1) / 10.0) + 60 * std::exp(-(120 - m) / 8.0)
+                                : 100 + 150 * std::exp(-(m - 121) / 8.0) + 250 * std::exp(-(240 - m) / 12.0);
+            w[size_t(m)] = int64_t(x);
+        }
+        return w;
+    }();
+    return table;
+}
+
+// The trading minute of a slot as HHMM: 09:30 to 11:30, then 13:01 to 15:00.
+int slotTime(int slot) {
+    int minutes = slot <= 120 ? 9 * 60 + 30 + slot : 13 * 60 + 1 + (slot - 121);
+    return minutes / 60 * 100 + minutes % 60;
+}
+
+// The size class of the taker's order (more often big) and of the order it meets.
+OrderSize takerSize(uint64_t n) {
+    static constexpr OrderSize Table[20] = {SmallSize,  SmallSize,  SmallSize,  SmallSize,  SmallSize,
+                                            SmallSize,  MediumSize, MediumSize, MediumSize, MediumSize,
+                                            MediumSize, MediumSize, BigSize,    BigSize,    BigSize,
+                                            BigSize,    BigSize,    HugeSize,   HugeSize,   HugeSize};
+    return Table[n % 20];
+}
+
+OrderSize makerSize(uint64_t n) {
+    static constexpr OrderSize Table[20] = {SmallSize,  SmallSize,  SmallSize,  SmallSize,  SmallSize,
+                                            SmallSize,  SmallSize,  SmallSize,  SmallSize,  SmallSize,
+                                            MediumSize, MediumSize, MediumSize, MediumSize, MediumSize,
+                                            MediumSize, BigSize,    BigSize,    BigSize,    HugeSize};
+    return Table[n % 20];
+}
+
+[[maybe_unused]] bool sameDay(const Candle &a, const Candle &b) {
+    return a.time == b.time && a.open == b.open && a.high == b.high && a.low == b.low && a.close == b.close &&
+           a.volume == b.volume && a.amount == b.amount;
+}
+
+} // namespace
+
+void TradeTotals::add(const Trade &trade) {
+    int64_t money = int64_t(trade.price) * trade.volume;
+    volume += trade.volume;
+    priced += money;
+    if (trade.buy) {
+        buyVolume += trade.volume;
+        buyPriced += money;
+    }
+    buyers[trade.buyer] += trade.volume;
+    sellers[trade.seller] += trade.volume;
+    ++trades;
+    lastVolume = trade.volume;
+    lastPrice = trade.price;
+}
+
+DayTrades::DayTrades(const Security &security, const Candle &day)
+    : day_(day), path_(day),
+      seed_(uint64_t(MarketFixture::noise(security.fullCode(), day.time ^ 0x7265636F)) << 32 |
+            MarketFixture::noise(security.fullCode(), day.close)) {
+    kind_.type = security.type;
+    kind_.decimal = security.decimal;
+    // Half to one and a half times the day's shape.
+    for (int m = 0; m < Minutes; ++m) {
+        weights_[size_t(m)] =
+            int32_t(shape()[size_t(m)] * int64_t(64 + mix(seed_ ^ uint64_t(m) * 0x51ED27ull) % 129));
+        totalWeight_ += weights_[size_t(m)];
+    }
+}
+
+bool DayTrades::tradesAmount(const Security &security) {
+    return security.type != MarketFixture::IndexType && security.type != MarketFixture::FutureType &&
+           security.type != MarketFixture::CurrencyType;
+}
+
+int DayTrades::draw(Cursor &cursor, MinuteTrades &out) const {
+    int m = cursor.next;
+    if (m >= Minutes)
+        return 0;
+    ++cursor.next;
+    cursor.weight += weight(m);
+    int64_t total = std::max<int64_t>(day_.volume, 0);
+    // Every minute has a lot of its own while the day has as many lots as minutes.
+    int64_t through = total >= Minutes ? (m + 1) + (total - Minutes) * cursor.weight / totalWeight_
+                                       : total * cursor.weight / totalWeight_;
+    int64_t volume = through - cursor.volume;
+    cursor.volume = through;
+    if (volume <= 0)
+        return 0;
+    // Two draws of 64 bits a minute: the trade count and the volume parts, then 24 bits a trade.
+    uint64_t h = mix(seed_ + uint64_t(m) * 0x9E3779B97F4A7C15ull);
+    int32_t to = path_.price(m), from = m > 0 ? cursor.price : to;
+    cursor.price = to;
+    if (m == 0) {
+        // The call auction: one trade at the open.
+        bool buy = h & 1;
+        out[0] = {AuctionTime,
+                  to,
+                  int32_t(volume),
+                  buy,
+                  buy ? takerSize(h >> 8) : makerSize(h >> 8),
+                  buy ? makerSize(h >> 16) : takerSize(h >> 16)};
+        return 1;
+    }
+    int count = int(std::min<int64_t>(1 + int64_t(h % MaxTradesPerMinute), volume));
+    uint64_t more = count > 2 ? mix(h) : 0;
+    std::array<int64_t, MaxTradesPerMinute> parts{};
+    int64_t partSum = 0;
+    for (int j = 0; j < count; ++j)
+        partSum += parts[size_t(j)] = 1 + int64_t((h >> (2 + 3 * j)) & 7) % 7;
+    // The trades of the minute labelled HH:MM happen in the minute before it.
+    int start = slotTime(m);
+    start = start % 100 == 0 ? start - 100 + 59 : start - 1;
+    int64_t spare = volume - count, before = 0, partsBefore = 0;
+    int32_t previous = from, delta = to - from;
+    for (int j = 0; j < count; ++j) {
+        uint64_t n = (j < 2 ? h >> (14 + 24 * j) : more >> (24 * (j - 2))) & 0xFFFFFF;
+        partsBefore += parts[size_t(j)];
+        int64_t upTo = spare * partsBefore / partSum;
+        Trade &trade = out[size_t(j)];
+        trade.volume = int32_t(1 + upTo - before);
+        before = upTo;
+        trade.price = from + (j + 1 == count ? delta : int32_t(int64_t(delta) * (j + 1) / count));
+        trade.time = start * 100 + 60 * j / count + int((n & 63) % uint64_t(60 / count));
+        trade.buy = trade.price > previous || (trade.price == previous && (n >> 6 & 1));
+        trade.buyer = trade.buy ? takerSize(n >> 7 & 127) : makerSize(n >> 14 & 127);
+        trade.seller = trade.buy ? makerSize(n >> 14 & 127) : takerSize(n >> 7 & 127);
+        previous = trade.price;
+    }
+    return count;
+}
+
+int DayTrades::minute(int minute, MinuteTrades &out) const {
+    Cursor cursor;
+    cursor.price = minute > 0 ? path_.price(minute - 1) : 0;
+    int64_t total = std::max<int64_t>(day_.volume, 0);
+    for (int m = 0; m < minute; ++m)
+        cursor.weight += weight(m);
+    cursor.next = minute;
+    if (minute > 0)
+        cursor.volume = total >= Minutes ? minute + (total - Minutes) * cursor.weight / totalWeight_
+                                         : total * cursor.weight / totalWeight_;
+    return draw(cursor, out);
+}
+
+TradeTotals DayTrades::through(int minute) const {
+    TradeTotals totals;
+    Cursor cursor;
+    MinuteTrades trades;
+    while (cursor.next <= std::min(minute, Minutes - 1)) {
+        int count = draw(cursor, trades);
+        for (int j = 0; j < count; ++j)
+            totals.add(trades[size_t(j)]);
+    }
+    return totals;
+}
+
+int32_t DayTrades::amount(const Security &security, const Candle &day, const TradeTotals &totals) {
+    if (!tradesAmount(security))
+        return day.volume > 0 ? int32_t((int64_t(day.amount) * totals.volume + day.volume / 2) / day.volume)
+                              : 0;
+    // Σ price × 手 × 100 shares over the price scale, in 万 rounded half up.
+    int64_t unit = int64_t(MarketFixture::priceScale(security.decimal)) * 100;
+    return int32_t((totals.priced + unit / 2) / unit);
+}
+
+int32_t DayTrades::amount(const TradeTotals &totals) const {
+    return amount(kind_, day_, totals);
+}
+
+DayRecord::DayRecord(const Security &security, const Candle &day)
+    : drawing_(security, day), trades_(std::make_unique<Trade[]>(size_t(DayTrades::MaxTrades))) {}
+
+void DayRecord::extendTo(int minute) {
+    DayTrades::MinuteTrades trades;
+    while (built_ <= std::min(minute, Minutes - 1)) {
+        int count = drawing_.draw(cursor_, trades);
+        for (int j = 0; j < count; ++j) {
+            trades_[size_t(firstTrade_[size_t(built_)] + j)] = trades[size_t(j)];
+            running_.add(trades[size_t(j)]);
+        }
+        totals_[size_t(built_)] = running_;
+        firstTrade_[size_t(built_) + 1] = firstTrade_[size_t(built_)] + count;
+        ++built_;
+    }
+}
+
+DayRecordView::DayRecordView(std::shared_ptr<const DayRecord> record, int minute)
+    : record_(std::move(record)), minute_(record_ ? std::min(minute, record_->built() - 1) : -1) {}
+
+std::span<const Trade> DayRecordView::trades() const {
+    if (minute_ < 0)
+        return {};
+    return {record_->trades_.get(), size_t(record_->firstTrade_[size_t(minute_) + 1])};
+}
+
+std::span<const Trade> DayRecordView::tradesOf(int minute) const {
+    if (minute < 0 || minute > minute_)
+        return {};
+    int32_t first = record_->firstTrade_[size_t(minute)], end = record_->firstTrade_[size_t(minute) + 1];
+    return {record_->trades_.get() + first, size_t(end - first)};
+}
+
+const TradeTotals &DayRecordView::totals(int minute) const {
+    static const TradeTotals None;
+    if (minute < 0 || minute_ < 0)
+        return None;
+    return record_->totals_[size_t(std::min(minute, minute_))];
+}
+
+int32_t DayRecordView::amount(int minute) const {
+    return record_ ? record_->drawing().amount(totals(minute)) : 0;
+}
+
+DayRecords::Entry &DayRecords::entry(const Security &security, int32_t date) {
+    Entry &e = entries_[security.fullCode()];
+    e.used = ++uses_;
+    if (!e.drawing || e.date != date) {
+        if (e.record)
+            --records_;
+        Candle day = MarketFixture::dayCandle(security, date);
+        e = Entry{date, day, std::make_shared<DayTrades>(security, day), {}, {}, -1, nullptr, nullptr, uses_};
+    }
+    return e;
+}
+
+Candle DayRecords::day(const Security &security, int32_t date) {
+    std::lock_guard lock(mutex_);
+    return entry(security, date).day;
+}
+
+TradeTotals DayRecords::totals(const Security &security, int32_t date, int minute) {
+    if (minute < 0)
+        return {};
+    std::lock_guard lock(mutex_);
+    Entry &e = entry(security, date);
+    if (e.record && e.record->built() > minute)
+        return DayRecordView(e.record, minute).totals();
+    if (minute < e.cursor.next - 1)
+        return e.drawing->through(minute);
+    DayTrades::MinuteTrades trades;
+    while (e.cursor.next <= std::min(minute, Minutes - 1)) {
+        int count = e.drawing->draw(e.cursor, trades);
+        for (int j = 0; j < count; ++j)
+            e.totals.add(trades[size_t(j)]);
+    }
+    return e.totals;
+}
+
+DayRecordView DayRecords::record(const Security &security, int32_t date, int minute) {
+    if (minute < 0)
+        return {};
+    std::lock_guard lock(mutex_);
+    Entry &e = entry(security, date);
+    if (!e.record) {
+        if (records_ >= MaxRecords) {
+            // The record read longest ago makes room; readers holding it keep it.
+            Entry *oldest = nullptr;
+            for (auto &[code, other] : entries_)
+                if (other.record && (!oldest || other.used < oldest->used))
+                    oldest = &other;
+            if (oldest) {
+                oldest->record.reset();
+                --records_;
+            }
+        }
+        e.record = std::make_shared<DayRecord>(security, e.day);
+        ++records_;
+    }
+    e.record->extendTo(minute);
+    return DayRecordView(e.record, minute);
+}
+
+int64_t DayRecords::fiveDayVolume(const Security &security, int32_t date,
+                                  const std::function<int64_t()> &sum) {
+    {
+        std::lock_guard lock(mutex_);
+        Entry &e = entry(security, date);
+        if (e.fiveDays >= 0)
+            return e.fiveDays;
+    }
+    int64_t volume = sum();
+    std::lock_guard lock(mutex_);
+    entry(security, date).fiveDays = volume;
+    return volume;
+}
+
+std::shared_ptr<const std::vector<Candle>>
+DayRecords::pastDays(const Security &security, int32_t date,
+                     const std::function<std::vector<Candle>()> &make) {
+    {
+        std::lock_guard lock(mutex_);
+        Entry &e = entry(security, date);
+        if (e.past)
+            return e.past;
+    }
+    auto past = std::make_shared<const std::vector<Candle>>(make());
+    std::lock_guard lock(mutex_);
+    entry(security, date).past = past;
+    return past;
+}
+
+TradeTotals DaySummary::totals() const {
+    TradeTotals totals;
+    totals.priced = priced;
+    totals.buyPriced = buyPriced;
+    totals.buyers[BigSize] = std::max<int64_t>(bigNet, 0);
+    totals.sellers[BigSize] = std::max<int64_t>(-bigNet, 0);
+    return totals;
+}
+
+DaySummary DayRecords::summary(const Security &security, const Candle &day) {
+    // Keyed by the code's hash and the day's prices and volume, which are all the drawing reads.
+    struct Key {
+        uint64_t code = 0;
+        std::array<int32_t, 6> day{};
+        bool operator==(const Key &other) const = default;
+    };
+    struct Hash {
+        size_t operator()(const Key &key) const {
+            uint64_t h = key.code;
+            for (int32_t field : key.day)
+                h = mix(h ^ uint32_t(field));
+            return size_t(h);
+        }
+    };
+    static std::mutex mutex;
+    static std::unordered_map<Key, DaySummary, Hash> summaries;
+    std::string code = security.fullCode();
+    Key key{uint64_t(std::hash<std::string>()(code)) ^ uint64_t(security.type) << 56 ^
+                uint64_t(security.decimal) << 60,
+            {day.time, day.open, day.high, day.low, day.close, day.volume}};
+    {
+        std::lock_guard lock(mutex);
+        auto found = summaries.find(key);
+        if (found != summaries.end())
+            return found->second;
+    }
+    DayTrades drawing(security, day);
+    TradeTotals totals = drawing.through(Minutes - 1);
+    DaySummary made{drawing.amount(totals), totals.priced, totals.buyPriced, totals.bigNet()};
+    std::lock_guard lock(mutex);
+    if (summaries.size() >= MaxSummaries)
+        summaries.clear();
+    summaries.emplace(key, made);
+    return made;
+}
+
+TradeTotals tradedSoFar(const MarketFixture &market, const Security &security) {
+    if (security.suspended)
+        return {};
+    return market.records().totals(security, market.quotesDate(), market.minute());
+}
+
+DayRecordView recordOf(const MarketFixture &market, const Security &security) {
+    if (security.suspended)
+        return {};
+    return market.records().record(security, market.quotesDate(), market.minute());
+}
+
+int64_t fiveDayVolume(const MarketFixture &market, const Security &security) {
+    return market.records().fiveDayVolume(security, market.quotesDate(), [&] {
+        int64_t volume = 0;
+        for (const Candle &day : market.dayCandles(security, market.quotesDate(), 5))
+            volume += day.volume;
+        return volume;
+    });
+}
+
+} // namespace peers

@@ -1,0 +1,211 @@
+#pragma once
+
+#include "loopback/market/MarketFixture.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace peers {
+
+// The size class of an order: 小单, 中单, 大单 and 特大单.
+enum OrderSize : uint8_t { SmallSize = 0, MediumSize = 1, BigSize = 2, HugeSize = 3 };
+constexpr int OrderSizes = 4;
+
+// One trade of a day: its time, price and volume, whether the taker bought at the ask (外盘) or sold
+// at the bid (内盘), and the size class of the buying and of the selling order it filled.
+struct Trade {
+    int32_t time = 0;   // HHMMSS
+    int32_t price = 0;  // scaled like the security's prices
+    int32_t volume = 0; // 手
+    bool buy = false;
+    OrderSize buyer = SmallSize, seller = SmallSize;
+};
+
+// What a day's trades add up to from the open through a minute. 64 bits throughout: an index
+// trades 亿手 a day at thousands of points.
+struct TradeTotals {
+    int64_t volume = 0;    // 总手
+    int64_t priced = 0;    // Σ price × volume: the average price's numerator (price units × 手)
+    int64_t buyVolume = 0; // 外盘
+    int64_t buyPriced = 0; // Σ price × volume of the trades at the ask
+    // The volume filled by buying and by selling orders of each size class: each side adds up to
+    // the volume (a trade has a buyer and a seller).
+    std::array<int64_t, OrderSizes> buyers{}, sellers{};
+    int32_t trades = 0;
+    int32_t lastVolume = 0; // 现手: the last trade's
+    int32_t lastPrice = 0;
+
+    int64_t sellVolume() const { return volume - buyVolume; } // 内盘
+    // 大单 and 特大单 bought less those sold: what DDX measures.
+    int64_t bigNet() const {
+        return buyers[BigSize] + buyers[HugeSize] - sellers[BigSize] - sellers[HugeSize];
+    }
+    void add(const Trade &trade);
+};
+
+// How a day's trades are drawn, the same on every run: the day's volume (the day candle's) split
+// over the 241 trading minutes along the day's shape (heavy at the open, after the lunch break and
+// towards the close) with a per-minute wobble, every minute with a trade while the day has volume
+// enough; in each minute one to four trades along the day's path (DayPath) from the minute before's
+// price to the minute's own, the last one at it; the opening minute one trade at the open (the call
+// auction at 09:25). A trade above the one before is bought at the ask, one below sold at the bid,
+// one at the same price either; the taker's order is more often big than the order it meets. Each
+// minute is drawn from the day's seed and the minute alone, so a record grows minute by minute.
+class DayTrades {
+public:
+    static constexpr int MaxTradesPerMinute = 4;
+    static constexpr int MaxTrades = 1 + (MarketFixture::MinutesPerDay - 1) * MaxTradesPerMinute;
+
+    // The day as its whole day candle gives it (prices and volume).
+    DayTrades(const Security &security, const Candle &day);
+
+    // A cursor through the day: the weights and the volume of the minutes drawn.
+    struct Cursor {
+        int next = 0;       // the minute drawn next
+        int64_t weight = 0; // the weights of the minutes drawn
+        int64_t volume = 0; // their volume
+        int32_t price = 0;  // the path's price at the last minute drawn
+    };
+    using MinuteTrades = std::array<Trade, MaxTradesPerMinute>;
+    // Draws the next minute's trades into `out`, answers how many, and moves the cursor on; none past
+    // the close.
+    int draw(Cursor &cursor, MinuteTrades &out) const;
+    // The trades of one minute alone (a cursor moved up to it first).
+    int minute(int minute, MinuteTrades &out) const;
+    // The totals of the trades through `minute` (-1: none), drawn from the open.
+    TradeTotals through(int minute) const;
+    // The price of a minute on the day's path: the last trade of a minute is at it.
+    int32_t price(int minute) const { return path_.price(minute); }
+
+    const Candle &day() const { return day_; }
+    // Whether a day's amount is its trades' (shares, funds and bonds) rather than the candle's
+    // (indexes, futures and currency pairs, whose turnover their own drawing gives).
+    static bool tradesAmount(const Security &security);
+    // 总额 in 万 of the trades so far: their money, or for a security whose amount is the candle's,
+    // its share of the whole day candle's by volume.
+    static int32_t amount(const Security &security, const Candle &day, const TradeTotals &totals);
+    int32_t amount(const TradeTotals &totals) const;
+
+private:
+    int64_t weight(int minute) const { return weights_[size_t(minute)]; }
+
+    Candle day_;
+    DayPath path_;
+    uint64_t seed_ = 0;
+    int64_t totalWeight_ = 0;
+    std::array<int32_t, MarketFixture::MinutesPerDay> weights_{};
+    Security kind_; // the type and decimals
+};
+
+// A day's record of trades as it stands at a minute: every trade up to it and the totals through
+// each minute. Made once per security and quotes date, and extended as the minute moves.
+class DayRecord {
+public:
+    DayRecord(const Security &security, const Candle &day);
+    // Draws the minutes up to `minute`. Callers hold the store's lock.
+    void extendTo(int minute);
+    int built() const { return built_; } // the minutes drawn
+
+    const DayTrades &drawing() const { return drawing_; }
+
+private:
+    friend class DayRecordView;
+    DayTrades drawing_;
+    DayTrades::Cursor cursor_;
+    // Room for the whole day, so that a reader of the minutes drawn never meets a reallocation.
+    std::unique_ptr<Trade[]> trades_;
+    std::array<int32_t, MarketFixture::MinutesPerDay + 1> firstTrade_{};
+    std::array<TradeTotals, MarketFixture::MinutesPerDay> totals_{};
+    int built_ = 0;
+    TradeTotals running_;
+};
+
+// The record read at a minute: what was drawn up to it, shared with the store.
+class DayRecordView {
+public:
+    DayRecordView() = default;
+    DayRecordView(std::shared_ptr<const DayRecord> record, int minute);
+
+    // -1 for a security without trades today.
+    int minute() const { return minute_; }
+    bool empty() const { return minute_ < 0; }
+    // Every trade through the minute, oldest first, and those of one minute.
+    std::span<const Trade> trades() const;
+    std::span<const Trade> tradesOf(int minute) const;
+    // The totals through a minute up to the view's own (the view's minute when -1 is not given).
+    const TradeTotals &totals(int minute) const;
+    const TradeTotals &totals() const { return totals(minute_); }
+    int32_t amount(int minute) const;
+    const DayTrades *drawing() const { return record_ ? &record_->drawing() : nullptr; }
+
+private:
+    std::shared_ptr<const DayRecord> record_;
+    int minute_ = -1;
+};
+
+// A day's figures as its whole record gives them, kept per security and date for the history:
+// past days' candles, DDX and fund flows read them without drawing the day again.
+struct DaySummary {
+    int32_t amount = 0; // 万
+    int64_t priced = 0, buyPriced = 0, bigNet = 0;
+    // The totals as far as the history reads them: what was paid, what was bought at the ask, and
+    // the 大单 and 特大单 net.
+    TradeTotals totals() const;
+};
+
+// The records of a market's securities: the totals of each at the minute quotes ask for, extended
+// minute by minute (all the market's quotes move together), and the whole record of the few
+// securities whose trades are read (ticks, big orders, level-2 series, minutes). Shared by the
+// copies of a market; safe across threads.
+class DayRecords {
+public:
+    // The whole day candle of a security's `date` (MarketFixture::dayCandle), kept with its record.
+    Candle day(const Security &security, int32_t date);
+    // The totals of a security's trades on `date` through `minute`.
+    TradeTotals totals(const Security &security, int32_t date, int minute);
+    // The record of a security's day through `minute`.
+    DayRecordView record(const Security &security, int32_t date, int minute);
+    // The volume of the five days before the day, kept with the day's totals.
+    int64_t fiveDayVolume(const Security &security, int32_t date, const std::function<int64_t()> &sum);
+    // The day candles before the day that the list rows read (made by `make`), kept with it.
+    std::shared_ptr<const std::vector<Candle>> pastDays(const Security &security, int32_t date,
+                                                        const std::function<std::vector<Candle>()> &make);
+
+    // The whole day's figures of a past (or any) day, from a store for the whole process.
+    static DaySummary summary(const Security &security, const Candle &day);
+
+private:
+    struct Entry {
+        int32_t date = 0;
+        Candle day;
+        std::shared_ptr<DayTrades> drawing;
+        DayTrades::Cursor cursor;
+        TradeTotals totals; // through cursor.next - 1
+        int64_t fiveDays = -1;
+        std::shared_ptr<const std::vector<Candle>> past;
+        std::shared_ptr<DayRecord> record;
+        uint64_t used = 0;
+    };
+    Entry &entry(const Security &security, int32_t date);
+
+    std::mutex mutex_;
+    std::unordered_map<std::string, Entry> entries_;
+    uint64_t uses_ = 0;
+    size_t records_ = 0;
+};
+
+// A security's day at its market's minute (MarketFixture::records()): the totals of its trades so
+// far, its record, and the volume of the five trading days before the quotes date (量比's base);
+// nothing for a suspended security.
+TradeTotals tradedSoFar(const MarketFixture &market, const Security &security);
+DayRecordView recordOf(const MarketFixture &market, const Security &security);
+int64_t fiveDayVolume(const MarketFixture &market, const Security &security);
+
+} // namespace peers

@@ -1,0 +1,481 @@
+// A security's day is one record of its trades, and every figure the quote server gives of it
+// follows from that record, so that the figures agree with each other at every minute and across
+// the day turn: 均价 with 总额 and 总手, 内盘 and 外盘 with the level-2 buy and sell series, the ticks
+// with 总手, 现手 and the minutes, the order queues with their levels, 龙虎盘 with 总手, the DDE list's
+// DDX with the DDX panes, 量比 with the volumes, the fund flows with 总额, and the day candle with
+// the record at the close.
+#include "peers/RawClient.h"
+
+#include "DataBase/ComAPI.h"
+#include "loopback/market/MarketSeries.h"
+#include "loopback/market/QuoteRow.h"
+#include "loopback/quote/QuoteServer.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+
+using peers::MarketFixture;
+using peers::QuoteServer;
+using peers::Security;
+
+namespace {
+
+// A reply body read field by field.
+struct Body {
+    std::vector<uint8_t> bytes;
+    uint32_t pos = 0;
+    int num(int width) { return int(ComAPI::ReadNum(bytes, pos, width)); }
+    int32_t i32() { return ComAPI::ReadInt(bytes, pos); }
+    int32_t i24() { return ComAPI::ReadInt24(bytes, pos); }
+    std::string str() { return ComAPI::ReadString(bytes, pos); }
+    bool atEnd() const { return pos >= bytes.size(); }
+};
+
+// The dynamic info (2940) of a stock.
+struct Dynamic {
+    int32_t last = 0, volume = 0, amount = 0, inner = 0, lastDeal = 0, average = 0;
+    int liangbi = 0;
+};
+
+// A list row with the volume, 内盘, 现手, 量比, DDE and fund-flow groups.
+struct Row {
+    int32_t amount = 0, volume = 0, inner = 0, lastDeal = 0;
+    int liangbi = 0, ddx = 0, ddy = 0;
+    int32_t ddz = 0, ddx60 = 0, ddy60 = 0;
+    std::array<int32_t, 8> funds{};
+};
+
+// The minutes the checks stand at: the open, the morning, the afternoon and the close.
+struct Moment {
+    const char *name;
+    int minute;
+};
+constexpr Moment Moments[] = {
+    {"the open", 0}, {"the morning", 45}, {"the afternoon", 170}, {"the close", 240}};
+
+class DayRecordTest : public ::testing::Test {
+protected:
+    DayRecordTest() {
+        server.addAccount("l2", "pw", QuoteServer::Level2Right);
+        base::Data login;
+        ComAPI::WriteInt(login, 0);
+        ComAPI::WriteString(login, "");
+        ComAPI::WriteString(login, "l2");
+        ComAPI::WriteString(login, "pw");
+        ask(2936, login);
+    }
+
+    Body ask(uint16_t type, const base::Data &body) {
+        client.send(1, type, body);
+        std::optional<std::vector<uint8_t>> frame = client.frame();
+        EXPECT_TRUE(frame) << "no reply to " << type;
+        Body reply{frame.value_or(std::vector<uint8_t>(NTDataPageHead::Size))};
+        reply.pos = NTDataPageHead::read(reply.bytes)->headerLength();
+        return reply;
+    }
+    static base::Data codeBody(const std::string &code) {
+        base::Data body;
+        ComAPI::WriteString(body, code);
+        return body;
+    }
+    Dynamic dynamic(const std::string &code) {
+        Body reply = ask(2940, codeBody(code));
+        reply.num(1);
+        Dynamic d;
+        d.last = reply.i32();
+        reply.i32();
+        reply.i32();
+        reply.i32();
+        d.volume = reply.i32();
+        d.amount = reply.i32();
+        d.inner = reply.i32();
+        d.lastDeal = reply.i32();
+        d.average = reply.i32();
+        d.liangbi = reply.num(2);
+        return d;
+    }
+    Row row(const std::string &code) {
+        constexpr int Flags = 0x0001 | 0x0002 | 0x0004 | 0x0008 | 0x0800 | 0x1000;
+        base::Data body;
+        for (int field : {106, Flags, 1})
+            ComAPI::WriteShort(body, field);
+        ComAPI::WriteString(body, code);
+        Body reply = ask(2955, body);
+        reply.pos += 8;
+        reply.str();
+        reply.str();
+        reply.pos += 2;
+        Row r;
+        for (int i = 0; i < 5; ++i)
+            reply.i32();
+        r.amount = reply.i32();
+        reply.num(2);
+        r.volume = reply.i32();
+        r.inner = reply.i32();
+        r.lastDeal = reply.i32();
+        r.liangbi = reply.num(2);
+        r.ddx = int16_t(reply.num(2));
+        r.ddy = int16_t(reply.num(2));
+        r.ddz = reply.i32();
+        r.ddx60 = reply.i32();
+        r.ddy60 = reply.i32();
+        reply.pos += 2;
+        for (int32_t &fund : r.funds)
+            fund = reply.i32();
+        EXPECT_TRUE(reply.atEnd());
+        return r;
+    }
+    // A level-2 minute series (2922–2924) from its first minute.
+    Body minuteSeries(uint16_t type, const std::string &code) {
+        base::Data body = codeBody(code);
+        ComAPI::WriteInt(body, 0);
+        return ask(type, body);
+    }
+    // The newest `count` rows of a day series (2918–2920): date and value.
+    std::vector<std::pair<int32_t, int32_t>> daySeries(uint16_t type, const std::string &code, int count) {
+        base::Data body = codeBody(code);
+        ComAPI::WriteInt(body, 0);
+        ComAPI::WriteShort(body, count);
+        Body reply = ask(type, body);
+        std::vector<std::pair<int32_t, int32_t>> rows;
+        int n = reply.num(2);
+        for (int i = 0; i < n; ++i) {
+            int32_t date = reply.i32();
+            rows.push_back({date, int16_t(reply.num(2))});
+        }
+        return rows;
+    }
+    // The stocks of the market, as the issue counts them.
+    std::vector<Security> stocks() const {
+        std::vector<Security> out;
+        for (const Security &s : server.market().securities())
+            if (s.type == MarketFixture::StockType)
+                out.push_back(s);
+        return out;
+    }
+    // Runs `check` for every stock at each moment of the quotes date and of the day after it.
+    template <class Check> void everyMoment(Check &&check) {
+        for (int day = 0; day < 2; ++day) {
+            for (const Moment &moment : Moments) {
+                server.setMarketMinute(moment.minute);
+                SCOPED_TRACE(testing::Message() << (day ? "the day after the turn, " : "") << moment.name);
+                for (const Security &s : stocks()) {
+                    SCOPED_TRACE(s.fullCode());
+                    check(s);
+                }
+            }
+            server.setMarketMinute(MarketFixture::CloseMinute);
+            server.stepDay();
+        }
+    }
+
+    QuoteServer server{0, MarketFixture::standard()};
+    RawClient client{server.port()};
+};
+
+// 均价 is 总额 over 总手 (in shares) at every minute, not a path's average beside an amount priced at
+// the day's close: the two differ only by the rounding of 总额 to 万 and of 均价 to the tick.
+TEST_F(DayRecordTest, TheAveragePriceIsTheAmountOverTheVolume) {
+    everyMoment([&](const Security &s) {
+        Dynamic d = dynamic(s.fullCode());
+        ASSERT_GT(d.volume, 0);
+        double scale = MarketFixture::priceScale(s.decimal);
+        double fromAverage = double(d.average) / scale * d.volume * 100; // 元
+        double slack = 5000 + 0.5 / scale * d.volume * 100;
+        EXPECT_NEAR(double(d.amount) * 10000, fromAverage, slack)
+            << "总额 " << d.amount << "万, 总手 " << d.volume << ", 均价 " << d.average;
+        std::vector<peers::MinutePoint> minutes = server.market().minutes(s);
+        EXPECT_EQ(minutes.back().ave, d.average) << "the intraday chart's average line ends at 均价";
+    });
+}
+
+// 内盘 and 外盘 only grow with 总手: each minute's trades add to one or the other.
+TEST_F(DayRecordTest, TheInnerAndOuterVolumesNeverFallAsTheVolumeGrows) {
+    for (int day = 0; day < 2; ++day) {
+        server.setMarketMinute(0);
+        std::map<std::string, peers::QuoteRow> before;
+        int falls = 0;
+        for (int minute = 0; minute <= MarketFixture::CloseMinute; ++minute) {
+            MarketFixture market = server.market();
+            for (const Security &s : stocks()) {
+                peers::QuoteRow now = peers::QuoteRow::of(market, *market.find(s.fullCode()), false);
+                EXPECT_LE(now.inner, now.quote.volume);
+                EXPECT_GE(now.inner, 0);
+                auto last = before.find(s.fullCode());
+                if (last != before.end()) {
+                    falls += now.inner < last->second.inner;
+                    falls += now.quote.volume - now.inner < last->second.quote.volume - last->second.inner;
+                }
+                before.insert_or_assign(s.fullCode(), now);
+            }
+            server.stepDay();
+        }
+        EXPECT_EQ(falls, 0) << "内盘 or 外盘 fell while 总手 grew";
+        EXPECT_EQ(server.market().minute(), 0) << "the next day opened";
+    }
+}
+
+// The level-2 总买/总卖 series add up to 外盘 and 内盘 at every minute; the 成交单差 series is their
+// difference; the list row and the detail agree on 内盘, 现手 and 量比.
+TEST_F(DayRecordTest, TheLevelTwoBuyAndSellSeriesAddUpToTheOuterAndInnerVolumes) {
+    everyMoment([&](const Security &s) {
+        Dynamic d = dynamic(s.fullCode());
+        Row r = row(s.fullCode());
+        EXPECT_EQ(r.volume, d.volume);
+        EXPECT_EQ(r.inner, d.inner);
+        EXPECT_EQ(r.lastDeal, d.lastDeal);
+        EXPECT_EQ(r.liangbi, d.liangbi);
+        Body volumes = minuteSeries(2924, s.fullCode()), differ = minuteSeries(2923, s.fullCode());
+        int n = volumes.num(2);
+        ASSERT_EQ(differ.num(2), n);
+        EXPECT_EQ(n, server.market().minute() + 1);
+        int64_t buy = 0, sell = 0;
+        for (int i = 0; i < n; ++i) {
+            int32_t b = volumes.i32(), v = volumes.i32();
+            EXPECT_EQ(differ.i24(), b - v);
+            buy += b;
+            sell += v;
+        }
+        EXPECT_EQ(buy, d.volume - d.inner) << "总买 adds up to 外盘";
+        EXPECT_EQ(sell, d.inner) << "总卖 adds up to 内盘";
+    });
+}
+
+// The ticks are the record's trades: they add up to 总手, the last is 现手 at the last price, each
+// minute's add up to the intraday chart's volume, and 内盘 is the volume of those sold at the bid.
+TEST_F(DayRecordTest, TheTicksAreTheTradesBehindTheVolumeTheLastDealAndTheMinutes) {
+    everyMoment([&](const Security &s) {
+        Dynamic d = dynamic(s.fullCode());
+        peers::MarketSeries series = server.series();
+        std::vector<peers::MarketSeries::Deal> ticks = series.ticks(s);
+        ASSERT_FALSE(ticks.empty());
+        int64_t volume = 0, inner = 0;
+        for (const auto &tick : ticks) {
+            volume += tick.volume;
+            inner += tick.outer ? 0 : tick.volume;
+        }
+        EXPECT_EQ(volume, d.volume);
+        EXPECT_EQ(inner, d.inner);
+        EXPECT_EQ(ticks.back().volume, d.lastDeal) << "现手 is the last tick's";
+        EXPECT_EQ(ticks.back().price, d.last);
+        std::vector<peers::MinutePoint> minutes = series.market().minutes(s);
+        int64_t dealt = 0;
+        for (const auto &deal : series.deals(s))
+            dealt += deal.volume;
+        EXPECT_EQ(dealt, minutes.back().totalVol);
+        for (size_t i = 1; i < ticks.size(); ++i)
+            EXPECT_LE(ticks[i - 1].time, ticks[i].time);
+    });
+}
+
+// Each order of a queue is a whole number of lots, and the orders add up to the level's volume.
+TEST_F(DayRecordTest, TheOrderQueuesAreWholeLotsAddingUpToTheirLevels) {
+    everyMoment([&](const Security &s) {
+        MarketFixture market = server.market();
+        peers::OrderBook book = peers::QuoteRow::book(market, *market.find(s.fullCode()));
+        Body queue = ask(2917, codeBody(s.fullCode()));
+        queue.i32();
+        ASSERT_EQ(queue.num(1), 2);
+        for (int side = 0; side < 2; ++side) {
+            bool sell = queue.num(1) != 0;
+            int32_t price = queue.i32();
+            EXPECT_EQ(price, sell ? book.askPrice[0] : book.bidPrice[0]);
+            int orders = queue.i32();
+            EXPECT_EQ(queue.num(2), orders);
+            int64_t shares = 0;
+            for (int i = 0; i < orders; ++i) {
+                int32_t order = queue.i32();
+                EXPECT_EQ(order % 100, 0) << "whole lots";
+                EXPECT_GE(order, 100);
+                shares += order;
+            }
+            EXPECT_EQ(shares, 100 * int64_t(sell ? book.askVolume[0] : book.bidVolume[0]));
+        }
+    });
+}
+
+// 龙虎盘: the client shows each class's volume as rate × 总手 / 10,000 rounded, the small orders' rate
+// the rest of 10,000; each side's four volumes add up to 总手 as the detail gives it.
+TEST_F(DayRecordTest, TheOrderSizeRingOfEachSideAddsUpToTheVolume) {
+    everyMoment([&](const Security &s) {
+        Dynamic d = dynamic(s.fullCode());
+        base::Data body = codeBody(s.fullCode());
+        ComAPI::WriteShort(body, 0);
+        ComAPI::WriteShort(body, 1);
+        Body reply = ask(2976, body);
+        std::array<int, 10> ratios{};
+        for (int &ratio : ratios)
+            ratio = int16_t(reply.num(2));
+        for (int side = 0; side < 2; ++side) {
+            int32_t small = 10000 - ratios[size_t(3 * side)] - ratios[size_t(3 * side + 1)] -
+                            ratios[size_t(3 * side + 2)];
+            EXPECT_GE(small, 0);
+            double sum = std::nearbyint(double(small) * d.volume / 10000);
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_GE(ratios[size_t(3 * side + i)], 0);
+                sum += std::nearbyint(double(ratios[size_t(3 * side + i)]) * d.volume / 10000);
+            }
+            EXPECT_EQ(sum, d.volume) << (side ? "the sell side" : "the buy side");
+        }
+    });
+}
+
+// The DDE list's 当日DDX is the DDX pane's day (its last row) and the running minute DDX's last
+// value; its 60日DDX the mean of the pane's last 60 days.
+TEST_F(DayRecordTest, TheListsDDXIsThePanesAndItsSixtyDayDDXTheirMean) {
+    everyMoment([&](const Security &s) {
+        Row r = row(s.fullCode());
+        std::vector<std::pair<int32_t, int32_t>> days = daySeries(2918, s.fullCode(), 60);
+        ASSERT_EQ(days.size(), 60u);
+        EXPECT_EQ(days.back().first, server.market().quotesDate());
+        EXPECT_EQ(r.ddx, days.back().second) << "当日DDX";
+        Body minutes = minuteSeries(2922, s.fullCode());
+        int n = minutes.num(2);
+        int32_t running = 0;
+        for (int i = 0; i < n; ++i)
+            running = int16_t(minutes.num(2));
+        EXPECT_EQ(running, r.ddx) << "the running minute DDX ends at the day's";
+        int64_t sum = 0;
+        for (const auto &[date, ddx] : days)
+            sum += ddx;
+        EXPECT_NEAR(double(r.ddx60), double(sum) / 60, 0.5) << "60日DDX";
+        std::vector<std::pair<int32_t, int32_t>> ddy = daySeries(2919, s.fullCode(), 60);
+        EXPECT_EQ(r.ddy, ddy.back().second) << "当日DDY";
+        int64_t ddySum = 0;
+        for (const auto &[date, value] : ddy)
+            ddySum += value;
+        EXPECT_NEAR(double(r.ddy60), double(ddySum) / 60, 0.5) << "60日DDY";
+    });
+}
+
+// 量比 is the day's volume per minute so far over the five days before's per minute, uncapped.
+TEST_F(DayRecordTest, TheVolumeRatioIsTheVolumePerMinuteOverTheFiveDaysBefore) {
+    int above = 0;
+    std::set<int> ratios;
+    everyMoment([&](const Security &s) {
+        Dynamic d = dynamic(s.fullCode());
+        MarketFixture market = server.market();
+        int64_t fiveDays = 0;
+        for (const peers::Candle &day : market.dayCandles(s, market.quotesDate(), 5))
+            fiveDays += day.volume;
+        ASSERT_GT(fiveDays, 0);
+        double expected = double(d.volume) / (market.minute() + 1) / (double(fiveDays) / (5 * 241)) * 100;
+        EXPECT_NEAR(d.liangbi, expected, 0.5);
+        above += d.liangbi > 299;
+        ratios.insert(d.liangbi);
+    });
+    EXPECT_GT(above, 0) << "no cap at 2.99: the open trades far more than a day's average minute";
+    EXPECT_GT(ratios.size(), 100u) << "a ranking by 量比 is not all ties";
+}
+
+// The fund flows of a row add up to its 总额; a board's are its members' added up and move with the
+// day, as the free home page shows them.
+TEST_F(DayRecordTest, FundFlowsComeFromTheTradesAndTheBoardsMoveWithTheDay) {
+    everyMoment([&](const Security &s) {
+        Row r = row(s.fullCode());
+        EXPECT_EQ(r.funds[0] + r.funds[1], r.amount) << "the day's inflow and outflow make 总额";
+        EXPECT_EQ(r.funds[2] + r.funds[3], r.funds[4]) << "five days";
+        EXPECT_EQ(r.funds[5] + r.funds[6], r.funds[7]) << "thirty days";
+    });
+    QuoteServer whole(0, MarketFixture::whole());
+    RawClient wholeClient(whole.port());
+    auto boardFlows = [&] {
+        base::Data body;
+        for (int field : {105, 0x1000})
+            ComAPI::WriteShort(body, field);
+        ComAPI::WriteByte(body, 17);
+        ComAPI::WriteByte(body, 0);
+        ComAPI::WriteShort(body, 0);
+        ComAPI::WriteShort(body, 8);
+        wholeClient.send(1, 2955, body);
+        // The first adds up every member's thirty days.
+        std::optional<std::vector<uint8_t>> frame = wholeClient.frame(120);
+        EXPECT_TRUE(frame);
+        Body reply{frame.value_or(std::vector<uint8_t>(NTDataPageHead::Size))};
+        reply.pos = NTDataPageHead::read(reply.bytes)->headerLength() + 6;
+        std::map<std::string, std::array<int32_t, 8>> flows;
+        int rows = reply.num(2);
+        for (int i = 0; i < rows; ++i) {
+            std::string code = reply.str();
+            reply.str();
+            reply.pos += 2;
+            for (int k = 0; k < 6; ++k)
+                reply.i32();
+            reply.num(2);
+            for (int32_t &fund : flows[code])
+                fund = reply.i32();
+        }
+        return flows;
+    };
+    whole.setMarketMinute(60);
+    auto morning = boardFlows();
+    whole.setMarketMinute(200);
+    auto afternoon = boardFlows();
+    ASSERT_EQ(morning.size(), 8u);
+    MarketFixture market = whole.market();
+    std::vector<Security> boards = MarketFixture::boards();
+    for (size_t b = 0; b < boards.size(); ++b) {
+        std::string code = boards[b].fullCode();
+        SCOPED_TRACE(code);
+        EXPECT_GT(afternoon[code][0], morning[code][0]) << "the inflow grows through the day";
+        EXPECT_GT(afternoon[code][1], morning[code][1]) << "and so does the outflow";
+        int64_t in = 0, out = 0;
+        for (const Security &s : market.securities())
+            if (s.type == MarketFixture::StockType && (s.market == "SH" || s.market == "SZ") &&
+                peers::MarketSeries::inBoard(s, b, boards.size())) {
+                peers::QuoteRow member = peers::QuoteRow::of(market, s, false);
+                in += member.fundIn;
+                out += member.fundOut;
+            }
+        EXPECT_EQ(afternoon[code][0], in) << "the members' inflows";
+        EXPECT_EQ(afternoon[code][1], out) << "the members' outflows";
+    }
+}
+
+// The day candle is the record at the close: its volume and amount are the quote's at the close,
+// and after the turn the history's candle of the day before is what the record gave that day.
+TEST_F(DayRecordTest, TheDayCandleIsTheRecordAtTheCloseAlsoAfterTheTurn) {
+    server.setMarketMinute(MarketFixture::CloseMinute);
+    MarketFixture friday = server.market();
+    peers::MarketSeries series = server.series();
+    std::map<std::string, peers::Quote> closing;
+    for (const Security &s : stocks()) {
+        SCOPED_TRACE(s.fullCode());
+        closing[s.fullCode()] = friday.quote(s);
+        // 总额 is what the day's trades cost, in 万 rounded.
+        double money = 0;
+        for (const auto &tick : series.ticks(s))
+            money += double(tick.price) / MarketFixture::priceScale(s.decimal) * tick.volume * 100;
+        EXPECT_NEAR(friday.quote(s).amount, money / 10000, 0.5);
+    }
+    server.stepDay(31);
+    MarketFixture monday = server.market();
+    ASSERT_GT(monday.quotesDate(), friday.quotesDate());
+    for (const Security &s : stocks()) {
+        SCOPED_TRACE(s.fullCode());
+        std::vector<peers::Candle> days = monday.dayCandles(s, 0, 2);
+        ASSERT_EQ(days.size(), 2u);
+        const peers::Quote &quote = closing[s.fullCode()];
+        EXPECT_EQ(days[0].time, friday.quotesDate());
+        EXPECT_EQ(days[0].volume, quote.volume);
+        EXPECT_EQ(days[0].amount, quote.amount);
+        EXPECT_EQ(days[0].close, quote.last);
+        EXPECT_EQ(days[1].volume, monday.quote(s).volume) << "today's candle so far is the quote's";
+        EXPECT_EQ(days[1].amount, monday.quote(s).amount);
+        // The minute candles of the day before add up to its candle.
+        int32_t date = days[0].time;
+        int32_t packedDay = (date / 10000) << 9 | (date / 100 % 100) << 5 | date % 100;
+        int64_t volume = 0, amount = 0;
+        for (const peers::Candle &c : monday.candles(s, 1, 0, 2 * MarketFixture::MinutesPerDay))
+            if (c.time >> 11 == packedDay) {
+                volume += c.volume;
+                amount += c.amount;
+            }
+        EXPECT_EQ(volume, days[0].volume);
+        EXPECT_EQ(amount, days[0].amount);
+    }
+}
+
+} // namespace
