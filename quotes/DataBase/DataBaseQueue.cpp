@@ -427,6 +427,15 @@ void DataBase::deliver(const QuoteRequestRecord &record, int16_t type, ByteView 
     int effective = type <= 0 ? requested : type;
     parseReply(effective, frame, record.reqParams);
     advanceLogin(effective, record.reqParams);
+    // A day's list that the reply started over is answered by the reply to its new day's rows,
+    // asked now under the same parameters: its requester hears once, and never of the empty list.
+    std::vector<base::Ref<ReqParams>> startedOver;
+    auto end = [&](const base::Ref<ReqParams> &params) {
+        if (params && NetDataCenter::DayStartsOver(*params))
+            startedOver.push_back(params);
+        else
+            answer(record.delegate, effective, params);
+    };
     // The requests this one took the place of are answered by the same reply, in their own
     // parameters, before it.
     for (const base::Ref<ReqParams> &params : record.replaced) {
@@ -437,9 +446,15 @@ void DataBase::deliver(const QuoteRequestRecord &record, int16_t type, ByteView 
                 for (const auto &[key, value] : record.reqParams->values)
                     params->set(key, value);
         }
-        answer(record.delegate, effective, params);
+        end(params);
     }
-    answer(record.delegate, effective, record.reqParams);
+    end(record.reqParams);
+    if (startedOver.empty())
+        return;
+    if (!m_RunLoopSocket->isConnected() ||
+        !m_NetDataCenter->RequestDayAgain(record.delegate, effective, startedOver))
+        for (const base::Ref<ReqParams> &params : startedOver)
+            answer(record.delegate, effective, params);
 }
 
 void DataBase::answer(const QuoteRequester &requester, int32_t type, const base::Ref<ReqParams> &params) {

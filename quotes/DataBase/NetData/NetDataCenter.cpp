@@ -86,27 +86,29 @@ bool NetDataCenter::MakeCompressNTDataPage(base::Data &buf, int type, ByteView b
     return frame(buf, type, type == CodeTableType ? CodeTableAttribute : CompressedAttribute, body);
 }
 
-void NetDataCenter::CreateDirc(base::Data data, const QuoteRequester &delegate, int reqType,
-                               base::Ref<ReqParams> reqParams) {
+bool NetDataCenter::CreateDirc(base::Data data, const QuoteRequester &delegate, int reqType,
+                               base::Ref<ReqParams> reqParams, std::vector<base::Ref<ReqParams>> answers) {
     auto coordinator = theDelegate.lock();
     if (!coordinator)
-        return;
+        return false;
     QuoteRequestRecord record;
     record.seqID = data.empty() ? 0 : data.bytes()[0];
     record.data = std::move(data);
     record.reqType = reqType;
     record.delegate = delegate;
     record.reqParams = std::move(reqParams);
+    record.replaced = std::move(answers);
     coordinator->MakeRequestGroup(record);
+    return true;
 }
 
-void NetDataCenter::sendRequest(int type, const base::Data &body, const QuoteRequester &requester,
-                                base::Ref<ReqParams> params, bool compressed) {
+bool NetDataCenter::sendRequest(int type, const base::Data &body, const QuoteRequester &requester,
+                                base::Ref<ReqParams> params, bool compressed,
+                                std::vector<base::Ref<ReqParams>> answers) {
     base::Data data;
     bool framed = compressed ? MakeCompressNTDataPage(data, type, body.span())
                              : MakeNTDataPage(data, type, body.span());
-    if (framed)
-        CreateDirc(std::move(data), requester, type, std::move(params));
+    return framed && CreateDirc(std::move(data), requester, type, std::move(params), std::move(answers));
 }
 
 void NetDataCenter::showTip(const std::string &text) {

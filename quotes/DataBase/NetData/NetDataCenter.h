@@ -80,9 +80,11 @@ public:
     bool MakeNTDataPage(base::Data &buf, int type, ByteView body, int tag = 0);
     // The same with the attribute that accepts a compressed reply (4 for code tables, else 2).
     bool MakeCompressNTDataPage(base::Data &buf, int type, ByteView body, int tag = 0);
-    // Hands a framed request to the delegate.
-    void CreateDirc(base::Data data, const QuoteRequester &delegate, int reqType,
-                    base::Ref<ReqParams> reqParams = nullptr);
+    // Hands a framed request to the delegate; `answers` are the parameters of earlier requests of
+    // the same requester that end with this one (QuoteRequestRecord::replaced). False when there is
+    // no delegate to take it.
+    bool CreateDirc(base::Data data, const QuoteRequester &delegate, int reqType,
+                    base::Ref<ReqParams> reqParams = nullptr, std::vector<base::Ref<ReqParams>> answers = {});
 
     // The connection was lost: no login, no session, no rights, and the layer's own chart requests
     // idle so that a reconnect asks again. Name and password stay.
@@ -216,8 +218,15 @@ public:
 
 private:
     // Frames the body and hands the request over; a body too long for the header sends nothing.
-    void sendRequest(int type, const base::Data &body, const QuoteRequester &requester,
-                     base::Ref<ReqParams> params = nullptr, bool compressed = false);
+    // Whether it was handed over.
+    bool sendRequest(int type, const base::Data &body, const QuoteRequester &requester,
+                     base::Ref<ReqParams> params = nullptr, bool compressed = false,
+                     std::vector<base::Ref<ReqParams>> answers = {});
+    // RequestArrayData under the parameters given, with the earlier requests that end with this
+    // one; whether it went out.
+    bool sendArrayRequest(const QuoteRequester &requester, int reqType, const base::Ref<RequestPosItem> &pack,
+                          const base::Ref<StockBasicInf> &rspInfo, const base::Ref<ReqParams> &params,
+                          std::vector<base::Ref<ReqParams>> answers);
     bool frame(base::Data &buf, int type, uint16_t attribute, ByteView body);
     void showTip(const std::string &text);
     void rebuildAccountPowers(const std::vector<uint32_t> &dateWords);
@@ -293,8 +302,19 @@ public:
     void RequestIndexRiseFallLine(const QuoteRequester &requester, const base::Ref<RequestPosItem> &pack);
     // The reply of a pack-driven series: marks the pack idle, fills it and moves its position. A
     // day's list whose reply ends before the position it asked from holds a shorter day, the next
-    // one: it starts again empty, and the quotes date is asked at once.
+    // one: it starts again empty, the quotes date is asked at once, and the parameters are marked
+    // (DayStartsOver) for the new day's rows to be asked before the request is answered.
     void ParseRspArray(int reqType, ByteView frame, const base::Ref<ReqParams> &reqParams);
+    // Whether the reply parsed into these parameters started its day's list over, so that the new
+    // day's rows are still to be asked (RequestDayAgain) before the request is answered.
+    static bool DayStartsOver(const ReqParams &params);
+    // Asks at once for the rows of the new day of a list that a reply started over, for the same
+    // requester. `answered` holds the parameters the reply was parsed into (DayStartsOver), the
+    // request's own last: the new request goes out under those, and the others end with it, so
+    // that each request ends once, with the new day's rows or with the new request's failure.
+    // False when nothing went out; the requests are then still to be answered.
+    bool RequestDayAgain(const QuoteRequester &requester, int reqType,
+                         std::vector<base::Ref<ReqParams>> answered);
     // Ticks; without isReqAllData the list keeps the newest 100.
     static void ParseStkStrikeDetail(ByteView frame, PackList &rspArray, int32_t &newPos, bool isReqAllData,
                                      ReqParams *reqParams);

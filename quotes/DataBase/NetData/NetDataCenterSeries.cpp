@@ -65,14 +65,25 @@ bool isDayList(int reqType) {
     }
 }
 
+// Set on the parameters whose reply started a day's list over, until the new day's rows are asked.
+constexpr const char *DayStartsOverKey = "dayStartsOver";
+// The position a day's list was asked from.
+constexpr const char *AskedPosKey = "askedPos";
+
 // A day's list asked on from yesterday's position gets only the new day's rows past that position
 // (none while the new day is shorter) behind yesterday's. So once the quotes date differs from the
 // one its rows were asked on, the list starts again empty and without a position, as the list of a
-// client started on the new day does. A paged list keeps the position its owner gives it.
+// client started on the new day does. A list that started over on a reply from a later day than
+// the one its rows were asked on already holds that day's rows: it takes the next later date as
+// theirs. A paged list keeps the position its owner gives it.
 void followQuotesDate(RequestPosItem &pack, int32_t quotesDate) {
     if (quotesDate < 1 || pack.tag == PagedTag)
         return;
-    if (pack.quotesDate >= 1 && pack.quotesDate != quotesDate) {
+    if (pack.dayAfterDate >= 1) {
+        if (quotesDate <= pack.dayAfterDate)
+            return;
+        pack.dayAfterDate = 0;
+    } else if (pack.quotesDate >= 1 && pack.quotesDate != quotesDate) {
         pack.rspArray.clear();
         pack.pos = -1;
     }
@@ -82,7 +93,7 @@ void followQuotesDate(RequestPosItem &pack, int32_t quotesDate) {
 // A day's list never shrinks: a reply that ends before the position it was asked from (the rows
 // or, for a minute series, the last minute sent again) comes from a shorter day, the next one.
 bool dayWentBack(const RequestPosItem &pack, const ReqParams &params, int32_t newPos) {
-    int64_t asked = params.get("askedPos").intValue();
+    int64_t asked = params.get(AskedPosKey).intValue();
     return pack.tag != PagedTag && asked >= 1 && newPos < asked;
 }
 
@@ -187,12 +198,22 @@ void parseStockBigOrders(ByteView frame, uint32_t &pos, NetDataCenter::PackList 
 void NetDataCenter::RequestArrayData(const QuoteRequester &requester, int reqType,
                                      const base::Ref<RequestPosItem> &pack,
                                      const base::Ref<StockBasicInf> &rspInfo) {
-    if (!pack || (reqType == ExrightType && pack->isRsp) || !pack->isIdle)
+    if (!pack)
         return;
-    auto params = base::make<ReqParams>(ReqParams{{"stockDetailReqNo", pack->reqNo}});
+    sendArrayRequest(requester, reqType, pack, rspInfo,
+                     base::make<ReqParams>(ReqParams{{"stockDetailReqNo", pack->reqNo}}), {});
+}
+
+bool NetDataCenter::sendArrayRequest(const QuoteRequester &requester, int reqType,
+                                     const base::Ref<RequestPosItem> &pack,
+                                     const base::Ref<StockBasicInf> &rspInfo,
+                                     const base::Ref<ReqParams> &params,
+                                     std::vector<base::Ref<ReqParams>> answers) {
+    if (!pack || (reqType == ExrightType && pack->isRsp) || !pack->isIdle)
+        return false;
     if (isDayList(reqType)) {
         followQuotesDate(*pack, IO_QuotesDate);
-        params->set("askedPos", pack->pos);
+        params->set(AskedPosKey, pack->pos);
     }
     pack->isIdle = false;
     int32_t start = std::max(pack->pos, 0);
@@ -250,7 +271,10 @@ void NetDataCenter::RequestArrayData(const QuoteRequester &requester, int reqTyp
     default:
         break;
     }
-    sendRequest(reqType, body, requester, params);
+    if (sendRequest(reqType, body, requester, params, false, std::move(answers)))
+        return true;
+    pack->isIdle = true;
+    return false;
 }
 
 void NetDataCenter::RequestStkStrikeDetail(const QuoteRequester &requester,
@@ -372,13 +396,38 @@ void NetDataCenter::ParseRspArray(int reqType, ByteView frame, const base::Ref<R
         break;
     }
     // The server's day turned before its date was asked again: the list starts over as a client
-    // started on the new day starts it, and the date is asked now rather than at its next refresh.
+    // started on the new day starts it, the date is asked now rather than at its next refresh, and
+    // the new day's rows are asked before the requester hears of the reply (RequestDayAgain), so
+    // that it is never left on an empty list until its next refresh.
     if (isDayList(reqType) && dayWentBack(*pack, *reqParams, newPos)) {
         list.clear();
         newPos = -1;
+        if (pack->dayAfterDate < 1)
+            pack->dayAfterDate = pack->quotesDate;
         reqQuotesDate();
+        reqParams->set(DayStartsOverKey, true);
     }
     pack->pos = newPos;
+}
+
+bool NetDataCenter::DayStartsOver(const ReqParams &params) {
+    return params.get(DayStartsOverKey).boolValue();
+}
+
+bool NetDataCenter::RequestDayAgain(const QuoteRequester &requester, int reqType,
+                                    std::vector<base::Ref<ReqParams>> answered) {
+    if (answered.empty() || !isDayList(reqType))
+        return false;
+    // Asked from the start of the new day, no reply to them goes back before its position.
+    for (const base::Ref<ReqParams> &params : answered) {
+        params->set(DayStartsOverKey, false);
+        params->set(AskedPosKey, -1);
+    }
+    base::Ref<ReqParams> params = answered.back();
+    answered.pop_back();
+    auto pack = RequestPosItem::getPackFromDict(params->object("pack"));
+    return sendArrayRequest(requester, reqType, pack, params->object<StockBasicInf>("rspInfo"), params,
+                            std::move(answered));
 }
 
 void NetDataCenter::ParseStkStrikeDetail(ByteView frame, PackList &rspArray, int32_t &newPos,

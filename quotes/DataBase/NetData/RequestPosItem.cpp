@@ -119,6 +119,7 @@ base::Ref<RequestPosItem> RequestPosDict::initItem(int32_t key, const std::strin
     item->pos = -1;
     item->savedPos = -1;
     item->quotesDate = 0;
+    item->dayAfterDate = 0;
     item->isIdle = true;
     return item;
 }

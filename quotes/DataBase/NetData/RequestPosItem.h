@@ -32,6 +32,9 @@ public:
     double updateTick = 0;
     // The quotes date (yyyymmdd) on which the rows of a day's list were asked for; 0 before any.
     int32_t quotesDate = 0;
+    // A day's list started over on a reply from a trading day after this quotes date, one the
+    // client has not heard of yet: the rows it holds are of that later day. 0 when none.
+    int32_t dayAfterDate = 0;
     int32_t tag = 0;
     base::Ref<base::Object> obj;
 

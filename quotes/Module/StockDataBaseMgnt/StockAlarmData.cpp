@@ -47,8 +47,10 @@ bool sameAlarm(const StockAlarmInfo &a, const StockAlarmInfo &b) {
            a.todayExchange == b.todayExchange && a.todayRiseValid == b.todayRiseValid;
 }
 
-// Display field ids of the quote the edit screen shows.
-enum QuoteField { Last = 4, Change = 502, UpStop = 507, DownStop = 508, Turnover = 21 };
+// Display field ids of the quote the edit screen shows. The turnover rate is the day's, as the
+// detail screen's header shows it: the quote's volume over the circulating capital of the base
+// information (the list replies' own turnover field is never filled here).
+enum QuoteField { Last = 4, Change = 502, UpStop = 507, DownStop = 508, DayTurnoverRate = 519 };
 
 base::Dict currentAlarmDict(const StockAlarmInfo &alarm) {
     base::Dict dict{{"ALARMID", alarm.alarmID}, {"STOCKNAME", alarm.name}, {"STOCKCODE", alarm.code}};
@@ -421,5 +423,5 @@ base::Dict StockAlarmData::quoteDict() const {
             {"RATE", r.FormatValue(Change)},
             {"UPSTOP", r.FormatValue(UpStop)},
             {"DOWNSTOP", r.FormatValue(DownStop)},
-            {"TURNOVER", r.FormatValue(Turnover)}};
+            {"TURNOVER", r.FormatValue(DayTurnoverRate)}};
 }

@@ -244,6 +244,52 @@ TEST_F(SeriesEntryTest, ReplyMarksThePackIdleAndMovesItsPosition) {
     EXPECT_EQ(pack->pos, -1);
 }
 
+// A day's list whose reply ends before the position asked holds the next, shorter day: it starts
+// over, and its new day's rows go out under the request's own parameters, with those of the
+// requests the reply also answered, before any is answered. They are kept when the new quotes date
+// is heard of afterwards.
+TEST_F(SeriesEntryTest, AReplyFromAShorterDayAsksTheNewDaysRowsUnderItsOwnRequest) {
+    center->IO_QuotesDate = 20251203;
+    auto pack = packAt("SH600000", 40);
+    center->RequestStkStrikeDetail({}, pack);
+    const base::Ref<ReqParams> asked = lastRecord().reqParams;
+    EXPECT_FALSE(NetDataCenter::DayStartsOver(*asked));
+    center->ParseRspArray(2970, tickReply(0, ticks(3)), asked);
+    EXPECT_TRUE(NetDataCenter::DayStartsOver(*asked));
+    EXPECT_TRUE(pack->rspArray.empty());
+    EXPECT_EQ(pack->pos, -1);
+    EXPECT_EQ(lastType(), 2944) << "the quotes date is asked";
+
+    auto alsoAnswered = base::make<ReqParams>(*asked);
+    ASSERT_TRUE(center->RequestDayAgain({}, 2970, {alsoAnswered, asked}));
+    EXPECT_EQ(lastType(), 2970);
+    EXPECT_EQ(lastRecord().reqParams, asked);
+    EXPECT_EQ(lastRecord().replaced, std::vector<base::Ref<ReqParams>>{alsoAnswered});
+    EXPECT_EQ(lastBody(), Body().str("SH600000").i32(-1).i16(-30).bytes()) << "the day's latest rows";
+    EXPECT_FALSE(pack->isIdle);
+    for (const base::Ref<ReqParams> &params : {asked, alsoAnswered})
+        EXPECT_FALSE(NetDataCenter::DayStartsOver(*params));
+
+    center->ParseRspArray(2970, tickReply(5, ticks(3)), asked);
+    EXPECT_FALSE(NetDataCenter::DayStartsOver(*asked)) << "asked from no position";
+    EXPECT_EQ(pack->rspArray.size(), 3u);
+    EXPECT_EQ(pack->pos, 8);
+    center->RequestStkStrikeDetail({}, pack);
+    EXPECT_EQ(pack->rspArray.size(), 3u) << "the date is not known yet";
+    center->ParseRspArray(2970, tickReply(8, {}), lastRecord().reqParams);
+    center->IO_QuotesDate = 20251204;
+    center->RequestStkStrikeDetail({}, pack);
+    EXPECT_EQ(pack->rspArray.size(), 3u) << "the rows are the new date's";
+    EXPECT_EQ(lastBody(), Body().str("SH600000").i32(8).i16(30).bytes());
+
+    // A later turn starts the list again as before.
+    center->ParseRspArray(2970, tickReply(8, {}), lastRecord().reqParams);
+    center->IO_QuotesDate = 20251205;
+    center->RequestStkStrikeDetail({}, pack);
+    EXPECT_TRUE(pack->rspArray.empty());
+    EXPECT_EQ(lastBody(), Body().str("SH600000").i32(-1).i16(-30).bytes());
+}
+
 TEST_F(SeriesEntryTest, BigOrdersWithoutTheirRecordAreNotParsed) {
     auto pack = packAt("SH600000", 12);
     pack->isIdle = false;

@@ -4,6 +4,7 @@
 #include "Components/CMAlarmViewController/CMAlarmEditViewController.h"
 #include "Components/CMAlarmViewController/CMAlarmViewController.h"
 #include "Golden.h"
+#include "Module/DetailShowPanel/StockDetailViewController/StockDetailViewController.h"
 
 #include "DataBase/ComAPI.h"
 #include "ui/Alert.h"
@@ -514,6 +515,39 @@ TEST_F(AlarmFormTest, ANewAlarmOpensEmptyAndGoesOutOnceWithWhatWasSet) {
         EXPECT_EQ(threshold, -1.f);
     EXPECT_EQ(form(), nullptr) << "success returns to the list";
     EXPECT_EQ(alarmCodes(list), std::vector<std::string>{"SH600000"}) << "which asked again";
+}
+
+// The panel's 换手率 is the day's turnover as the detail screen's header shows it for the same
+// moment: the volume over the circulating capital of the base information.
+TEST_F(AlarmFormTest, ThePanelsTurnoverRateIsTheOneTheDetailScreenShows) {
+    CMAlarmViewController &list = open();
+    CMAlarmEditViewController &edit = newForm(list);
+    ui::TableView &table = edit.alarmEditView().mTableView();
+    table.scrollToRow({0, 0}, ui::ScrollPosition::Top, false);
+    table.layoutIfNeeded();
+    auto panel = std::dynamic_pointer_cast<CMAlarmMainPanelCell>(table.cellForRow({0, 0}));
+    ASSERT_TRUE(panel);
+    const int turnoverTag = 5;
+    const std::string formRate = panel->valueAtTag(turnoverTag)->text();
+    EXPECT_EQ(edit.alarmEditView().quoteDict()["TURNOVER"].stringValue(), formRate);
+    for (auto &popover : ui::Popover::visiblePopovers())
+        popover->dismiss(false);
+    app.runPending();
+
+    auto detail = base::make<StockDetailViewController>();
+    detail->SetStockCodeMarket("SH600000");
+    // The market screen's navigation, under the popover.
+    ui::NavigationController &market = *NavToolBarTest::nav;
+    market.push(detail, false);
+    app.runPending();
+    settle();
+    ASSERT_EQ(detail->stockPriceShowView()->nameLabel(0).text(), "换手");
+    const std::string detailRate = detail->stockPriceShowView()->valueLabel(0).text();
+    EXPECT_NE(detailRate, "0.00%") << "the market has traded";
+    EXPECT_EQ(formRate, detailRate);
+    market.pop(false);
+    app.runPending();
+    settle();
 }
 
 TEST_F(AlarmFormTest, AnAlarmOpenedFromItsRowChangesOnlyWhatWasChanged) {

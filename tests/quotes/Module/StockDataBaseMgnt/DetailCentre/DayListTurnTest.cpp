@@ -1,6 +1,6 @@
 // The day's lists of the detail screen across the server's day turn: a client that kept refreshing
-// through the close holds, once it knows the new quotes date, what a client started on the new day
-// holds.
+// through the close holds, from the first reply of the new day on, what a client started on the new
+// day holds.
 #include "DetailCentreFixture.h"
 
 #include "DataBase/NetData/IndexGXItem.h"
@@ -73,6 +73,8 @@ protected:
         const char *name;
         const char *code;
         bool level2;
+        // The type of the list's replies.
+        int type;
         std::function<Rows(StockDetailData &)> held;
     };
     // Each of the day's lists, as the detail screen holds it.
@@ -106,11 +108,11 @@ protected:
                                         [](std::ostream &out, const SeriesNumber &v) { out << v.value; });
         };
         return {
-            {"a stock's ticks", "SH600000", false, ticks},
-            {"a stock's big orders", "SH600000", false, stockOrders},
-            {"an index's big orders", "SH000001", false, marketOrders},
-            {"an index's rise/fall line", "SH000001", false, riseFallLine},
-            {"a stock's minute DDX", "SH600000", true, minuteDDX},
+            {"a stock's ticks", "SH600000", false, 2970, ticks},
+            {"a stock's big orders", "SH600000", false, 2976, stockOrders},
+            {"an index's big orders", "SH000001", false, 2977, marketOrders},
+            {"an index's rise/fall line", "SH000001", false, 2965, riseFallLine},
+            {"a stock's minute DDX", "SH600000", true, 2922, minuteDDX},
         };
     }
     // Opens the case's list at 14:40, refreshes it until it holds the day, and turns the market to
@@ -133,6 +135,32 @@ protected:
         refreshUntilStill(fresh, [&] { return c.held(fresh); });
         return c.held(fresh);
     }
+
+    // What the screen holds of the case's list whenever it hears a reply (the screen draws the list
+    // on each of them), once it has heard the list's own.
+    struct Heard {
+        bool listHeard = false;
+        // The list's own replies and failures.
+        int replies = 0;
+        int failures = 0;
+        std::vector<Rows> held;
+    };
+    void listen(const Case &c, StockDetailData &centre, Heard &heard) {
+        base::NotificationCenter::shared().addObserver(
+            listener, centre.observerName(), [&c, &centre, &heard](const base::Notification &n) {
+                const bool ours = int(n.userInfo.get(DataBase::NetDataNotify).intValue()) == c.type;
+                if (ours && n.userInfo.get(DataBase::NetDataFailed).boolValue())
+                    ++heard.failures;
+                else if (ours)
+                    ++heard.replies;
+                heard.listHeard = heard.listHeard || heard.replies > 0;
+                if (heard.listHeard)
+                    heard.held.push_back(c.held(centre));
+            });
+    }
+    void stopListening() { base::NotificationCenter::shared().removeObserver(listener.get()); }
+
+    base::Ref<base::Object> listener = base::make<base::Object>();
 };
 
 TEST_F(DayListTurnTest, ADaysListHoldsWhatAClientStartedOnTheNewDayHolds) {
@@ -157,20 +185,83 @@ TEST_F(DayListTurnTest, ADaysListHoldsWhatAClientStartedOnTheNewDayHolds) {
     }
 }
 
-// The quotes date is asked every 30 s; a list's own refresh shows the turn sooner, and neither it nor
-// the date waits for that refresh.
-TEST_F(DayListTurnTest, TheFirstReplyFromTheNewDayStartsTheListAgain) {
+// The quotes date is asked every 30 s; a list's own refresh shows the turn sooner, and neither the
+// new day's rows nor the date waits for the next refresh: the first reply the screen hears after the
+// turn already holds the new day's rows, and so does every reply after it, also once the new date is
+// known, never an empty list in between.
+TEST_F(DayListTurnTest, TheFirstReplyFromTheNewDayHoldsTheNewDaysRows) {
     for (const Case &c : dayLists()) {
         SCOPED_TRACE(c.name);
         StockDetailData *kept = nullptr;
         const Rows yesterday = openAndTurn(c, kept);
         ASSERT_FALSE(yesterday.empty());
+
+        Heard first;
+        listen(c, *kept, first);
+        kept->reqData(false);
+        settle();
+        stopListening();
+        EXPECT_EQ(db->IO_NetDataCenter()->IO_QuotesDate, NextDay) << "the date is asked at once";
+        EXPECT_EQ(first.replies, 1) << "the refresh's request ends once";
+        EXPECT_EQ(first.failures, 0);
+        ASSERT_FALSE(first.held.empty());
+        const Rows firstReply = first.held.front();
+
+        Heard after{.listHeard = true};
+        listen(c, *kept, after);
+        advance(UntilTheDateIsAsked);
         refreshUntilStill(*kept, [&] { return c.held(*kept); });
-        EXPECT_EQ(db->IO_NetDataCenter()->IO_QuotesDate, NextDay);
+        stopListening();
         const Rows turned = c.held(*kept);
 
         const Rows newDay = freshClientHolds(c);
+        ASSERT_FALSE(newDay.empty());
         ASSERT_NE(newDay, yesterday);
+        EXPECT_EQ(firstReply, newDay) << "at the first reply after the turn";
+        for (const Rows &held : first.held)
+            EXPECT_EQ(held, newDay) << "at a reply after the list's first";
+        for (const Rows &held : after.held)
+            EXPECT_EQ(held, newDay) << "at a reply once the new date is known";
+        EXPECT_EQ(turned, newDay);
+    }
+}
+
+// The new day's rows are asked under the request whose reply started the list over: when the server
+// refuses them, that request fails to the screen once, as any request that ends unanswered does,
+// and the next refresh asks for them again.
+TEST_F(DayListTurnTest, ARefusalOfTheNewDaysRowsEndsTheRequestOnce) {
+    for (const Case &c : dayLists()) {
+        SCOPED_TRACE(c.name);
+        StockDetailData *kept = nullptr;
+        ASSERT_FALSE(openAndTurn(c, kept).empty());
+
+        // The reply from the shorter day is held until the refusal of what comes after it is set.
+        quotes.addFault(peers::Fault::on(uint16_t(c.type)).delayed(-1));
+        const size_t asked = quotes.receivedCount(uint16_t(c.type));
+        Heard refused;
+        listen(c, *kept, refused);
+        kept->reqData(false);
+        ASSERT_TRUE(pumpUntil([&] { return quotes.receivedCount(uint16_t(c.type)) > asked; }));
+        quotes.addFault(peers::Fault::on(uint16_t(c.type)).withType(0));
+        quotes.resume();
+        settle();
+        stopListening();
+        EXPECT_EQ(quotes.receivedCount(uint16_t(c.type)), asked + 2) << "the new day's rows were asked";
+        EXPECT_EQ(refused.failures, 1);
+        EXPECT_EQ(refused.replies, 0) << "the empty list is never a reply";
+        EXPECT_TRUE(c.held(*kept).empty()) << "yesterday's rows are gone all the same";
+
+        Heard next;
+        listen(c, *kept, next);
+        kept->reqData(false);
+        settle();
+        stopListening();
+        EXPECT_EQ(next.replies, 1);
+        EXPECT_EQ(next.failures, 0);
+        const Rows turned = c.held(*kept);
+
+        const Rows newDay = freshClientHolds(c);
+        ASSERT_FALSE(newDay.empty());
         EXPECT_EQ(turned, newDay);
     }
 }
