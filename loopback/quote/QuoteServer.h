@@ -90,6 +90,10 @@ public:
     explicit QuoteServer(uint16_t port = 0, MarketFixture market = MarketFixture::standard());
     ~QuoteServer() override;
 
+    // The net fund flow (万) a fund-flow ranking sorts a security by at the current minute: field
+    // 17 the day's, 18 five days', 19 thirty days'; nothing for another field.
+    std::optional<double> fundFlowSortKey(const Security &security, int field) const;
+
     // A login or sync under a name not added is refused with result 1, one with a wrong password
     // with result 2.
     void addAccount(const std::string &name, const std::string &password, int64_t rights = AllRights);
@@ -221,7 +225,6 @@ private:
         std::array<int64_t, 3> day{}, week{}, month{};
     };
     void fillBoardFundFlow(QuoteRow &row) const;
-    std::optional<double> fundFlowSortKey(const Security &security, int field) const;
     const BoardFlows *boardFlows(const Security &board) const;
     // A class's members as ranked by one field and order: the first `sorted` in order, the rest in
     // no particular order.

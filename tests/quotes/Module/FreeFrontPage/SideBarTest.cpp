@@ -66,6 +66,23 @@ protected:
         return *panel->svCapitalChartV().dicData()->get("kContentData").array();
     }
     bool waiting() const { return panel->waitingAlert().superview() != nullptr; }
+    // The boards' net flows of a ranking field as the server has them now, largest first: the four
+    // inflows and the four outflows the chart shows, each with its board's name.
+    std::pair<std::vector<double>, std::vector<std::string>> serverRanking(int field) const {
+        std::vector<std::pair<double, std::string>> ranked;
+        for (const peers::Security &board : peers::MarketFixture::boards())
+            ranked.emplace_back(*quotes.fundFlowSortKey(board, field), board.name);
+        std::sort(ranked.begin(), ranked.end(),
+                  [](const auto &a, const auto &b) { return a.first > b.first; });
+        std::pair<std::vector<double>, std::vector<std::string>> out;
+        for (size_t i = 0; i < ranked.size(); ++i) {
+            if (i >= 4 && i + 4 < ranked.size())
+                continue;
+            out.first.push_back(ranked[i].first);
+            out.second.push_back(ranked[i].second);
+        }
+        return out;
+    }
     // The text over the empty chart; empty while none shows.
     std::string status() const {
         return panel->statusLabel().isHidden() ? std::string() : panel->statusLabel().text();
@@ -107,10 +124,10 @@ TEST_F(SideBarTest, TheDayShowsFourInflowAndFourOutflowBoards) {
     settle();
     EXPECT_EQ(listRequests(), (std::vector<ListRequest>{{105, 4096, 17, 0, 0, 4}, {105, 4096, 17, 1, 0, 4}}));
     ASSERT_TRUE(panel->svCapitalChartV().dicData());
-    EXPECT_EQ(values(content()), (std::vector<double>{23456, 12800, 8200, 3100, 0, -1200, -9200, -15800}));
-    EXPECT_EQ(names(content()), (std::vector<std::string>{"银行板块", "证券板块", "保险板块", "白酒板块",
-                                                          "汽车板块", "医药板块", "地产板块", "钢铁板块"}));
-    EXPECT_EQ(content()[0]["kStkCode"].stringValue(), "BI000101");
+    auto [netFlows, boardNames] = serverRanking(17);
+    ASSERT_EQ(netFlows.size(), 8u);
+    EXPECT_EQ(values(content()), netFlows);
+    EXPECT_EQ(names(content()), boardNames);
     EXPECT_EQ(panel->svCapitalChartV().axisY1UnitString(), "净额（单位：亿元）");
     EXPECT_EQ(panel->svCapitalChartV().digit(), 4);
     EXPECT_EQ(panel->svCapitalChartV().barLooks().size(), 8u);
@@ -136,8 +153,7 @@ TEST_F(SideBarTest, AnotherCycleIgnoresRepliesOfTheLastOne) {
     quotes.clearReceived();
     settle();
     ASSERT_TRUE(panel->svCapitalChartV().dicData());
-    EXPECT_EQ(values(content()),
-              (std::vector<double>{187648, 102400, 65600, 24800, 0, -9600, -73600, -126400}));
+    EXPECT_EQ(values(content()), serverRanking(19).first);
     EXPECT_FALSE(waiting());
 }
 
@@ -171,8 +187,7 @@ TEST_F(SideBarTest, TheMonthAsksWithItsOwnFieldAndTags) {
     panel->SVCycleTableViewClick(panel->popTblVCtrl(), cycleEntry(2));
     settle();
     EXPECT_EQ(listRequests(), (std::vector<ListRequest>{{105, 4096, 18, 0, 0, 4}, {105, 4096, 18, 1, 0, 4}}));
-    // The week's figures are the days' of boards three along, three times over.
-    EXPECT_EQ(values(content()).front(), 3 * 23456.0);
+    EXPECT_EQ(values(content()), serverRanking(18).first);
 }
 
 TEST_F(SideBarTest, ChartDataFromThePairOfReplies) {
