@@ -4,6 +4,7 @@
 // with 总手, 现手 and the minutes, the order queues with their levels, 龙虎盘 with 总手, the DDE list's
 // DDX with the DDX panes, 量比 with the volumes, the fund flows with 总额, and the day candle with
 // the record at the close.
+#include "ServerReply.h"
 #include "peers/RawClient.h"
 
 #include "DataBase/ComAPI.h"
@@ -21,17 +22,6 @@ using peers::QuoteServer;
 using peers::Security;
 
 namespace {
-
-// A reply body read field by field.
-struct Body {
-    std::vector<uint8_t> bytes;
-    uint32_t pos = 0;
-    int num(int width) { return int(ComAPI::ReadNum(bytes, pos, width)); }
-    int32_t i32() { return ComAPI::ReadInt(bytes, pos); }
-    int32_t i24() { return ComAPI::ReadInt24(bytes, pos); }
-    std::string str() { return ComAPI::ReadString(bytes, pos); }
-    bool atEnd() const { return pos >= bytes.size(); }
-};
 
 // The dynamic info (2940) of a stock.
 struct Dynamic {
@@ -67,14 +57,7 @@ protected:
         ask(2936, login);
     }
 
-    Body ask(uint16_t type, const base::Data &body) {
-        client.send(1, type, body);
-        std::optional<std::vector<uint8_t>> frame = client.frame();
-        EXPECT_TRUE(frame) << "no reply to " << type;
-        Body reply{frame.value_or(std::vector<uint8_t>(NTDataPageHead::Size))};
-        reply.pos = NTDataPageHead::read(reply.bytes)->headerLength();
-        return reply;
-    }
+    Body ask(uint16_t type, const base::Data &body) { return ::ask(client, type, body); }
     static base::Data codeBody(const std::string &code) {
         base::Data body;
         ComAPI::WriteString(body, code);

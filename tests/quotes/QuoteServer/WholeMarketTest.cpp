@@ -1,3 +1,4 @@
+#include "ServerReply.h"
 #include "peers/RawClient.h"
 
 #include "DataBase/ComAPI.h"
@@ -16,15 +17,6 @@ using peers::QuoteServer;
 using peers::Security;
 
 namespace {
-
-// A reply body read field by field.
-struct Body {
-    std::vector<uint8_t> bytes;
-    uint32_t pos = 0;
-    int num(int width) { return int(ComAPI::ReadNum(bytes, pos, width)); }
-    int32_t i32() { return ComAPI::ReadInt(bytes, pos); }
-    std::string str() { return ComAPI::ReadString(bytes, pos); }
-};
 
 // A list row's fixed part; the optional groups are skipped by asking for none.
 struct ListRow {
@@ -47,14 +39,7 @@ protected:
     }
     void SetUp() override { server->setMarketMinute(MarketFixture::CloseMinute); }
 
-    Body ask(uint16_t type, const base::Data &body) {
-        client.send(1, type, body);
-        std::optional<std::vector<uint8_t>> frame = client.frame();
-        EXPECT_TRUE(frame) << "no reply to " << type;
-        Body reply{frame.value_or(std::vector<uint8_t>(NTDataPageHead::Size))};
-        reply.pos = NTDataPageHead::read(reply.bytes)->headerLength();
-        return reply;
-    }
+    Body ask(uint16_t type, const base::Data &body) { return ::ask(client, type, body); }
     // The whole class, page after page as the replies' size allows.
     ListPage whole(int classID, int sortField = 0, int order = 0) {
         ListPage all = page(classID, sortField, order, 0, 500);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "peers/RawClient.h"
+
+#include "DataBase/ComAPI.h"
+#include "DataBase/NTDataPageHead.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// A reply body of the loopback quote server read field by field, from behind its frame header.
+struct Body {
+    std::vector<uint8_t> bytes;
+    uint32_t pos = 0;
+    int num(int width) { return int(ComAPI::ReadNum(bytes, pos, width)); }
+    int32_t i32() { return ComAPI::ReadInt(bytes, pos); }
+    int32_t i24() { return ComAPI::ReadInt24(bytes, pos); }
+    std::string str() { return ComAPI::ReadString(bytes, pos); }
+    bool atEnd() const { return pos >= bytes.size(); }
+};
+
+// Sends one request and reads its reply; a missing reply fails the test and reads as empty.
+inline Body ask(RawClient &client, uint16_t type, const base::Data &body) {
+    client.send(1, type, body);
+    std::optional<std::vector<uint8_t>> frame = client.frame();
+    EXPECT_TRUE(frame) << "no reply to " << type;
+    Body reply{frame.value_or(std::vector<uint8_t>(NTDataPageHead::Size))};
+    reply.pos = NTDataPageHead::read(reply.bytes)->headerLength();
+    return reply;
+}
