@@ -77,9 +77,9 @@ std::vector<Candle> groupDays(int ktype, const std::vector<Candle> &days) {
 
 // The minute candles of one day up to its slot `lastSlot`: each closes a run of `step` trading
 // minutes of the day's path, the runs of the volume and amount adding up to the day's.
-std::vector<Candle> dayMinuteCandles(const Candle &day, int step, int lastSlot) {
+std::vector<Candle> dayMinuteCandles(const Security &security, const Candle &day, int step, int lastSlot) {
     std::vector<Candle> out;
-    DayPath path(day);
+    DayPath path(security, day);
     for (int first = 0; first <= lastSlot; first += step) {
         int last = std::min(first + step - 1, lastSlot);
         Candle c;
@@ -114,7 +114,7 @@ std::vector<Candle> MarketFixture::candles(const Security &security, int ktype, 
         for (const Candle &day : dayCandles(security, 0, MinuteHistoryDays)) {
             int lastSlot = day.time == quotesDate_ ? minute_ : CloseMinute;
             std::vector<Candle> minutes =
-                dayMinuteCandles(dayCandle(security, day.time), minutesPerCandle(ktype), lastSlot);
+                dayMinuteCandles(security, dayCandle(security, day.time), minutesPerCandle(ktype), lastSlot);
             all.insert(all.end(), minutes.begin(), minutes.end());
         }
     }
@@ -132,8 +132,8 @@ std::vector<MinutePoint> MarketFixture::minutes(const Security &security) const 
         return out;
     int32_t date = today.front().time;
     int64_t total = 0, amount = 0;
-    for (const Candle &c :
-         dayMinuteCandles(dayCandle(security, date), 1, date == quotesDate_ ? minute_ : CloseMinute)) {
+    for (const Candle &c : dayMinuteCandles(security, dayCandle(security, date), 1,
+                                            date == quotesDate_ ? minute_ : CloseMinute)) {
         total += c.volume;
         amount += int64_t(c.close) * c.volume;
         out.push_back({slotTime(int(out.size())), c.close, int32_t(total),

@@ -1,5 +1,7 @@
 #include "loopback/market/QuoteRow.h"
 
+#include "loopback/market/MarketModel.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -89,11 +91,15 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
                    (slot > 0 ? MarketFixture::volumeUpTo(day.volume, slot - 1) : 0);
     row.lastDeal -= 2 * (row.lastDeal / 4);
     row.liangbi = int16_t(50 + today % 250);
-    // An index's turnover is its whole market's: about 1 % of the circulating shares a day, not
-    // the market's volume over the index's own share count.
-    int64_t traded = security.type == MarketFixture::IndexType ? int64_t(day.volume) * 100 : row.circulated;
-    row.huanshou = int16_t(std::min<int32_t>(percent100(q.volume, traded), INT16_MAX));
-    DayPath path(day);
+    // An index's or a board's turnover is its members': their volume over their circulating shares.
+    // Another index's is its whole market's: about 1 % of the circulating shares a day.
+    const MemberTotals::Totals *members = market.memberTotals().of(security);
+    int64_t volume = members ? members->volume : q.volume;
+    int64_t traded = members                                     ? members->circulated
+                     : security.type == MarketFixture::IndexType ? int64_t(day.volume) * 100
+                                                                 : row.circulated;
+    row.huanshou = int16_t(std::min<int32_t>(percent100(volume, traded), INT16_MAX));
+    DayPath path(security, day);
     int32_t before = path.price(std::max(slot - SpeedMinutes, 0));
     row.speed = int16_t(percent100(q.last - before, before));
     OrderBook book = QuoteRow::book(market, security);
