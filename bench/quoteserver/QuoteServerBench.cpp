@@ -69,7 +69,20 @@ void BM_Page(benchmark::State &state) {
         state.counters["vs_50_rows"] = perPage / smallClassSeconds[moving];
 }
 
+// The market moving one trading minute: every security's quote of the minute made anew, as the live
+// server does before its first reply of each minute.
+void BM_Step(benchmark::State &state) {
+    double seconds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        server().stepDay();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["ms_per_step"] = seconds / double(state.iterations()) * 1000;
+}
+
 } // namespace
 
 // Arguments: class id, whether the market moves (and the ranking is made anew) before each page.
 BENCHMARK(BM_Page)->Args({ShanghaiB, 0})->Args({AllShares, 0})->Args({ShanghaiB, 1})->Args({AllShares, 1});
+BENCHMARK(BM_Step);

@@ -83,7 +83,7 @@ void TradeTotals::add(const Trade &trade) {
 }
 
 DayTrades::DayTrades(const Security &security, const Candle &day)
-    : day_(day), path_(day),
+    : day_(day), path_(DayPath::everyMinute(security, day)),
       seed_(uint64_t(MarketFixture::noise(security.fullCode(), day.time ^ 0x7265636F)) << 32 |
             MarketFixture::noise(security.fullCode(), day.close)) {
     kind_.type = security.type;
@@ -313,16 +313,15 @@ int64_t DayRecords::fiveDayVolume(const Security &security, int32_t date,
     return volume;
 }
 
-std::shared_ptr<const std::vector<Candle>>
-DayRecords::pastDays(const Security &security, int32_t date,
-                     const std::function<std::vector<Candle>()> &make) {
+std::shared_ptr<const PastDays> DayRecords::pastDays(const Security &security, int32_t date,
+                                                     const std::function<PastDays()> &make) {
     {
         std::lock_guard lock(mutex_);
         Entry &e = entry(security, date);
         if (e.past)
             return e.past;
     }
-    auto past = std::make_shared<const std::vector<Candle>>(make());
+    auto past = std::make_shared<const PastDays>(make());
     std::lock_guard lock(mutex_);
     entry(security, date).past = past;
     return past;

@@ -160,6 +160,14 @@ struct DaySummary {
     TradeTotals totals() const;
 };
 
+// The days before a day as the list rows read them: their candles, each one's inflow and outflow
+// (万) and the sums of their DDX and DDY. They do not change while the day goes on.
+struct PastDays {
+    std::vector<Candle> candles;
+    std::vector<std::pair<int32_t, int32_t>> flows;
+    int64_t ddx = 0, ddy = 0;
+};
+
 // The records of a market's securities: the totals of each at the minute quotes ask for, extended
 // minute by minute (all the market's quotes move together), and the whole record of the few
 // securities whose trades are read (ticks, big orders, level-2 series, minutes). Shared by the
@@ -174,9 +182,9 @@ public:
     DayRecordView record(const Security &security, int32_t date, int minute);
     // The volume of the five days before the day, kept with the day's totals.
     int64_t fiveDayVolume(const Security &security, int32_t date, const std::function<int64_t()> &sum);
-    // The day candles before the day that the list rows read (made by `make`), kept with it.
-    std::shared_ptr<const std::vector<Candle>> pastDays(const Security &security, int32_t date,
-                                                        const std::function<std::vector<Candle>()> &make);
+    // What the list rows read of the days before the day (made by `make`), kept with it.
+    std::shared_ptr<const PastDays> pastDays(const Security &security, int32_t date,
+                                             const std::function<PastDays()> &make);
 
     // The whole day's figures of a past (or any) day, from a store for the whole process.
     static DaySummary summary(const Security &security, const Candle &day);
@@ -189,7 +197,7 @@ private:
         DayTrades::Cursor cursor;
         TradeTotals totals; // through cursor.next - 1
         int64_t fiveDays = -1;
-        std::shared_ptr<const std::vector<Candle>> past;
+        std::shared_ptr<const PastDays> past;
         std::shared_ptr<DayRecord> record;
         uint64_t used = 0;
     };

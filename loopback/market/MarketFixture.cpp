@@ -1,6 +1,7 @@
 #include "loopback/market/MarketFixture.h"
 
 #include "loopback/market/DayRecord.h"
+#include "loopback/market/MarketModel.h"
 
 #include "DataBase/ComAPI.h"
 #include "base/Str.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <tuple>
 
 namespace peers {
 
@@ -75,6 +77,8 @@ int32_t madeClose(const Security &security, int32_t date) {
 // the limits of the day before's made-up close. The base price lies within the limits of any made-up
 // close, so each close lies within the limits of the one before, whichever of the two that was.
 int32_t closeOf(const Security &security, int32_t date) {
+    if (MarketModel::draws(security))
+        return MarketModel::close(security, date);
     int32_t made = madeClose(security, date);
     MarketFixture::PriceLimits limits = MarketFixture::limitsOf(madeClose(security, weekdayBefore(date)));
     return made >= limits.down && made <= limits.up ? made : security.closePrice;
@@ -89,6 +93,23 @@ int32_t beforeEvents(const Security &security, int32_t date, int32_t price) {
         p = p * (1 + (it->give + it->pei) / 10000.0) +
             (it->profit - double(it->peiPrice) * it->pei / 10000) * unit;
     return int32_t(std::lround(p));
+}
+
+// Whether ex-rights events after a date change the prices its day shows.
+bool adjustedOn(const Security &security, int32_t date) {
+    return !MarketFixture::exrights(security).empty() && beforeEvents(security, date, 1000000) != 1000000;
+}
+
+// A price the model drew for a day as the day's candles show it: before an ex-rights event with its
+// gap, within the limits of the day before's close as they show it (but the close, which lies
+// within them already).
+int32_t adjusted(const Security &security, int32_t date, int32_t price, bool close) {
+    price = beforeEvents(security, date, price);
+    if (close)
+        return price;
+    MarketFixture::PriceLimits limits =
+        MarketFixture::limitsOf(beforeEvents(security, date, closeOf(security, weekdayBefore(date))));
+    return std::clamp(price, limits.down, limits.up);
 }
 
 bool isMarketIndex(const Security &security) {
@@ -114,20 +135,31 @@ int32_t MarketFixture::priceScale(int decimal) {
 
 Candle MarketFixture::dayCandle(const Security &security, int32_t date) {
     uint32_t noise = MarketFixture::noise(security.fullCode(), date);
-    PriceLimits limits = limitsOf(beforeEvents(security, date, closeOf(security, weekdayBefore(date))));
     Candle candle;
     candle.time = date;
-    candle.open =
-        std::clamp(beforeEvents(security, date, around(security.closePrice, noise)), limits.down, limits.up);
-    candle.close = beforeEvents(security, date, closeOf(security, date));
-    int32_t top = std::max(candle.open, candle.close), bottom = std::min(candle.open, candle.close);
-    // The day's range reaches up to 2.5 % beyond the open and the close on either side, as far as the
-    // limits let it.
-    int32_t reach = top / 40;
-    candle.high =
-        std::min(top + int32_t(noise % 7) + reach * int32_t(noise >> 20 & 15) / 15, std::max(limits.up, top));
-    candle.low = std::max({bottom - int32_t(noise % 5) - reach * int32_t(noise >> 24 & 15) / 15,
-                           std::min(limits.down, bottom), 1});
+    if (MarketModel::draws(security)) {
+        ModelDay::Range range = ModelDay::range(security, date);
+        if (adjustedOn(security, date))
+            range = {adjusted(security, date, range.open, false), adjusted(security, date, range.high, false),
+                     adjusted(security, date, range.low, false), adjusted(security, date, range.close, true)};
+        candle.open = range.open;
+        candle.close = range.close;
+        candle.high = std::max(range.high, range.close);
+        candle.low = std::min(range.low, range.close);
+    } else {
+        PriceLimits limits = limitsOf(beforeEvents(security, date, closeOf(security, weekdayBefore(date))));
+        candle.open = std::clamp(beforeEvents(security, date, around(security.closePrice, noise)),
+                                 limits.down, limits.up);
+        candle.close = beforeEvents(security, date, closeOf(security, date));
+        int32_t top = std::max(candle.open, candle.close), bottom = std::min(candle.open, candle.close);
+        // The day's range reaches up to 2.5 % beyond the open and the close on either side, as far as
+        // the limits let it.
+        int32_t reach = top / 40;
+        candle.high = std::min(top + int32_t(noise % 7) + reach * int32_t(noise >> 20 & 15) / 15,
+                               std::max(limits.up, top));
+        candle.low = std::max({bottom - int32_t(noise % 5) - reach * int32_t(noise >> 24 & 15) / 15,
+                               std::min(limits.down, bottom), 1});
+    }
     if (isMarketIndex(security)) {
         // A main index's whole market: 3 to 8 亿手 a day at 10 to 15 元 a share, so 3,000 to
         // 12,000 亿元 (amounts are in 万).
@@ -150,7 +182,19 @@ MarketFixture::PriceLimits MarketFixture::limitsOf(int32_t previousClose) {
     return {int32_t((close * 11 + 5) / 10), int32_t((close * 9 + 5) / 10)};
 }
 
-DayPath::DayPath(const Candle &day) {
+DayPath::DayPath(const Security &security, const Candle &day) {
+    if (MarketModel::draws(security)) {
+        // The model's minutes, an index the mean of its members at each (MarketModel.h).
+        std::shared_ptr<const ModelDay> model = ModelDay::of(security, day.time);
+        if (!adjustedOn(security, day.time)) {
+            model_ = std::move(model);
+            return;
+        }
+        for (int slot = 0; slot < MarketFixture::MinutesPerDay; ++slot)
+            prices_.push_back(
+                adjusted(security, day.time, model->price(slot), slot == MarketFixture::CloseMinute));
+        return;
+    }
     uint32_t noise = MarketFixture::noise(base::str::format("%d:%d", day.time, day.open), day.close);
     size_t highKnot = 1 + noise % (Segments - 1);
     size_t lowKnot = 1 + (noise >> 8) % (Segments - 1);
@@ -167,14 +211,50 @@ DayPath::DayPath(const Candle &day) {
     knots_[lowKnot] = day.low;
 }
 
+std::pair<int32_t, int32_t> DayPath::extremes(int lastSlot) const {
+    if (model_) {
+        ModelDay::Extremes found = model_->extremes(lastSlot);
+        return {found.high, found.low};
+    }
+    int32_t high = price(0), low = high;
+    for (int slot = 1; slot <= lastSlot; ++slot) {
+        high = std::max(high, price(slot));
+        low = std::min(low, price(slot));
+    }
+    return {high, low};
+}
+
+DayPath DayPath::everyMinute(const Security &security, const Candle &day) {
+    if (!MarketModel::draws(security))
+        return DayPath(security, day);
+    DayPath out;
+    ModelDay model(security, day.time);
+    bool adjust = adjustedOn(security, day.time);
+    out.prices_.reserve(MarketFixture::MinutesPerDay);
+    for (int slot = 0; slot < MarketFixture::MinutesPerDay; ++slot) {
+        int32_t price = model.price(slot);
+        out.prices_.push_back(adjust ? adjusted(security, day.time, price, slot == MarketFixture::CloseMinute)
+                                     : price);
+    }
+    return out;
+}
+
 int32_t DayPath::price(int slot) const {
+    if (model_)
+        return model_->price(slot);
+    if (!prices_.empty())
+        return prices_[size_t(std::clamp(slot, 0, int(prices_.size()) - 1))];
     size_t k = std::min(size_t(std::max(slot, 0) / SegmentMinutes), Segments - 1);
     int32_t from = knots_[k], to = knots_[k + 1];
     return from + int32_t(int64_t(to - from) * (slot - int(k) * SegmentMinutes) / SegmentMinutes);
 }
 
+std::vector<Security> realSecurities() {
+    return {std::begin(RealSecurities), std::end(RealSecurities)};
+}
+
 MarketFixture MarketFixture::standard(int generated) {
-    std::vector<Security> securities(std::begin(RealSecurities), std::end(RealSecurities));
+    std::vector<Security> securities = realSecurities();
     for (int i = 1; i <= generated; ++i) {
         std::string number = base::str::format("%02d", i);
         securities.push_back({"SH", "6090" + number, "沪模拟" + number, "HMN" + number, 1, 2, 500 + 37 * i});
@@ -244,6 +324,11 @@ void MarketFixture::refreshQuotes() {
     for (const Security &security : securities())
         days->push_back({computeQuote(security), computePreviousClose(security)});
     days_ = std::move(days);
+    memberTotals_ = MarketModel::totals(*this);
+}
+
+const MemberTotals &MarketFixture::memberTotals() const {
+    return *memberTotals_;
 }
 
 std::vector<Security> MarketFixture::codeTableSecurities(std::string_view prefix) const {
@@ -274,14 +359,9 @@ Candle MarketFixture::todayCandle(const Security &security) const {
     if (minute_ == CloseMinute)
         return day;
     Candle now = day;
-    now.high = now.low = day.open;
-    DayPath path(day);
-    for (int slot = 0; slot <= minute_; ++slot) {
-        int32_t price = path.price(slot);
-        now.high = std::max(now.high, price);
-        now.low = std::min(now.low, price);
-        now.close = price;
-    }
+    DayPath path(security, day);
+    std::tie(now.high, now.low) = path.extremes(minute_);
+    now.close = path.price(minute_);
     // The day's trades so far, which reach the whole day's volume and amount at the close.
     TradeTotals traded = records_->totals(security, quotesDate_, minute_);
     now.volume = int32_t(traded.volume);

@@ -10,11 +10,14 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace peers {
 
 class DayRecords;
+struct MemberTotals;
+class ModelDay;
 
 struct Security {
     std::string market; // "SH", "SZ"
@@ -69,16 +72,26 @@ struct MinutePoint {
 };
 
 // The prices of a day's trading minutes: from the open to the close through a knot every 20
-// minutes, wandering within the day's range and touching its high and its low.
+// minutes, wandering within the day's range and touching its high and its low. A security the
+// market model draws (MarketModel.h) takes its knots from the model, so that an index is the mean
+// of its members at every minute.
 class DayPath {
 public:
-    explicit DayPath(const Candle &day);
+    DayPath(const Security &security, const Candle &day);
     int32_t price(int slot) const;
+    // The highest and the lowest price of the slots up to `lastSlot`.
+    std::pair<int32_t, int32_t> extremes(int lastSlot) const;
+    // The same path with every minute's price worked out at once, for a reader of all of them (a
+    // model's price costs far more than a look-up), without keeping the model's day.
+    static DayPath everyMinute(const Security &security, const Candle &day);
 
 private:
+    DayPath() = default;
     static constexpr size_t Segments = 12;
     static constexpr int SegmentMinutes = 20;
     std::array<int32_t, Segments + 1> knots_{};
+    std::shared_ptr<const ModelDay> model_; // when the model draws the prices
+    std::vector<int32_t> prices_;           // every minute's, once worked out or adjusted for ex-rights
 };
 
 // The market the loopback quote server serves: real Shanghai and Shenzhen securities with their
@@ -135,6 +148,9 @@ public:
     // The net value of a fund, at four decimals.
     static int32_t fundNetValue(const Security &fund);
     MarketFixture(std::vector<Security> securities, int32_t quotesDate);
+    // The members' volume and circulating shares of each index and board at the current minute
+    // (MarketModel.h).
+    const MemberTotals &memberTotals() const;
 
     const std::vector<Security> &securities() const { return listing_->securities; }
     std::vector<Security> market(std::string_view prefix) const;
@@ -222,6 +238,7 @@ private:
     std::shared_ptr<const Listing> listing_;
     std::shared_ptr<const std::vector<SecurityDay>> days_; // by position in the listing
     std::shared_ptr<DayRecords> records_;
+    std::shared_ptr<const MemberTotals> memberTotals_;
     int32_t quotesDate_;
     int32_t historyStart_ = DefaultHistoryStart;
     int minute_ = CloseMinute;

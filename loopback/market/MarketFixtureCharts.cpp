@@ -106,7 +106,7 @@ std::vector<TradeTotals> minuteTotals(const MarketFixture &market, const Securit
 std::vector<Candle> dayMinuteCandles(const MarketFixture &market, const Security &security, const Candle &day,
                                      int step, int lastSlot) {
     std::vector<Candle> out;
-    DayPath path(day);
+    DayPath path(security, day);
     std::vector<TradeTotals> totals = minuteTotals(market, security, day, lastSlot);
     auto volumeThrough = [&](int slot) { return slot < 0 ? 0 : totals[size_t(slot)].volume; };
     auto amountThrough = [&](int slot) {
@@ -161,7 +161,7 @@ std::vector<MinutePoint> MarketFixture::minutes(const Security &security) const 
         return out;
     int32_t date = today.front().time;
     Candle day = dayCandle(security, date);
-    DayPath path(day);
+    DayPath path(security, day);
     // Each minute's price is its last trade's; the total volume and the average price those of the
     // day's trades so far (the average Σ price × volume over the volume, rounded).
     for (const TradeTotals &totals :

@@ -2,9 +2,13 @@
 // more securities of every other kind the client shows.
 #include "loopback/market/MarketFixture.h"
 
+#include "loopback/market/MarketModel.h"
+
 #include "PYMethod.h"
 #include "base/Str.h"
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 
 namespace peers {
@@ -136,7 +140,46 @@ std::string generatedName(uint32_t seed, uint32_t i, const char *suffix) {
     return name + Businesses[n] + suffix;
 }
 
+// The generated shares of the whole market after the real ones, named (and priced) from the seed
+// when `named`; the codes are the same whatever the seed.
+std::vector<Security> generatedShares(const std::vector<Security> &real, uint32_t seed, bool named) {
+    std::set<std::string> taken;
+    for (const Security &security : real)
+        taken.insert(security.fullCode());
+    std::vector<Security> securities;
+    uint32_t count = 0;
+    for (const CodeRun &run : StockRuns) {
+        for (int i = 0, number = run.first; i < run.count; ++number) {
+            Security security{run.market, base::str::format("%06d", number), "", "", run.type, run.decimal,
+                              0};
+            if (!taken.insert(security.fullCode()).second)
+                continue;
+            if (named) {
+                security.name = generatedName(seed, count, run.suffix);
+                security.pinyin = PYMethod::getPinYin(security.name);
+                security.closePrice =
+                    run.closeLow + int32_t(MarketFixture::noise(security.fullCode(), int32_t(seed)) %
+                                           uint32_t(run.closeSpan));
+            }
+            ++count;
+            securities.push_back(std::move(security));
+            ++i;
+        }
+    }
+    return securities;
+}
+
 } // namespace
+
+std::vector<Security> MarketModel::wholeMarketStocks() {
+    std::vector<Security> stocks;
+    std::vector<Security> real = realSecurities();
+    std::copy_if(real.begin(), real.end(), std::back_inserter(stocks),
+                 [](const Security &s) { return s.type == MarketFixture::StockType; });
+    std::vector<Security> generated = generatedShares(real, 0, false);
+    stocks.insert(stocks.end(), generated.begin(), generated.end());
+    return stocks;
+}
 
 std::vector<Security> MarketFixture::boards() {
     return {std::begin(Boards), std::end(Boards)};
@@ -168,25 +211,9 @@ int32_t MarketFixture::fundNetValue(const Security &fund) {
 }
 
 MarketFixture MarketFixture::whole(uint32_t seed) {
-    std::vector<Security> securities = standard(0).securities();
-    std::set<std::string> taken;
-    for (const Security &security : securities)
-        taken.insert(security.fullCode());
-    uint32_t named = 0;
-    for (const CodeRun &run : StockRuns) {
-        for (int i = 0, number = run.first; i < run.count; ++number) {
-            Security security{run.market, base::str::format("%06d", number), "", "", run.type, run.decimal,
-                              0};
-            if (!taken.insert(security.fullCode()).second)
-                continue;
-            security.name = generatedName(seed, named++, run.suffix);
-            security.pinyin = PYMethod::getPinYin(security.name);
-            security.closePrice =
-                run.closeLow + int32_t(noise(security.fullCode(), int32_t(seed)) % uint32_t(run.closeSpan));
-            securities.push_back(std::move(security));
-            ++i;
-        }
-    }
+    std::vector<Security> securities = realSecurities();
+    std::vector<Security> generated = generatedShares(securities, seed, true);
+    securities.insert(securities.end(), generated.begin(), generated.end());
     securities.insert(securities.end(), std::begin(OtherSecurities), std::end(OtherSecurities));
     securities.insert(securities.end(), std::begin(Boards), std::end(Boards));
     // One stock does not trade today.

@@ -1,6 +1,7 @@
 #include "loopback/market/MarketSeries.h"
 
 #include "loopback/market/DayRecord.h"
+#include "loopback/market/MarketModel.h"
 
 #include <algorithm>
 #include <climits>
@@ -58,6 +59,14 @@ std::vector<Security> MarketSeries::members(std::string_view prefix) const {
     return found;
 }
 
+std::vector<Security> MarketSeries::membersOf(const Security &index) const {
+    std::vector<Security> found;
+    for (const Security &security : market_.securities())
+        if (MarketModel::isMember(index, security))
+            found.push_back(security);
+    return found;
+}
+
 const Security *MarketSeries::indexOf(std::string_view prefix) const {
     for (const Security &security : market_.securities())
         if (security.market == prefix && security.type == IndexType)
@@ -66,7 +75,7 @@ const Security *MarketSeries::indexOf(std::string_view prefix) const {
 }
 
 std::optional<MarketSeries::RiseFallCount> MarketSeries::riseFallCount(const Security &index) const {
-    std::vector<Security> stocks = members(index.market);
+    std::vector<Security> stocks = membersOf(index);
     std::vector<MinutePoint> minutes = market_.minutes(index);
     if (stocks.empty() || minutes.empty())
         return std::nullopt;
@@ -74,9 +83,11 @@ std::optional<MarketSeries::RiseFallCount> MarketSeries::riseFallCount(const Sec
     int64_t circulated = 0, total = 0;
     for (const Security &stock : stocks) {
         int32_t last = market_.quote(stock).last, close = market_.previousClose(stock);
+        if (last <= 0)
+            continue; // not traded today: neither up nor down
         (last > close ? count.rise : last < close ? count.fall : count.plane)++;
-        // Shares in 亿, made up per stock.
-        int64_t shares = 5 + MarketFixture::noise(stock.fullCode(), 1) % 195;
+        // Shares in 亿.
+        int64_t shares = MarketModel::circulatedLots(stock) / 1000000;
         int64_t value = int64_t(last) * shares / MarketFixture::priceScale(stock.decimal);
         circulated += value;
         total += value * (100 + MarketFixture::noise(stock.fullCode(), 2) % 80) / 100;
@@ -96,38 +107,41 @@ std::optional<MarketSeries::RiseFallCount> MarketSeries::riseFallCount(const Sec
 }
 
 std::vector<int8_t> MarketSeries::riseFallLine(const Security &index) const {
-    std::vector<Security> stocks = members(index.market);
+    std::vector<Security> stocks = membersOf(index);
     std::vector<MinutePoint> minutes = market_.minutes(index);
     if (stocks.empty())
         return {};
     std::vector<int> balance(minutes.size());
+    int traded = 0;
     for (const Security &stock : stocks) {
         std::vector<MinutePoint> own = market_.minutes(stock);
+        if (own.empty())
+            continue; // not traded today
+        ++traded;
         int32_t close = market_.previousClose(stock);
         for (size_t i = 0; i < balance.size() && i < own.size(); ++i)
             balance[i] += own[i].price > close ? 1 : own[i].price < close ? -1 : 0;
     }
     std::vector<int8_t> line;
     for (int b : balance)
-        line.push_back(int8_t(b * 100 / int(stocks.size())));
+        line.push_back(int8_t(b * 100 / std::max(traded, 1)));
     return line;
 }
 
 std::vector<MarketSeries::Contribution> MarketSeries::contributions(std::string_view prefix,
                                                                     int orderType) const {
     const Security *index = indexOf(prefix);
-    std::vector<Security> stocks = members(prefix);
-    if (!index || stocks.empty())
+    std::vector<Security> stocks = index ? membersOf(*index) : std::vector<Security>();
+    if (stocks.empty())
         return {};
-    int64_t closes = 0;
-    for (const Security &stock : stocks)
-        closes += market_.previousClose(stock);
-    int64_t indexClose = market_.previousClose(*index);
     std::vector<Contribution> rows;
     for (const Security &stock : stocks) {
         int32_t last = market_.quote(stock).last, close = market_.previousClose(stock);
-        // A price-weighted index: each member moves it by its own price change.
-        auto points = int32_t(int64_t(last - close) * indexClose / closes);
+        // The index is its base times the mean of its members' prices over their base prices
+        // (MarketModel.h): each member moves it by its own change over its base price.
+        auto points = last > 0 ? int32_t(std::lround(double(last - close) * index->closePrice /
+                                                     (double(stock.closePrice) * double(stocks.size()))))
+                               : 0;
         rows.push_back({stock.fullCode(), stock.name, points, int16_t(riseOf(last, close, 2))});
     }
     std::sort(rows.begin(), rows.end(), [](const Contribution &a, const Contribution &b) {
@@ -363,10 +377,10 @@ std::vector<MarketSeries::FundOwners> MarketSeries::fundOwners(const Security &f
 }
 
 size_t MarketSeries::industryBoard(const Security &stock, size_t boardCount) {
-    // The first board is the banks'.
+    // The first board is the banks'. The two shares of a pair (MarketModel.h) share their boards.
     if (stock.name.find("银行") != std::string::npos)
         return 0;
-    return 1 + MarketFixture::noise(stock.fullCode(), 5) % (boardCount - 1);
+    return 1 + MarketFixture::noise(MarketModel::pairKey(stock), 5) % (boardCount - 1);
 }
 
 std::vector<size_t> MarketSeries::boardsOf(const Security &stock, size_t boardCount) {
@@ -374,7 +388,7 @@ std::vector<size_t> MarketSeries::boardsOf(const Security &stock, size_t boardCo
         return {};
     size_t others = boardCount - 1;
     size_t industry = industryBoard(stock, boardCount);
-    size_t theme = 1 + MarketFixture::noise(stock.fullCode(), 6) % others;
+    size_t theme = 1 + MarketFixture::noise(MarketModel::pairKey(stock), 6) % others;
     if (theme == industry)
         theme = 1 + theme % others;
     return {industry, theme};

@@ -18,7 +18,9 @@ namespace peers {
 // (`QuoteServer::series`) to know what the client must have read back.
 //
 // The members of a market are its stocks (type 1); its index is its first security of type 0
-// ("SH000001", "SZ399001"). Times are those of the day's intraday minutes.
+// ("SH000001", "SZ399001"). An index's or a board's member counts, rise/fall line and
+// contributions are over its members as the market model has them (`MarketModel::isMember`), a
+// member not traded today neither up nor down. Times are those of the day's intraday minutes.
 class MarketSeries {
 public:
     // Resolves a full code, also outside the market's code tables (funds, boards).
@@ -98,12 +100,15 @@ public:
     const MarketFixture &market() const { return market_; }
     const Security *find(std::string_view fullCode) const { return find_(fullCode); }
     std::vector<Security> members(std::string_view prefix) const;
+    // The members of an index or a board (MarketModel::isMember), in the market's order.
+    std::vector<Security> membersOf(const Security &index) const;
 
     // Nothing for a market without members.
     std::optional<RiseFallCount> riseFallCount(const Security &index) const;
     // Per intraday minute: members above their previous close less those below, in percent.
     std::vector<int8_t> riseFallLine(const Security &index) const;
-    // All members: order type 1 the largest contribution first, any other type the reverse.
+    // All members of the market's index: order type 1 the largest contribution first, any other
+    // type the reverse. A member moves the index by its change over its base price (MarketModel.h).
     std::vector<Contribution> contributions(std::string_view prefix, int orderType) const;
     // The ticks are the day's record of trades so far (DayRecord.h); a minute's deal is its trades
     // together, at its last price.

@@ -1,5 +1,7 @@
 #include "loopback/market/QuoteRow.h"
 
+#include "loopback/market/MarketModel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -30,25 +32,34 @@ int32_t sumVolumes(const std::vector<Candle> &days, size_t count, int32_t Candle
     return int32_t(std::min<int64_t>(sum, INT32_MAX));
 }
 
-// The day candles before the quotes date behind a row's history, kept with the day's record.
-std::shared_ptr<const std::vector<Candle>> pastCandles(const MarketFixture &market,
-                                                       const Security &security) {
+// The days before the quotes date behind a row's history, each one's flows and DDE from its whole
+// record, kept with the day's record.
+std::shared_ptr<const PastDays> pastDaysOf(const MarketFixture &market, const Security &security) {
     return market.records().pastDays(security, market.quotesDate(), [&] {
-        return market.dayCandles(security, market.quotesDate(), HistoryDays - 1);
+        PastDays past;
+        past.candles = market.dayCandles(security, market.quotesDate(), HistoryDays - 1);
+        for (const Candle &day : past.candles) {
+            DaySummary summary = DayRecords::summary(security, day);
+            QuoteRow::Flow flow = QuoteRow::flowOf(day.amount, summary.totals());
+            past.flows.emplace_back(flow.in, flow.out);
+            QuoteRow::DayDDE then = QuoteRow::dde(security, day.time, summary.totals());
+            past.ddx += then.ddx;
+            past.ddy += then.ddy;
+        }
+        return past;
     });
 }
 
 } // namespace
 
-std::array<int64_t, 3> QuoteRow::pastFlows(const MarketFixture &market, const Security &security, int days) {
-    std::array<int64_t, 3> sums{};
+std::vector<std::array<int64_t, 3>> QuoteRow::pastFlows(const MarketFixture &market, const Security &security,
+                                                        int days) {
+    std::vector<std::array<int64_t, 3>> out;
     for (const Candle &day : market.dayCandles(security, market.quotesDate(), std::max(days, 0))) {
         Flow flow = flowOf(day.amount, DayRecords::summary(security, day).totals());
-        sums[0] += flow.in;
-        sums[1] += flow.out;
-        sums[2] += day.amount;
+        out.push_back({flow.in, flow.out, day.amount});
     }
-    return sums;
+    return out;
 }
 
 OrderBook QuoteRow::book(const MarketFixture &market, const Security &security) {
@@ -149,11 +160,15 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
                 under = int64_t(slot + 1) * fiveDays;
         row.liangbi = int16_t(std::min<int64_t>((2 * over + under) / (2 * under), INT16_MAX));
     }
-    // An index's turnover is its whole market's: about 1 % of the circulating shares a day, not
-    // the market's volume over the index's own share count.
-    int64_t traded = security.type == MarketFixture::IndexType ? int64_t(day.volume) * 100 : row.circulated;
-    row.huanshou = int16_t(std::min<int32_t>(percent100(q.volume, traded), INT16_MAX));
-    DayPath path(day);
+    // An index's or a board is its members': their volume over their circulating shares.
+    // Another index's is its whole market's: about 1 % of the circulating shares a day.
+    const MemberTotals::Totals *members = market.memberTotals().of(security);
+    int64_t volume = members ? members->volume : q.volume;
+    int64_t traded = members                                     ? members->circulated
+                     : security.type == MarketFixture::IndexType ? int64_t(day.volume) * 100
+                                                                 : row.circulated;
+    row.huanshou = int16_t(std::min<int32_t>(percent100(volume, traded), INT16_MAX));
+    DayPath path(security, day);
     int32_t before = path.price(std::max(slot - SpeedMinutes, 0));
     row.speed = int16_t(percent100(q.last - before, before));
     OrderBook book = QuoteRow::book(market, security);
@@ -178,7 +193,8 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
         return row;
 
     // The days before today's, kept with its record, and today's so far.
-    std::vector<Candle> days = *pastCandles(market, security);
+    std::shared_ptr<const PastDays> past = pastDaysOf(market, security);
+    std::vector<Candle> days = past->candles;
     days.push_back({market.quotesDate(), q.open, q.high, q.low, q.last, q.volume, q.amount});
     auto riseSince = [&](size_t back) {
         const Candle &then = days[days.size() - 1 - std::min(back, days.size() - 1)];
@@ -194,17 +210,10 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
         ++row.redRun;
     // Each day's fund flow and DDE figures from its record: today's so far, the days before whole.
     std::vector<Flow> flows;
-    int64_t ddx = 0, ddy = 0;
-    for (size_t i = 0; i + 1 < days.size(); ++i) {
-        DaySummary summary = DayRecords::summary(security, days[i]);
-        flows.push_back(flowOf(days[i].amount, summary.totals()));
-        DayDDE then = dde(security, days[i].time, summary.totals());
-        ddx += then.ddx;
-        ddy += then.ddy;
-    }
+    for (const auto &[in, out] : past->flows)
+        flows.push_back({in, out});
     flows.push_back(flow);
-    ddx += dayDDE.ddx;
-    ddy += dayDDE.ddy;
+    int64_t ddx = past->ddx + dayDDE.ddx, ddy = past->ddy + dayDDE.ddy;
     auto mean = [&days](int64_t sum) {
         auto n = int64_t(days.size());
         return int32_t((sum >= 0 ? 2 * sum + n : 2 * sum - n) / (2 * n));

@@ -69,9 +69,10 @@ struct QuoteRow {
         int32_t in = 0, out = 0;
     };
     static Flow flowOf(int32_t amount, const TradeTotals &traded);
-    // A security's inflow, outflow and amount in 万 over the `days` trading days before its quotes
-    // date, each day's from its record.
-    static std::array<int64_t, 3> pastFlows(const MarketFixture &market, const Security &security, int days);
+    // A security's inflow, outflow and amount in 万 of each of the `days` trading days before its
+    // quotes date, oldest first, each day's from its record.
+    static std::vector<std::array<int64_t, 3>> pastFlows(const MarketFixture &market,
+                                                         const Security &security, int days);
     // The same for the fields the quote and the previous close alone give (rise, volume, amount,
     // prices and change, the amplitude); nothing for the others.
     static std::optional<double> quoteKey(const MarketFixture &market, const Security &security, int field);

@@ -226,6 +226,7 @@ private:
     };
     void fillBoardFundFlow(QuoteRow &row) const;
     const BoardFlows *boardFlows(const Security &board) const;
+    void addUpPastFlows() const;
     // A class's members as ranked by one field and order: the first `sorted` in order, the rest in
     // no particular order.
     struct Ranked {
@@ -277,6 +278,7 @@ private:
     mutable std::map<std::tuple<int, int, bool>, Ranking> rankings_;
     // Each board's flows at the market's minute, and those of the days before its quotes date.
     mutable std::map<std::string, BoardFlows> boardFlows_, pastBoardFlows_;
+    mutable int32_t pastFlowsDate_ = 0;
     std::atomic<bool> emptyLists_ = false;
     DayClock dayClock_;
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_map>
 
 namespace peers {
 
@@ -34,18 +35,9 @@ const QuoteServer::BoardFlows *QuoteServer::boardFlows(const Security &board) co
     if (now.date == market_.quotesDate() && now.minute == market_.minute())
         return &now;
     // The days before today's change only with the quotes date.
-    BoardFlows &past = pastBoardFlows_[code];
-    if (past.date != market_.quotesDate()) {
-        past = {market_.quotesDate(), -1, {}, {}, {}};
-        for (const Security *member : members) {
-            std::array<int64_t, 3> week = QuoteRow::pastFlows(market_, *member, WeekPast),
-                                   month = QuoteRow::pastFlows(market_, *member, MonthPast);
-            for (size_t i = 0; i < 3; ++i) {
-                past.week[i] += week[i];
-                past.month[i] += month[i];
-            }
-        }
-    }
+    if (pastFlowsDate_ != market_.quotesDate())
+        addUpPastFlows();
+    const BoardFlows &past = pastBoardFlows_[code];
     now = {market_.quotesDate(), market_.minute(), {}, past.week, past.month};
     for (const Security *member : members) {
         Quote quote = market_.quote(*member);
@@ -57,6 +49,36 @@ const QuoteServer::BoardFlows *QuoteServer::boardFlows(const Security &board) co
         }
     }
     return &now;
+}
+
+// Every board's flows of the days before the quotes date at once, so that a share in several boards
+// has its days read once.
+void QuoteServer::addUpPastFlows() const {
+    using Sums = std::array<int64_t, 3>;
+    std::unordered_map<const Security *, std::pair<Sums, Sums>> memberSums;
+    pastBoardFlows_.clear();
+    for (const Security &board : boards()) {
+        BoardFlows &past = pastBoardFlows_[board.fullCode()];
+        past.date = market_.quotesDate();
+        for (const Security *member : classMembers(boardListID(board))) {
+            auto [sums, added] = memberSums.try_emplace(member);
+            auto &[week, month] = sums->second;
+            if (added) {
+                std::vector<Sums> days = QuoteRow::pastFlows(market_, *member, MonthPast);
+                for (size_t d = 0; d < days.size(); ++d)
+                    for (size_t i = 0; i < 3; ++i) {
+                        month[i] += days[d][i];
+                        if (d + WeekPast >= days.size())
+                            week[i] += days[d][i];
+                    }
+            }
+            for (size_t i = 0; i < 3; ++i) {
+                past.week[i] += week[i];
+                past.month[i] += month[i];
+            }
+        }
+    }
+    pastFlowsDate_ = market_.quotesDate();
 }
 
 void QuoteServer::fillBoardFundFlow(QuoteRow &row) const {

@@ -150,21 +150,31 @@ TEST_F(BrokerBookTest, AnOrderThatWaitedDealsAtItsOwnPriceWhenTheMarketReachesIt
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         book->trade();
-        const peers::Security &spdb = trade600000(peers::DayClock::LiveStartMinute);
+        // The first minute from the live start after which the day goes a tick beyond both that
+        // minute's price and the next one's: the order is placed there at that price, and `minutes`
+        // later the market reaches it.
+        int start = peers::DayClock::LiveStartMinute - 1, minutes = 0;
+        int32_t own = 0;
+        while (minutes == 0 && ++start < peers::MarketFixture::CloseMinute - 2) {
+            peers::MarketFixture now = market, ahead = market;
+            now.setMinute(start);
+            ahead.setMinute(start + 1);
+            const peers::Security &spdb = *now.find("SH600000");
+            own = c.direction *
+                      std::max(c.direction * now.quote(spdb).last, c.direction * ahead.quote(spdb).last) +
+                  c.direction;
+            for (int m = 2; start + m <= peers::MarketFixture::CloseMinute && minutes == 0; ++m) {
+                ahead.step();
+                if ((ahead.quote(spdb).last - own) * c.direction >= 0)
+                    minutes = m;
+            }
+        }
+        ASSERT_GT(minutes, 0) << "the day never goes beyond its price";
+        const peers::Security &spdb = trade600000(start);
         book->moveWith(&clock, peers::DayClock::LiveSecondsPerMinute);
-        // The order a tick beyond the market now and in the next minute, and the first later minute
-        // that reaches it.
         peers::MarketFixture ahead = market;
-        ahead.step();
-        int32_t beyond = c.direction * std::max(c.direction * market.quote(spdb).last,
-                                                c.direction * ahead.quote(spdb).last);
-        int32_t own = beyond + c.direction;
-        int minutes = 1;
-        do {
+        for (int m = 0; m < minutes; ++m)
             ahead.step();
-            ++minutes;
-        } while ((ahead.quote(spdb).last - own) * c.direction < 0 && ahead.minute() < ahead.CloseMinute);
-        ASSERT_GE((ahead.quote(spdb).last - own) * c.direction, 0) << "the day never goes there";
 
         ASSERT_GT(minutes, 1) << "it waits a minute at least";
         long funds = book->funds(0);

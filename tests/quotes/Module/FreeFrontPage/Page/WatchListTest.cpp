@@ -197,12 +197,12 @@ TEST_F(WatchListTest, AStockWithNotesShowsTheButtonThatOpensThem) {
     app.runPending();
     int withNotes = -1, without = -1;
     for (int i = 0; i < panel->rowCount() && i < 7; ++i) {
-        if (panel->recordAt(i)->noteCount == 2 && withNotes < 0)
+        if (panel->recordAt(i)->noteCount > 0 && withNotes < 0)
             withNotes = i;
         if (panel->recordAt(i)->noteCount == 0 && without < 0)
             without = i;
     }
-    ASSERT_GE(withNotes, 0) << "the server gives some stocks two notes";
+    ASSERT_GE(withNotes, 0) << "the server gives some stocks notes";
     ASSERT_GE(without, 0);
     EXPECT_TRUE(cell(without)->infoButton().isHidden());
     FrontPageQuoteCell &row = *cell(withNotes);

@@ -1,0 +1,858 @@
+// How the made-up market moves: the market-wide moves, the shares that follow them, and the
+// indexes, boards, futures and currency pairs made from them (see MarketModel.h).
+#include "loopback/market/MarketModel.h"
+
+#include "loopback/market/MarketSeries.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+
+namespace peers {
+
+namespace {
+
+using Levels = std::array<double, MarketModel::Knots>;
+constexpr int LastKnot = MarketModel::Knots - 1;
+
+// --- Weekdays -------------------------------------------------------------------------------------
+
+int64_t floorDiv(int64_t a, int64_t b) {
+    return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
+}
+
+// The weekdays since Monday 1969-12-29 (a Saturday or Sunday counts as the Friday before), so that
+// the weekday before is one less.
+int32_t weekdayIndex(int32_t date) {
+    using namespace std::chrono;
+    sys_days day = year_month_day{year(date / 10000), month(unsigned(date / 100 % 100)),
+                                  std::chrono::day(unsigned(date % 100))};
+    int64_t fromMonday = day.time_since_epoch().count() + 3;
+    int64_t week = floorDiv(fromMonday, 7);
+    return int32_t(week * 5 + std::min<int64_t>(fromMonday - week * 7, 4));
+}
+
+// --- Noise ----------------------------------------------------------------------------------------
+
+uint32_t mix(uint32_t key, uint32_t salt) {
+    uint32_t x = key ^ (salt * 0x9E3779B9u + 0x7F4A7C15u);
+    x ^= x >> 16;
+    x *= 0x21F0AAADu;
+    x ^= x >> 15;
+    x *= 0x735A2D97u;
+    x ^= x >> 15;
+    return x;
+}
+
+// Uniform in [-1, 1].
+double unit(uint32_t key, uint32_t salt) {
+    return mix(key, salt) * (2.0 / 4294967295.0) - 1.0;
+}
+
+// Uniform in [0, 1].
+double fraction(uint32_t key, uint32_t salt) {
+    return mix(key, salt) / 4294967295.0;
+}
+
+uint32_t keyOf(std::string_view text) {
+    return MarketFixture::noise(text, 0x5EED);
+}
+
+uint32_t salt(int64_t index, uint32_t part) {
+    return uint32_t(index) * 8u + part;
+}
+
+// --- Motions --------------------------------------------------------------------------------------
+
+// One part of a level: a value every `scale` weekdays, eased from one to the next, up to
+// `amplitude` either side.
+struct Wave {
+    int scale = 0;
+    double amplitude = 0;
+};
+
+// How a level moves: its waves (the first the day-to-day one), the open's jump from the close
+// before, how far a day wanders off the straight line from its open to its close, and about one
+// weekday in `shockEvery` a day-to-day wave `shock` times as large.
+struct Motion {
+    std::array<Wave, 5> waves{};
+    double gap = 0;
+    double wander = 0;
+    uint32_t shockEvery = 0;
+    double shock = 1;
+};
+
+constexpr uint32_t ShockPart = 5, BridgePart = 6;
+
+double level(uint32_t key, const Motion &motion, int32_t w) {
+    double sum = 0;
+    for (size_t i = 0; i < motion.waves.size(); ++i) {
+        const Wave &wave = motion.waves[i];
+        if (wave.scale <= 0)
+            break;
+        if (wave.scale == 1) {
+            double amplitude = wave.amplitude;
+            if (i == 0 && motion.shockEvery > 0 && mix(key, salt(w, ShockPart)) % motion.shockEvery == 0)
+                amplitude *= motion.shock;
+            sum += amplitude * unit(key, salt(w, uint32_t(i)));
+            continue;
+        }
+        int64_t cell = floorDiv(w, wave.scale);
+        double f = double(w - cell * wave.scale) / wave.scale;
+        double eased = f * f * (3 - 2 * f);
+        double from = unit(key, salt(cell, uint32_t(i))), to = unit(key, salt(cell + 1, uint32_t(i)));
+        sum += wave.amplitude * (from + (to - from) * eased);
+    }
+    return sum;
+}
+
+// The level at each knot of weekday `w`: from the close before, jumping at the open, wandering
+// (a bridge of random steps that ends where it started) about the line to the day's close.
+Levels knotLevels(uint32_t key, const Motion &motion, int32_t w) {
+    double before = level(key, motion, w - 1), close = level(key, motion, w);
+    uint32_t seed = mix(key, salt(w, BridgePart));
+    double gap = motion.gap * unit(seed, 0);
+    std::array<double, MarketModel::Knots> walk{};
+    for (int k = 1; k <= LastKnot; ++k)
+        walk[size_t(k)] = walk[size_t(k - 1)] + unit(seed, uint32_t(k));
+    Levels levels{};
+    for (int k = 0; k <= LastKnot; ++k) {
+        double t = double(k) / LastKnot;
+        double bridge = (walk[size_t(k)] - t * walk[LastKnot]) / 2.5;
+        levels[size_t(k)] = before + (close - before) * t + gap * (1 - t) + motion.wander * bridge;
+    }
+    levels[LastKnot] = close;
+    return levels;
+}
+
+// The A-share market: a common move, more than any other, with a rare day of a shock.
+const Motion CommonMotion{
+    {{{1, 0.011}, {3, 0.006}, {10, 0.018}, {40, 0.04}, {160, 0.07}}}, 0.003, 0.006, 40, 2.5};
+// What one exchange does apart from the other.
+const Motion ExchangeMotion{{{{1, 0.002}, {20, 0.012}}}, 0.0005, 0.0012};
+// A style (growth, large shares) or a board apart from the market.
+const Motion StyleMotion{{{{1, 0.004}, {15, 0.02}}}, 0.001, 0.002};
+// A share's own move, which its pair partner makes the other way.
+const Motion OwnMotion{{{{1, 0.016}, {5, 0.01}, {25, 0.04}}}, 0.005, 0.009};
+// Hong Kong's and New York's markets, and a world index's own part.
+const Motion WorldMotion{
+    {{{1, 0.009}, {3, 0.005}, {10, 0.015}, {40, 0.035}, {160, 0.06}}}, 0.003, 0.005, 40, 2.0};
+const Motion WorldOwnMotion{{{{1, 0.003}, {20, 0.015}}}, 0.001, 0.002};
+// A currency against the dollar, scaled per currency.
+const Motion CurrencyMotion{{{{1, 0.0008}, {10, 0.003}, {60, 0.012}, {250, 0.03}}}, 0.0002, 0.0006};
+// An index future's basis apart from its carry.
+const Motion BasisMotion{{{{1, 0.0012}}}, 0.0004, 0.0008};
+
+// --- The A-share factors --------------------------------------------------------------------------
+
+enum Factor : size_t { Common, ShanghaiX, ShenzhenX, Growth, Large, FirstBoard };
+
+size_t boardCount() {
+    static const size_t count = MarketFixture::boards().size();
+    return count;
+}
+
+size_t factorCount() {
+    return FirstBoard + boardCount();
+}
+
+const Motion &motionOf(size_t factor) {
+    return factor == Common ? CommonMotion : factor <= ShenzhenX ? ExchangeMotion : StyleMotion;
+}
+
+uint32_t factorKey(size_t factor) {
+    static const std::vector<uint32_t> keys = [] {
+        std::vector<uint32_t> out;
+        for (size_t f = 0; f < factorCount(); ++f)
+            out.push_back(keyOf("factor" + std::to_string(f)));
+        return out;
+    }();
+    return keys[factor];
+}
+
+// A minute's wiggle off the straight line between knots: none at a knot.
+double wiggle(uint32_t key, int32_t w, int slot) {
+    return slot % MarketModel::KnotMinutes == 0 ? 0 : unit(key, salt(int64_t(w) * 256 + slot, 7));
+}
+
+// How far a minute wiggles: the common move (which every index follows), a share's own (which its
+// pair partner makes the other way), a world index's, a currency's.
+constexpr double CommonWiggle = 0.0004, OwnWiggle = 0.0025, WorldWiggle = 0.0004, CurrencyWiggle = 0.00015,
+                 FutureWiggle = 0.0002;
+
+double commonWiggle(int32_t w, int slot) {
+    static const uint32_t key = keyOf("common wiggle");
+    return CommonWiggle * wiggle(key, w, slot);
+}
+
+// Every A-share factor's levels at the knots of one weekday.
+struct FactorDay {
+    std::vector<Levels> factors;
+};
+
+const FactorDay &factorDay(int32_t w) {
+    // Kept for the life of the process: a history of years is a few thousand weekdays.
+    static std::mutex mutex;
+    static std::unordered_map<int32_t, std::unique_ptr<FactorDay>> days;
+    thread_local std::array<std::pair<int32_t, const FactorDay *>, 8> recent{};
+    auto &slot = recent[size_t(w) & 7];
+    if (slot.second && slot.first == w)
+        return *slot.second;
+    std::lock_guard lock(mutex);
+    auto &day = days[w];
+    if (!day) {
+        day = std::make_unique<FactorDay>();
+        for (size_t f = 0; f < factorCount(); ++f)
+            day->factors.push_back(knotLevels(factorKey(f), motionOf(f), w));
+    }
+    slot = {w, day.get()};
+    return *day;
+}
+
+// --- Members --------------------------------------------------------------------------------------
+
+constexpr size_t MarketGroups = 5; // SH000001, SH000016, SH000300, SZ399001, SZ399006
+const char *const MarketGroupCodes[MarketGroups] = {"SH000001", "SH000016", "SH000300", "SZ399001",
+                                                    "SZ399006"};
+enum Group : size_t { ShanghaiIndex, SSE50, CSI300, ShenzhenIndex, ChiNext, FirstBoardGroup };
+
+size_t groupCount() {
+    return FirstBoardGroup + boardCount();
+}
+
+std::optional<size_t> groupOf(const Security &index) {
+    if (index.type != MarketFixture::IndexType)
+        return std::nullopt;
+    std::string code = index.fullCode();
+    for (size_t g = 0; g < MarketGroups; ++g)
+        if (code == MarketGroupCodes[g])
+            return g;
+    static const std::vector<Security> boards = MarketFixture::boards();
+    for (size_t b = 0; b < boards.size(); ++b)
+        if (code == boards[b].fullCode())
+            return FirstBoardGroup + b;
+    return std::nullopt;
+}
+
+std::string groupCode(size_t group) {
+    return group < MarketGroups ? MarketGroupCodes[group]
+                                : MarketFixture::boards()[group - FirstBoardGroup].fullCode();
+}
+
+bool isShare(const Security &security) {
+    return security.type == MarketFixture::StockType && (security.market == "SH" || security.market == "SZ");
+}
+
+bool isBank(const std::string &name) {
+    return name.find("银行") != std::string::npos;
+}
+
+// Pairs made apart from the codes, the first named first: real shares whose neighbouring code is
+// no share of the whole market or no bank as they are, and the neighbours they leave.
+const std::pair<std::string_view, std::string_view> NamedPairs[] = {
+    {"SH600000", "SH600016"}, {"SH600036", "SH601288"}, {"SH601398", "SH601939"}, {"SH601289", "SH601989"},
+    {"SH601399", "SH601938"}, {"SH600009", "SH600028"}, {"SH600030", "SH600050"}, {"SZ000002", "SZ000063"},
+};
+
+// A share's pair partner's full code, and whether it comes first (the even code of a pair by codes).
+std::pair<std::string, bool> partnerOf(const Security &stock) {
+    std::string code = stock.fullCode();
+    for (const auto &[first, second] : NamedPairs) {
+        if (code == first)
+            return {std::string(second), true};
+        if (code == second)
+            return {std::string(first), false};
+    }
+    std::string partner = code;
+    bool first = true;
+    if (!partner.empty() && partner.back() >= '0' && partner.back() <= '9') {
+        first = (partner.back() - '0') % 2 == 0;
+        partner.back() = char('0' + ((partner.back() - '0') ^ 1));
+    }
+    return {partner, first};
+}
+
+// The shares a pair can be made of: the whole market's, and the standard market's generated ones.
+// The names of the real ones, by full code, tell the banks.
+struct Universe {
+    std::unordered_map<std::string, std::string> names;
+    std::set<std::string> realCodes;
+};
+
+const Universe &universe() {
+    static const Universe built = [] {
+        Universe u;
+        for (const Security &stock : MarketModel::wholeMarketStocks())
+            u.names.emplace(stock.fullCode(), stock.name);
+        for (int i = 1; i <= 20; ++i) {
+            char number[3] = {char('0' + i / 10), char('0' + i % 10), 0};
+            u.names.emplace(std::string("SH6090") + number, "");
+            u.names.emplace(std::string("SZ0090") + number, "");
+        }
+        for (const Security &real : realSecurities())
+            if (real.type == MarketFixture::StockType)
+                u.realCodes.insert(real.fullCode());
+        return u;
+    }();
+    return built;
+}
+
+// What a share's price is made of.
+struct Member {
+    uint32_t pairKey = 0;
+    int exchange = 0; // 0 Shanghai, 1 Shenzhen, 2 Hong Kong
+    double beta = 1, growth = 0, large = 0;
+    int industry = -1, theme = -1;
+    int sign = 0; // of its own move; 0: none
+    uint32_t groups = 0;
+    int64_t circulated = 0;
+};
+
+Member makeMember(const Security &stock) {
+    Member m;
+    std::string code = stock.fullCode();
+    m.circulated = int64_t(5 + MarketFixture::noise(code, 1) % 195) * 1000000;
+    if (stock.market == "HK") {
+        m.exchange = 2;
+        m.pairKey = keyOf(code);
+        m.beta = 0.7 + 0.6 * fraction(m.pairKey, 1);
+        m.sign = 1;
+        return m;
+    }
+    m.exchange = stock.market == "SH" ? 0 : 1;
+    std::string pair = MarketModel::pairKey(stock);
+    m.pairKey = keyOf(pair);
+    const Universe &u = universe();
+    auto [partner, first] = partnerOf(stock);
+    auto inUniverse = u.names.find(code), partnered = u.names.find(partner);
+    bool paired = inUniverse != u.names.end() && partnered != u.names.end() &&
+                  isBank(stock.name) == isBank(partnered->second);
+    m.sign = paired ? first ? 1 : -1 : 0;
+
+    bool ashare = (m.exchange == 0 && stock.code.starts_with("6")) ||
+                  (m.exchange == 1 && (stock.code.starts_with("00") || stock.code.starts_with("30")));
+    bool chinext = m.exchange == 1 && stock.code.starts_with("30");
+    bool real = u.realCodes.count(code) || u.realCodes.count(partner);
+    bool large = m.exchange == 0 && ashare && (real || mix(m.pairKey, 50) % 90 == 0);
+    bool csi300 = large || (ashare && (real || mix(m.pairKey, 300) % 20 == 1));
+    double u1 = fraction(m.pairKey, 2);
+    m.beta = large ? 0.7 + 0.3 * u1 : chinext ? 0.95 + 0.35 * u1 : ashare ? 0.75 + 0.5 * u1 : 0.55 + 0.4 * u1;
+    m.growth = chinext ? 1 : 0;
+    m.large = large ? 1 : csi300 ? 0.5 : 0;
+    std::vector<size_t> boards = MarketSeries::boardsOf(stock, boardCount());
+    if (boards.size() == 2) {
+        m.industry = int(boards[0]);
+        m.theme = int(boards[1]);
+    }
+    m.groups = 1u << (m.exchange == 0 ? ShanghaiIndex : ShenzhenIndex);
+    if (large)
+        m.groups |= 1u << SSE50;
+    if (csi300)
+        m.groups |= 1u << CSI300;
+    if (chinext)
+        m.groups |= 1u << ChiNext;
+    for (size_t b : boards)
+        m.groups |= 1u << (FirstBoardGroup + b);
+    return m;
+}
+
+const Member &memberOf(const Security &stock) {
+    // Kept for the life of the process, one per share; a day asks for the same share again and again.
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::unique_ptr<Member>> members;
+    thread_local std::pair<std::string, const Member *> last;
+    std::string code = stock.fullCode();
+    if (last.second && last.first == code)
+        return *last.second;
+    const Member *found = nullptr;
+    {
+        std::lock_guard lock(mutex);
+        auto at = members.find(code);
+        if (at != members.end())
+            found = at->second.get();
+    }
+    if (!found) {
+        auto made = std::make_unique<Member>(makeMember(stock));
+        std::lock_guard lock(mutex);
+        auto &slot = members[code];
+        if (!slot)
+            slot = std::move(made);
+        found = slot.get();
+    }
+    last = {code, found};
+    return *found;
+}
+
+// A member's first factor at a knot: its part of the market's move.
+double marketPart(const Member &m, const FactorDay &day, size_t k) {
+    const auto &f = day.factors;
+    double part = 1 + m.beta * (f[Common][k] + f[m.exchange == 0 ? ShanghaiX : ShenzhenX][k]) +
+                  m.growth * f[Growth][k] + m.large * f[Large][k];
+    if (m.industry >= 0)
+        part += f[FirstBoard + size_t(m.industry)][k] + 0.5 * f[FirstBoard + size_t(m.theme)][k];
+    return part;
+}
+
+// The sums over an index's members in the whole market that its level is made of.
+struct GroupSums {
+    double members = 0;
+    std::vector<double> loadings; // per factor
+};
+
+const std::vector<GroupSums> &groupSums() {
+    static const std::vector<GroupSums> sums = [] {
+        std::vector<GroupSums> out(groupCount(), GroupSums{0, std::vector<double>(factorCount())});
+        for (const Security &stock : MarketModel::wholeMarketStocks()) {
+            const Member &m = memberOf(stock);
+            for (size_t g = 0; g < out.size(); ++g) {
+                if (!(m.groups >> g & 1))
+                    continue;
+                GroupSums &s = out[g];
+                s.members += 1;
+                s.loadings[Common] += m.beta;
+                s.loadings[m.exchange == 0 ? ShanghaiX : ShenzhenX] += m.beta;
+                s.loadings[Growth] += m.growth;
+                s.loadings[Large] += m.large;
+                if (m.industry >= 0) {
+                    s.loadings[FirstBoard + size_t(m.industry)] += 1;
+                    s.loadings[FirstBoard + size_t(m.theme)] += 0.5;
+                }
+            }
+        }
+        return out;
+    }();
+    return sums;
+}
+
+double groupLevel(size_t group, const FactorDay &day, size_t k) {
+    const GroupSums &s = groupSums()[group];
+    if (s.members <= 0)
+        return 1;
+    double sum = 0;
+    for (size_t f = 0; f < s.loadings.size(); ++f)
+        sum += s.loadings[f] * day.factors[f][k];
+    return 1 + sum / s.members;
+}
+
+// --- Every kind -----------------------------------------------------------------------------------
+
+enum class Kind { None, Share, HongKongShare, GroupIndex, WorldIndex, Future, Currency };
+
+Kind kindOf(const Security &security) {
+    switch (security.type) {
+    case MarketFixture::StockType:
+        return isShare(security) ? Kind::Share : security.market == "HK" ? Kind::HongKongShare : Kind::None;
+    case MarketFixture::IndexType: {
+        if (groupOf(security))
+            return Kind::GroupIndex;
+        std::string code = security.fullCode();
+        return code == "HKHSI" || code == "IXDJIA" || code == "IXIXIC" || code == "IXUDI" ? Kind::WorldIndex
+                                                                                          : Kind::None;
+    }
+    case MarketFixture::FutureType:
+        return MarketModel::underlyingOf(security) ? Kind::Future : Kind::None;
+    case MarketFixture::CurrencyType:
+        return Kind::Currency;
+    default:
+        return Kind::None;
+    }
+}
+
+Levels scaled(Levels levels, double by) {
+    for (double &l : levels)
+        l *= by;
+    return levels;
+}
+
+const uint32_t HongKongKey = keyOf("market HK"), NewYorkKey = keyOf("market US");
+
+Levels oneLevels(double value) {
+    Levels levels;
+    levels.fill(value);
+    return levels;
+}
+
+// A currency's level against the US dollar (above 1: the currency dearer), by its code.
+Levels currencyLevels(const std::string &currency, int32_t w) {
+    if (currency == "USD")
+        return oneLevels(1);
+    // How freely each floats against the dollar.
+    double freedom = currency == "CNY" ? 0.8 : currency == "HKD" ? 0.05 : currency == "EUR" ? 2.2 : 2.0;
+    Levels levels = scaled(knotLevels(keyOf("currency " + currency), CurrencyMotion, w), freedom);
+    for (double &l : levels)
+        l += 1;
+    return levels;
+}
+
+// The relative levels (price over base) of a security at the knots of a weekday.
+Levels relativeLevels(const Security &security, Kind kind, int32_t w) {
+    switch (kind) {
+    case Kind::Share: {
+        const Member &m = memberOf(security);
+        const FactorDay &day = factorDay(w);
+        Levels own = m.sign ? knotLevels(m.pairKey, OwnMotion, w) : Levels{};
+        Levels out;
+        for (size_t k = 0; k < out.size(); ++k)
+            out[k] = marketPart(m, day, k) * (1 + m.sign * own[k]);
+        return out;
+    }
+    case Kind::HongKongShare: {
+        const Member &m = memberOf(security);
+        Levels market = knotLevels(HongKongKey, WorldMotion, w);
+        Levels own = knotLevels(m.pairKey, OwnMotion, w);
+        Levels out;
+        for (size_t k = 0; k < out.size(); ++k)
+            out[k] = (1 + m.beta * market[k]) * (1 + own[k]);
+        return out;
+    }
+    case Kind::GroupIndex: {
+        size_t group = *groupOf(security);
+        const FactorDay &day = factorDay(w);
+        Levels out;
+        for (size_t k = 0; k < out.size(); ++k)
+            out[k] = groupLevel(group, day, k);
+        return out;
+    }
+    case Kind::WorldIndex: {
+        std::string code = security.fullCode();
+        Levels out;
+        if (code == "IXUDI") {
+            // The dollar against a basket: mostly the euro, then the yen.
+            Levels eur = currencyLevels("EUR", w), jpy = currencyLevels("JPY", w);
+            Levels own = knotLevels(keyOf(code), CurrencyMotion, w);
+            for (size_t k = 0; k < out.size(); ++k)
+                out[k] = 1 - 0.6 * (eur[k] - 1) - 0.15 * (jpy[k] - 1) + 0.3 * own[k];
+            return out;
+        }
+        Levels market = knotLevels(code == "HKHSI" ? HongKongKey : NewYorkKey, WorldMotion, w);
+        Levels own = knotLevels(keyOf(code), WorldOwnMotion, w);
+        double beta = code == "IXIXIC" ? 1.25 : 1;
+        for (size_t k = 0; k < out.size(); ++k)
+            out[k] = 1 + beta * market[k] + (code == "HKHSI" ? 0 : own[k]);
+        return out;
+    }
+    case Kind::Currency: {
+        // A pair's price is its base currency's dollar level over its quote currency's: the cross
+        // rates agree with the dollar rates they are made of.
+        std::string base = security.code.substr(0, 3), quote = security.code.substr(3);
+        Levels num = currencyLevels(base, w), den = currencyLevels(quote, w);
+        Levels out;
+        for (size_t k = 0; k < out.size(); ++k)
+            out[k] = num[k] / den[k];
+        return out;
+    }
+    default:
+        return oneLevels(1);
+    }
+}
+
+int32_t toPrice(int32_t base, double relative) {
+    return std::max<int32_t>(int32_t(std::floor(base * relative + 0.5)), 1);
+}
+
+// The index a future follows, as the standard market lists it.
+const Security *underlyingIndex(const Security &future) {
+    static const std::vector<Security> reals = realSecurities();
+    std::optional<std::string> code = MarketModel::underlyingOf(future);
+    for (const Security &index : reals)
+        if (code && index.fullCode() == *code)
+            return &index;
+    return nullptr;
+}
+
+// A future's basis over its index: the carry of the months to its expiry (the third week of the
+// month its code names), 0.25 % a month, and a little of its own, within 0.95 % either way.
+Levels basisOf(const Security &future, int32_t w) {
+    int year = 2000 + std::atoi(future.code.substr(2, 2).c_str()),
+        month = std::atoi(future.code.substr(4, 2).c_str());
+    int32_t expiry = weekdayIndex(year * 10000 + std::clamp(month, 1, 12) * 100 + 20);
+    double carry = std::clamp((expiry - w) / 21.0 * 0.0025, 0.0, 0.0075);
+    Levels basis = knotLevels(keyOf(future.fullCode()), BasisMotion, w);
+    for (double &b : basis)
+        b = std::clamp(carry + b, -0.0095, 0.0095);
+    return basis;
+}
+
+// A level at a minute: straight between the knots around it.
+double between(const Levels &knots, int slot) {
+    int k = std::min(slot / MarketModel::KnotMinutes, MarketModel::Knots - 2);
+    double t = double(slot - k * MarketModel::KnotMinutes) / MarketModel::KnotMinutes;
+    return knots[size_t(k)] + (knots[size_t(k) + 1] - knots[size_t(k)]) * t;
+}
+
+// A price of a day's shape (see ModelDay) from its parts.
+int32_t shapePrice(double base, double market, double sign, double own, double extra) {
+    return toPrice(1, base * (market * (1 + sign * own) * (1 + extra)));
+}
+
+double futureBase(const Security &future, const Security &index) {
+    return index.closePrice * std::pow(10.0, future.decimal - index.decimal);
+}
+
+// The made-up close of a weekday: its last knot, as a day's shape makes it.
+int32_t madeClose(const Security &security, Kind kind, int32_t w, const Member *member = nullptr) {
+    switch (kind) {
+    case Kind::Share: {
+        const Member &m = member ? *member : memberOf(security);
+        double own = m.sign ? level(m.pairKey, OwnMotion, w) : 0;
+        return shapePrice(security.closePrice, marketPart(m, factorDay(w), LastKnot), m.sign, own, 0);
+    }
+    case Kind::Future: {
+        const Security &index = *underlyingIndex(security);
+        return shapePrice(futureBase(security, index), relativeLevels(index, Kind::GroupIndex, w)[LastKnot],
+                          0, 0, basisOf(security, w)[LastKnot]);
+    }
+    default:
+        return shapePrice(security.closePrice, relativeLevels(security, kind, w)[LastKnot], 1, 0, 0);
+    }
+}
+
+int32_t within(int32_t price, int32_t previousClose) {
+    MarketFixture::PriceLimits limits = MarketFixture::limitsOf(previousClose);
+    return std::clamp(price, limits.down, limits.up);
+}
+
+// A close as it stands: the made one within the limits of the close before, that one taken within
+// the limits of the made close before it. So a close is always within the limits of the close
+// before unless the made closes passed them two days running, which the motions never do.
+int32_t settled(int32_t made, int32_t madeBefore, int32_t madeTwoBefore) {
+    return within(made, within(madeBefore, madeTwoBefore));
+}
+
+// The average β of an index's members in the whole market: how much of the common minute wiggle
+// it makes.
+double groupBeta(size_t group) {
+    const GroupSums &sums = groupSums()[group];
+    return sums.members > 0 ? sums.loadings[Common] / sums.members : 0;
+}
+
+} // namespace
+
+ModelDay::ModelDay(const Security &security, int32_t date) {
+    Kind kind = kindOf(security);
+    w_ = weekdayIndex(date);
+    base_ = security.closePrice;
+    const Member *member = kind == Kind::Share ? &memberOf(security) : nullptr;
+    switch (kind) {
+    case Kind::Share: {
+        const Member &m = *member;
+        const FactorDay &day = factorDay(w_);
+        for (size_t k = 0; k < market_.size(); ++k)
+            market_[k] = marketPart(m, day, k);
+        commonBeta_ = m.beta;
+        if (m.sign) {
+            own_ = knotLevels(m.pairKey, OwnMotion, w_);
+            sign_ = m.sign;
+            ownWiggle_ = OwnWiggle;
+            ownKey_ = m.pairKey;
+        }
+        break;
+    }
+    case Kind::GroupIndex:
+        market_ = relativeLevels(security, kind, w_);
+        commonBeta_ = groupBeta(*groupOf(security));
+        break;
+    case Kind::Future: {
+        const Security &index = *underlyingIndex(security);
+        market_ = relativeLevels(index, Kind::GroupIndex, w_);
+        commonBeta_ = groupBeta(*groupOf(index));
+        base_ = futureBase(security, index);
+        extra_ = basisOf(security, w_);
+        extraWiggle_ = FutureWiggle;
+        extraKey_ = keyOf(security.fullCode());
+        break;
+    }
+    default:
+        market_ = relativeLevels(security, kind, w_);
+        sign_ = 1;
+        ownWiggle_ = kind == Kind::HongKongShare ? OwnWiggle
+                     : kind == Kind::Currency    ? CurrencyWiggle
+                                                 : WorldWiggle;
+        ownKey_ = keyOf(security.fullCode());
+        break;
+    }
+    int32_t madeBefore = madeClose(security, kind, w_ - 1, member),
+            madeTwoBefore = madeClose(security, kind, w_ - 2, member);
+    before_ = settled(madeBefore, madeTwoBefore, madeClose(security, kind, w_ - 3, member));
+    close_ = settled(shapePrice(base_, market_.back(), sign_, own_.back(), extra_.back()), madeBefore,
+                     madeTwoBefore);
+}
+
+int32_t ModelDay::price(int slot) const {
+    if (slot >= MarketFixture::CloseMinute)
+        return close_;
+    slot = std::max(slot, 0);
+    double market = between(market_, slot) + (commonBeta_ > 0 ? commonBeta_ * commonWiggle(w_, slot) : 0);
+    double own =
+        sign_ != 0 ? between(own_, slot) + (ownWiggle_ > 0 ? ownWiggle_ * wiggle(ownKey_, w_, slot) : 0) : 0;
+    double extra =
+        between(extra_, slot) + (extraWiggle_ > 0 ? extraWiggle_ * wiggle(extraKey_, w_, slot) : 0);
+    return within(shapePrice(base_, market, sign_, own, extra), before_);
+}
+
+// What a day's minutes reach, by stretch between knots: what the day's candle and a quote of any
+// minute are made of.
+struct ModelDay::Summary {
+    int32_t open = 0, close = 0;
+    std::array<Extremes, MarketModel::Knots - 1> stretches{};
+};
+
+std::shared_ptr<const ModelDay::Summary> ModelDay::summarize() const {
+    auto made = std::make_shared<Summary>();
+    made->open = price(0);
+    made->close = price(MarketFixture::CloseMinute);
+    for (size_t k = 0; k < made->stretches.size(); ++k) {
+        int first = int(k) * KnotStep;
+        Extremes &stretch = made->stretches[k];
+        stretch.high = stretch.low = price(first);
+        for (int slot = first + 1; slot < first + KnotStep; ++slot) {
+            int32_t p = price(slot);
+            stretch.high = std::max(stretch.high, p);
+            stretch.low = std::min(stretch.low, p);
+        }
+    }
+    return made;
+}
+
+std::shared_ptr<const ModelDay> ModelDay::of(const Security &security, int32_t date) {
+    // Kept while the days asked for are few: a list's rows, each minute of the day and a history
+    // ask for the same days again.
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::shared_ptr<const ModelDay>> days;
+    constexpr size_t MostKept = 30000;
+    std::string key = security.fullCode();
+    key += '@';
+    key += std::to_string(date);
+    {
+        std::lock_guard lock(mutex);
+        auto found = days.find(key);
+        if (found != days.end())
+            return found->second;
+    }
+    auto made = std::make_shared<ModelDay>(security, date);
+    made->summary_ = made->summarize();
+    std::lock_guard lock(mutex);
+    if (days.size() >= MostKept)
+        days.clear();
+    return days.emplace(std::move(key), std::move(made)).first->second;
+}
+
+ModelDay::Extremes ModelDay::extremes(int lastSlot) const {
+    lastSlot = std::clamp(lastSlot, 0, MarketFixture::CloseMinute);
+    std::shared_ptr<const Summary> day = summary_ ? summary_ : summarize();
+    Extremes found{day->open, day->open};
+    int whole = lastSlot / KnotStep;
+    for (int k = 0; k < whole && k < int(day->stretches.size()); ++k) {
+        found.high = std::max(found.high, day->stretches[size_t(k)].high);
+        found.low = std::min(found.low, day->stretches[size_t(k)].low);
+    }
+    for (int slot = whole * KnotStep; slot <= lastSlot; ++slot) {
+        int32_t p = price(slot);
+        found.high = std::max(found.high, p);
+        found.low = std::min(found.low, p);
+    }
+    return found;
+}
+
+ModelDay::Range ModelDay::range(const Security &security, int32_t date) {
+    // Kept for far more days than whole days are: the lists' past days and a history read the
+    // ranges of every share's days again, and a range is small.
+    static std::mutex mutex;
+    static std::unordered_map<std::string, Range> ranges;
+    constexpr size_t MostKept = 400000;
+    std::string key = security.fullCode();
+    key += '@';
+    key += std::to_string(date);
+    {
+        std::lock_guard lock(mutex);
+        auto found = ranges.find(key);
+        if (found != ranges.end())
+            return found->second;
+    }
+    std::shared_ptr<const Summary> day = ModelDay(security, date).summarize();
+    Range range{day->open, day->open, day->open, day->close};
+    for (const Extremes &stretch : day->stretches) {
+        range.high = std::max(range.high, stretch.high);
+        range.low = std::min(range.low, stretch.low);
+    }
+    std::lock_guard lock(mutex);
+    if (ranges.size() >= MostKept)
+        ranges.clear();
+    ranges.emplace(std::move(key), range);
+    return range;
+}
+
+bool MarketModel::draws(const Security &security) {
+    return kindOf(security) != Kind::None;
+}
+
+int32_t MarketModel::close(const Security &security, int32_t date) {
+    Kind kind = kindOf(security);
+    int32_t w = weekdayIndex(date);
+    return settled(madeClose(security, kind, w), madeClose(security, kind, w - 1),
+                   madeClose(security, kind, w - 2));
+}
+
+bool MarketModel::hasMembers(const Security &index) {
+    return groupOf(index).has_value();
+}
+
+bool MarketModel::isMember(const Security &index, const Security &stock) {
+    std::optional<size_t> group = groupOf(index);
+    if (!group)
+        return stock.type == MarketFixture::StockType && stock.market == index.market;
+    return isShare(stock) && (memberOf(stock).groups >> *group & 1);
+}
+
+int64_t MarketModel::circulatedLots(const Security &stock) {
+    return memberOf(stock).circulated;
+}
+
+std::string MarketModel::pairKey(const Security &stock) {
+    auto [partner, first] = partnerOf(stock);
+    return first ? stock.fullCode() : partner;
+}
+
+std::optional<std::string> MarketModel::underlyingOf(const Security &future) {
+    if (future.type != MarketFixture::FutureType || future.code.size() != 6)
+        return std::nullopt;
+    if (future.code.starts_with("IF"))
+        return "SH000300";
+    if (future.code.starts_with("IH"))
+        return "SH000016";
+    return std::nullopt;
+}
+
+const MemberTotals::Totals *MemberTotals::of(const Security &index) const {
+    std::string code = index.fullCode();
+    for (const auto &[indexCode, totals] : byIndex)
+        if (indexCode == code)
+            return &totals;
+    return nullptr;
+}
+
+std::shared_ptr<const MemberTotals> MarketModel::totals(const MarketFixture &market) {
+    auto totals = std::make_shared<MemberTotals>();
+    for (size_t g = 0; g < groupCount(); ++g)
+        totals->byIndex.emplace_back(groupCode(g), MemberTotals::Totals{});
+    for (const Security &security : market.securities()) {
+        if (!isShare(security))
+            continue;
+        const Member &m = memberOf(security);
+        int32_t volume = market.quote(security).volume;
+        for (size_t g = 0; g < groupCount(); ++g) {
+            if (!(m.groups >> g & 1))
+                continue;
+            MemberTotals::Totals &t = totals->byIndex[g].second;
+            t.volume += volume;
+            t.circulated += m.circulated;
+            ++t.members;
+        }
+    }
+    return totals;
+}
+
+} // namespace peers

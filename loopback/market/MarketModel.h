@@ -1,0 +1,128 @@
+#pragma once
+
+#include "loopback/market/MarketFixture.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace peers {
+
+// The members' totals of each index and board at a market's minute: the volume traded so far and
+// the circulating shares, over the shares of the market that are members.
+struct MemberTotals {
+    struct Totals {
+        int64_t volume = 0;     // 手
+        int64_t circulated = 0; // 手
+        int members = 0;
+    };
+    std::vector<std::pair<std::string, Totals>> byIndex; // by full code
+    // Nothing for a security that is no index or board of the model.
+    const Totals *of(const Security &index) const;
+};
+
+// How the made-up market moves (MarketModel.cpp): the prices of the Shanghai and Shenzhen shares,
+// their indexes and boards, the Hong Kong shares and the Hong Kong and world indexes, the index
+// futures and the currency pairs, the same on every run.
+//
+// A market-wide move, drawn per weekday and per knot of the day (the open's minute and every 20
+// trading minutes after it) from the factor and the date, carries every share: an A-share common
+// move, one per exchange, a style move for the growth board and one for the large shares, and one
+// per board. A share's price is its base price times
+//
+//     (1 + β·(common + its exchange's) + its style + its industry board's + ½ its theme board's)
+//   × (1 + s·own),
+//
+// where β, the style and the boards belong to the share's pair and its own move is its pair's, with
+// the sign s = +1 for the first of the two and −1 for the other. A pair is the codes 2k and 2k+1 of
+// a market, but for a few real shares paired by name (banks with banks); a share whose partner is
+// no share of the whole market, or a bank beside one that is none, has no own move.
+//
+// An index or a board is the mean of its members' prices over their base prices: the two of a pair
+// cancel their own moves, so the index is the mean of the pairs' first factor, a sum of the market's
+// moves weighed by its members' βs and loadings. Those sums are taken once over the whole market's
+// shares (`MarketFixture::whole`, whatever its seed), so that an index's history costs no member
+// loop and is exactly the mean of its members in the whole market. A smaller market's indexes move
+// the same and agree with its members only roughly.
+//
+// Between knots a day's path is a straight line and a minute's wiggle (`ModelDay`): the common one
+// by β, a share's own one the other way for its partner, so that an index is the mean of its members
+// at every minute. No price passes the limits of the day before's close.
+class MarketModel {
+public:
+    static constexpr int Knots = 13;
+    static constexpr int KnotMinutes = 20;
+
+    // Whether the model draws the security's prices: Shanghai and Shenzhen shares, the indexes it
+    // knows (the market indexes, the boards, Hong Kong's and the world's), Hong Kong shares, index
+    // futures and currency pairs. Bonds and funds keep their own drawing.
+    static bool draws(const Security &security);
+    // The close of a day alone, cheaper than its `ModelDay`: its last price.
+    static int32_t close(const Security &security, int32_t date);
+
+    // The index or board whose members a security's figures follow; nothing for any other.
+    static bool hasMembers(const Security &index);
+    // Whether a share is a member of an index or a board the model knows (an index outside them:
+    // a share of its market).
+    static bool isMember(const Security &index, const Security &stock);
+    // A share's circulating shares in 手, as the quote rows give them.
+    static int64_t circulatedLots(const Security &stock);
+    // The key a share shares with its pair partner (the even code of the two).
+    static std::string pairKey(const Security &stock);
+    // The index an index future follows ("SH000300" for IF contracts), nothing for others.
+    static std::optional<std::string> underlyingOf(const Security &future);
+    // The stocks of the whole market (codes, types and decimals; names only of the real ones), as
+    // `MarketFixture::whole` lists them (MarketFixtureWhole.cpp).
+    static std::vector<Security> wholeMarketStocks();
+
+    // The totals of a market's minute.
+    static std::shared_ptr<const MemberTotals> totals(const MarketFixture &market);
+};
+
+// One day of a security the model draws: its price at each trading minute, the first the open and
+// the last the close, each within the limits of the day before's close (before any ex-rights
+// adjustment). A price is
+//
+//     base × (market + β·common wiggle) × (1 + s·(own + own wiggle)) × (1 + extra + extra wiggle),
+//
+// the levels straight between the knots and the wiggles a minute's own: for a share its market part,
+// its own move and none extra; for an index its members' mean; for a future its index's and its
+// basis; for a world index or a currency pair its level and a wiggle of its own.
+class ModelDay {
+public:
+    ModelDay(const Security &security, int32_t date);
+    // The same, kept for the next to ask for the same day (while few days are asked for).
+    static std::shared_ptr<const ModelDay> of(const Security &security, int32_t date);
+    int32_t price(int slot) const;
+    int32_t previousClose() const { return before_; }
+    // The highest and the lowest price of the minutes up to a slot.
+    struct Extremes {
+        int32_t high = 0, low = 0;
+    };
+    Extremes extremes(int lastSlot) const;
+
+    // The open, the highest and lowest price of the minutes before the close, and the close.
+    struct Range {
+        int32_t open = 0, high = 0, low = 0, close = 0;
+    };
+    static Range range(const Security &security, int32_t date);
+
+private:
+    static constexpr int KnotStep = MarketModel::KnotMinutes;
+    using Levels = std::array<double, MarketModel::Knots>;
+    struct Summary;
+    std::shared_ptr<const Summary> summarize() const;
+    std::shared_ptr<const Summary> summary_;
+    Levels market_{}, own_{}, extra_{};
+    double commonBeta_ = 0, sign_ = 0, ownWiggle_ = 0, extraWiggle_ = 0, base_ = 0;
+    uint32_t ownKey_ = 0, extraKey_ = 0;
+    int32_t w_ = 0, before_ = 0, close_ = 0;
+};
+
+// The real securities of the standard market (MarketFixture.cpp).
+std::vector<Security> realSecurities();
+
+} // namespace peers

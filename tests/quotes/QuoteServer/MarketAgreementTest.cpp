@@ -1,0 +1,427 @@
+// The figures of the whole market agree as they do at an exchange: an index's and a board's price,
+// rise and fall counts and turnover follow from their members, an index future from its index, a
+// currency pair moves as currencies do; at the open, in the morning, in the afternoon and at the
+// close, and on the day after the turn.
+#include "peers/RawClient.h"
+
+#include "DataBase/ComAPI.h"
+#include "loopback/market/MarketModel.h"
+#include "loopback/market/MarketSeries.h"
+#include "loopback/market/QuoteRow.h"
+#include "loopback/quote/QuoteServer.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+
+using peers::Candle;
+using peers::MarketFixture;
+using peers::MarketModel;
+using peers::QuoteServer;
+using peers::Security;
+
+namespace {
+
+constexpr int32_t Friday = 20121207, Monday = 20121210;
+constexpr int HuanshouGroup = 0x0010;
+
+// Where the day stands: a minute of the Friday, or of the Monday the day turned to from Friday's
+// close.
+struct Moment {
+    const char *name;
+    bool turned;
+    int minute;
+};
+const Moment Moments[] = {
+    {"the open", false, 0},
+    {"the morning", false, 60},
+    {"the afternoon", false, 180},
+    {"the close", false, MarketFixture::CloseMinute},
+    {"the open after the turn", true, 0},
+    {"the morning after the turn", true, 45},
+    {"the afternoon after the turn", true, 200},
+    {"the close after the turn", true, MarketFixture::CloseMinute},
+};
+
+// The indexes and boards whose figures follow their members.
+const char *const Indexes[] = {"SH000001", "SH000016", "SH000300", "SZ399001", "SZ399006",
+                               "BI000101", "BI000102", "BI000103", "BI000104", "BI000105",
+                               "BI000106", "BI000107", "BI000108"};
+
+struct Reply {
+    std::vector<uint8_t> bytes;
+    uint32_t pos = 0;
+    int num(int width) { return int(ComAPI::ReadNum(bytes, pos, width)); }
+    int32_t i32() { return ComAPI::ReadInt(bytes, pos); }
+    std::string str() { return ComAPI::ReadString(bytes, pos); }
+};
+
+// A security's list row as the client reads it.
+struct Row {
+    int32_t previousClose = 0, last = 0, high = 0, low = 0;
+    int huanshou = 0;
+};
+
+// What the members of an index say at a moment: the change of the mean of their prices over their
+// base prices (the index's definition), how far rounding their prices can move it, and how many
+// rise, stay and fall.
+struct Members {
+    int count = 0, rise = 0, plane = 0, fall = 0;
+    double change = 0, rounding = 0;
+    int64_t volume = 0, circulated = 0;
+};
+
+Members membersOf(const MarketFixture &market, const Security &index) {
+    Members m;
+    double now = 0, before = 0, rounding = 0;
+    for (const Security &stock : market.securities()) {
+        if (!MarketModel::isMember(index, stock))
+            continue;
+        peers::QuoteRow row = peers::QuoteRow::of(market, stock, false);
+        m.circulated += row.circulated;
+        if (row.quote.last <= 0)
+            continue; // suspended: no price today
+        ++m.count;
+        m.volume += row.quote.volume;
+        (row.quote.last > row.previousClose   ? m.rise
+         : row.quote.last < row.previousClose ? m.fall
+                                              : m.plane)++;
+        now += double(row.quote.last) / stock.closePrice;
+        before += double(row.previousClose) / stock.closePrice;
+        rounding += 1.0 / stock.closePrice;
+    }
+    m.change = now / before - 1;
+    // Each price is within half a unit of its exact value, today's and the day before's.
+    m.rounding = rounding / before;
+    return m;
+}
+
+double changeOf(const Row &row) {
+    return double(row.last) / row.previousClose - 1;
+}
+
+class MarketAgreementTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new QuoteServer(0, MarketFixture::whole()); }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void TearDown() override {
+        server->setQuotesDate(MarketFixture::DefaultQuotesDate);
+        server->setMarketMinute(MarketFixture::CloseMinute);
+    }
+
+    static void standAt(const Moment &moment) {
+        server->setQuotesDate(Friday);
+        server->setMarketMinute(MarketFixture::CloseMinute);
+        if (moment.turned)
+            server->stepDay();
+        server->setMarketMinute(moment.minute);
+        ASSERT_EQ(server->market().quotesDate(), moment.turned ? Monday : Friday);
+    }
+
+    Reply ask(uint16_t type, const base::Data &body) {
+        client.send(1, type, body);
+        std::optional<std::vector<uint8_t>> frame = client.frame();
+        EXPECT_TRUE(frame) << "no reply to " << type;
+        Reply reply{frame.value_or(std::vector<uint8_t>(NTDataPageHead::Size))};
+        reply.pos = NTDataPageHead::read(reply.bytes)->headerLength();
+        return reply;
+    }
+
+    // The list row of a code (class 106), with its turnover.
+    Row row(const std::string &code) {
+        base::Data body;
+        for (int field : {106, HuanshouGroup, 1})
+            ComAPI::WriteShort(body, field);
+        ComAPI::WriteString(body, code);
+        Reply reply = ask(2955, body);
+        reply.pos += 6;
+        Row out;
+        if (reply.num(2) != 1) {
+            ADD_FAILURE() << "no row for " << code;
+            return out;
+        }
+        EXPECT_EQ(reply.str(), code);
+        reply.str();
+        reply.pos += 2;
+        out.previousClose = reply.i32();
+        reply.i32();
+        out.last = reply.i32();
+        out.high = reply.i32();
+        out.low = reply.i32();
+        reply.i32();
+        out.huanshou = reply.num(2);
+        return out;
+    }
+
+    // Rise, plane and fall of the member counts reply (2206); nothing when it has none.
+    std::optional<std::array<int, 3>> riseFall(const std::string &code) {
+        base::Data body;
+        ComAPI::WriteString(body, code);
+        Reply reply = ask(2206, body);
+        if (reply.pos == reply.bytes.size())
+            return std::nullopt;
+        return std::array<int, 3>{reply.num(2), reply.num(2), reply.num(2)};
+    }
+
+    const Security &security(const MarketFixture &market, const std::string &code) {
+        const Security *found = market.find(code);
+        EXPECT_TRUE(found) << code;
+        return found ? *found : market.securities().front();
+    }
+
+    static QuoteServer *server;
+    RawClient client{server->port()};
+};
+
+QuoteServer *MarketAgreementTest::server = nullptr;
+
+TEST_F(MarketAgreementTest, AnIndexOrABoardMovesAsTheMeanOfItsMembers) {
+    for (const Moment &moment : Moments) {
+        standAt(moment);
+        MarketFixture market = server->market();
+        for (const char *code : Indexes) {
+            SCOPED_TRACE(testing::Message() << code << " at " << moment.name);
+            const Security &index = security(market, code);
+            Row shown = row(code);
+            Members members = membersOf(market, index);
+            ASSERT_GT(members.count, 0);
+            // Its own price is rounded too; a member without a price today moves it a little.
+            double tolerance = members.rounding + 1.0 / shown.previousClose + 0.1 / members.count;
+            EXPECT_NEAR(changeOf(shown), members.change, tolerance)
+                << "the index " << 100 * changeOf(shown) << " %, its members " << 100 * members.change
+                << " % (" << members.rise << " up, " << members.fall << " down)";
+        }
+    }
+}
+
+TEST_F(MarketAgreementTest, TheContributionsAddUpToTheIndexsMove) {
+    for (const Moment &moment : Moments) {
+        standAt(moment);
+        MarketFixture market = server->market();
+        peers::MarketSeries series = server->series();
+        for (const char *code : {"SH000001", "SZ399001"}) {
+            SCOPED_TRACE(testing::Message() << code << " at " << moment.name);
+            Row shown = row(code);
+            std::vector<peers::MarketSeries::Contribution> rows =
+                series.contributions(std::string(code, 2), 1);
+            double points = 0;
+            for (const auto &contribution : rows)
+                points += contribution.points;
+            Members members = membersOf(market, security(market, code));
+            // Each member's points are rounded, by half a unit at most and a quarter on average, so
+            // the sum's rounding stays within a few times the square root of their number; the
+            // members' prices are rounded too.
+            double tolerance = 2 * std::sqrt(double(rows.size())) +
+                               (members.rounding + 0.1 / members.count) * shown.previousClose;
+            EXPECT_NEAR(points, shown.last - shown.previousClose, tolerance);
+        }
+    }
+}
+
+TEST_F(MarketAgreementTest, AnIndexIsTheMeanOfItsMembersAtEveryMinuteOfTheDay) {
+    for (bool turned : {false, true}) {
+        standAt({"the close", turned, MarketFixture::CloseMinute});
+        MarketFixture market = server->market();
+        for (const char *code : {"SH000016", "BI000101"}) {
+            SCOPED_TRACE(testing::Message() << code << (turned ? " after the turn" : ""));
+            const Security &index = security(market, code);
+            std::vector<peers::MinutePoint> line = market.minutes(index);
+            ASSERT_EQ(line.size(), size_t(MarketFixture::MinutesPerDay));
+            std::vector<double> now(line.size()), rounding(line.size());
+            double before = 0;
+            for (const Security &stock : market.securities()) {
+                if (!MarketModel::isMember(index, stock) || market.quote(stock).last <= 0)
+                    continue;
+                std::vector<peers::MinutePoint> own = market.minutes(stock);
+                ASSERT_EQ(own.size(), line.size()) << stock.fullCode();
+                before += double(market.previousClose(stock)) / stock.closePrice;
+                for (size_t i = 0; i < line.size(); ++i) {
+                    now[i] += double(own[i].price) / stock.closePrice;
+                    rounding[i] += 1.0 / stock.closePrice;
+                }
+            }
+            int32_t indexBefore = market.previousClose(index);
+            for (size_t i = 0; i < line.size(); ++i) {
+                double tolerance = rounding[i] / before + 1.0 / indexBefore;
+                EXPECT_NEAR(double(line[i].price) / indexBefore, now[i] / before, tolerance)
+                    << "minute " << line[i].time;
+            }
+        }
+    }
+}
+
+TEST_F(MarketAgreementTest, RiseAndFallCountsAreTheMembersAndLeanTheIndexsWay) {
+    for (const Moment &moment : Moments) {
+        standAt(moment);
+        MarketFixture market = server->market();
+        for (const char *code : Indexes) {
+            SCOPED_TRACE(testing::Message() << code << " at " << moment.name);
+            const Security &index = security(market, code);
+            Members members = membersOf(market, index);
+            std::optional<std::array<int, 3>> counts = riseFall(code);
+            ASSERT_TRUE(counts) << "an index and a board count their members";
+            EXPECT_EQ(*counts, (std::array<int, 3>{members.rise, members.plane, members.fall}));
+            double change = changeOf(row(code));
+            // Members' own moves spread them about the index's: a clear move of a wide index
+            // has more of them its way.
+            if (members.count >= 300 && std::fabs(change) >= 0.002) {
+                EXPECT_EQ(change > 0, members.rise > members.fall)
+                    << 100 * change << " % with " << members.rise << " up and " << members.fall << " down";
+            }
+        }
+    }
+}
+
+TEST_F(MarketAgreementTest, AnIndexsOrABoardsTurnoverIsItsMembersVolumeOverTheirShares) {
+    for (const Moment &moment : Moments) {
+        standAt(moment);
+        MarketFixture market = server->market();
+        for (const char *code : Indexes) {
+            SCOPED_TRACE(testing::Message() << code << " at " << moment.name);
+            Members members = membersOf(market, security(market, code));
+            ASSERT_GT(members.circulated, 0);
+            int expected = int(members.volume * 10000 / members.circulated);
+            EXPECT_EQ(row(code).huanshou, expected) << "换手 in 0.01 %";
+        }
+    }
+}
+
+TEST_F(MarketAgreementTest, AnIndexFutureTracksItsIndexWithinASmallBasis) {
+    const char *const futures[] = {"SFIF1212", "SFIF1301", "SFIF1303"};
+    for (const Moment &moment : Moments) {
+        standAt(moment);
+        Row index = row("SH000300");
+        for (const char *code : futures) {
+            SCOPED_TRACE(testing::Message() << code << " at " << moment.name);
+            Row future = row(code);
+            // A future's price has one decimal, the index's two.
+            EXPECT_NEAR(future.last * 10.0 / index.last, 1, 0.01) << "last";
+            EXPECT_NEAR(future.high * 10.0 / index.high, 1, 0.011) << "high";
+            EXPECT_NEAR(future.low * 10.0 / index.low, 1, 0.011) << "low";
+            EXPECT_NEAR(future.previousClose * 10.0 / index.previousClose, 1, 0.01) << "昨收";
+        }
+    }
+    // In its candles: the days of a quarter, and today's five-minute candles.
+    standAt(Moments[2]);
+    MarketFixture market = server->market();
+    const Security &indexSecurity = security(market, "SH000300");
+    for (int ktype : {7, 2}) {
+        std::vector<Candle> index = market.candles(indexSecurity, ktype, 0, 60);
+        for (const char *code : futures) {
+            SCOPED_TRACE(testing::Message() << code << " candles of type " << ktype);
+            std::vector<Candle> future = market.candles(security(market, code), ktype, 0, 60);
+            ASSERT_EQ(future.size(), index.size());
+            for (size_t i = 0; i < future.size(); ++i) {
+                ASSERT_EQ(future[i].time, index[i].time);
+                EXPECT_NEAR(future[i].close * 10.0 / index[i].close, 1, 0.01) << future[i].time;
+                EXPECT_NEAR(future[i].open * 10.0 / index[i].open, 1, 0.01) << future[i].time;
+            }
+        }
+    }
+}
+
+TEST_F(MarketAgreementTest, ACurrencyPairMovesWellUnderOnePercentADay) {
+    const char *const pairs[] = {"FEUSDCNY", "FEEURCNY", "FEHKDCNY", "FEJPYCNY", "FEEURUSD"};
+    for (const Moment &moment : Moments) {
+        standAt(moment);
+        for (const char *code : pairs) {
+            SCOPED_TRACE(testing::Message() << code << " at " << moment.name);
+            Row pair = row(code);
+            EXPECT_LT(std::fabs(changeOf(pair)), 0.01);
+            EXPECT_LT(double(pair.high - pair.low) / pair.previousClose, 0.01) << "the day's range";
+        }
+        // Cross rates are made of the dollar rates.
+        double cross = row("FEEURUSD").last / 1e4 * row("FEUSDCNY").last / 1e4;
+        EXPECT_NEAR(row("FEEURCNY").last / 1e4 / cross, 1, 0.0005) << moment.name;
+    }
+    // A year of days.
+    standAt(Moments[3]);
+    MarketFixture market = server->market();
+    for (const char *code : pairs) {
+        SCOPED_TRACE(code);
+        std::vector<Candle> days = market.dayCandles(security(market, code), 0, 250);
+        ASSERT_EQ(days.size(), 250u);
+        double squares = 0;
+        for (size_t i = 1; i < days.size(); ++i) {
+            double change = double(days[i].close) / days[i - 1].close - 1;
+            squares += change * change;
+            EXPECT_LT(std::fabs(change), 0.01) << days[i].time;
+            EXPECT_LT(double(days[i].high - days[i].low) / days[i - 1].close, 0.01) << days[i].time;
+        }
+        EXPECT_LT(std::sqrt(squares / double(days.size() - 1)), 0.004) << "a typical day well under 1 %";
+    }
+}
+
+TEST_F(MarketAgreementTest, AnIndexMovesAsAMarketDoesOverYears) {
+    standAt(Moments[3]);
+    MarketFixture market = server->market();
+    for (const char *code :
+         {"SH000001", "SZ399001", "SZ399006", "SH000300", "BI000104", "HKHSI", "IXDJIA", "IXIXIC"}) {
+        SCOPED_TRACE(code);
+        std::vector<Candle> days = market.dayCandles(security(market, code), 0, 1000);
+        ASSERT_EQ(days.size(), 1000u);
+        double squares = 0, largest = 0;
+        for (size_t i = 1; i < days.size(); ++i) {
+            double change = double(days[i].close) / days[i - 1].close - 1;
+            squares += change * change;
+            largest = std::max(largest, std::fabs(change));
+        }
+        double typical = std::sqrt(squares / double(days.size() - 1));
+        EXPECT_GT(typical, 0.005);
+        EXPECT_LT(typical, 0.02);
+        EXPECT_LT(largest, 0.06) << "no day of an index's moves a share's limit";
+    }
+}
+
+TEST_F(MarketAgreementTest, ADaysHighAndLowAreThoseOfItsMinutesAtEveryMoment) {
+    const char *const codes[] = {"SH600000", "SH600036", "SZ300001", "SH900901", "SZ000002",
+                                 "HK00700",  "SH000001", "SZ399006", "BI000103", "SFIF1301",
+                                 "FEJPYCNY", "IXUDI",    "SH510050"};
+    for (const Moment &moment : Moments) {
+        standAt(moment);
+        MarketFixture market = server->market();
+        for (const char *code : codes) {
+            SCOPED_TRACE(testing::Message() << code << " at " << moment.name);
+            const Security &s = security(market, code);
+            std::vector<peers::MinutePoint> line = market.minutes(s);
+            ASSERT_EQ(line.size(), size_t(moment.minute + 1));
+            int32_t high = line.front().price, low = high;
+            for (const peers::MinutePoint &point : line) {
+                high = std::max(high, point.price);
+                low = std::min(low, point.price);
+            }
+            peers::Quote quote = market.quote(s);
+            EXPECT_EQ(quote.high, high);
+            EXPECT_EQ(quote.low, low);
+            EXPECT_EQ(quote.open, line.front().price);
+            EXPECT_EQ(quote.last, line.back().price);
+        }
+    }
+}
+
+TEST_F(MarketAgreementTest, TheDayAfterTheTurnOpensFromTheCloseShown) {
+    const char *const codes[] = {"SH000001", "SH000016", "SH000300", "SZ399001", "SZ399006",
+                                 "BI000101", "BI000105", "SFIF1212", "SFIF1303", "FEUSDCNY",
+                                 "FEEURUSD", "HKHSI",    "IXDJIA",   "SH600000"};
+    standAt(Moments[3]);
+    std::map<std::string, int32_t> closes;
+    for (const char *code : codes)
+        closes[code] = row(code).last;
+    server->stepDay();
+    MarketFixture market = server->market();
+    ASSERT_EQ(market.quotesDate(), Monday);
+    for (const char *code : codes) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(row(code).previousClose, closes[code]) << "Monday's 昨收 is Friday's close as it was shown";
+        std::vector<Candle> days = market.dayCandles(security(market, code), 0, 2);
+        ASSERT_EQ(days.size(), 2u);
+        EXPECT_EQ(days[0].time, Friday);
+        EXPECT_EQ(days[0].close, closes[code]) << "and the history's Friday";
+    }
+}
+
+} // namespace
