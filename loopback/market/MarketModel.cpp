@@ -758,14 +758,22 @@ ModelDay::Extremes ModelDay::extremes(int lastSlot) const {
 }
 
 ModelDay::Range ModelDay::range(const Security &security, int32_t date) {
-    // Kept for far more days than whole days are: the lists' past days and a history read the
-    // ranges of every share's days again, and a range is small.
+    // Kept for more days than whole days are: the lists' past days and a history read the ranges of
+    // every share's days again. Keyed by the code's hash and the date, so that an entry stays small.
+    struct Key {
+        uint64_t code = 0;
+        int32_t date = 0;
+        bool operator==(const Key &other) const = default;
+    };
+    struct Hash {
+        size_t operator()(const Key &key) const {
+            return size_t(key.code ^ (uint64_t(uint32_t(key.date)) << 1));
+        }
+    };
     static std::mutex mutex;
-    static std::unordered_map<std::string, Range> ranges;
-    constexpr size_t MostKept = 400000;
-    std::string key = security.fullCode();
-    key += '@';
-    key += std::to_string(date);
+    static std::unordered_map<Key, Range, Hash> ranges;
+    constexpr size_t MostKept = 100000;
+    Key key{uint64_t(std::hash<std::string>()(security.fullCode())), date};
     {
         std::lock_guard lock(mutex);
         auto found = ranges.find(key);
@@ -781,7 +789,7 @@ ModelDay::Range ModelDay::range(const Security &security, int32_t date) {
     std::lock_guard lock(mutex);
     if (ranges.size() >= MostKept)
         ranges.clear();
-    ranges.emplace(std::move(key), range);
+    ranges.emplace(key, range);
     return range;
 }
 
