@@ -2,7 +2,7 @@
 // rise and fall counts and turnover follow from their members, an index future from its index, a
 // currency pair moves as currencies do; at the open, in the morning, in the afternoon and at the
 // close, and on the day after the turn.
-#include "peers/RawClient.h"
+#include "ServerReply.h"
 
 #include "DataBase/ComAPI.h"
 #include "loopback/market/MarketModel.h"
@@ -48,14 +48,6 @@ const Moment Moments[] = {
 const char *const Indexes[] = {"SH000001", "SH000016", "SH000300", "SZ399001", "SZ399006",
                                "BI000101", "BI000102", "BI000103", "BI000104", "BI000105",
                                "BI000106", "BI000107", "BI000108"};
-
-struct Reply {
-    std::vector<uint8_t> bytes;
-    uint32_t pos = 0;
-    int num(int width) { return int(ComAPI::ReadNum(bytes, pos, width)); }
-    int32_t i32() { return ComAPI::ReadInt(bytes, pos); }
-    std::string str() { return ComAPI::ReadString(bytes, pos); }
-};
 
 // A security's list row as the client reads it.
 struct Row {
@@ -122,14 +114,7 @@ protected:
         ASSERT_EQ(server->market().quotesDate(), moment.turned ? Monday : Friday);
     }
 
-    Reply ask(uint16_t type, const base::Data &body) {
-        client.send(1, type, body);
-        std::optional<std::vector<uint8_t>> frame = client.frame();
-        EXPECT_TRUE(frame) << "no reply to " << type;
-        Reply reply{frame.value_or(std::vector<uint8_t>(NTDataPageHead::Size))};
-        reply.pos = NTDataPageHead::read(reply.bytes)->headerLength();
-        return reply;
-    }
+    Body ask(uint16_t type, const base::Data &body) { return ::ask(client, type, body); }
 
     // The list row of a code (class 106), with its turnover.
     Row row(const std::string &code) {
@@ -137,7 +122,7 @@ protected:
         for (int field : {106, HuanshouGroup, 1})
             ComAPI::WriteShort(body, field);
         ComAPI::WriteString(body, code);
-        Reply reply = ask(2955, body);
+        Body reply = ask(2955, body);
         reply.pos += 6;
         Row out;
         if (reply.num(2) != 1) {
@@ -161,7 +146,7 @@ protected:
     std::optional<std::array<int, 3>> riseFall(const std::string &code) {
         base::Data body;
         ComAPI::WriteString(body, code);
-        Reply reply = ask(2206, body);
+        Body reply = ask(2206, body);
         if (reply.pos == reply.bytes.size())
             return std::nullopt;
         return std::array<int, 3>{reply.num(2), reply.num(2), reply.num(2)};
