@@ -11,6 +11,7 @@
 #include "loopback/quote/QuoteServer.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -152,6 +153,18 @@ protected:
         return std::array<int, 3>{reply.num(2), reply.num(2), reply.num(2)};
     }
 
+    // Runs `check` on each index and board at each moment, with its members in the market then.
+    void eachIndexAtEachMoment(const std::function<void(const char *code, const Members &members)> &check) {
+        for (const Moment &moment : Moments) {
+            standAt(moment);
+            MarketFixture market = server->market();
+            for (const char *code : Indexes) {
+                SCOPED_TRACE(testing::Message() << code << " at " << moment.name);
+                check(code, membersOf(market, security(market, code)));
+            }
+        }
+    }
+
     const Security &security(const MarketFixture &market, const std::string &code) {
         const Security *found = market.find(code);
         EXPECT_TRUE(found) << code;
@@ -165,22 +178,15 @@ protected:
 QuoteServer *MarketAgreementTest::server = nullptr;
 
 TEST_F(MarketAgreementTest, AnIndexOrABoardMovesAsTheMeanOfItsMembers) {
-    for (const Moment &moment : Moments) {
-        standAt(moment);
-        MarketFixture market = server->market();
-        for (const char *code : Indexes) {
-            SCOPED_TRACE(testing::Message() << code << " at " << moment.name);
-            const Security &index = security(market, code);
-            Row shown = row(code);
-            Members members = membersOf(market, index);
-            ASSERT_GT(members.count, 0);
-            // Its own price is rounded too; a member without a price today moves it a little.
-            double tolerance = members.rounding + 1.0 / shown.previousClose + 0.1 / members.count;
-            EXPECT_NEAR(changeOf(shown), members.change, tolerance)
-                << "the index " << 100 * changeOf(shown) << " %, its members " << 100 * members.change
-                << " % (" << members.rise << " up, " << members.fall << " down)";
-        }
-    }
+    eachIndexAtEachMoment([&](const char *code, const Members &members) {
+        Row shown = row(code);
+        ASSERT_GT(members.count, 0);
+        // Its own price is rounded too; a member without a price today moves it a little.
+        double tolerance = members.rounding + 1.0 / shown.previousClose + 0.1 / members.count;
+        EXPECT_NEAR(changeOf(shown), members.change, tolerance)
+            << "the index " << 100 * changeOf(shown) << " %, its members " << 100 * members.change << " % ("
+            << members.rise << " up, " << members.fall << " down)";
+    });
 }
 
 TEST_F(MarketAgreementTest, TheContributionsAddUpToTheIndexsMove) {
@@ -240,39 +246,26 @@ TEST_F(MarketAgreementTest, AnIndexIsTheMeanOfItsMembersAtEveryMinuteOfTheDay) {
 }
 
 TEST_F(MarketAgreementTest, RiseAndFallCountsAreTheMembersAndLeanTheIndexsWay) {
-    for (const Moment &moment : Moments) {
-        standAt(moment);
-        MarketFixture market = server->market();
-        for (const char *code : Indexes) {
-            SCOPED_TRACE(testing::Message() << code << " at " << moment.name);
-            const Security &index = security(market, code);
-            Members members = membersOf(market, index);
-            std::optional<std::array<int, 3>> counts = riseFall(code);
-            ASSERT_TRUE(counts) << "an index and a board count their members";
-            EXPECT_EQ(*counts, (std::array<int, 3>{members.rise, members.plane, members.fall}));
-            double change = changeOf(row(code));
-            // Members' own moves spread them about the index's: a clear move of a wide index
-            // has more of them its way.
-            if (members.count >= 300 && std::fabs(change) >= 0.002) {
-                EXPECT_EQ(change > 0, members.rise > members.fall)
-                    << 100 * change << " % with " << members.rise << " up and " << members.fall << " down";
-            }
+    eachIndexAtEachMoment([&](const char *code, const Members &members) {
+        std::optional<std::array<int, 3>> counts = riseFall(code);
+        ASSERT_TRUE(counts) << "an index and a board count their members";
+        EXPECT_EQ(*counts, (std::array<int, 3>{members.rise, members.plane, members.fall}));
+        double change = changeOf(row(code));
+        // Members' own moves spread them about the index's: a clear move of a wide index has more
+        // of them its way.
+        if (members.count >= 300 && std::fabs(change) >= 0.002) {
+            EXPECT_EQ(change > 0, members.rise > members.fall)
+                << 100 * change << " % with " << members.rise << " up and " << members.fall << " down";
         }
-    }
+    });
 }
 
 TEST_F(MarketAgreementTest, AnIndexsOrABoardsTurnoverIsItsMembersVolumeOverTheirShares) {
-    for (const Moment &moment : Moments) {
-        standAt(moment);
-        MarketFixture market = server->market();
-        for (const char *code : Indexes) {
-            SCOPED_TRACE(testing::Message() << code << " at " << moment.name);
-            Members members = membersOf(market, security(market, code));
-            ASSERT_GT(members.circulated, 0);
-            int expected = int(members.volume * 10000 / members.circulated);
-            EXPECT_EQ(row(code).huanshou, expected) << "换手 in 0.01 %";
-        }
-    }
+    eachIndexAtEachMoment([&](const char *code, const Members &members) {
+        ASSERT_GT(members.circulated, 0);
+        int expected = int(members.volume * 10000 / members.circulated);
+        EXPECT_EQ(row(code).huanshou, expected) << "换手 in 0.01 %";
+    });
 }
 
 TEST_F(MarketAgreementTest, AnIndexFutureTracksItsIndexWithinASmallBasis) {
