@@ -184,15 +184,12 @@ MarketFixture::PriceLimits MarketFixture::limitsOf(int32_t previousClose) {
 
 DayPath::DayPath(const Security &security, const Candle &day) {
     if (MarketModel::draws(security)) {
-        // The model's minutes, an index the mean of its members at each (MarketModel.h).
-        std::shared_ptr<const ModelDay> model = ModelDay::of(security, day.time);
-        if (!adjustedOn(security, day.time)) {
-            model_ = std::move(model);
-            return;
-        }
-        for (int slot = 0; slot < MarketFixture::MinutesPerDay; ++slot)
-            prices_.push_back(
-                adjusted(security, day.time, model->price(slot), slot == MarketFixture::CloseMinute));
+        // The model's minutes, an index the mean of its members at each (MarketModel.h); a day
+        // adjusted for ex-rights keeps its adjusted prices.
+        if (adjustedOn(security, day.time))
+            prices_ = everyMinute(security, day).prices_;
+        else
+            model_ = ModelDay::of(security, day.time);
         return;
     }
     uint32_t noise = MarketFixture::noise(base::str::format("%d:%d", day.time, day.open), day.close);

@@ -59,7 +59,6 @@ void QuoteServer::addUpPastFlows() const {
     pastBoardFlows_.clear();
     for (const Security &board : boards()) {
         BoardFlows &past = pastBoardFlows_[board.fullCode()];
-        past.date = market_.quotesDate();
         for (const Security *member : classMembers(boardListID(board))) {
             auto [sums, added] = memberSums.try_emplace(member);
             auto &[week, month] = sums->second;
