@@ -243,18 +243,29 @@ int32_t DayRecordView::amount(int minute) const {
 DayRecords::Entry &DayRecords::entry(const Security &security, int32_t date) {
     Entry &e = entries_[security.fullCode()];
     e.used = ++uses_;
-    if (!e.drawing || e.date != date) {
+    if (!e.made || e.date != date) {
         if (e.record)
             --records_;
-        Candle day = MarketFixture::dayCandle(security, date);
-        e = Entry{date, day, std::make_shared<DayTrades>(security, day), {}, {}, -1, nullptr, nullptr, uses_};
+        e = Entry{date,    true, MarketFixture::dayCandle(security, date), nullptr, {}, {}, -1, nullptr,
+                  nullptr, uses_};
     }
     return e;
+}
+
+const DayTrades &DayRecords::drawingOf(const Security &security, Entry &e) {
+    if (!e.drawing)
+        e.drawing = std::make_shared<DayTrades>(security, e.day);
+    return *e.drawing;
 }
 
 Candle DayRecords::day(const Security &security, int32_t date) {
     std::lock_guard lock(mutex_);
     return entry(security, date).day;
+}
+
+int32_t DayRecords::price(const Security &security, int32_t date, int minute) {
+    std::lock_guard lock(mutex_);
+    return drawingOf(security, entry(security, date)).price(minute);
 }
 
 TradeTotals DayRecords::totals(const Security &security, int32_t date, int minute) {
@@ -264,11 +275,12 @@ TradeTotals DayRecords::totals(const Security &security, int32_t date, int minut
     Entry &e = entry(security, date);
     if (e.record && e.record->built() > minute)
         return DayRecordView(e.record, minute).totals();
+    const DayTrades &drawing = drawingOf(security, e);
     if (minute < e.cursor.next - 1)
-        return e.drawing->through(minute);
+        return drawing.through(minute);
     DayTrades::MinuteTrades trades;
     while (e.cursor.next <= std::min(minute, Minutes - 1)) {
-        int count = e.drawing->draw(e.cursor, trades);
+        int count = drawing.draw(e.cursor, trades);
         for (int j = 0; j < count; ++j)
             e.totals.add(trades[size_t(j)]);
     }

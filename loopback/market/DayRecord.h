@@ -176,6 +176,9 @@ class DayRecords {
 public:
     // The whole day candle of a security's `date` (MarketFixture::dayCandle), kept with its record.
     Candle day(const Security &security, int32_t date);
+    // The price of a minute on the day's path (DayTrades::price), read from the drawing kept with
+    // its record rather than a path made anew.
+    int32_t price(const Security &security, int32_t date, int minute);
     // The totals of a security's trades on `date` through `minute`.
     TradeTotals totals(const Security &security, int32_t date, int minute);
     // The record of a security's day through `minute`.
@@ -192,7 +195,9 @@ public:
 private:
     struct Entry {
         int32_t date = 0;
+        bool made = false;
         Candle day;
+        // Drawn when the trades are first read: a quote needs the day candle alone.
         std::shared_ptr<DayTrades> drawing;
         DayTrades::Cursor cursor;
         TradeTotals totals; // through cursor.next - 1
@@ -202,6 +207,7 @@ private:
         uint64_t used = 0;
     };
     Entry &entry(const Security &security, int32_t date);
+    static const DayTrades &drawingOf(const Security &security, Entry &e);
 
     std::mutex mutex_;
     std::unordered_map<std::string, Entry> entries_;

@@ -235,6 +235,8 @@ private:
     std::optional<size_t> positionOf(const Security &security) const;
     void refreshQuotes();
 
+    static MarketFixture makeWhole(uint32_t seed);
+
     std::shared_ptr<const Listing> listing_;
     std::shared_ptr<const std::vector<SecurityDay>> days_; // by position in the listing
     std::shared_ptr<DayRecords> records_;

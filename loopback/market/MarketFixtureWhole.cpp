@@ -2,6 +2,7 @@
 // more securities of every other kind the client shows.
 #include "loopback/market/MarketFixture.h"
 
+#include "loopback/market/DayRecord.h"
 #include "loopback/market/MarketModel.h"
 
 #include "PYMethod.h"
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <set>
 
 namespace peers {
@@ -211,6 +214,20 @@ int32_t MarketFixture::fundNetValue(const Security &fund) {
 }
 
 MarketFixture MarketFixture::whole(uint32_t seed) {
+    // Made once per seed and process: its quotes and listing are shared by the copies, each copy
+    // reading its days through records of its own.
+    static std::mutex mutex;
+    static std::map<uint32_t, MarketFixture> made;
+    std::lock_guard lock(mutex);
+    auto found = made.find(seed);
+    if (found == made.end())
+        found = made.emplace(seed, makeWhole(seed)).first;
+    MarketFixture market = found->second;
+    market.records_ = std::make_shared<DayRecords>();
+    return market;
+}
+
+MarketFixture MarketFixture::makeWhole(uint32_t seed) {
     std::vector<Security> securities = realSecurities();
     std::vector<Security> generated = generatedShares(securities, seed, true);
     securities.insert(securities.end(), generated.begin(), generated.end());

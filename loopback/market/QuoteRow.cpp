@@ -168,8 +168,7 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
                      : security.type == MarketFixture::IndexType ? int64_t(day.volume) * 100
                                                                  : row.circulated;
     row.huanshou = int16_t(std::min<int32_t>(percent100(volume, traded), INT16_MAX));
-    DayPath path(security, day);
-    int32_t before = path.price(std::max(slot - SpeedMinutes, 0));
+    int32_t before = market.records().price(security, market.quotesDate(), std::max(slot - SpeedMinutes, 0));
     row.speed = int16_t(percent100(q.last - before, before));
     OrderBook book = QuoteRow::book(market, security);
     int64_t bids = std::accumulate(book.bidVolume.begin(), book.bidVolume.end(), int64_t(0));

@@ -15,6 +15,8 @@ namespace {
 constexpr int BoardClassID = 105;
 constexpr int CodeListClassID = 106;
 constexpr int KnownQuoteGroups = 0x3FFF;
+// The group of the fund flows: a board's add up its members' days before, which only this group reads.
+constexpr int FundFlowGroup = 0x1000;
 constexpr int ServiceCount = 15;
 // Class, flags, total and row count before a list reply's rows.
 constexpr size_t ListHeadBytes = 8;
@@ -88,7 +90,7 @@ void writeQuoteGroups(base::Data &out, int flags, const QuoteRow &row) {
         ComAPI::WriteByte(out, row.redDays);
         ComAPI::WriteByte(out, row.redRun);
     }
-    if (flags & 0x1000)
+    if (flags & FundFlowGroup)
         ints({row.fundIn, row.fundOut, row.fundIn5, row.fundOut5, row.fundAmount5, row.fundIn30,
               row.fundOut30, row.fundAmount30});
     if (flags & 0x2000)
@@ -443,7 +445,8 @@ base::Data QuoteServer::quoteList(ByteView request) const {
     for (; written < rows.size(); ++written) {
         const Security &security = *rows[written];
         QuoteRow row = QuoteRow::of(market_, security, QuoteRow::groupsNeedHistory(flags));
-        fillBoardFundFlow(row);
+        if (flags & FundFlowGroup)
+            fillBoardFundFlow(row);
         const Quote &quote = row.quote;
         size_t before = rowBytes.length();
         ComAPI::WriteString(rowBytes, security.fullCode());

@@ -25,11 +25,11 @@ int32_t capped(int64_t value) {
 } // namespace
 
 const QuoteServer::BoardFlows *QuoteServer::boardFlows(const Security &board) const {
-    std::vector<Security> boardList = boards();
-    if (std::none_of(boardList.begin(), boardList.end(),
-                     [&board](const Security &b) { return b.fullCode() == board.fullCode(); }))
-        return nullptr;
+    static const std::vector<Security> boardList = boards();
     std::string code = board.fullCode();
+    if (std::none_of(boardList.begin(), boardList.end(),
+                     [&code](const Security &b) { return b.fullCode() == code; }))
+        return nullptr;
     const std::vector<const Security *> &members = classMembers(boardListID(board));
     BoardFlows &now = boardFlows_[code];
     if (now.date == market_.quotesDate() && now.minute == market_.minute())
