@@ -281,9 +281,11 @@ bool TradeGateway::quiet() const {
     for (const auto &conn : conns_) {
         if (!conn->open())
             continue;
+        // Bytes sent but not yet acknowledged are already the client's to read: waiting for the
+        // acknowledgement would wait out the peer's delayed ACK on every reply.
         int unread = 0, unsent = 0;
         ioctl(conn->fd, SIOCINQ, &unread);
-        ioctl(conn->fd, SIOCOUTQ, &unsent);
+        ioctl(conn->fd, SIOCOUTQNSD, &unsent);
         if (unread > 0 || unsent > 0 || !conn->output.empty())
             return false;
     }
