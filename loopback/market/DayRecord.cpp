@@ -243,11 +243,11 @@ int32_t DayRecordView::amount(int minute) const {
 DayRecords::Entry &DayRecords::entry(const Security &security, int32_t date) {
     Entry &e = entries_[security.fullCode()];
     e.used = ++uses_;
-    if (!e.made || e.date != date) {
+    if (e.date != date) {
         if (e.record)
             --records_;
-        e = Entry{date,    true, MarketFixture::dayCandle(security, date), nullptr, {}, {}, -1, nullptr,
-                  nullptr, uses_};
+        e = Entry{date, MarketFixture::dayCandle(security, date), nullptr, {}, {}, -1, nullptr, nullptr,
+                  uses_};
     }
     return e;
 }

@@ -194,8 +194,7 @@ public:
 
 private:
     struct Entry {
-        int32_t date = 0;
-        bool made = false;
+        int32_t date = 0; // none yet
         Candle day;
         // Drawn when the trades are first read: a quote needs the day candle alone.
         std::shared_ptr<DayTrades> drawing;

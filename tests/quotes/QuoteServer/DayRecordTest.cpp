@@ -81,16 +81,14 @@ protected:
     }
     Row row(const std::string &code) {
         constexpr int Flags = 0x0001 | 0x0002 | 0x0004 | 0x0008 | 0x0800 | 0x1000;
-        base::Data body;
-        for (int field : {106, Flags, 1})
-            ComAPI::WriteShort(body, field);
-        ComAPI::WriteString(body, code);
-        Body reply = ask(2955, body);
-        reply.pos += 8;
+        Row r;
+        std::optional<Body> found = askCodeRow(client, code, Flags);
+        if (!found)
+            return r;
+        Body &reply = *found;
         reply.str();
         reply.str();
         reply.pos += 2;
-        Row r;
         for (int i = 0; i < 5; ++i)
             reply.i32();
         r.amount = reply.i32();

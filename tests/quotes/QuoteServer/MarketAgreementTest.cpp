@@ -119,17 +119,11 @@ protected:
 
     // The list row of a code (class 106), with its turnover.
     Row row(const std::string &code) {
-        base::Data body;
-        for (int field : {106, HuanshouGroup, 1})
-            ComAPI::WriteShort(body, field);
-        ComAPI::WriteString(body, code);
-        Body reply = ask(2955, body);
-        reply.pos += 6;
         Row out;
-        if (reply.num(2) != 1) {
-            ADD_FAILURE() << "no row for " << code;
+        std::optional<Body> found = askCodeRow(client, code, HuanshouGroup);
+        if (!found)
             return out;
-        }
+        Body &reply = *found;
         EXPECT_EQ(reply.str(), code);
         reply.str();
         reply.pos += 2;

@@ -36,3 +36,19 @@ inline Body ask(RawClient &client, uint16_t type, const base::Data &body) {
     reply.pos = NTDataPageHead::read(reply.bytes)->headerLength();
     return reply;
 }
+
+// Asks the list row of one code (class 106) with the field groups `flags` and reads its reply up to
+// the row's code; a reply without the row fails the test and reads as nothing.
+inline std::optional<Body> askCodeRow(RawClient &client, const std::string &code, int flags) {
+    base::Data body;
+    for (int field : {106, flags, 1})
+        ComAPI::WriteShort(body, field);
+    ComAPI::WriteString(body, code);
+    Body reply = ask(client, 2955, body);
+    reply.pos += 6; // class, flags and total
+    if (reply.num(2) != 1) {
+        ADD_FAILURE() << "no row for " << code;
+        return std::nullopt;
+    }
+    return reply;
+}
