@@ -276,8 +276,12 @@ TradeTotals DayRecords::totals(const Security &security, int32_t date, int minut
     if (e.record && e.record->built() > minute)
         return DayRecordView(e.record, minute).totals();
     const DayTrades &drawing = drawingOf(security, e);
-    if (minute < e.cursor.next - 1)
-        return drawing.through(minute);
+    if (minute < e.cursor.next - 1) {
+        // Asked for an earlier minute (the market stood back): the running totals start over from
+        // the open, so that the next asks at that minute find them.
+        e.cursor = {};
+        e.totals = {};
+    }
     DayTrades::MinuteTrades trades;
     while (e.cursor.next <= std::min(minute, Minutes - 1)) {
         int count = drawing.draw(e.cursor, trades);
@@ -385,25 +389,10 @@ DaySummary DayRecords::summary(const Security &security, const Candle &day) {
     return made;
 }
 
-TradeTotals tradedSoFar(const MarketFixture &market, const Security &security) {
-    if (security.suspended)
-        return {};
-    return market.records().totals(security, market.quotesDate(), market.minute());
-}
-
 DayRecordView recordOf(const MarketFixture &market, const Security &security) {
     if (security.suspended)
         return {};
     return market.records().record(security, market.quotesDate(), market.minute());
-}
-
-int64_t fiveDayVolume(const MarketFixture &market, const Security &security) {
-    return market.records().fiveDayVolume(security, market.quotesDate(), [&] {
-        int64_t volume = 0;
-        for (const Candle &day : market.dayCandles(security, market.quotesDate(), 5))
-            volume += day.volume;
-        return volume;
-    });
 }
 
 } // namespace peers

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "loopback/market/MarketFixture.h"
+#include "loopback/market/TradeTotals.h"
 
 #include <array>
 #include <cstdint>
@@ -13,42 +14,6 @@
 #include <vector>
 
 namespace peers {
-
-// The size class of an order: 小单, 中单, 大单 and 特大单.
-enum OrderSize : uint8_t { SmallSize = 0, MediumSize = 1, BigSize = 2, HugeSize = 3 };
-constexpr int OrderSizes = 4;
-
-// One trade of a day: its time, price and volume, whether the taker bought at the ask (外盘) or sold
-// at the bid (内盘), and the size class of the buying and of the selling order it filled.
-struct Trade {
-    int32_t time = 0;   // HHMMSS
-    int32_t price = 0;  // scaled like the security's prices
-    int32_t volume = 0; // 手
-    bool buy = false;
-    OrderSize buyer = SmallSize, seller = SmallSize;
-};
-
-// What a day's trades add up to from the open through a minute. 64 bits throughout: an index
-// trades 亿手 a day at thousands of points.
-struct TradeTotals {
-    int64_t volume = 0;    // 总手
-    int64_t priced = 0;    // Σ price × volume: the average price's numerator (price units × 手)
-    int64_t buyVolume = 0; // 外盘
-    int64_t buyPriced = 0; // Σ price × volume of the trades at the ask
-    // The volume filled by buying and by selling orders of each size class: each side adds up to
-    // the volume (a trade has a buyer and a seller).
-    std::array<int64_t, OrderSizes> buyers{}, sellers{};
-    int32_t trades = 0;
-    int32_t lastVolume = 0; // 现手: the last trade's
-    int32_t lastPrice = 0;
-
-    int64_t sellVolume() const { return volume - buyVolume; } // 内盘
-    // 大单 and 特大单 bought less those sold: what DDX measures.
-    int64_t bigNet() const {
-        return buyers[BigSize] + buyers[HugeSize] - sellers[BigSize] - sellers[HugeSize];
-    }
-    void add(const Trade &trade);
-};
 
 // How a day's trades are drawn, the same on every run: the day's volume (the day candle's) split
 // over the 241 trading minutes along the day's shape (heavy at the open, after the lunch break and
@@ -214,11 +179,8 @@ private:
     size_t records_ = 0;
 };
 
-// A security's day at its market's minute (MarketFixture::records()): the totals of its trades so
-// far, its record, and the volume of the five trading days before the quotes date (量比's base);
-// nothing for a suspended security.
-TradeTotals tradedSoFar(const MarketFixture &market, const Security &security);
+// A security's record of its day at its market's minute (MarketFixture::records()); none for a
+// suspended security.
 DayRecordView recordOf(const MarketFixture &market, const Security &security);
-int64_t fiveDayVolume(const MarketFixture &market, const Security &security);
 
 } // namespace peers

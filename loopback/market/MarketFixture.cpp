@@ -160,19 +160,21 @@ Candle MarketFixture::dayCandle(const Security &security, int32_t date) {
         candle.low = std::max({bottom - int32_t(noise % 5) - reach * int32_t(noise >> 24 & 15) / 15,
                                std::min(limits.down, bottom), 1});
     }
-    if (isMarketIndex(security)) {
-        // A main index's whole market: 3 to 8 亿手 a day at 10 to 15 元 a share, so 3,000 to
-        // 12,000 亿元 (amounts are in 万).
-        candle.volume = int32_t(300000000 + noise % 500000001u);
-        candle.amount = int32_t(int64_t(candle.volume) * (10 + (noise >> 12) % 6) / 100);
-    } else {
-        candle.volume = int32_t(10000 + noise % 90000);
-        candle.amount = int32_t(int64_t(candle.volume) * candle.close / 10000 + 1);
-    }
+    candle.volume = dayVolume(security, date);
+    // A main index's whole market trades at 10 to 15 元 a share, so 3,000 to 12,000 亿元 (amounts
+    // are in 万).
+    candle.amount = isMarketIndex(security) ? int32_t(int64_t(candle.volume) * (10 + (noise >> 12) % 6) / 100)
+                                            : int32_t(int64_t(candle.volume) * candle.close / 10000 + 1);
     // A share's day trades what its record of trades adds up to.
     if (DayTrades::tradesAmount(security))
         candle.amount = DayRecords::summary(security, candle).amount;
     return candle;
+}
+
+int32_t MarketFixture::dayVolume(const Security &security, int32_t date) {
+    uint32_t noise = MarketFixture::noise(security.fullCode(), date);
+    // A main index's whole market: 3 to 8 亿手 a day.
+    return isMarketIndex(security) ? int32_t(300000000 + noise % 500000001u) : int32_t(10000 + noise % 90000);
 }
 
 MarketFixture::PriceLimits MarketFixture::limitsOf(int32_t previousClose) {
@@ -225,11 +227,11 @@ DayPath DayPath::everyMinute(const Security &security, const Candle &day) {
     if (!MarketModel::draws(security))
         return DayPath(security, day);
     DayPath out;
-    ModelDay model(security, day.time);
+    std::shared_ptr<const ModelDay> model = ModelDay::of(security, day.time);
     bool adjust = adjustedOn(security, day.time);
     out.prices_.reserve(MarketFixture::MinutesPerDay);
     for (int slot = 0; slot < MarketFixture::MinutesPerDay; ++slot) {
-        int32_t price = model.price(slot);
+        int32_t price = model->price(slot);
         out.prices_.push_back(adjust ? adjusted(security, day.time, price, slot == MarketFixture::CloseMinute)
                                      : price);
     }
@@ -318,9 +320,21 @@ void MarketFixture::step() {
 void MarketFixture::refreshQuotes() {
     auto days = std::make_shared<std::vector<SecurityDay>>();
     days->reserve(securities().size());
-    for (const Security &security : securities())
+    auto moved = std::make_shared<std::vector<MovedDay>>();
+    if (minute_ != CloseMinute)
+        moved->resize(securities().size());
+    for (size_t at = 0; at < securities().size(); ++at) {
+        const Security &security = securities()[at];
         days->push_back({computeQuote(security), computePreviousClose(security)});
+        if (moved->empty() || security.suspended)
+            continue;
+        MovedDay &day = (*moved)[at];
+        day.traded = records_->totals(security, quotesDate_, minute_);
+        day.fiveDays = recordedFiveDayVolume(security);
+        day.speedBase = records_->price(security, quotesDate_, std::max(minute_ - SpeedMinutes, 0));
+    }
     days_ = std::move(days);
+    moved_ = std::move(moved);
     memberTotals_ = MarketModel::totals(*this);
 }
 
@@ -390,6 +404,42 @@ Quote MarketFixture::quote(const Security &security) const {
     return computeQuote(security);
 }
 
+const MarketFixture::MovedDay *MarketFixture::movedDay(const Security &security) const {
+    if (moved_->empty())
+        return nullptr;
+    std::optional<size_t> at = positionOf(security);
+    return at ? &(*moved_)[*at] : nullptr;
+}
+
+TradeTotals MarketFixture::traded(const Security &security) const {
+    if (security.suspended)
+        return {};
+    if (const MovedDay *day = movedDay(security))
+        return day->traded;
+    return records_->totals(security, quotesDate_, minute_);
+}
+
+int64_t MarketFixture::fiveDayVolume(const Security &security) const {
+    if (const MovedDay *day = movedDay(security))
+        return day->fiveDays;
+    return recordedFiveDayVolume(security);
+}
+
+int64_t MarketFixture::recordedFiveDayVolume(const Security &security) const {
+    return records_->fiveDayVolume(security, quotesDate_, [&] {
+        int64_t volume = 0;
+        for (int32_t date : weekdaysBefore(quotesDate_, 5))
+            volume += dayVolume(security, date);
+        return volume;
+    });
+}
+
+int32_t MarketFixture::speedBase(const Security &security) const {
+    if (const MovedDay *day = movedDay(security))
+        return day->speedBase;
+    return records_->price(security, quotesDate_, std::max(minute_ - SpeedMinutes, 0));
+}
+
 int32_t MarketFixture::previousClose(const Security &security) const {
     if (std::optional<size_t> at = positionOf(security))
         return (*days_)[*at].previousClose;
@@ -407,6 +457,16 @@ int32_t MarketFixture::computePreviousClose(const Security &security) const {
 
 MarketFixture::PriceLimits MarketFixture::limits(const Security &security) const {
     return limitsOf(previousClose(security));
+}
+
+std::vector<int32_t> MarketFixture::weekdaysBefore(int32_t before, int count) const {
+    std::vector<int32_t> dates;
+    for (std::chrono::sys_days day = toDays(before) - std::chrono::days(1);
+         int(dates.size()) < count && toDate(day) >= historyStart_; day -= std::chrono::days(1))
+        if (isWeekday(day))
+            dates.push_back(toDate(day));
+    std::reverse(dates.begin(), dates.end());
+    return dates;
 }
 
 std::vector<Candle> MarketFixture::dayCandles(const Security &security, int32_t before, int count) const {

@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "base/Data.h"
+#include "loopback/market/TradeTotals.h"
 
 #include <array>
 #include <cstdint>
@@ -81,8 +82,8 @@ public:
     int32_t price(int slot) const;
     // The highest and the lowest price of the slots up to `lastSlot`.
     std::pair<int32_t, int32_t> extremes(int lastSlot) const;
-    // The same path with every minute's price worked out at once, for a reader of all of them (a
-    // model's price costs far more than a look-up), without keeping the model's day.
+    // The same path with every minute's price read out at once, for a reader of all of them, which
+    // keeps them after the model's day is no longer kept.
     static DayPath everyMinute(const Security &security, const Candle &day);
 
 private:
@@ -113,6 +114,8 @@ public:
     // Trading minutes of a day: 09:30–11:30 and 13:01–15:00.
     static constexpr int MinutesPerDay = 241;
     static constexpr int CloseMinute = MinutesPerDay - 1;
+    // The trading minutes a quote's rise speed (涨速) looks back.
+    static constexpr int SpeedMinutes = 5;
 
     // Market prefixes in the order of the code-table market ids (id = position + 1).
     static constexpr std::array<std::string_view, 11> Markets = {"SH", "SZ", "HK", "IX", "OF", "BI",
@@ -201,14 +204,26 @@ public:
     // The whole day's candle of a date, whatever the minute: the volume and amount of a share's, fund's
     // or bond's day are those its record of trades adds up to (DayRecord.h).
     static Candle dayCandle(const Security &security, int32_t date);
+    // That candle's volume alone, which needs no drawing of the day's trades.
+    static int32_t dayVolume(const Security &security, int32_t date);
     // The records of the day's trades of the market's securities, shared by its copies (DayRecord.h).
     DayRecords &records() const { return *records_; }
+    // A security's day at the market's minute: the totals of its trades so far (none while
+    // suspended), the volume of the five weekdays before (量比's base) and its price SpeedMinutes
+    // before (涨速's). A move to a minute before the close makes them with the listed securities'
+    // quotes, so that a list's rows read them together; at the close, where a quote needs the day
+    // candle alone, they are read from the records when asked for.
+    TradeTotals traded(const Security &security) const;
+    int64_t fiveDayVolume(const Security &security) const;
+    int32_t speedBase(const Security &security) const;
     // The part of a day's volume (or amount) traded up to a minute, spread evenly.
     static int32_t volumeUpTo(int32_t dayTotal, int slot);
     // Up to `count` day candles on weekdays from the history start, oldest first, ending at the
     // quotes date, or on the last weekday before `before` when that is above 0. Prices before an
     // ex-rights event show its gap.
     std::vector<Candle> dayCandles(const Security &security, int32_t before, int count) const;
+    // The last `count` weekdays of the history before a date, oldest first.
+    std::vector<int32_t> weekdaysBefore(int32_t before, int count) const;
     // The same for week (8) and month (9) candles built from the days, each dated by its last day,
     // and for minute candles (1–6) of the last few days, dated by packed times.
     std::vector<Candle> candles(const Security &security, int ktype, int32_t before, int count) const;
@@ -228,6 +243,15 @@ private:
         Quote quote;
         int32_t previousClose = 0;
     };
+    // What a move to a minute before the close made with a listed security's quote (see traded()):
+    // kept apart from the quotes, which a ranking reads all of.
+    struct MovedDay {
+        TradeTotals traded;
+        int64_t fiveDays = 0;
+        int32_t speedBase = 0;
+    };
+    const MovedDay *movedDay(const Security &security) const;
+    int64_t recordedFiveDayVolume(const Security &security) const;
     // Today's candle up to the current minute; zeros for a suspended security.
     Candle todayCandle(const Security &security) const;
     Quote computeQuote(const Security &security) const;
@@ -239,6 +263,7 @@ private:
 
     std::shared_ptr<const Listing> listing_;
     std::shared_ptr<const std::vector<SecurityDay>> days_; // by position in the listing
+    std::shared_ptr<const std::vector<MovedDay>> moved_;   // the same; empty at the close
     std::shared_ptr<DayRecords> records_;
     std::shared_ptr<const MemberTotals> memberTotals_;
     int32_t quotesDate_;

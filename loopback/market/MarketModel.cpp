@@ -631,6 +631,13 @@ double groupBeta(size_t group) {
 
 } // namespace
 
+// Every minute's price of a day, and what they reach by stretch between knots: what the day's
+// candle, its trades and a quote of any minute are made of.
+struct ModelDay::Summary {
+    std::array<int32_t, MarketFixture::MinutesPerDay> prices{};
+    std::array<Extremes, MarketModel::Knots - 1> stretches{};
+};
+
 ModelDay::ModelDay(const Security &security, int32_t date) {
     Kind kind = kindOf(security);
     w_ = weekdayIndex(date);
@@ -682,6 +689,12 @@ ModelDay::ModelDay(const Security &security, int32_t date) {
 }
 
 int32_t ModelDay::price(int slot) const {
+    if (summary_)
+        return summary_->prices[size_t(std::clamp(slot, 0, MarketFixture::CloseMinute))];
+    return modelPrice(slot);
+}
+
+int32_t ModelDay::modelPrice(int slot) const {
     if (slot >= MarketFixture::CloseMinute)
         return close_;
     slot = std::max(slot, 0);
@@ -693,26 +706,14 @@ int32_t ModelDay::price(int slot) const {
     return within(shapePrice(base_, market, sign_, own, extra), before_);
 }
 
-// What a day's minutes reach, by stretch between knots: what the day's candle and a quote of any
-// minute are made of.
-struct ModelDay::Summary {
-    int32_t open = 0, close = 0;
-    std::array<Extremes, MarketModel::Knots - 1> stretches{};
-};
-
 std::shared_ptr<const ModelDay::Summary> ModelDay::summarize() const {
     auto made = std::make_shared<Summary>();
-    made->open = price(0);
-    made->close = price(MarketFixture::CloseMinute);
+    for (int slot = 0; slot < MarketFixture::MinutesPerDay; ++slot)
+        made->prices[size_t(slot)] = modelPrice(slot);
     for (size_t k = 0; k < made->stretches.size(); ++k) {
-        int first = int(k) * KnotStep;
-        Extremes &stretch = made->stretches[k];
-        stretch.high = stretch.low = price(first);
-        for (int slot = first + 1; slot < first + KnotStep; ++slot) {
-            int32_t p = price(slot);
-            stretch.high = std::max(stretch.high, p);
-            stretch.low = std::min(stretch.low, p);
-        }
+        auto first = made->prices.begin() + int(k) * KnotStep;
+        auto [low, high] = std::minmax_element(first, first + KnotStep);
+        made->stretches[k] = {*high, *low};
     }
     return made;
 }
@@ -743,7 +744,7 @@ std::shared_ptr<const ModelDay> ModelDay::of(const Security &security, int32_t d
 ModelDay::Extremes ModelDay::extremes(int lastSlot) const {
     lastSlot = std::clamp(lastSlot, 0, MarketFixture::CloseMinute);
     std::shared_ptr<const Summary> day = summary_ ? summary_ : summarize();
-    Extremes found{day->open, day->open};
+    Extremes found{day->prices.front(), day->prices.front()};
     int whole = lastSlot / KnotStep;
     for (int k = 0; k < whole && k < int(day->stretches.size()); ++k) {
         found.high = std::max(found.high, day->stretches[size_t(k)].high);
@@ -780,8 +781,9 @@ ModelDay::Range ModelDay::range(const Security &security, int32_t date) {
         if (found != ranges.end())
             return found->second;
     }
-    std::shared_ptr<const Summary> day = ModelDay(security, date).summarize();
-    Range range{day->open, day->open, day->open, day->close};
+    // Made through the kept days: a day's trades are drawn along the same prices next.
+    std::shared_ptr<const Summary> day = of(security, date)->summary_;
+    Range range{day->prices.front(), day->prices.front(), day->prices.front(), day->prices.back()};
     for (const Extremes &stretch : day->stretches) {
         range.high = std::max(range.high, stretch.high);
         range.low = std::min(range.low, stretch.low);

@@ -115,6 +115,8 @@ private:
     using Levels = std::array<double, MarketModel::Knots>;
     struct Summary;
     std::shared_ptr<const Summary> summarize() const;
+    // A minute's price as the model makes it; price() reads it from the summary once there is one.
+    int32_t modelPrice(int slot) const;
     std::shared_ptr<const Summary> summary_;
     Levels market_{}, own_{}, extra_{};
     double commonBeta_ = 0, sign_ = 0, ownWiggle_ = 0, extraWiggle_ = 0, base_ = 0;

@@ -13,8 +13,6 @@ namespace {
 // Day candles behind the 7-, 30- and 60-day figures: today's and the 59 before it.
 constexpr int HistoryDays = 60;
 constexpr int32_t DayDDYType = 2919, DayDDZType = 2920;
-// Trading minutes behind the rise speed.
-constexpr int SpeedMinutes = 5;
 
 // A salt that changes with the market's date and minute.
 int32_t momentSalt(const MarketFixture &market, int extra) {
@@ -148,13 +146,12 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
 
     uint32_t today = MarketFixture::noise(code, momentSalt(market, 0));
     // The day's trades so far: 内盘 what was sold at the bid, 现手 the last trade.
-    TradeTotals dayTrades = tradedSoFar(market, security);
+    TradeTotals dayTrades = market.traded(security);
     row.inner = int32_t(dayTrades.sellVolume());
     row.lastDeal = dayTrades.lastVolume;
     int slot = market.minute();
-    Candle day = market.records().day(security, market.quotesDate());
     // 量比: the volume per minute so far over the five days before's per minute.
-    int64_t fiveDays = fiveDayVolume(market, security);
+    int64_t fiveDays = market.fiveDayVolume(security);
     if (fiveDays > 0) {
         int64_t over = dayTrades.volume * 5 * MarketFixture::MinutesPerDay * 100,
                 under = int64_t(slot + 1) * fiveDays;
@@ -164,11 +161,12 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
     // Another index's is its whole market's: about 1 % of the circulating shares a day.
     const MemberTotals::Totals *members = market.memberTotals().of(security);
     int64_t volume = members ? members->volume : q.volume;
-    int64_t traded = members                                     ? members->circulated
-                     : security.type == MarketFixture::IndexType ? int64_t(day.volume) * 100
-                                                                 : row.circulated;
+    int64_t traded = members ? members->circulated
+                     : security.type == MarketFixture::IndexType
+                         ? int64_t(MarketFixture::dayVolume(security, market.quotesDate())) * 100
+                         : row.circulated;
     row.huanshou = int16_t(std::min<int32_t>(percent100(volume, traded), INT16_MAX));
-    int32_t before = market.records().price(security, market.quotesDate(), std::max(slot - SpeedMinutes, 0));
+    int32_t before = market.speedBase(security);
     row.speed = int16_t(percent100(q.last - before, before));
     OrderBook book = QuoteRow::book(market, security);
     int64_t bids = std::accumulate(book.bidVolume.begin(), book.bidVolume.end(), int64_t(0));

@@ -81,7 +81,7 @@ std::optional<base::Data> QuoteServer::detailReply(const ReceivedFrame &request)
     case DynamicInfoType: {
         ComAPI::WriteByte(body, future ? 1 : 0);
         // 均价: the day's trades' Σ price × volume over their volume, as the last minute has it.
-        TradeTotals traded = tradedSoFar(market_, *security);
+        TradeTotals traded = market_.traded(*security);
         int32_t average =
             traded.volume > 0 ? int32_t((2 * traded.priced + traded.volume) / (2 * traded.volume)) : 0;
         for (int32_t field : {quote.last, quote.open, quote.high, quote.low, quote.volume, quote.amount,

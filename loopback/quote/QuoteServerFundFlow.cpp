@@ -41,7 +41,7 @@ const QuoteServer::BoardFlows *QuoteServer::boardFlows(const Security &board) co
     now = {market_.quotesDate(), market_.minute(), {}, past.week, past.month};
     for (const Security *member : members) {
         Quote quote = market_.quote(*member);
-        QuoteRow::Flow flow = QuoteRow::flowOf(quote.amount, tradedSoFar(market_, *member));
+        QuoteRow::Flow flow = QuoteRow::flowOf(quote.amount, market_.traded(*member));
         for (std::array<int64_t, 3> *cycle : {&now.day, &now.week, &now.month}) {
             (*cycle)[0] += flow.in;
             (*cycle)[1] += flow.out;

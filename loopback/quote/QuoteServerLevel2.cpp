@@ -120,7 +120,7 @@ std::optional<base::Data> QuoteServer::level2Reply(const ReceivedFrame &request)
         for (const Candle &day : days) {
             // The quotes date's trades so far; a day before's whole record.
             TradeTotals traded = day.time == market_.quotesDate()
-                                     ? tradedSoFar(market_, *security)
+                                     ? market_.traded(*security)
                                      : DayRecords::summary(*security, day).totals();
             writeDayRow(body, uint16_t(request.type), day,
                         MarketFixture::noise(code, day.time + request.type),
