@@ -405,7 +405,7 @@ Quote MarketFixture::quote(const Security &security) const {
 }
 
 const MarketFixture::MovedDay *MarketFixture::movedDay(const Security &security) const {
-    if (moved_->empty())
+    if (moved_->empty() || security.suspended)
         return nullptr;
     std::optional<size_t> at = positionOf(security);
     return at ? &(*moved_)[*at] : nullptr;

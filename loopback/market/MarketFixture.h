@@ -243,8 +243,8 @@ private:
         Quote quote;
         int32_t previousClose = 0;
     };
-    // What a move to a minute before the close made with a listed security's quote (see traded()):
-    // kept apart from the quotes, which a ranking reads all of.
+    // What a move to a minute before the close made with a listed security's quote (see traded()),
+    // none for a suspended one: kept apart from the quotes, which a ranking reads all of.
     struct MovedDay {
         TradeTotals traded;
         int64_t fiveDays = 0;

@@ -32,7 +32,7 @@ struct Dynamic {
 // A list row with the volume, 内盘, 现手, 量比, DDE and fund-flow groups.
 struct Row {
     int32_t amount = 0, volume = 0, inner = 0, lastDeal = 0;
-    int liangbi = 0, ddx = 0, ddy = 0;
+    int liangbi = 0, speed = 0, ddx = 0, ddy = 0;
     int32_t ddz = 0, ddx60 = 0, ddy60 = 0;
     std::array<int32_t, 8> funds{};
 };
@@ -80,7 +80,7 @@ protected:
         return d;
     }
     Row row(const std::string &code) {
-        constexpr int Flags = 0x0001 | 0x0002 | 0x0004 | 0x0008 | 0x0800 | 0x1000;
+        constexpr int Flags = 0x0001 | 0x0002 | 0x0004 | 0x0008 | 0x0020 | 0x0800 | 0x1000;
         Row r;
         std::optional<Body> found = askCodeRow(client, code, Flags);
         if (!found)
@@ -97,6 +97,7 @@ protected:
         r.inner = reply.i32();
         r.lastDeal = reply.i32();
         r.liangbi = reply.num(2);
+        r.speed = int16_t(reply.num(2));
         r.ddx = int16_t(reply.num(2));
         r.ddy = int16_t(reply.num(2));
         r.ddz = reply.i32();
@@ -349,6 +350,17 @@ TEST_F(DayRecordTest, TheVolumeRatioIsTheVolumePerMinuteOverTheFiveDaysBefore) {
     });
     EXPECT_GT(above, 0) << "no cap at 2.99: the open trades far more than a day's average minute";
     EXPECT_GT(ratios.size(), 100u) << "a ranking by 量比 is not all ties";
+}
+
+// 涨速 is the rise over the price five minutes before, as the intraday line has both.
+TEST_F(DayRecordTest, TheRiseSpeedIsTheMoveOverTheLastFiveMinutes) {
+    everyMoment([&](const Security &s) {
+        std::vector<peers::MinutePoint> minutes = server.market().minutes(s);
+        ASSERT_FALSE(minutes.empty());
+        int32_t before = minutes[minutes.size() - 1 - std::min<size_t>(5, minutes.size() - 1)].price;
+        ASSERT_GT(before, 0);
+        EXPECT_EQ(row(s.fullCode()).speed, int(int64_t(minutes.back().price - before) * 10000 / before));
+    });
 }
 
 // The fund flows of a row add up to its 总额; a board's are its members' added up and move with the
