@@ -27,6 +27,13 @@ std::map<std::string, base::Weak<Image>, std::less<>> &cache() {
     return images;
 }
 
+// The named images held while keepNamed is set, beside the weak cache.
+std::map<std::string, Ref<Image>, std::less<>> &kept() {
+    static std::map<std::string, Ref<Image>, std::less<>> images;
+    return images;
+}
+bool keeping = false;
+
 std::string withoutPng(std::string_view name) {
     return std::string(name.ends_with(".png") ? name.substr(0, name.size() - 4) : name);
 }
@@ -122,6 +129,8 @@ Ref<Image> Image::named(std::string_view name) {
     Ref<Image> image = path ? fromFile(*path) : nullptr;
     if (image)
         cache()[key] = image;
+    if (image && keeping)
+        kept()[key] = image;
     return image;
 }
 
@@ -144,6 +153,14 @@ Ref<Image> Image::forScale(std::string_view name, float screenScale) {
 void Image::clearCache() {
     std::lock_guard lock(cacheLock);
     cache().clear();
+    kept().clear();
+}
+
+void Image::keepNamed(bool keep) {
+    std::lock_guard lock(cacheLock);
+    keeping = keep;
+    if (!keep)
+        kept().clear();
 }
 
 void Image::releaseBundlePixels() {

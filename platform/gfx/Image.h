@@ -35,6 +35,10 @@ public:
     // The bundle file "<name>@2x.png" on screens of a scale above 1, else "<name>.png", at that scale.
     static base::Ref<Image> forScale(std::string_view name, float screenScale);
     static void clearCache();
+    // While set, every named image stays shared (and its pixels decoded) even when nobody holds
+    // it; unset, those nobody holds go. For a process that starts the application over and over (a
+    // test program), where reading the same pictures again at every start is much of its work.
+    static void keepNamed(bool keep);
     // Lets go of the decoded pixels of every picture read from a bundle file: views keep what
     // they drew, and the next drawing of such a picture decodes its file again.
     static void releaseBundlePixels();

@@ -82,8 +82,8 @@ NginxPeer::NginxPeer(Options options) {
                  dir_ + "/key.pem -out " + dir_ + "/cert.pem >/dev/null 2>&1"))
             return;
     }
-    if (!run("printf 'user:%s\\n' \"$(openssl passwd -apr1 pass)\" > " + dir_ + "/htpasswd"))
-        return;
+    // The password as it stands: no hashing program to start for each server.
+    std::ofstream(dir_ + "/htpasswd") << "user:{PLAIN}pass\n";
     std::ofstream(dir_ + "/nginx.conf") << config(options);
 
     std::string conf = dir_ + "/nginx.conf", errorLog = dir_ + "/logs/error.log";

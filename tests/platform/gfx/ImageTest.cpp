@@ -111,7 +111,15 @@ TEST(Image, NamedImagesAreSharedWithOrWithoutTheExtension) {
     EXPECT_NE(fresh, plain) << "the uncached loader reads the file again";
 }
 
-TEST(Image, NamedImageNobodyHoldsIsReadAgainRatherThanKept) {
+// This program keeps named pictures, as every program that compares renderings does; these cases
+// set what they check and put the program's setting back.
+class NamedImageKeeping : public ::testing::Test {
+protected:
+    ~NamedImageKeeping() override { Image::keepNamed(true); }
+};
+
+TEST_F(NamedImageKeeping, OneNobodyHoldsIsReadAgainRatherThanKept) {
+    Image::keepNamed(false);
     auto held = Image::named("vernier");
     base::Weak<Image> released = Image::named("red_01.png");
     EXPECT_TRUE(released.expired()) << "a picture nobody shows is not kept decoded";
@@ -119,6 +127,15 @@ TEST(Image, NamedImageNobodyHoldsIsReadAgainRatherThanKept) {
     ASSERT_TRUE(again);
     EXPECT_EQ(again->size(), Size({160, 160}));
     EXPECT_EQ(Image::named("vernier"), held) << "a picture still shown is shared";
+}
+
+TEST_F(NamedImageKeeping, KeptOnesStaySharedUntilKeepingEnds) {
+    Image::keepNamed(true);
+    base::Weak<Image> kept = Image::named("red_02.png");
+    ASSERT_FALSE(kept.expired()) << "a kept picture stays while nobody shows it";
+    EXPECT_EQ(Image::named("red_02"), kept.lock());
+    Image::keepNamed(false);
+    EXPECT_TRUE(kept.expired()) << "ending keeping lets go of those nobody shows";
 }
 
 TEST(Image, LoadsFromSubdirectoriesJpegAndByScale) {
