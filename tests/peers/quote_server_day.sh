@@ -4,6 +4,7 @@
 #   quote_server_day.sh QV_QUOTE_SERVER
 set -euo pipefail
 server=$1
+source "$(dirname "$0")/await_line.sh"
 dir=$(mktemp -d /tmp/qv-quote-day-XXXXXX)
 pid=
 trap '[[ -z $pid ]] || kill "$pid" 2>/dev/null || true; rm -rf "$dir"' EXIT
@@ -16,11 +17,8 @@ start_from() {
     : >"$dir/out"
     "$server" --port 0 --live --day-file "$dir/day" "$@" >"$dir/out" &
     pid=$!
-    # However long a loaded machine takes to build the market: ctest's own limit catches a hang.
-    until grep -qs '^quote server on' "$dir/out"; do
-        kill -0 "$pid" 2>/dev/null || { echo "the server ended: $(cat "$dir/out")" >&2; exit 1; }
-        sleep 0.05
-    done
+    await_line "$dir/out" "quote server on*" "$pid" >/dev/null ||
+        { echo "the server ended: $(cat "$dir/out")" >&2; exit 1; }
     kill "$pid"
     wait "$pid" 2>/dev/null || true
     pid=

@@ -6,6 +6,7 @@ set -euo pipefail
 quote_server=$1
 gateway=$2
 probe=$3
+source "$(dirname "$0")/await_line.sh"
 dir=$(mktemp -d /tmp/qv-gateway-day-XXXXXX)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$dir"' EXIT
@@ -21,13 +22,11 @@ start() {
     pids+=($!)
 }
 port() {
-    local name=$1 pid=$2
-    # However long a loaded machine takes to build the market: ctest's own limit catches a hang.
-    until grep -qs "on 127.0.0.1:" "$dir/$name"; do
-        kill -0 "$pid" 2>/dev/null || { echo "$name ended: $(cat "$dir/$name")" >&2; exit 1; }
-        sleep 0.05
-    done
-    grep -o "on 127.0.0.1:[0-9]*" "$dir/$name" | head -1 | cut -d: -f2
+    local name=$1 pid=$2 line
+    line=$(await_line "$dir/$name" "*on 127.0.0.1:*" "$pid") ||
+        { echo "$name ended: $(cat "$dir/$name")" >&2; exit 1; }
+    line=${line#*on 127.0.0.1:}
+    echo "${line%%[!0-9]*}"
 }
 
 # Each server moves its day on its own clock. The quote server starts first and keeps its day in the
