@@ -513,4 +513,9 @@ void AlarmBook::watch(const MarketFixture &market) {
             save(name);
 }
 
+bool AlarmBook::watching() const {
+    return std::any_of(accounts_.begin(), accounts_.end(),
+                       [](const auto &account) { return !account.second.alarms.empty(); });
+}
+
 } // namespace peers

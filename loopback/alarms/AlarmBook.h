@@ -98,6 +98,8 @@ public:
 
     // Checks every alarm of every account at the market's minute.
     void watch(const MarketFixture &market);
+    // Whether any account holds an alarm to watch.
+    bool watching() const;
 
 private:
     struct Account {

@@ -304,10 +304,14 @@ void MarketFixture::setMinute(int minute) {
     refreshQuotes();
 }
 
-void MarketFixture::step() {
-    if (minute_ < CloseMinute) {
-        ++minute_;
-    } else {
+void MarketFixture::step(int minutes) {
+    if (minutes <= 0)
+        return;
+    for (int i = 0; i < minutes; ++i) {
+        if (minute_ < CloseMinute) {
+            ++minute_;
+            continue;
+        }
         std::chrono::sys_days day = toDays(quotesDate_) + std::chrono::days(1);
         while (!isWeekday(day))
             day += std::chrono::days(1);

@@ -183,10 +183,11 @@ public:
 
     // The trading minute the day stands at (0 the open's minute, CloseMinute the close), its time
     // (HHMM), and moving it. A step moves one minute on; from the close it opens the next weekday.
+    // Several steps at once make the quotes of the last minute only.
     int minute() const { return minute_; }
     int32_t minuteTime() const;
     void setMinute(int minute);
-    void step();
+    void step(int minutes = 1);
 
     Quote quote(const Security &security) const;
     // The quotes date's previous close (昨收): the close of the weekday before it as the history

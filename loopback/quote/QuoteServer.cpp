@@ -168,13 +168,19 @@ void QuoteServer::stepDay(int minutes) {
 }
 
 void QuoteServer::stepLocked(int minutes) {
-    // The alarms are watched at every minute passed, not only the last.
-    for (int i = 0; i < minutes; ++i) {
-        market_.step();
-        alarmBook_.watch(market_);
+    if (minutes <= 0)
+        return;
+    // The alarms are watched at every minute passed, not only the last; with none to watch, the
+    // market moves to the last minute at once.
+    if (alarmBook_.watching()) {
+        for (int i = 0; i < minutes; ++i) {
+            market_.step();
+            alarmBook_.watch(market_);
+        }
+    } else {
+        market_.step(minutes);
     }
-    if (minutes > 0)
-        rankings_.clear();
+    rankings_.clear();
 }
 
 void QuoteServer::setMarketMinute(int minute) {

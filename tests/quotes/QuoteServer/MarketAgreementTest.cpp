@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <tuple>
 
 using peers::Candle;
 using peers::MarketFixture;
@@ -393,6 +394,32 @@ TEST_F(MarketAgreementTest, TheDayAfterTheTurnOpensFromTheCloseShown) {
         ASSERT_EQ(days.size(), 2u);
         EXPECT_EQ(days[0].time, Friday);
         EXPECT_EQ(days[0].close, closes[code]) << "and the history's Friday";
+    }
+}
+
+// A server with no alarm to watch moves several minutes at once: the market then stands where as
+// many single steps leave it, across the close too. The listing's first securities hold its indexes
+// and real stocks.
+TEST(MarketStepTest, SeveralMinutesAtOnceStandWhereSingleStepsDo) {
+    const std::vector<Security> &whole = MarketFixture::whole().securities();
+    MarketFixture stepped(std::vector<Security>(whole.begin(), whole.begin() + 200), Friday);
+    stepped.setMinute(MarketFixture::CloseMinute - 2);
+    MarketFixture jumped = stepped;
+    for (int i = 0; i < 5; ++i)
+        stepped.step();
+    jumped.step(5);
+    ASSERT_EQ(jumped.quotesDate(), Monday);
+    ASSERT_EQ(jumped.minute(), 2);
+    ASSERT_EQ(stepped.quotesDate(), Monday);
+    ASSERT_EQ(stepped.minute(), 2);
+    for (const Security &s : jumped.securities()) {
+        SCOPED_TRACE(s.fullCode());
+        peers::Quote a = stepped.quote(s), b = jumped.quote(s);
+        EXPECT_EQ(std::tie(a.open, a.last, a.high, a.low, a.volume, a.amount),
+                  std::tie(b.open, b.last, b.high, b.low, b.volume, b.amount));
+        EXPECT_EQ(stepped.previousClose(s), jumped.previousClose(s));
+        EXPECT_EQ(stepped.traded(s).priced, jumped.traded(s).priced);
+        EXPECT_EQ(stepped.speedBase(s), jumped.speedBase(s));
     }
 }
 
