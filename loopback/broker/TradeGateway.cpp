@@ -1,6 +1,7 @@
 #include "loopback/broker/TradeGateway.h"
 
 #include "loopback/broker/TradeFrames.h"
+#include "loopback/quote/LoopbackDelivery.h"
 
 #include "DataBase/WT/TradeCipher.h"
 #include "DataBase/WT/TradeFrame.h"
@@ -286,7 +287,7 @@ bool TradeGateway::quiet() const {
         int unread = 0, unsent = 0;
         ioctl(conn->fd, SIOCINQ, &unread);
         ioctl(conn->fd, SIOCOUTQNSD, &unsent);
-        if (unread > 0 || unsent > 0 || !conn->output.empty())
+        if (unread > 0 || unsent > 0 || !conn->output.empty() || bytesInFlight(conn->fd))
             return false;
     }
     return true;
