@@ -399,12 +399,13 @@ TEST_F(MarketAgreementTest, TheDayAfterTheTurnOpensFromTheCloseShown) {
 
 // A server with no alarm to watch moves several minutes at once: the market then stands where as
 // many single steps leave it, across the close too. The listing's first securities hold its indexes
-// and real stocks.
+// and real stocks; each market has records of its own, so neither reads what the other drew.
 TEST(MarketStepTest, SeveralMinutesAtOnceStandWhereSingleStepsDo) {
     const std::vector<Security> &whole = MarketFixture::whole().securities();
-    MarketFixture stepped(std::vector<Security>(whole.begin(), whole.begin() + 200), Friday);
+    const std::vector<Security> listed(whole.begin(), whole.begin() + 200);
+    MarketFixture stepped(listed, Friday), jumped(listed, Friday);
     stepped.setMinute(MarketFixture::CloseMinute - 2);
-    MarketFixture jumped = stepped;
+    jumped.setMinute(MarketFixture::CloseMinute - 2);
     for (int i = 0; i < 5; ++i)
         stepped.step();
     jumped.step(5);
