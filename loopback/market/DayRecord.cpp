@@ -272,7 +272,16 @@ TradeTotals DayRecords::totals(const Security &security, int32_t date, int minut
     if (minute < 0)
         return {};
     std::lock_guard lock(mutex_);
+    return totalsOf(security, entry(security, date), minute);
+}
+
+std::pair<Candle, TradeTotals> DayRecords::dayThrough(const Security &security, int32_t date, int minute) {
+    std::lock_guard lock(mutex_);
     Entry &e = entry(security, date);
+    return {e.day, minute < 0 ? TradeTotals{} : totalsOf(security, e, minute)};
+}
+
+TradeTotals DayRecords::totalsOf(const Security &security, Entry &e, int minute) {
     if (e.record && e.record->built() > minute)
         return DayRecordView(e.record, minute).totals();
     const DayTrades &drawing = drawingOf(security, e);

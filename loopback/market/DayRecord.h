@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace peers {
@@ -146,6 +147,8 @@ public:
     int32_t price(const Security &security, int32_t date, int minute);
     // The totals of a security's trades on `date` through `minute`.
     TradeTotals totals(const Security &security, int32_t date, int minute);
+    // The whole day candle and the totals through `minute` together.
+    std::pair<Candle, TradeTotals> dayThrough(const Security &security, int32_t date, int minute);
     // The record of a security's day through `minute`.
     DayRecordView record(const Security &security, int32_t date, int minute);
     // The volume of the five days before the day, kept with the day's totals.
@@ -171,6 +174,7 @@ private:
         uint64_t used = 0;
     };
     Entry &entry(const Security &security, int32_t date);
+    static TradeTotals totalsOf(const Security &security, Entry &e, int minute);
     static const DayTrades &drawingOf(const Security &security, Entry &e);
 
     std::mutex mutex_;

@@ -327,17 +327,23 @@ void MarketFixture::refreshQuotes() {
     auto moved = std::make_shared<std::vector<MovedDay>>();
     if (minute_ != CloseMinute)
         moved->resize(securities().size());
+    // The day before's closes stand while the quotes date does.
+    const bool sameCloses = days_ && closesDate_ == quotesDate_ && closesHistoryStart_ == historyStart_;
     for (size_t at = 0; at < securities().size(); ++at) {
         const Security &security = securities()[at];
-        days->push_back({computeQuote(security), computePreviousClose(security)});
+        Today now = today(security);
+        days->push_back(
+            {quoteOf(now.candle), sameCloses ? (*days_)[at].previousClose : computePreviousClose(security)});
         if (moved->empty() || security.suspended)
             continue;
         MovedDay &day = (*moved)[at];
-        day.traded = records_->totals(security, quotesDate_, minute_);
+        day.traded = now.traded;
         day.fiveDays = recordedFiveDayVolume(security);
         day.speedBase = records_->price(security, quotesDate_, std::max(minute_ - SpeedMinutes, 0));
     }
     days_ = std::move(days);
+    closesDate_ = quotesDate_;
+    closesHistoryStart_ = historyStart_;
     moved_ = std::move(moved);
     memberTotals_ = MarketModel::totals(*this);
 }
@@ -367,29 +373,27 @@ uint32_t MarketFixture::checksum(const base::Data &records) {
     return std::max<uint32_t>(crypto::crc32(records.bytes(), records.length()), 1);
 }
 
-Candle MarketFixture::todayCandle(const Security &security) const {
+MarketFixture::Today MarketFixture::today(const Security &security) const {
     if (security.suspended)
         return {};
-    Candle day = records_->day(security, quotesDate_);
     if (minute_ == CloseMinute)
-        return day;
+        return {records_->day(security, quotesDate_), {}};
+    // The day's trades so far, which reach the whole day's volume and amount at the close.
+    auto [day, traded] = records_->dayThrough(security, quotesDate_, minute_);
     Candle now = day;
     DayPath path(security, day);
     std::tie(now.high, now.low) = path.extremes(minute_);
     now.close = path.price(minute_);
-    // The day's trades so far, which reach the whole day's volume and amount at the close.
-    TradeTotals traded = records_->totals(security, quotesDate_, minute_);
     now.volume = int32_t(traded.volume);
     now.amount = DayTrades::amount(security, day, traded);
-    return now;
+    return {now, traded};
 }
 
 int32_t MarketFixture::volumeUpTo(int32_t dayTotal, int slot) {
     return int32_t(int64_t(dayTotal) * (slot + 1) / MinutesPerDay);
 }
 
-Quote MarketFixture::computeQuote(const Security &security) const {
-    Candle today = todayCandle(security);
+Quote MarketFixture::quoteOf(const Candle &today) {
     return {today.open, today.close, today.high, today.low, today.volume, today.amount};
 }
 
@@ -405,7 +409,7 @@ std::optional<size_t> MarketFixture::positionOf(const Security &security) const 
 Quote MarketFixture::quote(const Security &security) const {
     if (std::optional<size_t> at = positionOf(security))
         return (*days_)[*at].quote;
-    return computeQuote(security);
+    return quoteOf(todayCandle(security));
 }
 
 const MarketFixture::MovedDay *MarketFixture::movedDay(const Security &security) const {

@@ -253,9 +253,15 @@ private:
     };
     const MovedDay *movedDay(const Security &security) const;
     int64_t recordedFiveDayVolume(const Security &security) const;
-    // Today's candle up to the current minute; zeros for a suspended security.
-    Candle todayCandle(const Security &security) const;
-    Quote computeQuote(const Security &security) const;
+    // Today's candle up to the current minute and the trades that made it (none at the close, whose
+    // candle is the whole day's); zeros for a suspended security.
+    struct Today {
+        Candle candle;
+        TradeTotals traded;
+    };
+    Today today(const Security &security) const;
+    Candle todayCandle(const Security &security) const { return today(security).candle; }
+    static Quote quoteOf(const Candle &today);
     int32_t computePreviousClose(const Security &security) const;
     std::optional<size_t> positionOf(const Security &security) const;
     void refreshQuotes();
@@ -269,6 +275,8 @@ private:
     std::shared_ptr<const MemberTotals> memberTotals_;
     int32_t quotesDate_;
     int32_t historyStart_ = DefaultHistoryStart;
+    // The quotes date and history start the previous closes in days_ were made for.
+    int32_t closesDate_ = 0, closesHistoryStart_ = 0;
     int minute_ = CloseMinute;
     bool holdsFunds_ = false;
 };

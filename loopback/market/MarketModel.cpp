@@ -721,12 +721,21 @@ std::shared_ptr<const ModelDay::Summary> ModelDay::summarize() const {
 std::shared_ptr<const ModelDay> ModelDay::of(const Security &security, int32_t date) {
     // Kept while the days asked for are few: a list's rows, each minute of the day and a history
     // ask for the same days again.
+    // Keyed by the code as it stands (short enough to need no allocation) and the date.
+    struct Key {
+        std::string code;
+        int32_t date = 0;
+        bool operator==(const Key &other) const = default;
+    };
+    struct Hash {
+        size_t operator()(const Key &key) const {
+            return std::hash<std::string>()(key.code) ^ (size_t(uint32_t(key.date)) << 1);
+        }
+    };
     static std::mutex mutex;
-    static std::unordered_map<std::string, std::shared_ptr<const ModelDay>> days;
+    static std::unordered_map<Key, std::shared_ptr<const ModelDay>, Hash> days;
     constexpr size_t MostKept = 30000;
-    std::string key = security.fullCode();
-    key += '@';
-    key += std::to_string(date);
+    Key key{security.fullCode(), date};
     {
         std::lock_guard lock(mutex);
         auto found = days.find(key);
