@@ -397,12 +397,60 @@ TEST_F(MarketAgreementTest, TheDayAfterTheTurnOpensFromTheCloseShown) {
     }
 }
 
+// The listing's first securities, which hold its indexes and real stocks: a market small enough to
+// build several of.
+std::vector<Security> firstListed() {
+    const std::vector<Security> &whole = MarketFixture::whole().securities();
+    return {whole.begin(), whole.begin() + 200};
+}
+
+// A move keeps the day before's closes while the date stands: a move to another date, across the
+// turn or to another history start finds those a market made at that date and start has.
+TEST(MarketStepTest, TheDayBeforesClosesFollowTheDateAndTheHistoryStart) {
+    struct Case {
+        const char *move;
+        std::function<void(MarketFixture &)> apply;
+        int32_t date;
+        int minute;
+        bool historyStartsOnTheDate; // then a close is the security's base price
+    };
+    constexpr int32_t Tuesday = 20121211;
+    const std::vector<Case> cases = {
+        {"across the turn", [](MarketFixture &m) { m.step(3); }, Monday, 1, false},
+        {"to another date", [](MarketFixture &m) { m.setQuotesDate(Monday); }, Monday,
+         MarketFixture::CloseMinute - 1, false},
+        {"to a history that starts on the date",
+         [](MarketFixture &m) {
+             m.setQuotesDate(Tuesday);
+             m.setHistoryStart(Tuesday);
+         },
+         Tuesday, MarketFixture::CloseMinute - 1, true},
+    };
+    const std::vector<Security> listed = firstListed();
+    const MarketFixture friday(listed, Friday);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.move);
+        MarketFixture moved(listed, Friday);
+        moved.setMinute(MarketFixture::CloseMinute - 1);
+        c.apply(moved);
+        ASSERT_EQ(moved.quotesDate(), c.date);
+        ASSERT_EQ(moved.minute(), c.minute);
+        const MarketFixture made(listed, c.date);
+        int differ = 0;
+        for (const Security &s : listed) {
+            EXPECT_EQ(moved.previousClose(s), c.historyStartsOnTheDate ? s.closePrice : made.previousClose(s))
+                << s.fullCode();
+            differ += moved.previousClose(s) != friday.previousClose(s);
+        }
+        EXPECT_GT(differ, 0) << "the move changes the day before's closes";
+    }
+}
+
 // A server with no alarm to watch moves several minutes at once: the market then stands where as
 // many single steps leave it, across the close too. The listing's first securities hold its indexes
 // and real stocks; each market has records of its own, so neither reads what the other drew.
 TEST(MarketStepTest, SeveralMinutesAtOnceStandWhereSingleStepsDo) {
-    const std::vector<Security> &whole = MarketFixture::whole().securities();
-    const std::vector<Security> listed(whole.begin(), whole.begin() + 200);
+    const std::vector<Security> listed = firstListed();
     MarketFixture stepped(listed, Friday), jumped(listed, Friday);
     stepped.setMinute(MarketFixture::CloseMinute - 2);
     jumped.setMinute(MarketFixture::CloseMinute - 2);
