@@ -720,8 +720,8 @@ std::shared_ptr<const ModelDay::Summary> ModelDay::summarize() const {
 
 std::shared_ptr<const ModelDay> ModelDay::of(const Security &security, int32_t date) {
     // Kept while the days asked for are few: a list's rows, each minute of the day and a history
-    // ask for the same days again.
-    // Keyed by the code as it stands (short enough to need no allocation) and the date.
+    // ask for the same days again. Keyed by the code as it stands (short enough to need no
+    // allocation) and the date.
     struct Key {
         std::string code;
         int32_t date = 0;

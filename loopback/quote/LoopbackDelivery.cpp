@@ -65,7 +65,8 @@ std::optional<Counts> tableCounts(const sockaddr_in &local, const sockaddr_in &r
     close(diag);
     std::optional<Counts> found;
     auto *header = reinterpret_cast<nlmsghdr *>(reply);
-    if (length <= 0 || !NLMSG_OK(header, size_t(length)) || header->nlmsg_type != SOCK_DIAG_BY_FAMILY)
+    if (length <= 0 || !NLMSG_OK(header, size_t(length)) || header->nlmsg_type != SOCK_DIAG_BY_FAMILY ||
+        header->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
         return found;
     auto *message = static_cast<inet_diag_msg *>(NLMSG_DATA(header));
     int left = int(header->nlmsg_len - NLMSG_LENGTH(sizeof *message));
