@@ -70,10 +70,19 @@ void BM_Page(benchmark::State &state) {
 }
 
 // The market moving one trading minute: every security's quote of the minute made anew, as the live
-// server does before its first reply of each minute.
+// server does before its first reply of each minute. Within the day, or across the day's turn from
+// the close to the next day's open, where every security's day is made anew.
 void BM_Step(benchmark::State &state) {
+    constexpr int Close = peers::MarketFixture::CloseMinute;
+    bool turn = state.range(0) != 0;
     double seconds = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        if (turn)
+            server().setMarketMinute(Close);
+        while (!turn && server().market().minute() >= Close - 1)
+            server().stepDay();
+        state.ResumeTiming();
         auto start = std::chrono::steady_clock::now();
         server().stepDay();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -85,4 +94,5 @@ void BM_Step(benchmark::State &state) {
 
 // Arguments: class id, whether the market moves (and the ranking is made anew) before each page.
 BENCHMARK(BM_Page)->Args({ShanghaiB, 0})->Args({AllShares, 0})->Args({ShanghaiB, 1})->Args({AllShares, 1});
-BENCHMARK(BM_Step);
+// Argument: whether the step turns the day.
+BENCHMARK(BM_Step)->Arg(0)->Arg(1);

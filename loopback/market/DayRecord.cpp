@@ -246,8 +246,10 @@ DayRecords::Entry &DayRecords::entry(const Security &security, int32_t date) {
     if (e.date != date) {
         if (e.record)
             --records_;
-        e = Entry{date, MarketFixture::dayCandle(security, date), nullptr, {}, {}, -1, nullptr, nullptr,
-                  uses_};
+        e = Entry{};
+        e.date = date;
+        e.day = MarketFixture::drawnDayCandle(security, date);
+        e.used = uses_;
     }
     return e;
 }
@@ -258,9 +260,17 @@ const DayTrades &DayRecords::drawingOf(const Security &security, Entry &e) {
     return *e.drawing;
 }
 
+const Candle &DayRecords::wholeDay(const Security &security, Entry &e) {
+    // The running totals reach the close from where the day stands, as summary() would from the open.
+    if (!e.whole && DayTrades::tradesAmount(security))
+        e.day.amount = drawingOf(security, e).amount(totalsOf(security, e, Minutes - 1));
+    e.whole = true;
+    return e.day;
+}
+
 Candle DayRecords::day(const Security &security, int32_t date) {
     std::lock_guard lock(mutex_);
-    return entry(security, date).day;
+    return wholeDay(security, entry(security, date));
 }
 
 int32_t DayRecords::price(const Security &security, int32_t date, int minute) {
@@ -275,10 +285,29 @@ TradeTotals DayRecords::totals(const Security &security, int32_t date, int minut
     return totalsOf(security, entry(security, date), minute);
 }
 
-std::pair<Candle, TradeTotals> DayRecords::dayThrough(const Security &security, int32_t date, int minute) {
+DaySoFar DayRecords::soFar(const Security &security, int32_t date, int minute) {
     std::lock_guard lock(mutex_);
     Entry &e = entry(security, date);
-    return {e.day, minute < 0 ? TradeTotals{} : totalsOf(security, e, minute)};
+    const DayTrades &drawing = drawingOf(security, e);
+    DaySoFar out{e.day, totalsOf(security, e, minute), e.fiveDays, e.drawing};
+    e.range.extendTo(drawing, minute);
+    out.candle.high = e.range.high;
+    out.candle.low = e.range.low;
+    out.candle.close = drawing.price(minute);
+    out.candle.volume = int32_t(out.traded.volume);
+    out.candle.amount = drawing.amount(out.traded);
+    return out;
+}
+
+void DayRecords::PathRange::extendTo(const DayTrades &drawing, int minute) {
+    if (minute < through)
+        through = -1;
+    for (int m = through + 1; m <= minute; ++m) {
+        int32_t price = drawing.price(m);
+        high = m == 0 ? price : std::max(high, price);
+        low = m == 0 ? price : std::min(low, price);
+    }
+    through = std::max(through, minute);
 }
 
 TradeTotals DayRecords::totalsOf(const Security &security, Entry &e, int minute) {

@@ -134,6 +134,15 @@ struct PastDays {
     int64_t ddx = 0, ddy = 0;
 };
 
+// A day as it stands at a minute: the candle so far and the trades that made it, with the five days
+// before's volume once kept (-1 before) and the drawing of its trades.
+struct DaySoFar {
+    Candle candle;
+    TradeTotals traded;
+    int64_t fiveDays = -1;
+    std::shared_ptr<const DayTrades> drawing;
+};
+
 // The records of a market's securities: the totals of each at the minute quotes ask for, extended
 // minute by minute (all the market's quotes move together), and the whole record of the few
 // securities whose trades are read (ticks, big orders, level-2 series, minutes). Shared by the
@@ -147,8 +156,9 @@ public:
     int32_t price(const Security &security, int32_t date, int minute);
     // The totals of a security's trades on `date` through `minute`.
     TradeTotals totals(const Security &security, int32_t date, int minute);
-    // The whole day candle and the totals through `minute` together.
-    std::pair<Candle, TradeTotals> dayThrough(const Security &security, int32_t date, int minute);
+    // A day through a minute before its close, from one look at its record: what a quote of every
+    // security reads at each move of the market.
+    DaySoFar soFar(const Security &security, int32_t date, int minute);
     // The record of a security's day through `minute`.
     DayRecordView record(const Security &security, int32_t date, int minute);
     // The volume of the five days before the day, kept with the day's totals.
@@ -161,19 +171,30 @@ public:
     static DaySummary summary(const Security &security, const Candle &day);
 
 private:
+    // The highest and the lowest price of a day's path through a minute, moved on with it.
+    struct PathRange {
+        int through = -1; // none yet
+        int32_t high = 0, low = 0;
+        void extendTo(const DayTrades &drawing, int minute);
+    };
     struct Entry {
         int32_t date = 0; // none yet
+        // Drawn (MarketFixture::drawnDayCandle) until the whole day is asked for: adding up a whole
+        // day's trades waits until then, not done for every security as the day turns.
         Candle day;
-        // Drawn when the trades are first read: a quote needs the day candle alone.
+        bool whole = false;
+        // Drawn when the trades or the whole day's amount are first read.
         std::shared_ptr<DayTrades> drawing;
         DayTrades::Cursor cursor;
         TradeTotals totals; // through cursor.next - 1
+        PathRange range;
         int64_t fiveDays = -1;
         std::shared_ptr<const PastDays> past;
         std::shared_ptr<DayRecord> record;
         uint64_t used = 0;
     };
     Entry &entry(const Security &security, int32_t date);
+    static const Candle &wholeDay(const Security &security, Entry &e);
     static TradeTotals totalsOf(const Security &security, Entry &e, int minute);
     static const DayTrades &drawingOf(const Security &security, Entry &e);
 

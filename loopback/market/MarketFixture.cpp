@@ -134,6 +134,14 @@ int32_t MarketFixture::priceScale(int decimal) {
 }
 
 Candle MarketFixture::dayCandle(const Security &security, int32_t date) {
+    Candle candle = drawnDayCandle(security, date);
+    // A share's day trades what its record of trades adds up to.
+    if (DayTrades::tradesAmount(security))
+        candle.amount = DayRecords::summary(security, candle).amount;
+    return candle;
+}
+
+Candle MarketFixture::drawnDayCandle(const Security &security, int32_t date) {
     uint32_t noise = MarketFixture::noise(security.fullCode(), date);
     Candle candle;
     candle.time = date;
@@ -165,9 +173,6 @@ Candle MarketFixture::dayCandle(const Security &security, int32_t date) {
     // are in 万).
     candle.amount = isMarketIndex(security) ? int32_t(int64_t(candle.volume) * (10 + (noise >> 12) % 6) / 100)
                                             : int32_t(int64_t(candle.volume) * candle.close / 10000 + 1);
-    // A share's day trades what its record of trades adds up to.
-    if (DayTrades::tradesAmount(security))
-        candle.amount = DayRecords::summary(security, candle).amount;
     return candle;
 }
 
@@ -331,15 +336,15 @@ void MarketFixture::refreshQuotes() {
     const bool sameCloses = days_ && closesDate_ == quotesDate_ && closesHistoryStart_ == historyStart_;
     for (size_t at = 0; at < securities().size(); ++at) {
         const Security &security = securities()[at];
-        Today now = today(security);
+        DaySoFar now = today(security);
         days->push_back(
             {quoteOf(now.candle), sameCloses ? (*days_)[at].previousClose : computePreviousClose(security)});
         if (moved->empty() || security.suspended)
             continue;
         MovedDay &day = (*moved)[at];
         day.traded = now.traded;
-        day.fiveDays = recordedFiveDayVolume(security);
-        day.speedBase = records_->price(security, quotesDate_, std::max(minute_ - SpeedMinutes, 0));
+        day.fiveDays = now.fiveDays >= 0 ? now.fiveDays : recordedFiveDayVolume(security);
+        day.speedBase = now.drawing->price(std::max(minute_ - SpeedMinutes, 0));
     }
     days_ = std::move(days);
     closesDate_ = quotesDate_;
@@ -373,20 +378,20 @@ uint32_t MarketFixture::checksum(const base::Data &records) {
     return std::max<uint32_t>(crypto::crc32(records.bytes(), records.length()), 1);
 }
 
-MarketFixture::Today MarketFixture::today(const Security &security) const {
+DaySoFar MarketFixture::today(const Security &security) const {
     if (security.suspended)
         return {};
-    if (minute_ == CloseMinute)
-        return {records_->day(security, quotesDate_), {}};
+    if (minute_ == CloseMinute) {
+        DaySoFar close;
+        close.candle = records_->day(security, quotesDate_);
+        return close;
+    }
     // The day's trades so far, which reach the whole day's volume and amount at the close.
-    auto [day, traded] = records_->dayThrough(security, quotesDate_, minute_);
-    Candle now = day;
-    DayPath path(security, day);
-    std::tie(now.high, now.low) = path.extremes(minute_);
-    now.close = path.price(minute_);
-    now.volume = int32_t(traded.volume);
-    now.amount = DayTrades::amount(security, day, traded);
-    return {now, traded};
+    return records_->soFar(security, quotesDate_, minute_);
+}
+
+Candle MarketFixture::todayCandle(const Security &security) const {
+    return today(security).candle;
 }
 
 int32_t MarketFixture::volumeUpTo(int32_t dayTotal, int slot) {

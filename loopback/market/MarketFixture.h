@@ -17,6 +17,7 @@
 namespace peers {
 
 class DayRecords;
+struct DaySoFar;
 struct MemberTotals;
 class ModelDay;
 
@@ -205,6 +206,9 @@ public:
     // The whole day's candle of a date, whatever the minute: the volume and amount of a share's, fund's
     // or bond's day are those its record of trades adds up to (DayRecord.h).
     static Candle dayCandle(const Security &security, int32_t date);
+    // That candle before its trades are added up: a share's, fund's or bond's amount is still a rough
+    // one, which its trades then give exactly. Enough to draw the trades from.
+    static Candle drawnDayCandle(const Security &security, int32_t date);
     // That candle's volume alone, which needs no drawing of the day's trades.
     static int32_t dayVolume(const Security &security, int32_t date);
     // The records of the day's trades of the market's securities, shared by its copies (DayRecord.h).
@@ -253,14 +257,10 @@ private:
     };
     const MovedDay *movedDay(const Security &security) const;
     int64_t recordedFiveDayVolume(const Security &security) const;
-    // Today's candle up to the current minute and the trades that made it (none at the close, whose
-    // candle is the whole day's); zeros for a suspended security.
-    struct Today {
-        Candle candle;
-        TradeTotals traded;
-    };
-    Today today(const Security &security) const;
-    Candle todayCandle(const Security &security) const { return today(security).candle; }
+    // Today through the current minute: its candle so far and the trades that made it (none at the
+    // close, whose candle is the whole day's); zeros for a suspended security.
+    DaySoFar today(const Security &security) const;
+    Candle todayCandle(const Security &security) const;
     static Quote quoteOf(const Candle &today);
     int32_t computePreviousClose(const Security &security) const;
     std::optional<size_t> positionOf(const Security &security) const;

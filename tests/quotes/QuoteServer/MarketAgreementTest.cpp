@@ -5,11 +5,13 @@
 #include "ServerReply.h"
 
 #include "DataBase/ComAPI.h"
+#include "loopback/market/DayRecord.h"
 #include "loopback/market/MarketModel.h"
 #include "loopback/market/MarketSeries.h"
 #include "loopback/market/QuoteRow.h"
 #include "loopback/quote/QuoteServer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -469,6 +471,34 @@ TEST(MarketStepTest, SeveralMinutesAtOnceStandWhereSingleStepsDo) {
         EXPECT_EQ(stepped.previousClose(s), jumped.previousClose(s));
         EXPECT_EQ(stepped.traded(s).priced, jumped.traded(s).priced);
         EXPECT_EQ(stepped.speedBase(s), jumped.speedBase(s));
+    }
+}
+
+// What a move carries on from (the trades so far, the day's highest and lowest price, the whole
+// day's amount added up at the close) starts over when the market is set back: at every minute the
+// quote is what the day's minutes and its record of trades say.
+TEST(MarketStepTest, AMarketSetBackStandsWhereItsMinutesAndTradesDo) {
+    const std::vector<Security> listed = firstListed();
+    MarketFixture market(listed, Friday);
+    for (int minute : {200, 30, MarketFixture::CloseMinute, 100, 101}) {
+        market.setMinute(minute);
+        for (const Security &s : listed) {
+            if (s.suspended)
+                continue;
+            SCOPED_TRACE(testing::Message() << s.fullCode() << " at minute " << minute);
+            std::vector<peers::MinutePoint> line = market.minutes(s);
+            ASSERT_EQ(line.size(), size_t(minute + 1));
+            auto [low, high] = std::minmax_element(
+                line.begin(), line.end(), [](const auto &a, const auto &b) { return a.price < b.price; });
+            peers::Quote quote = market.quote(s);
+            EXPECT_EQ(std::tie(quote.high, quote.low, quote.last),
+                      std::tie(high->price, low->price, line.back().price));
+            peers::DayRecordView record = peers::recordOf(market, s);
+            EXPECT_EQ(quote.volume, record.totals().volume);
+            EXPECT_EQ(quote.amount, record.amount(minute));
+            if (minute == MarketFixture::CloseMinute)
+                EXPECT_EQ(quote.amount, MarketFixture::dayCandle(s, Friday).amount);
+        }
     }
 }
 
