@@ -29,6 +29,8 @@ peers::QuoteServer &server() {
 
 // Seconds per page of the 50-row runs, by whether the market moves before each page.
 std::map<bool, double> smallClassSeconds;
+// Seconds per step within the day, measured before the steps across the turn.
+double withinDaySeconds = 0;
 
 // Sends one page request on `client` and reads the whole reply; answers its frame's length.
 size_t page(RawClient &client, int classID) {
@@ -71,7 +73,8 @@ void BM_Page(benchmark::State &state) {
 
 // The market moving one trading minute: every security's quote of the minute made anew, as the live
 // server does before its first reply of each minute. Within the day, or across the day's turn from
-// the close to the next day's open, where every security's day is made anew.
+// the close to the next day's open, where every security's day is made anew; the turn reports its
+// time as a multiple of a step within the day measured just before it ("vs_within_day").
 void BM_Step(benchmark::State &state) {
     constexpr int Close = peers::MarketFixture::CloseMinute;
     bool turn = state.range(0) != 0;
@@ -87,7 +90,12 @@ void BM_Step(benchmark::State &state) {
         server().stepDay();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    state.counters["ms_per_step"] = seconds / double(state.iterations()) * 1000;
+    double perStep = seconds / double(state.iterations());
+    state.counters["ms_per_step"] = perStep * 1000;
+    if (!turn)
+        withinDaySeconds = perStep;
+    else if (withinDaySeconds > 0)
+        state.counters["vs_within_day"] = perStep / withinDaySeconds;
 }
 
 } // namespace

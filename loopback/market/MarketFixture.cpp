@@ -215,19 +215,6 @@ DayPath::DayPath(const Security &security, const Candle &day) {
     knots_[lowKnot] = day.low;
 }
 
-std::pair<int32_t, int32_t> DayPath::extremes(int lastSlot) const {
-    if (model_) {
-        ModelDay::Extremes found = model_->extremes(lastSlot);
-        return {found.high, found.low};
-    }
-    int32_t high = price(0), low = high;
-    for (int slot = 1; slot <= lastSlot; ++slot) {
-        high = std::max(high, price(slot));
-        low = std::min(low, price(slot));
-    }
-    return {high, low};
-}
-
 DayPath DayPath::everyMinute(const Security &security, const Candle &day) {
     if (!MarketModel::draws(security))
         return DayPath(security, day);
@@ -392,10 +379,6 @@ DaySoFar MarketFixture::today(const Security &security) const {
 
 Candle MarketFixture::todayCandle(const Security &security) const {
     return today(security).candle;
-}
-
-int32_t MarketFixture::volumeUpTo(int32_t dayTotal, int slot) {
-    return int32_t(int64_t(dayTotal) * (slot + 1) / MinutesPerDay);
 }
 
 Quote MarketFixture::quoteOf(const Candle &today) {

@@ -81,8 +81,6 @@ class DayPath {
 public:
     DayPath(const Security &security, const Candle &day);
     int32_t price(int slot) const;
-    // The highest and the lowest price of the slots up to `lastSlot`.
-    std::pair<int32_t, int32_t> extremes(int lastSlot) const;
     // The same path with every minute's price read out at once, for a reader of all of them, which
     // keeps them after the model's day is no longer kept.
     static DayPath everyMinute(const Security &security, const Candle &day);
@@ -221,8 +219,6 @@ public:
     TradeTotals traded(const Security &security) const;
     int64_t fiveDayVolume(const Security &security) const;
     int32_t speedBase(const Security &security) const;
-    // The part of a day's volume (or amount) traded up to a minute, spread evenly.
-    static int32_t volumeUpTo(int32_t dayTotal, int slot);
     // Up to `count` day candles on weekdays from the history start, oldest first, ending at the
     // quotes date, or on the last weekday before `before` when that is above 0. Prices before an
     // ex-rights event show its gap.

@@ -631,11 +631,10 @@ double groupBeta(size_t group) {
 
 } // namespace
 
-// Every minute's price of a day, and what they reach by stretch between knots: what the day's
-// candle, its trades and a quote of any minute are made of.
+// Every minute's price of a day: what the day's candle, its trades and a quote of any minute are
+// made of.
 struct ModelDay::Summary {
     std::array<int32_t, MarketFixture::MinutesPerDay> prices{};
-    std::array<Extremes, MarketModel::Knots - 1> stretches{};
 };
 
 ModelDay::ModelDay(const Security &security, int32_t date) {
@@ -710,11 +709,6 @@ std::shared_ptr<const ModelDay::Summary> ModelDay::summarize() const {
     auto made = std::make_shared<Summary>();
     for (int slot = 0; slot < MarketFixture::MinutesPerDay; ++slot)
         made->prices[size_t(slot)] = modelPrice(slot);
-    for (size_t k = 0; k < made->stretches.size(); ++k) {
-        auto first = made->prices.begin() + int(k) * KnotStep;
-        auto [low, high] = std::minmax_element(first, first + KnotStep);
-        made->stretches[k] = {*high, *low};
-    }
     return made;
 }
 
@@ -750,23 +744,6 @@ std::shared_ptr<const ModelDay> ModelDay::of(const Security &security, int32_t d
     return days.emplace(std::move(key), std::move(made)).first->second;
 }
 
-ModelDay::Extremes ModelDay::extremes(int lastSlot) const {
-    lastSlot = std::clamp(lastSlot, 0, MarketFixture::CloseMinute);
-    std::shared_ptr<const Summary> day = summary_ ? summary_ : summarize();
-    Extremes found{day->prices.front(), day->prices.front()};
-    int whole = lastSlot / KnotStep;
-    for (int k = 0; k < whole && k < int(day->stretches.size()); ++k) {
-        found.high = std::max(found.high, day->stretches[size_t(k)].high);
-        found.low = std::min(found.low, day->stretches[size_t(k)].low);
-    }
-    for (int slot = whole * KnotStep; slot <= lastSlot; ++slot) {
-        int32_t p = price(slot);
-        found.high = std::max(found.high, p);
-        found.low = std::min(found.low, p);
-    }
-    return found;
-}
-
 ModelDay::Range ModelDay::range(const Security &security, int32_t date) {
     // Kept for more days than whole days are: the lists' past days and a history read the ranges of
     // every share's days again. Keyed by the code's hash and the date, so that an entry stays small.
@@ -792,11 +769,9 @@ ModelDay::Range ModelDay::range(const Security &security, int32_t date) {
     }
     // Made through the kept days: a day's trades are drawn along the same prices next.
     std::shared_ptr<const Summary> day = of(security, date)->summary_;
-    Range range{day->prices.front(), day->prices.front(), day->prices.front(), day->prices.back()};
-    for (const Extremes &stretch : day->stretches) {
-        range.high = std::max(range.high, stretch.high);
-        range.low = std::min(range.low, stretch.low);
-    }
+    auto [low, high] =
+        std::minmax_element(day->prices.begin(), day->prices.begin() + MarketFixture::CloseMinute);
+    Range range{day->prices.front(), *high, *low, day->prices.back()};
     std::lock_guard lock(mutex);
     if (ranges.size() >= MostKept)
         ranges.clear();

@@ -98,12 +98,6 @@ public:
     static std::shared_ptr<const ModelDay> of(const Security &security, int32_t date);
     int32_t price(int slot) const;
     int32_t previousClose() const { return before_; }
-    // The highest and the lowest price of the minutes up to a slot.
-    struct Extremes {
-        int32_t high = 0, low = 0;
-    };
-    Extremes extremes(int lastSlot) const;
-
     // The open, the highest and lowest price of the minutes before the close, and the close.
     struct Range {
         int32_t open = 0, high = 0, low = 0, close = 0;
@@ -111,7 +105,6 @@ public:
     static Range range(const Security &security, int32_t date);
 
 private:
-    static constexpr int KnotStep = MarketModel::KnotMinutes;
     using Levels = std::array<double, MarketModel::Knots>;
     struct Summary;
     std::shared_ptr<const Summary> summarize() const;
