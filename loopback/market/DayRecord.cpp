@@ -83,7 +83,7 @@ void TradeTotals::add(const Trade &trade) {
 }
 
 DayTrades::DayTrades(const Security &security, const Candle &day)
-    : day_(day), path_(DayPath::everyMinute(security, day)),
+    : day_(day), path_(security, day),
       seed_(uint64_t(MarketFixture::noise(security.fullCode(), day.time ^ 0x7265636F)) << 32 |
             MarketFixture::noise(security.fullCode(), day.close)) {
     kind_.type = security.type;
@@ -248,7 +248,7 @@ DayRecords::Entry &DayRecords::entry(const Security &security, int32_t date) {
             --records_;
         e = Entry{};
         e.date = date;
-        e.day = MarketFixture::drawnDayCandle(security, date);
+        e.day = MarketFixture::drawnDayCandle(security, date, false);
         e.used = uses_;
     }
     return e;
@@ -261,8 +261,13 @@ const DayTrades &DayRecords::drawingOf(const Security &security, Entry &e) {
 }
 
 const Candle &DayRecords::wholeDay(const Security &security, Entry &e) {
+    if (e.whole)
+        return e.day;
+    Candle drawn = MarketFixture::drawnDayCandle(security, e.date);
+    e.day.high = drawn.high;
+    e.day.low = drawn.low;
     // The running totals reach the close from where the day stands, as summary() would from the open.
-    if (!e.whole && DayTrades::tradesAmount(security))
+    if (DayTrades::tradesAmount(security))
         e.day.amount = drawingOf(security, e).amount(totalsOf(security, e, Minutes - 1));
     e.whole = true;
     return e.day;

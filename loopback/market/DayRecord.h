@@ -179,8 +179,9 @@ private:
     };
     struct Entry {
         int32_t date = 0; // none yet
-        // Drawn (MarketFixture::drawnDayCandle) until the whole day is asked for: adding up a whole
-        // day's trades waits until then, not done for every security as the day turns.
+        // Drawn (MarketFixture::drawnDayCandle) without the day's range until the whole day is asked
+        // for: working out every minute and adding up a whole day's trades wait until then, not done
+        // for every security as the day turns.
         Candle day;
         bool whole = false;
         // Drawn when the trades or the whole day's amount are first read.

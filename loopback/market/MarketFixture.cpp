@@ -141,12 +141,12 @@ Candle MarketFixture::dayCandle(const Security &security, int32_t date) {
     return candle;
 }
 
-Candle MarketFixture::drawnDayCandle(const Security &security, int32_t date) {
+Candle MarketFixture::drawnDayCandle(const Security &security, int32_t date, bool wholeRange) {
     uint32_t noise = MarketFixture::noise(security.fullCode(), date);
     Candle candle;
     candle.time = date;
     if (MarketModel::draws(security)) {
-        ModelDay::Range range = ModelDay::range(security, date);
+        ModelDay::Range range = wholeRange ? ModelDay::range(security, date) : ModelDay::ends(security, date);
         if (adjustedOn(security, date))
             range = {adjusted(security, date, range.open, false), adjusted(security, date, range.high, false),
                      adjusted(security, date, range.low, false), adjusted(security, date, range.close, true)};

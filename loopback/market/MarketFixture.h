@@ -81,12 +81,11 @@ class DayPath {
 public:
     DayPath(const Security &security, const Candle &day);
     int32_t price(int slot) const;
-    // The same path with every minute's price read out at once, for a reader of all of them, which
-    // keeps them after the model's day is no longer kept.
-    static DayPath everyMinute(const Security &security, const Candle &day);
 
 private:
     DayPath() = default;
+    // The same path with every minute's price read out at once: an adjusted day's prices.
+    static DayPath everyMinute(const Security &security, const Candle &day);
     static constexpr size_t Segments = 12;
     static constexpr int SegmentMinutes = 20;
     std::array<int32_t, Segments + 1> knots_{};
@@ -205,8 +204,9 @@ public:
     // or bond's day are those its record of trades adds up to (DayRecord.h).
     static Candle dayCandle(const Security &security, int32_t date);
     // That candle before its trades are added up: a share's, fund's or bond's amount is still a rough
-    // one, which its trades then give exactly. Enough to draw the trades from.
-    static Candle drawnDayCandle(const Security &security, int32_t date);
+    // one, which its trades then give exactly. Enough to draw the trades from. Without `wholeRange`, a
+    // model day's high and low reach only as far as its open and close (ModelDay::ends).
+    static Candle drawnDayCandle(const Security &security, int32_t date, bool wholeRange = true);
     // That candle's volume alone, which needs no drawing of the day's trades.
     static int32_t dayVolume(const Security &security, int32_t date);
     // The records of the day's trades of the market's securities, shared by its copies (DayRecord.h).

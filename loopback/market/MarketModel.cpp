@@ -631,12 +631,6 @@ double groupBeta(size_t group) {
 
 } // namespace
 
-// Every minute's price of a day: what the day's candle, its trades and a quote of any minute are
-// made of.
-struct ModelDay::Summary {
-    std::array<int32_t, MarketFixture::MinutesPerDay> prices{};
-};
-
 ModelDay::ModelDay(const Security &security, int32_t date) {
     Kind kind = kindOf(security);
     w_ = weekdayIndex(date);
@@ -688,9 +682,13 @@ ModelDay::ModelDay(const Security &security, int32_t date) {
 }
 
 int32_t ModelDay::price(int slot) const {
-    if (summary_)
-        return summary_->prices[size_t(std::clamp(slot, 0, MarketFixture::CloseMinute))];
-    return modelPrice(slot);
+    std::atomic<int32_t> &kept = prices_[size_t(std::clamp(slot, 0, MarketFixture::CloseMinute))];
+    int32_t price = kept.load(std::memory_order_relaxed);
+    if (price == 0) {
+        price = modelPrice(slot);
+        kept.store(price, std::memory_order_relaxed);
+    }
+    return price;
 }
 
 int32_t ModelDay::modelPrice(int slot) const {
@@ -703,13 +701,6 @@ int32_t ModelDay::modelPrice(int slot) const {
     double extra =
         between(extra_, slot) + (extraWiggle_ > 0 ? extraWiggle_ * wiggle(extraKey_, w_, slot) : 0);
     return within(shapePrice(base_, market, sign_, own, extra), before_);
-}
-
-std::shared_ptr<const ModelDay::Summary> ModelDay::summarize() const {
-    auto made = std::make_shared<Summary>();
-    for (int slot = 0; slot < MarketFixture::MinutesPerDay; ++slot)
-        made->prices[size_t(slot)] = modelPrice(slot);
-    return made;
 }
 
 std::shared_ptr<const ModelDay> ModelDay::of(const Security &security, int32_t date) {
@@ -737,7 +728,6 @@ std::shared_ptr<const ModelDay> ModelDay::of(const Security &security, int32_t d
             return found->second;
     }
     auto made = std::make_shared<ModelDay>(security, date);
-    made->summary_ = made->summarize();
     std::lock_guard lock(mutex);
     if (days.size() >= MostKept)
         days.clear();
@@ -768,15 +758,23 @@ ModelDay::Range ModelDay::range(const Security &security, int32_t date) {
             return found->second;
     }
     // Made through the kept days: a day's trades are drawn along the same prices next.
-    std::shared_ptr<const Summary> day = of(security, date)->summary_;
-    auto [low, high] =
-        std::minmax_element(day->prices.begin(), day->prices.begin() + MarketFixture::CloseMinute);
-    Range range{day->prices.front(), *high, *low, day->prices.back()};
+    std::shared_ptr<const ModelDay> day = of(security, date);
+    Range range{day->price(0), day->price(0), day->price(0), day->close_};
+    for (int slot = 1; slot < MarketFixture::CloseMinute; ++slot) {
+        range.high = std::max(range.high, day->price(slot));
+        range.low = std::min(range.low, day->price(slot));
+    }
     std::lock_guard lock(mutex);
     if (ranges.size() >= MostKept)
         ranges.clear();
     ranges.emplace(key, range);
     return range;
+}
+
+ModelDay::Range ModelDay::ends(const Security &security, int32_t date) {
+    std::shared_ptr<const ModelDay> day = of(security, date);
+    int32_t open = day->price(0);
+    return {open, std::max(open, day->close_), std::min(open, day->close_), day->close_};
 }
 
 bool MarketModel::draws(const Security &security) {

@@ -3,6 +3,7 @@
 #include "loopback/market/MarketFixture.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -96,6 +97,8 @@ public:
     ModelDay(const Security &security, int32_t date);
     // The same, kept for the next to ask for the same day (while few days are asked for).
     static std::shared_ptr<const ModelDay> of(const Security &security, int32_t date);
+    // A minute's price, worked out when first asked for and kept: a day's prices are made as the
+    // market reaches them, not all as the day turns.
     int32_t price(int slot) const;
     int32_t previousClose() const { return before_; }
     // The open, the highest and lowest price of the minutes before the close, and the close.
@@ -103,14 +106,17 @@ public:
         int32_t open = 0, high = 0, low = 0, close = 0;
     };
     static Range range(const Security &security, int32_t date);
+    // The open and the close alone, the high and the low as far as they reach: none of the minutes
+    // between is worked out.
+    static Range ends(const Security &security, int32_t date);
 
 private:
     using Levels = std::array<double, MarketModel::Knots>;
-    struct Summary;
-    std::shared_ptr<const Summary> summarize() const;
-    // A minute's price as the model makes it; price() reads it from the summary once there is one.
+    // A minute's price as the model makes it; price() keeps it.
     int32_t modelPrice(int slot) const;
-    std::shared_ptr<const Summary> summary_;
+    // Each minute's price once worked out, 0 before (a price is at least 1). A kept day is shared by
+    // the threads that read the market, any of which may fill in a minute: each finds the same.
+    mutable std::array<std::atomic<int32_t>, MarketFixture::MinutesPerDay> prices_{};
     Levels market_{}, own_{}, extra_{};
     double commonBeta_ = 0, sign_ = 0, ownWiggle_ = 0, extraWiggle_ = 0, base_ = 0;
     uint32_t ownKey_ = 0, extraKey_ = 0;

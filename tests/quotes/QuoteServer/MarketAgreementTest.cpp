@@ -496,8 +496,11 @@ TEST(MarketStepTest, AMarketSetBackStandsWhereItsMinutesAndTradesDo) {
             peers::DayRecordView record = peers::recordOf(market, s);
             EXPECT_EQ(quote.volume, record.totals().volume);
             EXPECT_EQ(quote.amount, record.amount(minute));
-            if (minute == MarketFixture::CloseMinute)
-                EXPECT_EQ(quote.amount, MarketFixture::dayCandle(s, Friday).amount);
+            if (minute == MarketFixture::CloseMinute) {
+                Candle day = MarketFixture::dayCandle(s, Friday);
+                EXPECT_EQ(std::tie(quote.amount, quote.high, quote.low),
+                          std::tie(day.amount, day.high, day.low));
+            }
         }
     }
 }
