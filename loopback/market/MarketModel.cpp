@@ -761,8 +761,9 @@ ModelDay::Range ModelDay::range(const Security &security, int32_t date) {
     std::shared_ptr<const ModelDay> day = of(security, date);
     Range range{day->price(0), day->price(0), day->price(0), day->close_};
     for (int slot = 1; slot < MarketFixture::CloseMinute; ++slot) {
-        range.high = std::max(range.high, day->price(slot));
-        range.low = std::min(range.low, day->price(slot));
+        int32_t price = day->price(slot);
+        range.high = std::max(range.high, price);
+        range.low = std::min(range.low, price);
     }
     std::lock_guard lock(mutex);
     if (ranges.size() >= MostKept)
