@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <iterator>
+#include <span>
 
 namespace peers {
 
@@ -45,6 +46,15 @@ int slotTime(int i) {
     return minutes / 60 * 100 + minutes % 60;
 }
 
+// The last slot of the candle of `step` minutes that slot `slot` falls in. Candles of several
+// minutes end on the session's marks (09:35 … 11:30 and 13:05 … 15:00 for five minutes, the close
+// for 240), the 09:30 slot (the call auction and the first trades) joining the first of them: a day
+// holds 240 / step of them and none spans the lunch break, every step dividing the morning's 120
+// minutes. One-minute candles are the day's 241 slots, one for each minute of the intraday chart.
+int candleEnd(int slot, int step) {
+    return step == 1 ? slot : std::max(slot - 1, 0) / step * step + step;
+}
+
 int minutesPerCandle(int ktype) {
     static constexpr int steps[] = {0, 1, 5, 15, 30, 60, 240};
     return ktype >= 1 && ktype <= 6 ? steps[ktype] : 1;
@@ -77,15 +87,33 @@ std::vector<Candle> groupDays(int ktype, const std::vector<Candle> &days) {
     return out;
 }
 
-// What a day's trades add up to through each of its minutes up to `lastSlot`: the quotes date's
-// from the market's record, a day before it drawn again.
-std::vector<TradeTotals> minuteTotals(const MarketFixture &market, const Security &security,
-                                      const Candle &day, int lastSlot) {
-    std::vector<TradeTotals> out;
+// A trading minute as its trades make it: the totals through it, and the first, highest and lowest
+// prices it traded at (its price on the day's path when it had no trade).
+struct TradedMinute {
+    TradeTotals through;
+    int32_t open = 0, high = 0, low = 0;
+};
+
+TradedMinute tradedMinute(const TradeTotals &through, std::span<const Trade> trades, int32_t price) {
+    TradedMinute m{through, price, price, price};
+    if (!trades.empty())
+        m.open = m.high = m.low = trades.front().price;
+    for (const Trade &trade : trades) {
+        m.high = std::max(m.high, trade.price);
+        m.low = std::min(m.low, trade.price);
+    }
+    return m;
+}
+
+// A day's minutes up to `lastSlot` as its trades make them: the quotes date's from the market's
+// record, a day before it drawn again.
+std::vector<TradedMinute> tradedMinutes(const MarketFixture &market, const Security &security,
+                                        const Candle &day, const DayPath &path, int lastSlot) {
+    std::vector<TradedMinute> out;
     if (day.time == market.quotesDate()) {
         DayRecordView record = recordOf(market, security);
         for (int slot = 0; slot <= std::min(lastSlot, record.minute()); ++slot)
-            out.push_back(record.totals(slot));
+            out.push_back(tradedMinute(record.totals(slot), record.tradesOf(slot), path.price(slot)));
         return out;
     }
     DayTrades drawing(security, day);
@@ -93,35 +121,38 @@ std::vector<TradeTotals> minuteTotals(const MarketFixture &market, const Securit
     DayTrades::MinuteTrades trades;
     TradeTotals running;
     while (cursor.next <= lastSlot) {
-        int count = drawing.draw(cursor, trades);
-        for (int j = 0; j < count; ++j)
-            running.add(trades[size_t(j)]);
-        out.push_back(running);
+        int slot = cursor.next;
+        std::span<const Trade> drawn(trades.data(), size_t(drawing.draw(cursor, trades)));
+        for (const Trade &trade : drawn)
+            running.add(trade);
+        out.push_back(tradedMinute(running, drawn, path.price(slot)));
     }
     return out;
 }
 
-// The minute candles of one day up to its slot `lastSlot`: each closes a run of `step` trading
-// minutes of the day's path, its volume and amount those of the day's trades in the run.
+// The candles of `step` minutes of one day up to its slot `lastSlot`, each dated by the end of its
+// run of minutes (candleEnd), also while the run is still forming: its open the first trade's, its
+// close the last minute's price, its volume and amount those of the day's trades in the run.
 std::vector<Candle> dayMinuteCandles(const MarketFixture &market, const Security &security, const Candle &day,
                                      int step, int lastSlot) {
     std::vector<Candle> out;
     DayPath path(security, day);
-    std::vector<TradeTotals> totals = minuteTotals(market, security, day, lastSlot);
-    auto volumeThrough = [&](int slot) { return slot < 0 ? 0 : totals[size_t(slot)].volume; };
+    std::vector<TradedMinute> minutes = tradedMinutes(market, security, day, path, lastSlot);
+    auto volumeThrough = [&](int slot) { return slot < 0 ? 0 : minutes[size_t(slot)].through.volume; };
     auto amountThrough = [&](int slot) {
-        return slot < 0 ? 0 : DayTrades::amount(security, day, totals[size_t(slot)]);
+        return slot < 0 ? 0 : DayTrades::amount(security, day, minutes[size_t(slot)].through);
     };
-    for (int first = 0; first <= lastSlot && first < int(totals.size()); first += step) {
-        int last = std::min(first + step - 1, int(totals.size()) - 1);
+    for (int first = 0, end = 0; first < int(minutes.size()); first = end + 1) {
+        end = candleEnd(first, step);
+        int last = std::min(end, int(minutes.size()) - 1);
         Candle c;
-        c.time = packedTime(day.time, slotTime(last));
-        c.open = path.price(first);
+        c.time = packedTime(day.time, slotTime(end));
+        c.open = minutes[size_t(first)].open;
         c.close = path.price(last);
         c.high = c.low = c.open;
         for (int slot = first; slot <= last; ++slot) {
-            c.high = std::max(c.high, path.price(slot));
-            c.low = std::min(c.low, path.price(slot));
+            c.high = std::max(c.high, minutes[size_t(slot)].high);
+            c.low = std::min(c.low, minutes[size_t(slot)].low);
         }
         c.volume = int32_t(volumeThrough(last) - volumeThrough(first - 1));
         c.amount = amountThrough(last) - amountThrough(first - 1);
@@ -164,8 +195,9 @@ std::vector<MinutePoint> MarketFixture::minutes(const Security &security) const 
     DayPath path(security, day);
     // Each minute's price is its last trade's; the total volume and the average price those of the
     // day's trades so far (the average Σ price × volume over the volume, rounded).
-    for (const TradeTotals &totals :
-         minuteTotals(*this, security, day, date == quotesDate_ ? minute_ : CloseMinute)) {
+    for (const TradedMinute &traded :
+         tradedMinutes(*this, security, day, path, date == quotesDate_ ? minute_ : CloseMinute)) {
+        const TradeTotals &totals = traded.through;
         int slot = int(out.size());
         int32_t ave = totals.volume > 0 ? int32_t((2 * totals.priced + totals.volume) / (2 * totals.volume))
                                         : path.price(slot);

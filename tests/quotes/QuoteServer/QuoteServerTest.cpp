@@ -498,7 +498,7 @@ TEST_F(QuoteServerTest, CandlesOfEveryPeriodOverAFiniteHistory) {
         {"the month so far", 9, 0, 2, {20121130, 20121207}},
         {"one-minute", 1, 0, 2, {packed(20121207, 1459), packed(20121207, 1500)}},
         {"sixty-minute", 5, 0, 1, {packed(20121207, 1500)}},
-        {"five-minute before the first of the day", 2, packed(20121207, 934), 1, {packed(20121206, 1500)}},
+        {"five-minute before the first of the day", 2, packed(20121207, 935), 1, {packed(20121206, 1500)}},
         {"the history's first day ends a chain", 7, 20080103, 5, {20080102}},
     };
     for (const Case &c : cases) {

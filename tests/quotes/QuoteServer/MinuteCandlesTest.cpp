@@ -1,0 +1,224 @@
+// The loopback market's candles of 1 to 240 minutes as an A-share chart shows them: each dated by
+// the end of its run of trading minutes, those of several minutes ending on the session's marks
+// (09:35 … 11:30 and 13:05 … 15:00 for five minutes) with the 09:30 slot in the first, none across
+// the lunch break; they add up to the day, a forming one is dated by its end as well, and a history
+// longer than one load pages back without gaps or repeats.
+#include "loopback/market/DayRecord.h"
+#include "loopback/market/MarketFixture.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <map>
+#include <vector>
+
+using peers::Candle;
+using peers::MarketFixture;
+using peers::MinutePoint;
+using peers::Security;
+
+namespace {
+
+struct Period {
+    int ktype;
+    int step;   // minutes
+    int perDay; // candles of a whole day
+    // The first candle's end, the last ones of the morning and the first of the afternoon, the last.
+    int first, morningEnd, afternoonFirst, last;
+    // At 10:33: the forming candle's end and the day's candles so far.
+    int formingEnd, soFar;
+};
+const Period Periods[] = {
+    {1, 1, 241, 930, 1130, 1301, 1500, 1033, 64}, {2, 5, 48, 935, 1130, 1305, 1500, 1035, 13},
+    {3, 15, 16, 945, 1130, 1315, 1500, 1045, 5},  {4, 30, 8, 1000, 1130, 1330, 1500, 1100, 3},
+    {5, 60, 4, 1030, 1130, 1400, 1500, 1130, 2},  {6, 240, 1, 1500, 0, 0, 1500, 1500, 1},
+};
+constexpr int Minute1033 = 63;
+
+int32_t dateOf(int32_t packed) {
+    return (packed >> 20) * 10000 + (packed >> 16 & 0xF) * 100 + (packed >> 11 & 0x1F);
+}
+
+int hhmmOf(int32_t packed) {
+    return (packed >> 6 & 0x1F) * 100 + (packed & 0x3F);
+}
+
+// The day's slot of a trading minute: 0 at 09:30, 120 at 11:30, 121 at 13:01, 240 at 15:00.
+int slotOf(int hhmm) {
+    int minutes = hhmm / 100 * 60 + hhmm % 100;
+    return minutes <= 11 * 60 + 30 ? minutes - (9 * 60 + 30) : minutes - (13 * 60 + 1) + 121;
+}
+
+std::map<int32_t, std::vector<Candle>> byDay(const std::vector<Candle> &candles) {
+    std::map<int32_t, std::vector<Candle>> days;
+    for (const Candle &c : candles)
+        days[dateOf(c.time)].push_back(c);
+    return days;
+}
+
+// The candles of one day laid over the slots they cover, the first from slot 0.
+struct SlotRun {
+    int first, end;
+};
+std::vector<SlotRun> runsOf(const std::vector<Candle> &day) {
+    std::vector<SlotRun> runs;
+    int next = 0;
+    for (const Candle &c : day) {
+        runs.push_back({next, slotOf(hhmmOf(c.time))});
+        next = runs.back().end + 1;
+    }
+    return runs;
+}
+
+} // namespace
+
+// Every period over whole days of a share and of an index (trading 亿手 and 千亿元 a day): the
+// labels, the count per day, no candle across the lunch break, and the candles adding up to the day
+// candle; on the quotes date each candle is the intraday minutes and the trades it covers, the first
+// holding 09:30's.
+TEST(MinuteCandlesTest, EveryPeriodsCandlesEndOnTheSessionsMarksAndAddUpToTheDay) {
+    MarketFixture market = MarketFixture::standard();
+    for (const char *code : {"SH600000", "SH000001"}) {
+        ASSERT_NE(market.find(code), nullptr);
+        const Security &security = *market.find(code);
+        const std::vector<MinutePoint> minutes = market.minutes(security);
+        ASSERT_EQ(minutes.size(), size_t(MarketFixture::MinutesPerDay));
+        for (const Period &p : Periods) {
+            SCOPED_TRACE(testing::Message() << code << ", " << p.step << " minutes");
+            auto days = byDay(market.candles(security, p.ktype, 0, 100000));
+            ASSERT_EQ(days.size(), size_t(MarketFixture::MinuteHistoryDays));
+            for (const auto &[date, day] : days) {
+                SCOPED_TRACE(date);
+                ASSERT_EQ(int(day.size()), p.perDay);
+                EXPECT_EQ(hhmmOf(day.front().time), p.first);
+                EXPECT_EQ(hhmmOf(day.back().time), p.last);
+                const std::vector<SlotRun> runs = runsOf(day);
+                for (size_t i = 0; i < day.size(); ++i) {
+                    if (p.perDay > 1) {
+                        EXPECT_TRUE(runs[i].end <= 120 || runs[i].first > 120)
+                            << hhmmOf(day[i].time) << " spans the lunch break";
+                    }
+                    if (hhmmOf(day[i].time) == p.morningEnd) {
+                        EXPECT_EQ(hhmmOf(day.at(i + 1).time), p.afternoonFirst);
+                    }
+                }
+
+                const Candle whole = MarketFixture::dayCandle(security, date);
+                if (security.type == MarketFixture::IndexType) {
+                    EXPECT_GT(whole.volume, 100'000'000) << "an index trades 亿手 a day";
+                    EXPECT_GT(whole.amount, 10'000'000) << "and 千亿元 (万)";
+                }
+                int64_t volume = 0, amount = 0;
+                int32_t high = day.front().high, low = day.front().low;
+                for (const Candle &c : day) {
+                    volume += c.volume;
+                    amount += c.amount;
+                    high = std::max(high, c.high);
+                    low = std::min(low, c.low);
+                    EXPECT_GE(c.volume, 0);
+                    EXPECT_GE(c.amount, 0);
+                }
+                EXPECT_EQ(volume, whole.volume);
+                EXPECT_EQ(amount, whole.amount);
+                EXPECT_EQ(day.front().open, whole.open);
+                EXPECT_EQ(day.back().close, whole.close);
+                EXPECT_EQ(high, whole.high);
+                EXPECT_EQ(low, whole.low);
+
+                if (date != market.quotesDate())
+                    continue;
+                const peers::DayRecordView record = peers::recordOf(market, security);
+                for (size_t i = 0; i < day.size(); ++i) {
+                    SCOPED_TRACE(hhmmOf(day[i].time));
+                    const SlotRun run = runs[i];
+                    int64_t before = run.first > 0 ? minutes[size_t(run.first - 1)].totalVol : 0;
+                    EXPECT_EQ(day[i].volume, minutes[size_t(run.end)].totalVol - before);
+                    EXPECT_EQ(day[i].close, minutes[size_t(run.end)].price);
+                    std::vector<int32_t> prices;
+                    for (int slot = run.first; slot <= run.end; ++slot)
+                        for (const peers::Trade &trade : record.tradesOf(slot))
+                            prices.push_back(trade.price);
+                    ASSERT_FALSE(prices.empty());
+                    EXPECT_EQ(day[i].open, prices.front()) << "the first trade's";
+                    EXPECT_EQ(day[i].high, *std::max_element(prices.begin(), prices.end()));
+                    EXPECT_EQ(day[i].low, *std::min_element(prices.begin(), prices.end()));
+                }
+            }
+        }
+    }
+}
+
+// A candle still forming is dated by the end of its run, holds the minutes so far from its first
+// and closes at the current price; as minutes come it keeps its date and open and grows.
+TEST(MinuteCandlesTest, AFormingCandleIsDatedByItsEndAndGrowsWithTheMinutes) {
+    struct Case {
+        int minute;
+        int fiveEnd, sixtyEnd; // the forming five- and sixty-minute candles' ends
+    } cases[] = {
+        {0, 935, 1030},    {3, 935, 1030},    {61, 1035, 1130},  {64, 1035, 1130},
+        {120, 1130, 1130}, {121, 1305, 1400}, {178, 1400, 1400},
+    };
+    MarketFixture market = MarketFixture::standard();
+    ASSERT_NE(market.find("SH600000"), nullptr);
+    const Security &security = *market.find("SH600000");
+    Candle earlier;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.minute);
+        market.setMinute(c.minute);
+        const std::vector<MinutePoint> minutes = market.minutes(security);
+        ASSERT_EQ(minutes.size(), size_t(c.minute + 1));
+        for (auto [ktype, end] : {std::pair{2, c.fiveEnd}, {5, c.sixtyEnd}, {6, 1500}}) {
+            SCOPED_TRACE(ktype);
+            std::vector<Candle> today = byDay(market.candles(security, ktype, 0, 1000))[market.quotesDate()];
+            ASSERT_FALSE(today.empty());
+            const Candle &forming = today.back();
+            EXPECT_EQ(hhmmOf(forming.time), end);
+            const SlotRun run = runsOf(today).back();
+            int64_t before = run.first > 0 ? minutes[size_t(run.first - 1)].totalVol : 0;
+            EXPECT_EQ(forming.volume, minutes.back().totalVol - before);
+            EXPECT_EQ(forming.close, minutes.back().price);
+        }
+        Candle five = market.candles(security, 2, 0, 1).front();
+        if (c.minute == 64) {
+            EXPECT_EQ(five.time, earlier.time) << "the 10:35 candle still forming";
+            EXPECT_EQ(five.open, earlier.open);
+            EXPECT_GT(five.volume, earlier.volume);
+        }
+        earlier = five;
+    }
+}
+
+// A history longer than one load of 200 pages back by the oldest time held: the pages together are
+// the whole history once, whole days of 240 / N candles and today's so far.
+TEST(MinuteCandlesTest, AHistoryLongerThanOneLoadPagesBackWithoutGapsOrRepeats) {
+    constexpr int Load = 200;
+    MarketFixture market = MarketFixture::standard();
+    market.setMinute(Minute1033);
+    ASSERT_NE(market.find("SZ000002"), nullptr);
+    const Security &security = *market.find("SZ000002");
+    for (const Period &p : Periods) {
+        SCOPED_TRACE(p.step);
+        const std::vector<Candle> all = market.candles(security, p.ktype, 0, 100000);
+        std::vector<Candle> paged = market.candles(security, p.ktype, 0, Load);
+        for (std::vector<Candle> page = paged; int(page.size()) == Load;) {
+            page = market.candles(security, p.ktype, paged.front().time, Load);
+            paged.insert(paged.begin(), page.begin(), page.end());
+        }
+        ASSERT_EQ(paged.size(), all.size());
+        for (size_t i = 0; i < all.size(); ++i)
+            ASSERT_EQ(paged[i].time, all[i].time) << i;
+        EXPECT_TRUE(std::adjacent_find(all.begin(), all.end(), [](const Candle &a, const Candle &b) {
+                        return a.time >= b.time;
+                    }) == all.end());
+        auto days = byDay(all);
+        ASSERT_EQ(days.size(), size_t(MarketFixture::MinuteHistoryDays));
+        for (const auto &[date, day] : days) {
+            if (date != market.quotesDate()) {
+                EXPECT_EQ(int(day.size()), p.perDay) << date;
+            }
+        }
+        const std::vector<Candle> &today = days[market.quotesDate()];
+        ASSERT_EQ(int(today.size()), p.soFar);
+        EXPECT_EQ(hhmmOf(today.back().time), p.formingEnd);
+    }
+}
