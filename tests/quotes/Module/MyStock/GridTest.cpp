@@ -494,7 +494,8 @@ TEST_P(MyStockGridDayTurnTest, ACellsChartKeepsItsHistoryAndAddsTheNewDay) {
     ASSERT_EQ(cell->kLineView()->chart().ktype(), ktype);
     const std::vector<qvtest::ChartCandle> before =
         qvtest::chartCandles(cell->kLineView()->chart().klineList().get());
-    ASSERT_GT(before.size(), 20u);
+    // Candles of the days before today: more than four whole days of hours hold.
+    ASSERT_GT(before.size(), 16u);
 
     turnTheDay();
     advance(MyStockViewController::RefreshPeriod + 0.5);

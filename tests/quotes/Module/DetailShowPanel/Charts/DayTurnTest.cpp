@@ -59,7 +59,8 @@ TEST_F(DayTurnTest, ACandleChartKeepsItsHistoryAndAddsTheNewDay) {
         KLineView &view = *screen->curKLineView();
         ASSERT_EQ(view.ktype(), c.ktype);
         const std::vector<qvtest::ChartCandle> before = qvtest::chartCandles(view.chart().klineList().get());
-        ASSERT_GT(before.size(), 20u);
+        // Candles of the days before today: more than four whole days of hours hold.
+        ASSERT_GT(before.size(), 16u);
 
         turnTheDay();
         advance(StockDetailViewController::RefreshPeriod + 0.5);
