@@ -226,7 +226,8 @@ public:
     // The last `count` weekdays of the history before a date, oldest first.
     std::vector<int32_t> weekdaysBefore(int32_t before, int count) const;
     // The same for week (8) and month (9) candles built from the days, each dated by its last day,
-    // and for minute candles (1–6) of the last few days, dated by packed times.
+    // and for minute candles (1–6) of the last few days, each dated by the packed time of its end:
+    // those of several minutes end on the session's marks, none across the lunch break.
     std::vector<Candle> candles(const Security &security, int ktype, int32_t before, int count) const;
     // The quotes date's intraday minutes up to the current one: at the close 241 of them,
     // 09:30–11:30 and 13:01–15:00. The last one's price and total volume are the quote's.
