@@ -255,7 +255,7 @@ MarketFixture MarketFixture::standard(int generated) {
 }
 
 MarketFixture::MarketFixture(std::vector<Security> securities, int32_t quotesDate)
-    : records_(std::make_shared<DayRecords>()), quotesDate_(quotesDate) {
+    : records_(std::make_shared<DayRecords>()), quotesDate_(quotesDate), suspendedSince_(quotesDate) {
     auto listing = std::make_shared<Listing>();
     listing->securities = std::move(securities);
     for (size_t i = 0; i < listing->securities.size(); ++i)
@@ -278,6 +278,7 @@ const Security *MarketFixture::find(std::string_view fullCode) const {
 
 void MarketFixture::setQuotesDate(int32_t date) {
     quotesDate_ = date;
+    suspendedSince_ = std::min(suspendedSince_, date);
     refreshQuotes();
 }
 
@@ -424,7 +425,7 @@ int64_t MarketFixture::fiveDayVolume(const Security &security) const {
 int64_t MarketFixture::recordedFiveDayVolume(const Security &security) const {
     return records_->fiveDayVolume(security, quotesDate_, [&] {
         int64_t volume = 0;
-        for (int32_t date : weekdaysBefore(quotesDate_, 5))
+        for (int32_t date : weekdaysBefore(tradedUntil(security), 5))
             volume += dayVolume(security, date);
         return volume;
     });
@@ -442,12 +443,20 @@ int32_t MarketFixture::previousClose(const Security &security) const {
     return computePreviousClose(security);
 }
 
+bool MarketFixture::suspendedOn(const Security &security, int32_t date) const {
+    return security.suspended && date >= suspendedSince_;
+}
+
+int32_t MarketFixture::tradedUntil(const Security &security) const {
+    return security.suspended ? suspendedSince_ : quotesDate_;
+}
+
 int32_t MarketFixture::computePreviousClose(const Security &security) const {
-    int32_t before = weekdayBefore(quotesDate_);
+    int32_t before = weekdayBefore(tradedUntil(security));
     if (before < historyStart_)
         return security.closePrice;
-    // The day before's close priced as the quotes date trades: an event of the quotes date itself is
-    // already taken off (the ex-rights reference price), later ones are not yet.
+    // The last traded day's close priced as the quotes date trades: an event of the quotes date itself
+    // is already taken off (the ex-rights reference price), later ones are not yet.
     return beforeEvents(security, quotesDate_, closeOf(security, before));
 }
 
@@ -469,12 +478,10 @@ std::vector<Candle> MarketFixture::dayCandles(const Security &security, int32_t 
     std::vector<Candle> candles;
     std::chrono::sys_days day = before > 0 ? toDays(before) - std::chrono::days(1) : toDays(quotesDate_);
     for (; int(candles.size()) < count && toDate(day) >= historyStart_; day -= std::chrono::days(1)) {
-        if (!isWeekday(day))
+        int32_t date = toDate(day);
+        if (!isWeekday(day) || suspendedOn(security, date))
             continue;
-        if (toDate(day) != quotesDate_)
-            candles.push_back(dayCandle(security, toDate(day)));
-        else if (!security.suspended)
-            candles.push_back(todayCandle(security));
+        candles.push_back(date == quotesDate_ ? todayCandle(security) : dayCandle(security, date));
     }
     std::reverse(candles.begin(), candles.end());
     return candles;

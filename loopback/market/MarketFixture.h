@@ -31,7 +31,9 @@ struct Security {
     // The base price, scaled by 10^decimal: the made-up prices of every day lie around it. The
     // previous close of a day is the close of the day before (`MarketFixture::previousClose`).
     int32_t closePrice = 0;
-    bool suspended = false; // not traded today: no quote, no minutes
+    // Not traded on the quotes date: no quote, no minutes. A market keeps such a security suspended
+    // from the first quotes date it stood at on (MarketFixture::suspendedOn).
+    bool suspended = false;
 
     std::string fullCode() const { return market + code; }
 };
@@ -97,8 +99,9 @@ private:
 // names, plus generated ones, and quotes and day candles made up from the code and the day, the
 // same on every run. The day moves minute by minute along each security's intraday path: quotes,
 // minutes, minute candles and today's candle are those of the current minute (the close unless set
-// or stepped). Each day's previous close is the close of the weekday before it, and no price of the
-// day passes the limits that close sets. Copies share the securities, so a copy is cheap.
+// or stepped). Each day's previous close is the close of the last weekday before it that the security
+// traded, and no price of the day passes the limits that close sets. Copies share the securities, so a
+// copy is cheap.
 class MarketFixture {
 public:
     enum Kind : int {
@@ -159,6 +162,7 @@ public:
     const Security *find(std::string_view fullCode) const;
 
     int32_t quotesDate() const { return quotesDate_; }
+    // Another quotes date; one before the first the market stood at moves its suspensions' start there.
     void setQuotesDate(int32_t date);
     int32_t historyStart() const { return historyStart_; }
     void setHistoryStart(int32_t date);
@@ -187,10 +191,16 @@ public:
     void setMinute(int minute);
     void step(int minutes = 1);
 
+    // Whether a security is suspended on a date: a suspended one has not traded since the first quotes
+    // date the market stood at, and stays suspended as the day turns. Its history has no candle for
+    // those dates, and what reads past days (昨收, 量比's five days, week and month candles, the list
+    // rows' past days, DDX and fund flows) reads the days it traded.
+    bool suspendedOn(const Security &security, int32_t date) const;
+
     Quote quote(const Security &security) const;
-    // The quotes date's previous close (昨收): the close of the weekday before it as the history
-    // serves it, with an ex-rights event of the quotes date taken off; a security's base price when
-    // the history has no day before.
+    // The quotes date's previous close (昨收): the close of the last weekday before it that the
+    // security traded, as the history serves it, with an ex-rights event of the quotes date taken
+    // off; a security's base price when the history has no such day.
     int32_t previousClose(const Security &security) const;
     // The day's price limits (涨停, 跌停): a previous close × 1.1 and × 0.9, each rounded half up to
     // the price's tick. No price of a day passes those of its previous close.
@@ -212,16 +222,16 @@ public:
     // The records of the day's trades of the market's securities, shared by its copies (DayRecord.h).
     DayRecords &records() const { return *records_; }
     // A security's day at the market's minute: the totals of its trades so far (none while
-    // suspended), the volume of the five weekdays before (量比's base) and its price SpeedMinutes
+    // suspended), the volume of the five weekdays traded before (量比's base) and its price SpeedMinutes
     // before (涨速's). A move to a minute before the close makes them with the listed securities'
     // quotes, so that a list's rows read them together; at the close, where a quote needs the day
     // candle alone, they are read from the records when asked for.
     TradeTotals traded(const Security &security) const;
     int64_t fiveDayVolume(const Security &security) const;
     int32_t speedBase(const Security &security) const;
-    // Up to `count` day candles on weekdays from the history start, oldest first, ending at the
-    // quotes date, or on the last weekday before `before` when that is above 0. Prices before an
-    // ex-rights event show its gap.
+    // Up to `count` day candles on the weekdays the security traded from the history start, oldest
+    // first, ending at the quotes date, or on the last weekday before `before` when that is above 0.
+    // Prices before an ex-rights event show its gap.
     std::vector<Candle> dayCandles(const Security &security, int32_t before, int count) const;
     // The last `count` weekdays of the history before a date, oldest first.
     std::vector<int32_t> weekdaysBefore(int32_t before, int count) const;
@@ -254,6 +264,9 @@ private:
     };
     const MovedDay *movedDay(const Security &security) const;
     int64_t recordedFiveDayVolume(const Security &security) const;
+    // The date before which a security's history of trades runs: the quotes date, or the start of
+    // its suspension.
+    int32_t tradedUntil(const Security &security) const;
     // Today through the current minute: its candle so far and the trades that made it (none at the
     // close, whose candle is the whole day's); zeros for a suspended security.
     DaySoFar today(const Security &security) const;
@@ -271,6 +284,8 @@ private:
     std::shared_ptr<DayRecords> records_;
     std::shared_ptr<const MemberTotals> memberTotals_;
     int32_t quotesDate_;
+    // The first quotes date the market stood at: its suspended securities have not traded since.
+    int32_t suspendedSince_;
     int32_t historyStart_ = DefaultHistoryStart;
     // The quotes date and history start the previous closes in days_ were made for.
     int32_t closesDate_ = 0, closesHistoryStart_ = 0;

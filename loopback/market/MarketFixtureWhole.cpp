@@ -233,7 +233,7 @@ MarketFixture MarketFixture::makeWhole(uint32_t seed) {
     securities.insert(securities.end(), generated.begin(), generated.end());
     securities.insert(securities.end(), std::begin(OtherSecurities), std::end(OtherSecurities));
     securities.insert(securities.end(), std::begin(Boards), std::end(Boards));
-    // One stock does not trade today.
+    // One stock does not trade today, nor on the days the market turns to after it.
     securities[securities.size() / 3].suspended = true;
     MarketFixture market(std::move(securities), DefaultQuotesDate);
     market.setHoldsFunds(true);
