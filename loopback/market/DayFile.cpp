@@ -17,20 +17,23 @@ int32_t calendarToday() {
 
 } // namespace
 
-std::optional<KeptDay> keptToday(const std::string &path) {
+std::optional<KeptDay> keptDay(const std::string &path) {
     KeptDay day;
     std::ifstream in(path);
-    if (!(in >> day.calendarDate >> day.quotesDate >> day.minute) || day.calendarDate != calendarToday() ||
-        day.minute < 0 || day.minute > MarketFixture::CloseMinute)
+    if (!(in >> day.calendarDate >> day.quotesDate >> day.minute) || day.minute < 0 ||
+        day.minute > MarketFixture::CloseMinute || day.quotesDate < 19900101 || day.quotesDate > 99991231)
         return std::nullopt;
     return day;
 }
 
 KeptDay startingDay(const std::optional<std::string> &dayFile, int32_t quotesDate, std::optional<int> minute,
                     bool live) {
-    if (std::optional<KeptDay> kept = dayFile ? keptToday(*dayFile) : std::nullopt)
-        return *kept;
     int start = live ? DayClock::LiveStartMinute : MarketFixture::CloseMinute;
+    std::optional<KeptDay> kept = dayFile ? keptDay(*dayFile) : std::nullopt;
+    if (kept && kept->calendarDate == calendarToday())
+        return *kept;
+    if (kept)
+        return {calendarToday(), MarketFixture::weekdayAfter(kept->quotesDate), start};
     return {calendarToday(), quotesDate, minute.value_or(start)};
 }
 

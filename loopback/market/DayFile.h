@@ -8,22 +8,24 @@
 
 namespace peers {
 
-// Where a stand-alone live day stood, kept in a small file so that a later start on the same
-// calendar day carries on from there: the application's intraday cache of the day is never ahead of
-// the servers' day. The quote server writes it; the trade gateway reads it too, so that the two,
-// started together, stand at the same minute.
+// Where a stand-alone live day stood, kept in a small file so that a later start carries on from
+// there: on the same calendar day at the quotes date and minute kept, on a later one at the next
+// trading day's open. The application's intraday cache is never ahead of the servers' day, and the
+// accounts and alarms kept beside the file never hold dates the market has not reached. The quote
+// server writes it; the trade gateway reads it too, so that the two, started together, stand at the
+// same minute.
 struct KeptDay {
     int32_t calendarDate = 0; // yyyymmdd, local time
     int32_t quotesDate = 0;
     int minute = 0;
 };
 
-// The day kept in the file when it was kept today; nothing for another day's, a missing or a
-// garbled file.
-std::optional<KeptDay> keptToday(const std::string &path);
+// The day kept in the file; nothing for a missing or a garbled file.
+std::optional<KeptDay> keptDay(const std::string &path);
 
-// Where a stand-alone server's day starts: the day kept today in `dayFile` when there is one, else
-// `quotesDate` at `minute`, which is 10:30 for a live day and the close for one that stands still.
+// Where a stand-alone server's day starts: the day kept today in `dayFile` when there is one, the
+// trading day after one kept on another calendar day, else `quotesDate` at `minute`. A day not kept
+// today starts at 10:30 when live and at the close when it stands still.
 // The quote server and the trade gateway both start there, so that on one day file they stand on
 // the same day and minute.
 KeptDay startingDay(const std::optional<std::string> &dayFile, int32_t quotesDate, std::optional<int> minute,

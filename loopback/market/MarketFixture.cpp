@@ -67,6 +67,17 @@ int32_t weekdayBefore(int32_t date) {
     return toDate(day);
 }
 
+} // namespace
+
+int32_t MarketFixture::weekdayAfter(int32_t date) {
+    std::chrono::sys_days day = toDays(date) + std::chrono::days(1);
+    while (!isWeekday(day))
+        day += std::chrono::days(1);
+    return toDate(day);
+}
+
+namespace {
+
 // The close made up for a day before any ex-rights event: within 5 % either side of the security's
 // base price.
 int32_t madeClose(const Security &security, int32_t date) {
@@ -305,10 +316,7 @@ void MarketFixture::step(int minutes) {
             ++minute_;
             continue;
         }
-        std::chrono::sys_days day = toDays(quotesDate_) + std::chrono::days(1);
-        while (!isWeekday(day))
-            day += std::chrono::days(1);
-        quotesDate_ = toDate(day);
+        quotesDate_ = weekdayAfter(quotesDate_);
         minute_ = 0;
     }
     refreshQuotes();

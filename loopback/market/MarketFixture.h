@@ -209,6 +209,8 @@ public:
         int32_t down = 0;
     };
     static PriceLimits limitsOf(int32_t previousClose);
+    // The trading day after a date: the next weekday.
+    static int32_t weekdayAfter(int32_t date);
     PriceLimits limits(const Security &security) const;
     // The whole day's candle of a date, whatever the minute: the volume and amount of a share's, fund's
     // or bond's day are those its record of trades adds up to (DayRecord.h).

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A live day kept in its day file carries on at the next start on the same calendar day, so that a
-# client's intraday cache of that day never runs ahead of the server; another day's file is ignored.
+# client's intraday cache of that day never runs ahead of the server; a start on a later calendar day
+# opens the next trading day, so that the market never runs back behind what was kept beside it.
 #   quote_server_day.sh QV_QUOTE_SERVER
 set -euo pipefail
 server=$1
@@ -36,7 +37,9 @@ expect "$(start_from)" "live day 20121207 from 11:10" "a second start on the sam
 echo "$today 20121210 200" >"$dir/day"
 expect "$(start_from)" "live day 20121210 from 14:20" "a day moved on to the next date"
 echo "20000101 20121210 200" >"$dir/day"
-expect "$(start_from)" "live day 20121207 from 10:30" "another calendar day's file"
+expect "$(start_from)" "live day 20121211 from 10:30" "another calendar day's file"
+echo "20000101 20121207 240" >"$dir/day"
+expect "$(start_from)" "live day 20121210 from 10:30" "another calendar day's file on a Friday"
 echo "garbled" >"$dir/day"
 expect "$(start_from)" "live day 20121207 from 10:30" "a garbled file"
 echo "kept days carry on"
