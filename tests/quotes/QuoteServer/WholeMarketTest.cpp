@@ -135,6 +135,10 @@ TEST_F(WholeMarketTest, EachListClassListsItsOwnSecurities) {
         };
     };
     auto ofType = [](int type) -> Check { return [type](const Security &s) { return s.type == type; }; };
+    // A class named for an exchange lists that exchange's securities only.
+    auto ofTypeIn = [](int type, const char *market) -> Check {
+        return [=](const Security &s) { return s.type == type && s.market == market; };
+    };
     std::vector<Security> boards = MarketFixture::boards();
     struct Case {
         int classID;
@@ -146,8 +150,9 @@ TEST_F(WholeMarketTest, EachListClassListsItsOwnSecurities) {
         {21, stockOf("SZ", {"00"})},
         {22, stockOf("SZ", {"20"})},
         {25, stockOf("SZ", {"30"})},
-        {13, ofType(MarketFixture::BondType)},
-        {14, ofType(MarketFixture::FundType)},
+        {13, ofTypeIn(MarketFixture::BondType, "SH")},
+        {23, ofTypeIn(MarketFixture::BondType, "SZ")},
+        {14, ofTypeIn(MarketFixture::FundType, "SH")},
         {104, ofType(MarketFixture::CurrencyType)},
         {0xfffd, ofType(MarketFixture::FutureType)},
         {105, [](const Security &s) { return s.market == "BI"; }},
