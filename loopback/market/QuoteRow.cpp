@@ -96,6 +96,10 @@ int32_t QuoteRow::circulatedOf(const Security &security) {
     return int32_t(shares * 1000000);
 }
 
+int64_t QuoteRow::turnoverOf(int64_t volume, int64_t circulated) {
+    return circulated > 0 ? (volume * 10000 * 2 + circulated) / (2 * circulated) : 0;
+}
+
 int16_t QuoteRow::ddxOf(int64_t bigNet, int32_t circulated) {
     if (circulated <= 0)
         return 0;
@@ -165,7 +169,7 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
                      : security.type == MarketFixture::IndexType
                          ? int64_t(MarketFixture::dayVolume(security, market.quotesDate())) * 100
                          : row.circulated;
-    row.huanshou = int16_t(std::min<int32_t>(percent100(volume, traded), INT16_MAX));
+    row.huanshou = int16_t(std::min<int64_t>(turnoverOf(volume, traded), INT16_MAX));
     int32_t before = market.speedBase(security);
     row.speed = int16_t(percent100(q.last - before, before));
     OrderBook book = QuoteRow::book(market, security);
@@ -199,8 +203,8 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
     };
     row.rise7 = riseSince(7);
     row.rise30 = riseSince(30);
-    row.transp7 = percent100(sumVolumes(days, 7, &Candle::volume), row.circulated);
-    row.transp30 = percent100(sumVolumes(days, 30, &Candle::volume), row.circulated);
+    row.transp7 = int32_t(turnoverOf(sumVolumes(days, 7, &Candle::volume), row.circulated));
+    row.transp30 = int32_t(turnoverOf(sumVolumes(days, 30, &Candle::volume), row.circulated));
     for (size_t i = days.size() > 10 ? days.size() - 10 : 1; i < days.size(); ++i)
         row.redDays = int8_t(row.redDays + (days[i].close > days[i - 1].close ? 1 : 0));
     for (size_t i = days.size() - 1; i + 30 >= days.size() && i > 0 && days[i].close > days[i - 1].close; --i)
