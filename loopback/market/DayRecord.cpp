@@ -43,21 +43,22 @@ int slotTime(int slot) {
     return minutes / 60 * 100 + minutes % 60;
 }
 
-// The size class of the taker's order (more often big) and of the order it meets.
-OrderSize takerSize(uint64_t n) {
-    static constexpr OrderSize Table[20] = {SmallSize,  SmallSize,  SmallSize,  SmallSize,  SmallSize,
-                                            SmallSize,  MediumSize, MediumSize, MediumSize, MediumSize,
-                                            MediumSize, MediumSize, BigSize,    BigSize,    BigSize,
-                                            BigSize,    BigSize,    HugeSize,   HugeSize,   HugeSize};
-    return Table[n % 20];
-}
+// How many quarters of the trade's amount its orders are, by a draw: the taker's order is often
+// larger than the trade (it goes on filling over other trades, up to four times this one), the
+// maker's now and then. Neither is ever smaller than the trade.
+constexpr int32_t TakerQuarters[8] = {4, 4, 4, 4, 5, 6, 8, 16};
+constexpr int32_t MakerQuarters[8] = {4, 4, 4, 4, 4, 4, 5, 6};
 
-OrderSize makerSize(uint64_t n) {
-    static constexpr OrderSize Table[20] = {SmallSize,  SmallSize,  SmallSize,  SmallSize,  SmallSize,
-                                            SmallSize,  SmallSize,  SmallSize,  SmallSize,  SmallSize,
-                                            MediumSize, MediumSize, MediumSize, MediumSize, MediumSize,
-                                            MediumSize, BigSize,    BigSize,    BigSize,    HugeSize};
-    return Table[n % 20];
+// Gives a trade its buying and selling orders, each classed by its own amount.
+void drawOrders(Trade &trade, int32_t scale, uint64_t takerDraw, uint64_t makerDraw) {
+    int64_t priced = int64_t(trade.price) * trade.volume;
+    int32_t taker = TakerQuarters[takerDraw % 8], maker = MakerQuarters[makerDraw % 8];
+    OrderSize takerSize = orderSizeOf(priced * taker / 4, scale),
+              makerSize = orderSizeOf(priced * maker / 4, scale);
+    trade.buyer = trade.buy ? takerSize : makerSize;
+    trade.seller = trade.buy ? makerSize : takerSize;
+    trade.buyerLarger = (trade.buy ? taker : maker) > 4;
+    trade.sellerLarger = (trade.buy ? maker : taker) > 4;
 }
 
 [[maybe_unused]] bool sameDay(const Candle &a, const Candle &b) {
@@ -66,6 +67,16 @@ OrderSize makerSize(uint64_t n) {
 }
 
 } // namespace
+
+OrderSize orderSizeOf(int64_t priced, int32_t priceScale) {
+    // In 元 times the price scale: 手 of 100 shares.
+    int64_t amount = priced * 100, unit = priceScale;
+    if (amount > 1000000 * unit)
+        return HugeSize;
+    if (amount >= 200000 * unit)
+        return BigSize;
+    return amount >= 40000 * unit ? MediumSize : SmallSize;
+}
 
 void TradeTotals::add(const Trade &trade) {
     int64_t money = int64_t(trade.price) * trade.volume;
@@ -88,6 +99,7 @@ DayTrades::DayTrades(const Security &security, const Candle &day)
             MarketFixture::noise(security.fullCode(), day.close)) {
     kind_.type = security.type;
     kind_.decimal = security.decimal;
+    scale_ = MarketFixture::priceScale(security.decimal);
     // Half to one and a half times the day's shape.
     for (int m = 0; m < Minutes; ++m) {
         weights_[size_t(m)] =
@@ -122,12 +134,8 @@ int DayTrades::draw(Cursor &cursor, MinuteTrades &out) const {
     if (m == 0) {
         // The call auction: one trade at the open.
         bool buy = h & 1;
-        out[0] = {AuctionTime,
-                  to,
-                  int32_t(volume),
-                  buy,
-                  buy ? takerSize(h >> 8) : makerSize(h >> 8),
-                  buy ? makerSize(h >> 16) : takerSize(h >> 16)};
+        out[0] = {AuctionTime, to, int32_t(volume), buy};
+        drawOrders(out[0], scale_, h >> 8, h >> 16);
         return 1;
     }
     int count = int(std::min<int64_t>(1 + int64_t(h % MaxTradesPerMinute), volume));
@@ -151,8 +159,7 @@ int DayTrades::draw(Cursor &cursor, MinuteTrades &out) const {
         trade.price = from + (j + 1 == count ? delta : int32_t(int64_t(delta) * (j + 1) / count));
         trade.time = start * 100 + 60 * j / count + int((n & 63) % uint64_t(60 / count));
         trade.buy = trade.price > previous || (trade.price == previous && (n >> 6 & 1));
-        trade.buyer = trade.buy ? takerSize(n >> 7 & 127) : makerSize(n >> 14 & 127);
-        trade.seller = trade.buy ? makerSize(n >> 14 & 127) : takerSize(n >> 7 & 127);
+        drawOrders(trade, scale_, n >> 7 & 127, n >> 14 & 127);
         previous = trade.price;
     }
     return count;

@@ -22,7 +22,8 @@ namespace peers {
 // enough; in each minute one to four trades along the day's path (DayPath) from the minute before's
 // price to the minute's own, the last one at it; the opening minute one trade at the open (the call
 // auction at 09:25). A trade above the one before is bought at the ask, one below sold at the bid,
-// one at the same price either; the taker's order is more often big than the order it meets. Each
+// one at the same price either. Each trade fills a buying and a selling order at least its own size,
+// classed by their amounts (orderSizeOf); the taker's is more often larger than the trade. Each
 // minute is drawn from the day's seed and the minute alone, so a record grows minute by minute.
 class DayTrades {
 public:
@@ -68,6 +69,7 @@ private:
     int64_t totalWeight_ = 0;
     std::array<int32_t, MarketFixture::MinutesPerDay> weights_{};
     Security kind_; // the type and decimals
+    int32_t scale_ = 1;
 };
 
 // A day's record of trades as it stands at a minute: every trade up to it and the totals through

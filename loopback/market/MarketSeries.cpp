@@ -188,19 +188,23 @@ std::vector<MarketSeries::Deal> MarketSeries::deals(const Security &security) co
 
 namespace {
 
-// The kind of big order a trade is for the client's list, if any: a trade whose taker's order is a
-// 特大单, listed as 大笔买入 or 大笔卖出 (0, 1) when its own volume is odd and as 机构吃货 or 机构吐货 (2,
-// 3) when even; one that met a 大单 resting on the other side as 机构买单挂单 or 机构卖单挂单 (4, 5); one
-// that met a 特大单 as a kind the client does not know.
-std::optional<int> bigOrderKind(const Trade &trade) {
-    OrderSize taker = trade.buy ? trade.buyer : trade.seller, maker = trade.buy ? trade.seller : trade.buyer;
-    if (taker != HugeSize)
+// The kind of big order a trade is for the client's lists, if any: a trade of over 100万元 on its
+// own (so that both its orders are 特大单), by which of its orders goes on beyond it. Neither: one
+// big trade, 大笔买入 or 大笔卖出 (0, 1); the taker's: an institution taking over several trades,
+// 机构吃货 or 机构吐货 (2, 3); the maker's: a big order resting on the other side, 机构买单挂单 or
+// 机构卖单挂单 (4, 5); both: a kind the client does not know.
+std::optional<int> bigOrderKind(const Trade &trade, int32_t priceScale) {
+    if (orderSizeOf(int64_t(trade.price) * trade.volume, priceScale) != HugeSize)
         return std::nullopt;
-    if (maker == HugeSize)
+    bool takerLarger = trade.buy ? trade.buyerLarger : trade.sellerLarger,
+         makerLarger = trade.buy ? trade.sellerLarger : trade.buyerLarger;
+    if (takerLarger && makerLarger)
         return MarketSeries::UnknownOrderKind;
-    if (maker == BigSize)
+    if (takerLarger)
+        return trade.buy ? 2 : 3;
+    if (makerLarger)
         return trade.buy ? 5 : 4;
-    return (trade.volume % 2 ? 0 : 2) + (trade.buy ? 0 : 1);
+    return trade.buy ? 0 : 1;
 }
 
 // Rates in 1/10,000 of the volume of a side's medium, big and very big orders, chosen as near their
@@ -248,8 +252,9 @@ MarketSeries::StockBigOrders MarketSeries::stockBigOrders(const Security &securi
         return day;
     // Every trade of a big order so far, in the order traded: the list grows as the day goes on and
     // keeps the orders it had.
+    int32_t scale = MarketFixture::priceScale(security.decimal);
     for (const Trade &trade : record.trades()) {
-        std::optional<int> kind = bigOrderKind(trade);
+        std::optional<int> kind = bigOrderKind(trade, scale);
         if (kind)
             day.orders.push_back({"", "", *kind, int16_t(trade.time / 100), trade.volume});
     }
@@ -293,15 +298,16 @@ std::vector<MarketSeries::BigOrder> MarketSeries::marketBigOrders(std::string_vi
             DayTrades drawing(stock, MarketFixture::dayCandle(stock, market_.quotesDate()));
             DayTrades::MinuteTrades trades;
             int count = drawing.minute(m, trades);
+            int32_t scale = MarketFixture::priceScale(stock.decimal);
             const Trade *largest = nullptr;
             for (int j = 0; j < count; ++j) {
-                std::optional<int> kind = bigOrderKind(trades[size_t(j)]);
+                std::optional<int> kind = bigOrderKind(trades[size_t(j)], scale);
                 if (kind && *kind != UnknownOrderKind &&
                     (!largest || trades[size_t(j)].volume > largest->volume))
                     largest = &trades[size_t(j)];
             }
             if (largest) {
-                orders.push_back({stock.fullCode(), stock.name, *bigOrderKind(*largest),
+                orders.push_back({stock.fullCode(), stock.name, *bigOrderKind(*largest, scale),
                                   int16_t(largest->time / 100), largest->volume});
                 break;
             }

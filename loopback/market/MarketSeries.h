@@ -115,7 +115,7 @@ public:
     std::vector<Deal> ticks(const Security &security) const;
     std::vector<Deal> deals(const Security &security) const;
     // The big orders of a stock up to the current minute, oldest first: each trade of its record
-    // whose taker's order is a 特大单; and the day's order-size rates so far, each side's adding up
+    // of over 100万元 on its own; and the day's order-size rates so far, each side's adding up
     // to the volume as the client shows them (龙虎盘).
     StockBigOrders stockBigOrders(const Security &security) const;
     // The big orders among a market's members up to the current minute, oldest first (a member's

@@ -23,11 +23,17 @@ int32_t percent100(int64_t part, int64_t whole) {
     return whole > 0 ? int32_t(part * 10000 / whole) : 0;
 }
 
-int32_t sumVolumes(const std::vector<Candle> &days, size_t count, int32_t Candle::*field) {
+// The sum of a field over the last `count` days, in 64 bits: a month of a heavy share's volume
+// passes 32 bits.
+int64_t sumOfDays(const std::vector<Candle> &days, size_t count, int32_t Candle::*field) {
     int64_t sum = 0;
     for (size_t i = days.size() - std::min(count, days.size()); i < days.size(); ++i)
         sum += days[i].*field;
-    return int32_t(std::min<int64_t>(sum, INT32_MAX));
+    return sum;
+}
+
+int32_t sumAmounts(const std::vector<Candle> &days, size_t count) {
+    return int32_t(std::min<int64_t>(sumOfDays(days, count, &Candle::amount), INT32_MAX));
 }
 
 // The days before the quotes date behind a row's history, each one's flows and DDE from its whole
@@ -94,6 +100,10 @@ int32_t QuoteRow::circulatedOf(const Security &security) {
                          ? 0
                          : 5 + MarketFixture::noise(security.fullCode(), 1) % 195;
     return int32_t(shares * 1000000);
+}
+
+int64_t QuoteRow::turnoverOf(int64_t volume, int64_t circulated) {
+    return circulated > 0 ? (volume * 10000 * 2 + circulated) / (2 * circulated) : 0;
 }
 
 int16_t QuoteRow::ddxOf(int64_t bigNet, int32_t circulated) {
@@ -165,7 +175,7 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
                      : security.type == MarketFixture::IndexType
                          ? int64_t(MarketFixture::dayVolume(security, market.quotesDate())) * 100
                          : row.circulated;
-    row.huanshou = int16_t(std::min<int32_t>(percent100(volume, traded), INT16_MAX));
+    row.huanshou = int16_t(std::min<int64_t>(turnoverOf(volume, traded), INT16_MAX));
     int32_t before = market.speedBase(security);
     row.speed = int16_t(percent100(q.last - before, before));
     OrderBook book = QuoteRow::book(market, security);
@@ -199,8 +209,8 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
     };
     row.rise7 = riseSince(7);
     row.rise30 = riseSince(30);
-    row.transp7 = percent100(sumVolumes(days, 7, &Candle::volume), row.circulated);
-    row.transp30 = percent100(sumVolumes(days, 30, &Candle::volume), row.circulated);
+    row.transp7 = int32_t(turnoverOf(sumOfDays(days, 7, &Candle::volume), row.circulated));
+    row.transp30 = int32_t(turnoverOf(sumOfDays(days, 30, &Candle::volume), row.circulated));
     for (size_t i = days.size() > 10 ? days.size() - 10 : 1; i < days.size(); ++i)
         row.redDays = int8_t(row.redDays + (days[i].close > days[i - 1].close ? 1 : 0));
     for (size_t i = days.size() - 1; i + 30 >= days.size() && i > 0 && days[i].close > days[i - 1].close; --i)
@@ -225,10 +235,10 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
     };
     row.fundIn5 = flowSum(5, &Flow::in);
     row.fundOut5 = flowSum(5, &Flow::out);
-    row.fundAmount5 = sumVolumes(days, 5, &Candle::amount);
+    row.fundAmount5 = sumAmounts(days, 5);
     row.fundIn30 = flowSum(30, &Flow::in);
     row.fundOut30 = flowSum(30, &Flow::out);
-    row.fundAmount30 = sumVolumes(days, 30, &Candle::amount);
+    row.fundAmount30 = sumAmounts(days, 30);
     return row;
 }
 

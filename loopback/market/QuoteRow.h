@@ -53,6 +53,9 @@ struct QuoteRow {
     static OrderBook book(const MarketFixture &market, const Security &security);
     // A security's circulating shares in 手; none for an index.
     static int32_t circulatedOf(const Security &security);
+    // 换手: a volume over the circulating shares (both in 手) in 0.01 %, rounded half up as the client
+    // shows it; 0 without shares.
+    static int64_t turnoverOf(int64_t volume, int64_t circulated);
     // A day's DDE figures as the candle chart's series (2918 DDX, 2919 DDY, 2920 DDZ and its rank)
     // and the list rows give them, from the day's trades so far: DDX the 大单 and 特大单 bought less
     // those sold over the circulating shares (percent × 1000); DDY and DDZ × 1000.

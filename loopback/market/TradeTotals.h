@@ -5,18 +5,25 @@
 
 namespace peers {
 
-// The size class of an order: 小单, 中单, 大单 and 特大单.
+// The size class of an order by its amount (price × shares): 小单 under 4万元, 中单 from 4万 to
+// 20万, 大单 from 20万 to 100万 and 特大单 over 100万.
 enum OrderSize : uint8_t { SmallSize = 0, MediumSize = 1, BigSize = 2, HugeSize = 3 };
 constexpr int OrderSizes = 4;
 
+// The class of an order of `priced` (price × 手 in price units, as a trade's) at a price scale
+// (10^decimals per 元).
+OrderSize orderSizeOf(int64_t priced, int32_t priceScale);
+
 // One trade of a day: its time, price and volume, whether the taker bought at the ask (外盘) or sold
-// at the bid (内盘), and the size class of the buying and of the selling order it filled.
+// at the bid (内盘), the size class of the buying and of the selling order it filled, and whether
+// each of those orders is larger than the trade (it fills over several trades).
 struct Trade {
     int32_t time = 0;   // HHMMSS
     int32_t price = 0;  // scaled like the security's prices
     int32_t volume = 0; // 手
     bool buy = false;
     OrderSize buyer = SmallSize, seller = SmallSize;
+    bool buyerLarger = false, sellerLarger = false;
 };
 
 // What a day's trades add up to from the open through a minute. 64 bits throughout: an index

@@ -16,10 +16,10 @@ namespace {
 constexpr int AShareClassID = 0;
 constexpr int ShanghaiAClassID = 11;
 constexpr int ShanghaiBClassID = 12;
-constexpr int BondClassID = 13;
+constexpr int ShanghaiBondClassID = 13;
 constexpr int ShenzhenBondClassID = 23;
 constexpr int TreasuryBondClassID = 1301;
-constexpr int FundClassID = 14;
+constexpr int ShanghaiFundClassID = 14;
 constexpr int ShenzhenAClassID = 21;
 constexpr int ShenzhenBClassID = 22;
 constexpr int GrowthClassID = 25;
@@ -55,7 +55,8 @@ bool pairedWith(const Security &pair, int classID) {
     }
 }
 
-// Whether a market list class lists a security; nothing for a class that is not a market list.
+// Whether a market list class lists a security; nothing for a class that is not a market list. A
+// class named for an exchange (上证, 上海, 深证, 深圳, 创业板) lists that exchange's securities only.
 std::optional<bool> listedIn(int classID, const Security &security) {
     bool stock = security.type == MarketFixture::StockType;
     switch (classID) {
@@ -71,14 +72,14 @@ std::optional<bool> listedIn(int classID, const Security &security) {
         return stock && startsWith(security, "SZ", {"20"});
     case GrowthClassID:
         return stock && startsWith(security, "SZ", {"30"});
-    case BondClassID:
-        return security.type == MarketFixture::BondType;
+    case ShanghaiBondClassID:
+        return security.type == MarketFixture::BondType && security.market == "SH";
     case ShenzhenBondClassID:
         return security.type == MarketFixture::BondType && security.market == "SZ";
     case TreasuryBondClassID:
         return security.type == MarketFixture::BondType && startsWith(security, "SH", {"010"});
-    case FundClassID:
-        return security.type == MarketFixture::FundType;
+    case ShanghaiFundClassID:
+        return security.type == MarketFixture::FundType && security.market == "SH";
     case CurrencyClassID:
         return security.type == MarketFixture::CurrencyType;
     case RenminbiClassID:

@@ -260,7 +260,8 @@ TEST_F(MarketAgreementTest, RiseAndFallCountsAreTheMembersAndLeanTheIndexsWay) {
 TEST_F(MarketAgreementTest, AnIndexsOrABoardsTurnoverIsItsMembersVolumeOverTheirShares) {
     eachIndexAtEachMoment([&](const char *code, const Members &members) {
         ASSERT_GT(members.circulated, 0);
-        int expected = int(members.volume * 10000 / members.circulated);
+        // In 0.01 %, rounded half up.
+        int expected = int((members.volume * 20000 + members.circulated) / (2 * members.circulated));
         EXPECT_EQ(row(code).huanshou, expected) << "换手 in 0.01 %";
     });
 }

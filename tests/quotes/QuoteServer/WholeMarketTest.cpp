@@ -7,6 +7,7 @@
 #include "loopback/market/QuoteRow.h"
 #include "loopback/quote/QuoteServer.h"
 
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -135,6 +136,10 @@ TEST_F(WholeMarketTest, EachListClassListsItsOwnSecurities) {
         };
     };
     auto ofType = [](int type) -> Check { return [type](const Security &s) { return s.type == type; }; };
+    // A class named for an exchange lists that exchange's securities only.
+    auto ofTypeIn = [](int type, const char *market) -> Check {
+        return [=](const Security &s) { return s.type == type && s.market == market; };
+    };
     std::vector<Security> boards = MarketFixture::boards();
     struct Case {
         int classID;
@@ -146,8 +151,9 @@ TEST_F(WholeMarketTest, EachListClassListsItsOwnSecurities) {
         {21, stockOf("SZ", {"00"})},
         {22, stockOf("SZ", {"20"})},
         {25, stockOf("SZ", {"30"})},
-        {13, ofType(MarketFixture::BondType)},
-        {14, ofType(MarketFixture::FundType)},
+        {13, ofTypeIn(MarketFixture::BondType, "SH")},
+        {23, ofTypeIn(MarketFixture::BondType, "SZ")},
+        {14, ofTypeIn(MarketFixture::FundType, "SH")},
         {104, ofType(MarketFixture::CurrencyType)},
         {0xfffd, ofType(MarketFixture::FutureType)},
         {105, [](const Security &s) { return s.market == "BI"; }},
@@ -193,6 +199,68 @@ TEST_F(WholeMarketTest, EachListClassListsItsOwnSecurities) {
             EXPECT_TRUE(classes[id].count(code)) << board << " (" << id << ")";
         }
     }
+}
+
+// Every row's 换手 is its 总手 over its circulating shares in 0.01 %, rounded half up as the client
+// shows it (0.0378 % reads 0.04), not cut off.
+TEST_F(WholeMarketTest, EveryRowsTurnoverIsItsVolumeOverTheCirculatingSharesRoundedHalfUp) {
+    constexpr int VolumeAndTurnover = 0x0001 | 0x0010;
+    server->setMarketMinute(45);
+    market = server->market();
+    int rows = 0, total = 0;
+    for (int start = 0; start == 0 || start < total;) {
+        base::Data request;
+        for (int field : {0, VolumeAndTurnover})
+            ComAPI::WriteShort(request, field);
+        ComAPI::WriteByte(request, 0);
+        ComAPI::WriteByte(request, 0);
+        ComAPI::WriteShort(request, start);
+        ComAPI::WriteShort(request, 500);
+        Body reply = ask(2955, request);
+        reply.pos += 4; // class and flags
+        total = reply.num(2);
+        int n = reply.num(2);
+        ASSERT_GT(n, 0);
+        for (int i = 0; i < n; ++i) {
+            std::string code = reply.str();
+            reply.str();
+            reply.pos += 2 + 6 * 4;
+            EXPECT_EQ(reply.num(2), 100) << "shares per lot";
+            int64_t volume = uint32_t(reply.i32());
+            int turnover = reply.num(2);
+            int64_t circulated = peers::QuoteRow::circulatedOf(security(code));
+            ASSERT_GT(circulated, 0) << code;
+            EXPECT_EQ(turnover, std::llround(double(volume) * 10000 / double(circulated)))
+                << code << ": 总手 " << volume << " over " << circulated << " 手";
+            ++rows;
+        }
+        start += n;
+    }
+    EXPECT_EQ(rows, total) << "a page of all A-shares";
+}
+
+// The turnover in 0.01 %, rounded half up in integers, at the edges: a half exactly, just below it,
+// no volume, no shares, and volumes whose 10,000-fold passes 32 bits.
+TEST(TurnoverTest, TurnoverRoundsHalfUpAtItsEdges) {
+    struct Case {
+        const char *name;
+        int64_t volume, circulated, turnover;
+    };
+    const Case cases[] = {
+        {"a half exactly", 1, 20000, 1},
+        {"just below a half", 1, 20001, 0},
+        {"0.0378 %", 378, 1000000, 4},
+        {"0.0349 %", 349, 1000000, 3},
+        {"no volume", 0, 1000000, 0},
+        {"no shares", 1000, 0, 0},
+        {"a volume past 32 bits", 3000000000, 6000000000, 5000},
+        {"its 10,000-fold past 32 bits", 1000000, 3000000000, 3},
+        {"a half exactly of a market's volume", 3000000000, 20000000000000, 2},
+        {"just below a half of a market's volume", 2999999999, 20000000000000, 1},
+        {"past 100 %", 7000000000, 1000000000, 70000},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(peers::QuoteRow::turnoverOf(c.volume, c.circulated), c.turnover) << c.name;
 }
 
 TEST_F(WholeMarketTest, EverySortableFieldSortsBothWaysAndPagesAgree) {

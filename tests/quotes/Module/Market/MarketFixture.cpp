@@ -16,8 +16,8 @@ constexpr double StaleClockStart = 30;
 
 // The standard market with 99 made-up stocks on each exchange, the last of them not traded today,
 // and Hong Kong, the world indexes, the exchange funds, the bonds, the currency pairs and the index
-// futures of the whole market, the last bond, pair and future untraded, and the funds of the fund
-// pages in its code tables.
+// futures of the whole market, the last Shanghai bond (in the bond tab's first list), the last pair
+// and the last future untraded, and the funds of the fund pages in its code tables.
 peers::MarketFixture listMarket() {
     peers::MarketFixture standard = peers::MarketFixture::standard(99);
     peers::MarketFixture whole = peers::MarketFixture::whole();
@@ -29,13 +29,18 @@ peers::MarketFixture listMarket() {
     for (const peers::Security &security : whole.securities())
         if (security.type == peers::MarketFixture::FundType)
             securities.push_back(security);
-    // The bonds, currency pairs and futures, the last of each kind untraded today.
+    // The bonds, currency pairs and futures, the last of each kind (of bonds the last Shanghai one)
+    // untraded today.
     for (int type : {peers::MarketFixture::BondType, peers::MarketFixture::CurrencyType,
                      peers::MarketFixture::FutureType}) {
+        size_t untraded = 0;
         for (const peers::Security &security : whole.securities())
-            if (security.type == type)
+            if (security.type == type) {
+                if (type != peers::MarketFixture::BondType || security.market == "SH")
+                    untraded = securities.size();
                 securities.push_back(security);
-        securities.back().suspended = true;
+            }
+        securities[untraded].suspended = true;
     }
     peers::MarketFixture market(std::move(securities), standard.quotesDate());
     // The funds of the fund pages in the code tables, as the whole market has them.

@@ -45,6 +45,10 @@ Member ofType(int type) {
     return [type](const Security &s) { return s.type == type; };
 }
 
+Member ofTypeIn(int type, const char *market) {
+    return [=](const Security &s) { return s.type == type && s.market == market; };
+}
+
 Member boardMember(size_t board) {
     return [board](const Security &s) {
         return s.type == MarketFixture::StockType && (s.market == "SH" || s.market == "SZ") &&
@@ -170,8 +174,9 @@ TEST_F(WholeMarketClientTest, EveryListClassPagesItsOwnSecuritiesRankedByRise) {
         {"Shenzhen A", 21, stockOf("SZ", {"00"})},
         {"Shenzhen B", 22, stockOf("SZ", {"20"})},
         {"growth board", 25, stockOf("SZ", {"30"})},
-        {"bonds", 13, ofType(MarketFixture::BondType)},
-        {"exchange funds", 14, ofType(MarketFixture::FundType)},
+        {"Shanghai bonds", 13, ofTypeIn(MarketFixture::BondType, "SH")},
+        {"Shenzhen bonds", 23, ofTypeIn(MarketFixture::BondType, "SZ")},
+        {"Shanghai exchange funds", 14, ofTypeIn(MarketFixture::FundType, "SH")},
         {"currency pairs", 104, ofType(MarketFixture::CurrencyType)},
         {"futures", 0xfffd, ofType(MarketFixture::FutureType)},
         {"boards", 105, [](const Security &s) { return s.market == "BI"; }},

@@ -109,7 +109,8 @@ protected:
         };
         return {
             {"a stock's ticks", "SH600000", false, 2970, ticks},
-            {"a stock's big orders", "SH600000", false, 2976, stockOrders},
+            // A share some of whose trades are big orders (of over 100万元) through the day.
+            {"a stock's big orders", "SH601318", false, 2976, stockOrders},
             {"an index's big orders", "SH000001", false, 2977, marketOrders},
             {"an index's rise/fall line", "SH000001", false, 2965, riseFallLine},
             {"a stock's minute DDX", "SH600000", true, 2922, minuteDDX},

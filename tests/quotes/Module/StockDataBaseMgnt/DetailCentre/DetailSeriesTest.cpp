@@ -63,6 +63,9 @@ std::string madeOrder(const Series::BigOrder &o) {
     return row(o.code, o.name, o.type, o.time, o.volume);
 }
 
+// A share some of whose trades are big orders (of over 100万元) through the day, a few pages of them.
+constexpr const char *BigOrderShare = "SH601318";
+
 // Big orders of a stock newest first, as the client keeps them: kinds it knows only.
 Rows madeStockOrders(const std::vector<Series::BigOrder> &orders) {
     Rows rows;
@@ -212,7 +215,7 @@ TEST_F(DetailSeriesTest, EachReplyReadsBackAsTheServerMadeIt) {
              Rows rows = render(ticks, madeTick);
              return slice(rows, rows.size() - 30, rows.size());
          }},
-        {"big orders of a stock and the day's ratios", "SH600000",
+        {"big orders of a stock and the day's ratios", BigOrderShare,
          [&](StockDetailData &c) {
              const StockBasicInf &inf = *c.stockDetailLib()->IO_StockBasicInf();
              Rows rows{row(inf.buyZDRate, inf.buyDDRate, inf.buyTDDRate, inf.sellZDRate, inf.sellDDRate,
@@ -263,20 +266,20 @@ TEST_F(DetailSeriesTest, BigOrdersGoOnAsTheDayMoves) {
         std::function<Rows(const Orders &)> render;
     };
     const Case cases[] = {
-        {"a market's", "SZ399001",
+        {"a market's", "SH000001",
          [&] {
-             return rowsOf<IndexDDDetailItem>(indexLib().getIndexBigInfoRspArray("SZ399001"), marketOrderRow);
+             return rowsOf<IndexDDDetailItem>(indexLib().getIndexBigInfoRspArray("SH000001"), marketOrderRow);
          },
-         [&] { return quotes.series().marketBigOrders("SZ"); },
+         [&] { return quotes.series().marketBigOrders("SH"); },
          [](const Orders &orders) {
              return render(orders, [](const Series::BigOrder &o, size_t) { return madeOrder(o); });
          }},
-        {"a stock's, newest first", "SZ000002",
+        {"a stock's, newest first", BigOrderShare,
          [&] {
-             return rowsOf<StockDDDetailItem>(centreOf("SZ000002").stockDetailLib()->getStockRspArray(2976),
-                                              stockOrderRow);
+             return rowsOf<StockDDDetailItem>(
+                 centreOf(BigOrderShare).stockDetailLib()->getStockRspArray(2976), stockOrderRow);
          },
-         [&] { return quotes.series().stockBigOrders(security("SZ000002")).orders; }, madeStockOrders},
+         [&] { return quotes.series().stockBigOrders(security(BigOrderShare)).orders; }, madeStockOrders},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
