@@ -96,6 +96,8 @@ void TradeAccountBook::seedHistory() {
     holdings_ = std::move(held);
     list(kTransfers).clear();
     for (int n = 0; n < int(std::size(kSeededTransferDays)) && !bankRows_.empty(); ++n) {
+        if (kSeededTransferDays[n] > int(days.size()))
+            continue;
         const BankRow &bank = bankRows_[size_t(n) % bankRows_.size()];
         std::string date = std::to_string(days[days.size() - size_t(kSeededTransferDays[n])]);
         list(kTransfers)
