@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <filesystem>
 #include <unordered_map>
 
 namespace peers {
@@ -265,14 +264,10 @@ std::optional<FiredAlarm> firedOf(const base::Value &value) {
     return fired;
 }
 
-// Moves a file that does not read out of the way, under a name no other file has.
 void setAside(const std::string &path) {
-    std::string aside = path + DamagedSuffix;
-    for (int n = 2; base::FileManager::exists(aside); ++n)
-        aside = path + DamagedSuffix + "-" + std::to_string(n);
-    std::error_code error;
-    std::filesystem::rename(path, aside, error);
-    base::log(base::LogLevel::Warning, "alarm book: " + path + " does not read; kept aside as " + aside);
+    std::optional<std::string> aside = base::FileManager::keepAside(path, DamagedSuffix);
+    base::log(base::LogLevel::Warning, "alarm book: " + path + " does not read; " +
+                                           (aside ? "kept aside as " + *aside : "cannot move it"));
 }
 
 // A threshold below 0 or not a number, which no figure can reach, as the -1 of one not set.

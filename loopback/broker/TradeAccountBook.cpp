@@ -1,5 +1,6 @@
 #include "loopback/broker/TradeAccountBook.h"
 
+#include "loopback/broker/TradeBookFields.h"
 #include "loopback/market/QuoteRow.h"
 
 #include "base/Date.h"
@@ -12,52 +13,16 @@
 
 namespace peers {
 
+using namespace bookfields;
+
 namespace {
 
 constexpr int kFirstRow = 1206;
 constexpr int kRowCount = 1277;
 constexpr int kBeginDate = 1022;
 constexpr int kEndDate = 1023;
-constexpr int kDealNumber = 1047;
 // Trading minutes that end a session: the time of day stops at their start.
 constexpr int kMorningClose = 120;
-constexpr int kDealPrice = 1048;
-constexpr const char *kHolder = "A880001";
-constexpr const char *kFilled = "已成";
-constexpr const char *kBuy = "0";
-constexpr int kHoldings = 11146;
-constexpr int kTodayOrders = 11134;
-constexpr int kPastOrders = 11136;
-constexpr int kTodayDeals = 11140;
-constexpr int kPastDeals = 11142;
-
-// A price text in units of `decimal` decimals.
-int32_t scaled(const std::string &price, int decimal) {
-    return int32_t(std::lround(std::strtod(price.c_str(), nullptr) * MarketFixture::priceScale(decimal)));
-}
-
-long cents(const std::string &price) {
-    return scaled(price, 2);
-}
-
-std::string decimalText(int32_t scaled, int decimal) {
-    int32_t scale = MarketFixture::priceScale(decimal);
-    char text[32];
-    std::snprintf(text, sizeof text, "%d.%0*d", scaled / scale, decimal, scaled % scale);
-    return text;
-}
-
-// What `volume` shares cost at `price` (in units of `decimal` decimals), to the nearest cent.
-long amountCents(int32_t price, int decimal, long volume) {
-    long scale = MarketFixture::priceScale(decimal);
-    return (long(price) * volume * 100 + scale / 2) / scale;
-}
-
-std::string money(long cents) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%ld.%02ld", cents / 100, std::labs(cents % 100));
-    return text;
-}
 
 std::string rowText(const std::map<int, std::string> &row) {
     std::string text = "21002=|";
@@ -205,14 +170,18 @@ void TradeAccountBook::setRows(int funcID, int count) {
 
 void TradeAccountBook::trade() {
     trading_ = true;
-    holdings_ = {{"600000", {"浦发银行", 5000, 0, 812}},
-                 {"600519", {"贵州茅台", 200, 0, 20130}},
-                 {"000001", {"平安银行", 3000, 0, 1388}},
-                 {"000858", {"五粮液", 1000, 0, 2602}}};
     list(kTodayOrders).clear();
     list(kTodayDeals).clear();
     nextOrder_ = 0;
     heldElsewhere_.clear();
+    if (market_)
+        seedHistory();
+    else
+        holdings_ = {{"600000", {"浦发银行", 5000, 0, 812}},
+                     {"600519", {"贵州茅台", 200, 0, 20130}},
+                     {"000001", {"平安银行", 3000, 0, 1388}},
+                     {"000858", {"五粮液", 1000, 0, 2602}}};
+    keep();
 }
 
 std::optional<TradeAccountBook::Holding> TradeAccountBook::holding(const std::string &code) const {
@@ -225,6 +194,7 @@ void TradeAccountBook::setHolding(const std::string &holder, const std::string &
         holdings_[code] = std::move(held);
     else
         heldElsewhere_[{holder, code}] = std::move(held);
+    keep();
 }
 
 TradeAccountBook::Holding *TradeAccountBook::heldIn(const std::string &holder, const std::string &code) {
@@ -305,6 +275,13 @@ bool TradeAccountBook::reached(const Row &order, const Pricing &pricing) {
 }
 
 int TradeAccountBook::fillOpenOrders() {
+    int filled = matchOpenOrders();
+    if (filled > 0)
+        keep();
+    return filled;
+}
+
+int TradeAccountBook::matchOpenOrders() {
     int filled = 0;
     std::string time = marketTime(false);
     for (Row &order : list(kTodayOrders)) {
@@ -327,9 +304,7 @@ void TradeAccountBook::fill(Row &order, int32_t price, int decimal, const std::s
     Holding &held = other != heldElsewhere_.end() ? other->second : holdings_[order.at(1036)];
     if (order.at(1026) == kBuy) {
         funds_[0] += orderCents(order) - amount;
-        // The average cost, to the nearest cent.
-        long shares = std::max(held.volume + volume, 1L);
-        held.costCents = (held.costCents * held.volume + amount + shares / 2) / shares;
+        held.costCents = averageCost(held, volume, amount);
         held.volume += volume;
         held.boughtToday += volume;
         if (held.name.empty())
@@ -352,6 +327,11 @@ void TradeAccountBook::fill(Row &order, int32_t price, int decimal, const std::s
     list(kTodayDeals).push_back(std::move(deal));
 }
 
+long TradeAccountBook::averageCost(const Holding &held, long volume, long amount) {
+    long shares = std::max(held.volume + volume, 1L);
+    return (held.costCents * held.volume + amount + shares / 2) / shares;
+}
+
 void TradeAccountBook::release(const Row &order) {
     if (!trading_)
         return;
@@ -364,14 +344,19 @@ void TradeAccountBook::release(const Row &order) {
 void TradeAccountBook::catchUp() {
     if (!market_)
         return;
+    bool changed = false;
     for (int minutes = dayClock_.minutesDue(); minutes > 0; --minutes) {
         int32_t day = market_->quotesDate();
         market_->step();
-        if (market_->quotesDate() != day)
+        if (market_->quotesDate() != day) {
             endDay();
-        else if (trading_)
-            fillOpenOrders();
+            changed = true;
+        } else if (trading_ && matchOpenOrders() > 0) {
+            changed = true;
+        }
     }
+    if (changed || unkept_)
+        keep();
 }
 
 // As the exchange closes the day: what is still open is cancelled, and the day's orders and deals
@@ -397,6 +382,11 @@ void TradeAccountBook::endDay() {
 
 std::vector<TradeAccountBook::Row> &TradeAccountBook::list(int funcID) {
     return lists_[funcID];
+}
+
+std::vector<TradeAccountBook::Row> TradeAccountBook::rows(int funcID) const {
+    auto found = lists_.find(funcID);
+    return found == lists_.end() ? std::vector<Row>{} : found->second;
 }
 
 std::vector<std::string> TradeAccountBook::dates(int funcID) const {
@@ -433,11 +423,11 @@ std::optional<std::string> TradeAccountBook::reply(const TradeRequest &request) 
     case 11110:
         return canBuyVolume(request);
     case 11114:
-        return cancel(request);
+        return kept(request, &TradeAccountBook::cancel);
     case 11116:
-        return placeOrder(request);
+        return kept(request, &TradeAccountBook::placeOrder);
     case 11122:
-        return transfer(request);
+        return kept(request, &TradeAccountBook::transfer);
     case 11126:
         return balance(request);
     case 11130:
@@ -468,6 +458,20 @@ std::optional<std::string> TradeAccountBook::reply(const TradeRequest &request) 
     default:
         return listReply(request, list(funcID), false);
     }
+}
+
+std::string TradeAccountBook::kept(const TradeRequest &request,
+                                   std::string (TradeAccountBook::*change)(const TradeRequest &)) {
+    if (!path_)
+        return (this->*change)(request);
+    base::Value before = account();
+    bool unkept = unkept_;
+    std::string answer = (this->*change)(request);
+    if (account() == before || keep())
+        return answer;
+    readAccount(before);
+    unkept_ = unkept;
+    return failure(request.funcID, kNotKept);
 }
 
 std::string TradeAccountBook::listReply(const TradeRequest &request, const std::vector<Row> &rows,
@@ -682,6 +686,7 @@ void TradeAccountBook::setBanks(std::vector<BankRow> banks) {
         balances[bank.code] = banks_.count(bank.code) ? banks_[bank.code] : 5000000;
     banks_ = std::move(balances);
     bankRows_ = std::move(banks);
+    keep();
 }
 
 std::string TradeAccountBook::banks() const {

@@ -3,6 +3,8 @@
 #include "loopback/broker/TradeGateway.h"
 #include "loopback/market/MarketFixture.h"
 
+#include "base/Value.h"
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,6 +39,14 @@ namespace peers {
 //
 // Every reply of the gateway tells the book's day (TradeGateway::setTradingDay), as a broker tells
 // its trading day, so that the client's default query dates are the days the book dates by.
+//
+// A trading book on a market starts with the trades a broker recorded before it (seedHistory): the
+// holdings are what those trades add up to.
+//
+// Kept in memory only until `keepIn` names a file; from then on the account (funds, banks'
+// balances, holdings, today's and past orders and deals, transfers, the next order and transfer
+// numbers and the day the book last turned to) is written there whole and atomically at every
+// change, before the change is answered, so that a gateway killed at any moment loses nothing.
 class TradeAccountBook {
 public:
     // Field tags of the rows beyond those the client reads by name: an order's date and time as
@@ -65,6 +75,9 @@ public:
     static constexpr const char *kNoFunds = "可用资金不足";
     // A sell refused for an account that does not hold the shares (trading book).
     static constexpr const char *kNotHeldThere = "该股东账号无此持仓";
+    // An order, cancel or transfer whose change could not be written to the book's file: refused, the
+    // account as it was before it.
+    static constexpr const char *kNotKept = "系统记账失败，本次请求未受理";
     // The account's banks, each in currency 0, with their balances.
     static constexpr const char *kBanks[] = {"1001", "1002", "1003"};
 
@@ -86,6 +99,14 @@ public:
     // The securities the security query answers for and orders trade at; today becomes its quotes
     // date.
     void setMarket(MarketFixture market);
+    // Reads the account kept in the file at `path` in place of the one the book holds, or writes the
+    // one it holds there when there is no file, and keeps every change there from now on. A file
+    // kept on another day than the market's (the market turned while the gateway was down) has the
+    // day's turn applied once, and kept: what was open ends 已撤 releasing what it froze, the day's
+    // buys become sellable, its orders and deals go to the history. A file that does not read is kept aside
+    // (`path` + ".damaged") and the book goes on with the account it holds (a fresh one); that, and
+    // every write that fails, is said on standard error.
+    void keepIn(const std::string &path);
     // From now on the market moves one trading minute per `secondsPerMinute` of `clock`, caught up
     // before each reply.
     void moveWith(const base::Clock *clock, double secondsPerMinute);
@@ -124,6 +145,9 @@ public:
     // is at or above: at once at the market's price when it crosses as it is placed, else at its own
     // price in the minute the moving market reaches it. Until then it is open (已报) and can be
     // cancelled. An order carries the book's time when it was placed, a deal the time it filled.
+    //
+    // With a market (set before), the account holds what the trades seeded before it add up to
+    // (seedHistory); without one, four holdings of a made-up cost beside the made-up history.
     void trade();
     // A round of the matching engine: the open orders the market's price has reached fill at their
     // own price (without a market, every open order does). Answers how many filled.
@@ -148,6 +172,8 @@ public:
     long bankBalance(const std::string &bank) const { return banks_.at(bank); }
     // Today's order with that number; none when there is none.
     std::optional<std::map<int, std::string>> order(const std::string &number) const;
+    // The rows of a list as the book keeps them (not as a reply shows them), in list order.
+    std::vector<std::map<int, std::string>> rows(int funcID) const;
     // Dates of the rows of a list, in list order.
     std::vector<std::string> dates(int funcID) const;
     // A day `days` before today, yyyyMMdd.
@@ -160,9 +186,29 @@ private:
     using Row = std::map<int, std::string>;
 
     std::optional<std::string> reply(const TradeRequest &request);
+    // An order, cancel or transfer: its change is kept before it is answered; when it cannot be, the
+    // account is put back as it was and the request refused (kNotKept).
+    std::string kept(const TradeRequest &request,
+                     std::string (TradeAccountBook::*change)(const TradeRequest &));
+    // The account as the file holds it, and read back from it; false (the book unchanged) for one
+    // that does not read: a missing or ill-typed field, a value out of its range.
+    base::Value account() const;
+    bool readAccount(const base::Value &account);
+    // Writes the account to the book's file when it has one; false when that fails (said on standard
+    // error), and then it is written again at the next chance.
+    bool keep();
+    // The trades a broker recorded of the account before the book: on weekdays before the market's
+    // day, whole lots of the holdings' securities at prices within each day's range, newest day
+    // first as the turn keeps them; the holdings are set to what they add up to, at their average
+    // cost. And a few transfers with the linked banks, newest first.
+    void seedHistory();
+    // A holding's average cost after a buy of `volume` shares for `amount` cents, to the nearest cent.
+    static long averageCost(const Holding &held, long volume, long amount);
     // Moves the market to the clock minute by minute: each minute matches the open orders, a turn
     // of the day ends it.
     void catchUp();
+    // Fills the open orders the market's price has reached; answers how many.
+    int matchOpenOrders();
     void endDay();
     std::string listReply(const TradeRequest &request, const std::vector<Row> &rows, bool dated);
     // A list row as the broker shows it in the list `funcID`: Shenzhen holdings under the Shenzhen
@@ -245,6 +291,9 @@ private:
     // The live clock the market moves with, its seconds per minute and where the day started on it.
     const base::Clock *liveClock_ = nullptr;
     double secondsPerMinute_ = 0, liveStart_ = 0;
+    // The file the account is kept in, and whether its last write failed.
+    std::optional<std::string> path_;
+    bool unkept_ = false;
     // Expires with the book, for the gateway that may outlive it.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

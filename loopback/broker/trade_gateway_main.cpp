@@ -1,6 +1,6 @@
 // The loopback trade gateway on its own, as the local default broker:
 //   qv_trade_gateway --port N [--account BROKER:MOBILE:CODE:ACCOUNT:PASSWORD]... [--book]
-//                    [--minute M] [--live [--day-file PATH]]
+//                    [--minute M] [--live [--day-file PATH]] [--book-file PATH]
 // With --book the accounts share one account book on the market's day: funds, holdings, orders,
 // deals, banks and transfers, trading like a broker on the whole made-up market the quote server
 // serves: orders the broker or the exchange would not take are refused with the broker's reason (beyond
@@ -13,6 +13,10 @@
 // together: orders open at the close are cancelled and the day's orders and deals go to the history
 // of their date. --day-file reads the quotes date and minute the quote server keeps there, so that a
 // start on the same calendar day stands on the quote server's day, whichever date it has come to.
+// --book-file keeps the account book in a file, as a broker keeps its accounts: every change is
+// written there before it is answered, and every later start carries on with it (the day's turn
+// applied once when the market turned while the gateway was down); without it, each start opens a
+// fresh account. A file that does not read is kept aside (".damaged") and a fresh account opens.
 // Port 0 takes a free port; the port in use is printed. Runs until interrupted.
 
 #include "loopback/broker/TradeAccountBook.h"
@@ -37,6 +41,7 @@ struct Arguments {
     std::optional<int> minute;
     bool live = false;
     std::optional<std::string> dayFile;
+    std::optional<std::string> bookFile;
 };
 
 // A whole number from 0 to `max`.
@@ -86,11 +91,13 @@ std::optional<Arguments> parse(int argc, char **argv) {
                 return std::nullopt;
         } else if (option == "--day-file") {
             args.dayFile = pairs[i + 1];
+        } else if (option == "--book-file") {
+            args.bookFile = pairs[i + 1];
         } else {
             return std::nullopt;
         }
     }
-    if (pairs.size() % 2 != 0 || !args.port || (args.dayFile && !args.live))
+    if (pairs.size() % 2 != 0 || !args.port || (args.dayFile && !args.live) || (args.bookFile && !args.book))
         return std::nullopt;
     return args;
 }
@@ -109,7 +116,7 @@ int main(int argc, char **argv) {
     if (!args) {
         std::fprintf(stderr,
                      "usage: %s --port N [--account BROKER:MOBILE:CODE:ACCOUNT:PASSWORD]... [--book] "
-                     "[--minute M] [--live [--day-file PATH]]\n",
+                     "[--minute M] [--live [--day-file PATH]] [--book-file PATH]\n",
                      argv[0]);
         return 2;
     }
@@ -128,11 +135,13 @@ int main(int argc, char **argv) {
         market.setMinute(day.minute);
         // Its past orders and deals lie before the market's day.
         book.emplace(gateway, std::to_string(day.quotesDate));
-        book->trade();
         book->setMarket(market);
+        book->setBanks(linkedBanks());
+        book->trade();
         if (args->live)
             book->moveWith(&base::Clock::current(), peers::DayClock::LiveSecondsPerMinute);
-        book->setBanks(linkedBanks());
+        if (args->bookFile)
+            book->keepIn(*args->bookFile);
     }
     std::printf("trade gateway on 127.0.0.1:%d\n", gateway.port());
     std::fflush(stdout);

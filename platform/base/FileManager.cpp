@@ -159,6 +159,15 @@ std::optional<std::string> FileManager::atomicWriteTarget(const std::string &fil
     return fileName.substr(1, dot - 1);
 }
 
+std::optional<std::string> FileManager::keepAside(const std::string &path, const std::string &suffix) {
+    std::string aside = path + suffix;
+    for (int n = 2; exists(aside); ++n)
+        aside = path + suffix + "-" + std::to_string(n);
+    std::error_code ec;
+    fs::rename(path, aside, ec);
+    return ec ? std::nullopt : std::optional(aside);
+}
+
 void FileManager::setSyncsWrites(bool syncs) {
     syncsWrites.store(syncs);
 }

@@ -35,6 +35,10 @@ public:
     // "a.plist"), or nothing when `fileName` is no such name. A write interrupted before its rename
     // leaves its temporary behind, holding the new contents: whoever clears a file clears that too.
     static std::optional<std::string> atomicWriteTarget(const std::string &fileName);
+    // Moves a file that does not read out of the way, beside it under `path` + `suffix` (numbered
+    // "-2", "-3"… when that name is taken), so that nothing overwrites it. The new path, or nothing
+    // when it could not be moved.
+    static std::optional<std::string> keepAside(const std::string &path, const std::string &suffix);
     // Whether writeAtomically syncs the file and its directory (default true). Fuzz programs, whose
     // files are thrown away with their home, turn it off: a sync per parsed reply would be most of
     // their time. The application never does; readers still see the old file or the new one whole.

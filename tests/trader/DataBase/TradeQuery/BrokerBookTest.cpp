@@ -285,6 +285,84 @@ TEST_F(BrokerBookTest, HoldingsAreValuedAtTheMovingMarketsPrices) {
     EXPECT_NE(floating.front(), floating.back()) << "the profit moves with the day";
 }
 
+// What the book holds from before it are trades a broker recorded: securities of the market under
+// their names, whole lots at prices within their day's range and on the tick, newest day first, the
+// orders and their deals alike, adding up to the holdings the account starts with at their cost; and
+// transfers with the banks the account has linked.
+TEST_F(BrokerBookTest, TheHistoryBeforeTheBookIsTheTradesThatMadeItsHoldings) {
+    market.setMinute(peers::MarketFixture::CloseMinute);
+    book->setMarket(market);
+    std::vector<peers::TradeAccountBook::BankRow> banks = {{"1001", "工商银行", 0, 1, 2, 1},
+                                                           {"1003", "中国银行", 1, 0, 2, 1}};
+    book->setBanks(banks);
+    book->trade();
+    std::vector<std::map<int, std::string>> orders = book->rows(11136), deals = book->rows(11142);
+    ASSERT_FALSE(deals.empty());
+    ASSERT_EQ(orders.size(), deals.size());
+    std::vector<std::string> faults;
+    std::map<std::string, long> shares, bought, boughtCents;
+    std::string newer = std::to_string(market.quotesDate());
+    for (size_t i = 0; i < deals.size(); ++i) {
+        std::map<int, std::string> deal = deals[i];
+        std::string code = deal[1036], date = deal[peers::TradeAccountBook::kDealDate], dealt = deal[1048];
+        std::string seen = code + " " + date + " " + deal[1040] + " at " + dealt + ": ";
+        const peers::Security *security = market.find((code[0] == '6' ? "SH" : "SZ") + code);
+        if (!security) {
+            faults.push_back(seen + "not of the market");
+            continue;
+        }
+        if (deal[1037] != security->name)
+            faults.push_back(seen + "named " + deal[1037]);
+        long volume = std::stol(deal[1040]);
+        if (volume <= 0 || volume % 100 != 0 || deal[1047] != deal[1040])
+            faults.push_back(seen + "not whole lots, or not all dealt");
+        if (date > newer || date == std::to_string(market.quotesDate()))
+            faults.push_back(seen + "not before " + newer);
+        newer = date;
+        peers::Candle day = peers::MarketFixture::dayCandle(*security, std::stoi(date));
+        int32_t price = int32_t(std::lround(std::stod(dealt) * 100));
+        if (dealt.size() != dealt.find('.') + 3 || price < day.low || price > day.high || day.volume <= 0)
+            faults.push_back(seen + "beyond the day's " + BrokerBookTest::price(day.low) + "–" +
+                             BrokerBookTest::price(day.high));
+        std::map<int, std::string> order = orders[i];
+        if (order[1042] != deal[1042] || order[1041] != dealt || order[1044] != "已成" ||
+            order[peers::TradeAccountBook::kOrderDate] != date)
+            faults.push_back(seen + "its order is not the deal's");
+        bool buy = deal[1026] == "0";
+        shares[code] += buy ? volume : -volume;
+        if (buy) {
+            bought[code] += volume;
+            boughtCents[code] += price * volume;
+        }
+    }
+    std::string later = std::to_string(market.quotesDate());
+    std::vector<std::map<int, std::string>> transfers = book->rows(11124);
+    EXPECT_FALSE(transfers.empty());
+    for (std::map<int, std::string> transfer : transfers) {
+        std::string date = transfer[peers::TradeAccountBook::kDealDate];
+        std::string seen = "transfer " + date + " with " + transfer[1186] + " " + transfer[1187] + ": ";
+        auto bank = std::find_if(banks.begin(), banks.end(),
+                                 [&](const auto &bank) { return bank.code == transfer[1186]; });
+        if (bank == banks.end() || bank->name != transfer[1187] ||
+            std::to_string(*bank->currency) != transfer[1028])
+            faults.push_back(seen + "not a linked bank in its currency");
+        if (date > later || date == std::to_string(market.quotesDate()))
+            faults.push_back(seen + "not before " + later);
+        later = date;
+    }
+    EXPECT_EQ(faults, std::vector<std::string>{});
+    ASSERT_EQ(shares.size(), 4u);
+    for (const auto &[code, volume] : shares) {
+        SCOPED_TRACE(code);
+        std::optional<peers::TradeAccountBook::Holding> held = book->holding(code);
+        ASSERT_TRUE(held);
+        EXPECT_EQ(held->volume, volume);
+        EXPECT_EQ(held->sellable(), volume);
+        // The average of what the buys paid, to within the cent each buy's averaging rounds.
+        EXPECT_NEAR(held->costCents, double(boughtCents[code]) / double(bought[code]), 1.0);
+    }
+}
+
 // The columns the login reply titles for a reply that no row of `rows` carries.
 std::vector<std::string> untitledColumns(TradeNetDataCenter &center, int replyID, const base::Array &rows) {
     std::vector<std::string> missing;

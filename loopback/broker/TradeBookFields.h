@@ -1,0 +1,55 @@
+#pragma once
+
+#include "loopback/market/MarketFixture.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+// What the account book's sources share: the lists' function numbers, the fields and texts of their
+// rows, and how prices and money are written in them.
+namespace peers::bookfields {
+
+constexpr int kHoldings = 11146;
+constexpr int kTodayOrders = 11134;
+constexpr int kPastOrders = 11136;
+constexpr int kTodayDeals = 11140;
+constexpr int kPastDeals = 11142;
+constexpr int kTransfers = 11124;
+constexpr int kDealNumber = 1047;
+constexpr int kDealPrice = 1048;
+// The account's own shareholder code (Shanghai's; Shenzhen's begins with "0").
+constexpr const char *kHolder = "A880001";
+constexpr const char *kFilled = "已成";
+constexpr const char *kBuy = "0";
+
+// A price text in units of `decimal` decimals.
+inline int32_t scaled(const std::string &price, int decimal) {
+    return int32_t(std::lround(std::strtod(price.c_str(), nullptr) * MarketFixture::priceScale(decimal)));
+}
+
+inline long cents(const std::string &price) {
+    return scaled(price, 2);
+}
+
+inline std::string decimalText(int32_t scaled, int decimal) {
+    int32_t scale = MarketFixture::priceScale(decimal);
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%0*d", scaled / scale, decimal, scaled % scale);
+    return text;
+}
+
+// What `volume` shares cost at `price` (in units of `decimal` decimals), to the nearest cent.
+inline long amountCents(int32_t price, int decimal, long volume) {
+    long scale = MarketFixture::priceScale(decimal);
+    return (long(price) * volume * 100 + scale / 2) / scale;
+}
+
+inline std::string money(long cents) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld.%02ld", cents / 100, std::labs(cents % 100));
+    return text;
+}
+
+} // namespace peers::bookfields

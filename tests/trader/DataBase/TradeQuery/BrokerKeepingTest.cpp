@@ -1,0 +1,288 @@
+#include "BrokerBookFixture.h"
+
+#include "base/FileManager.h"
+#include "base/Paths.h"
+#include "base/PropertyList.h"
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <sys/resource.h>
+
+namespace tradequery {
+namespace {
+
+namespace fs = std::filesystem;
+using peers::TradeAccountBook;
+
+// Everything the book keeps of the account, as its own accessors read it: funds, bank balances,
+// holdings (shares, frozen, cost, bought today) and every row of its order, deal and transfer lists.
+std::vector<std::string> accountOf(const TradeAccountBook &book) {
+    std::vector<std::string> out;
+    for (int currency : {0, 1, 2})
+        out.push_back("funds " + std::to_string(currency) + ": " + std::to_string(book.funds(currency)));
+    for (const char *bank : TradeAccountBook::kBanks)
+        out.push_back(std::string("bank ") + bank + ": " + std::to_string(book.bankBalance(bank)));
+    for (const char *code : {"600000", "600519", "000001", "000858", "600036"})
+        if (std::optional<TradeAccountBook::Holding> held = book.holding(code))
+            out.push_back(std::string("holding ") + code + ": " + held->name + " " +
+                          std::to_string(held->volume) + " frozen " + std::to_string(held->frozen) +
+                          " cost " + std::to_string(held->costCents) + " today " +
+                          std::to_string(held->boughtToday));
+    for (int list : {11134, 11136, 11140, 11142, 11124})
+        for (const auto &row : book.rows(list)) {
+            std::string text = std::to_string(list) + ":";
+            for (const auto &[tag, value] : row)
+                text += " " + std::to_string(tag) + "=" + value;
+            out.push_back(text);
+        }
+    return out;
+}
+
+// The stand-alone gateway's book kept in a file of a folder of its own: on the market at the close
+// of its day, with the account a fresh start opens.
+class BrokerKeepingTest : public BrokerBookTest {
+protected:
+    BrokerKeepingTest() {
+        base::FileManager::createDirectory(folder, true);
+        market.setMinute(peers::MarketFixture::CloseMinute);
+        book->setMarket(market);
+        book->trade();
+        book->keepIn(path);
+    }
+    ~BrokerKeepingTest() override { base::FileManager::remove(folder); }
+
+    // A new book in place of the old one on the same gateway and file, as a new start makes it.
+    void reopen() { book = open(path); }
+    std::unique_ptr<TradeAccountBook> open(const std::string &file) {
+        book.reset();
+        auto opened = std::make_unique<TradeAccountBook>(*gateway, today);
+        opened->setMarket(market);
+        opened->trade();
+        opened->keepIn(file);
+        return opened;
+    }
+    std::string transfer(int toBank, const std::string &amount) {
+        size_t heard = replies->heard.size();
+        db->IO_TradeNetData()->RequestTransfer(replies, toBank, "1002", "pw", "pw", amount, 0);
+        settle();
+        return replies->heard.size() > heard ? replies->heard.back() : "unanswered";
+    }
+    // The funds row as the gateway shows it: the balance (with the frozen money) and what is available.
+    std::string fundsShown() {
+        available();
+        return (*recorder->funds)[0]["1077"].stringValue() + " " +
+               (*recorder->funds)[0]["1078"].stringValue();
+    }
+
+    const peers::Security &spdb() const { return *market.find("SH600000"); }
+    int32_t last() const { return market.quote(spdb()).last; }
+    peers::MarketFixture::PriceLimits limits() const { return market.limits(spdb()); }
+
+    std::string folder = base::FileManager::uniqueTemporaryPath();
+    std::string path = base::Paths::join(folder, "trade-gateway-book.plist");
+};
+
+// Whatever the trader did, a new start on the same file has it all: funds, frozen money, holdings
+// with their frozen and sellable shares, the orders (the open ones still cancellable), deals,
+// transfers, and the order numbers carry on.
+TEST_F(BrokerKeepingTest, ANewStartHasTheAccountAsTheLastOneLeftIt) {
+    ASSERT_EQ(order("600000", price(last() - 10), "1000", 0), "taken E0") << "waits, its money frozen";
+    ASSERT_EQ(order("600000", price(limits().up), "1000", 0), "taken E1") << "fills: bought today";
+    ASSERT_EQ(order("600000", price(last() + 10), "1000", 1), "taken E2") << "waits, its shares frozen";
+    ASSERT_EQ(order("600000", price(last() - 20), "500", 0), "taken E3");
+    cancel("E3");
+    ASSERT_EQ(state("E3"), "已撤:0:-");
+    ASSERT_EQ(transfer(0, "500.50"), "taken ");
+    ASSERT_EQ(transfer(1, "20.00"), "taken ");
+    std::vector<std::string> account = accountOf(*book), held = holdings();
+    std::string funds = fundsShown();
+    ASSERT_NE(funds, "100000.00 100000.00");
+    long fundsBefore = book->funds(0);
+
+    reopen();
+    EXPECT_EQ(accountOf(*book), account);
+    EXPECT_EQ(holdings(), held);
+    EXPECT_EQ(fundsShown(), funds);
+    EXPECT_EQ(order("600000", price(last() - 10), "100", 0), "taken E4") << "the numbers carry on";
+    cancel("E0");
+    EXPECT_EQ(state("E0"), "已撤:0:-") << "an open order is still open, and cancellable";
+    EXPECT_EQ(book->funds(0), fundsBefore + (last() - 10) * 900)
+        << "E0's 1000 shares' money back, E4's 100 out";
+}
+
+// The file is whole after every change, however the gateway ends: the book read from the file as it
+// stood after a change is the book after that change.
+TEST_F(BrokerKeepingTest, TheFileAfterEachChangeHoldsTheBookAfterIt) {
+    struct Change {
+        const char *name;
+        std::function<void()> make;
+    } changes[] = {
+        {"a buy that waits", [&] { order("600000", price(last() - 10), "1000", 0); }},
+        {"a buy that fills",
+         [&] { order("000001", price(market.limits(*market.find("SZ000001")).up), "200", 0); }},
+        {"a sell that waits",
+         [&] { order("600519", price(market.quote(*market.find("SH600519")).last + 100), "100", 1); }},
+        {"a cancel", [&] { cancel("E0"); }},
+        {"a transfer in", [&] { transfer(0, "1000.00"); }},
+        {"a transfer out", [&] { transfer(1, "0.01"); }},
+        {"a sell that fills", [&] { order("600000", price(limits().down), "500", 1); }},
+    };
+    std::vector<std::vector<std::string>> after;
+    std::vector<std::string> copies;
+    for (const Change &change : changes) {
+        change.make();
+        after.push_back(accountOf(*book));
+        copies.push_back(path + "." + std::to_string(copies.size()));
+        fs::copy_file(path, copies.back());
+    }
+    for (size_t i = 0; i < copies.size(); ++i) {
+        SCOPED_TRACE(changes[i].name);
+        ASSERT_NE(i == 0 ? accountOf(*open(path + ".none")) : after[i - 1], after[i]) << "a change";
+        EXPECT_EQ(accountOf(*open(copies[i])), after[i]);
+    }
+}
+
+// A file that does not read is kept aside as it was and said so on standard error; that start opens
+// a fresh account and keeps it in a new file.
+TEST_F(BrokerKeepingTest, AFileThatDoesNotReadIsKeptAsideAndAFreshAccountOpens) {
+    ASSERT_EQ(order("600000", price(last() - 10), "1000", 0), "taken E0");
+    book.reset();
+    std::optional<base::Value> kept = base::PropertyList::read(path);
+    ASSERT_TRUE(kept);
+    base::Value good = *kept;
+    // The file with one value changed.
+    auto with = [&](const std::function<void(base::Dict &)> &change) {
+        base::Value file = good.deepCopy();
+        change(*file.dict());
+        return *base::PropertyList::xml(file);
+    };
+    auto first = [](base::Dict &file, const char *list) -> base::Dict & {
+        return *(*file.find(list)->array())[0].dict();
+    };
+    struct Case {
+        const char *name;
+        base::Data bytes;
+    } cases[] = {
+        {"not a property list", base::Data::fromString("funds 100000")},
+        {"a file cut short", base::PropertyList::xml(good)->subdata(0, 400)},
+        {"another version", with([](base::Dict &file) { file.set("version", 2); })},
+        {"no funds", with([](base::Dict &file) { file.remove("funds"); })},
+        {"funds as text", with([](base::Dict &file) { file.find("funds")->dict()->set("0", "100000"); })},
+        {"negative funds", with([](base::Dict &file) { file.find("funds")->dict()->set("0", -1); })},
+        {"a day that is no date", with([](base::Dict &file) { file.set("day", "20121399"); })},
+        {"more frozen shares than held",
+         with([&](base::Dict &file) { first(file, "holdings").set("frozen", 999999); })},
+        {"an order without its price", with([&](base::Dict &file) { first(file, "orders").remove("1041"); })},
+        {"an order of no shares", with([&](base::Dict &file) { first(file, "orders").set("1040", "0"); })},
+        {"an order in an unknown state",
+         with([&](base::Dict &file) { first(file, "orders").set("1044", "?"); })},
+        {"a past order still open",
+         with([&](base::Dict &file) { first(file, "pastOrders").set("1044", "已报"); })},
+        {"a deal at no time",
+         with([&](base::Dict &file) { first(file, "pastDeals").set("1046", "25:00:00"); })},
+        {"a transfer of no amount",
+         with([&](base::Dict &file) { first(file, "transfers").set("1192", "x"); })},
+        {"a row field under a name",
+         with([&](base::Dict &file) { first(file, "orders").set("price", "1"); })},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        base::FileManager::remove(path + ".damaged");
+        ASSERT_TRUE(base::FileManager::writeAtomically(path, c.bytes));
+        ::testing::internal::CaptureStderr();
+        reopen();
+        std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(path + " does not read; kept aside as " + path + ".damaged"), std::string::npos)
+            << said;
+        EXPECT_EQ(base::FileManager::read(path + ".damaged"), c.bytes) << "kept as it was";
+        EXPECT_EQ(book->funds(0), 10000000) << "a fresh account";
+        EXPECT_FALSE(book->order("E0"));
+        EXPECT_EQ(book->holding("600000")->volume, 5000);
+        book.reset();
+        std::optional<base::Value> fresh = base::PropertyList::read(path);
+        EXPECT_TRUE(fresh && fresh->dict() && fresh->dict()->has("funds")) << "the fresh account is kept";
+    }
+    ::testing::internal::CaptureStderr();
+    reopen();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the fresh file reads";
+}
+
+// The market turned while the gateway was down: the next start ends the day it left once, as the
+// close would have (open orders 已撤 with what they froze released, the day's buys sellable, the day's
+// orders and deals in the history of their date), and a later start does not end it again.
+TEST_F(BrokerKeepingTest, ADayThatTurnedWhileTheGatewayWasDownEndsOnceAtTheNextStart) {
+    ASSERT_EQ(order("600000", price(last() - 10), "1000", 0), "taken E0");
+    ASSERT_EQ(order("600000", price(limits().up), "1000", 0), "taken E1");
+    ASSERT_EQ(order("600000", price(last() + 10), "1000", 1), "taken E2");
+    long funds = book->funds(0);
+    std::string closed = std::to_string(market.quotesDate());
+    ASSERT_EQ(holdings(), (std::vector<std::string>{"000001:3000:0:3000", "000858:1000:0:1000",
+                                                    "600000:6000:1000:4000", "600519:200:0:200"}));
+    book.reset();
+
+    market.step(); // to the next weekday's opening minute
+    ASSERT_NE(std::to_string(market.quotesDate()), closed);
+    reopen();
+    EXPECT_EQ(book->today(), std::to_string(market.quotesDate()));
+    EXPECT_EQ(book->funds(0), funds + (last() - 10) * 1000 - 0) << "the open buy's money is released";
+    EXPECT_EQ(holdings(), (std::vector<std::string>{"000001:3000:0:3000", "000858:1000:0:1000",
+                                                    "600000:6000:0:6000", "600519:200:0:200"}))
+        << "the sell's shares released, the day's buy sellable";
+    EXPECT_TRUE(book->rows(11134).empty());
+    EXPECT_TRUE(book->rows(11140).empty());
+    std::vector<std::string> ended;
+    for (const auto &row : book->rows(11136))
+        if (row.at(TradeAccountBook::kOrderDate) == closed)
+            ended.push_back(row.at(1042) + ":" + row.at(TradeAccountBook::kOrderState));
+    EXPECT_EQ(ended, (std::vector<std::string>{"E0:已撤", "E1:已成", "E2:已撤"}));
+
+    // The new day's first order, still open when the gateway stops again on the same day.
+    ASSERT_EQ(order("600000", price(market.limits(spdb()).down), "100", 0), "taken E3");
+    std::vector<std::string> account = accountOf(*book);
+    reopen();
+    EXPECT_EQ(accountOf(*book), account) << "no second turn";
+    EXPECT_EQ(state("E3"), "已报:0:-");
+}
+
+// A change that cannot be written is not answered as done: the order is refused and the account
+// stands as it was, in the book and in the file (the last good one); the failure is said on standard
+// error. When writing works again, so does trading.
+TEST_F(BrokerKeepingTest, AChangeThatCannotBeKeptIsRefusedAndTheFileStaysWhole) {
+    ASSERT_EQ(order("600000", price(last() - 10), "1000", 0), "taken E0");
+    std::optional<base::Data> kept = base::FileManager::read(path);
+    std::vector<std::string> account = accountOf(*book);
+
+    // No regular file can grow to the book's size (the lines said on standard error, kept in a
+    // file while captured, can).
+    constexpr rlim_t kMostBytes = 4096;
+    ASSERT_GT(kept->length(), kMostBytes);
+    rlimit files{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &files), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = files;
+    small.rlim_cur = kMostBytes;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    ::testing::internal::CaptureStderr();
+    std::string buy = order("600000", price(last() - 10), "100", 0);
+    std::string sell = order("600000", price(last() + 10), "100", 1);
+    cancel("E0");
+    std::string moved = transfer(0, "10.00");
+    std::string said = ::testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &files);
+    std::signal(SIGXFSZ, oldHandler);
+
+    for (const std::string &answer : {buy, sell, moved})
+        EXPECT_EQ(answer, std::string("refused ") + TradeAccountBook::kNotKept);
+    EXPECT_EQ(state("E0"), "已报:0:-") << "the cancel is not done";
+    EXPECT_EQ(accountOf(*book), account);
+    EXPECT_EQ(base::FileManager::read(path), kept) << "the last good file";
+    EXPECT_NE(said.find("cannot write " + path), std::string::npos) << said;
+
+    EXPECT_EQ(order("600000", price(last() - 10), "100", 0), "taken E1");
+    reopen();
+    EXPECT_EQ(state("E1"), "已报:0:-");
+}
+
+} // namespace
+} // namespace tradequery
