@@ -51,8 +51,9 @@ struct QuoteRow {
     // Whether a list reply's field groups need them.
     static bool groupsNeedHistory(int flags) { return flags & 0x1C00; }
     static OrderBook book(const MarketFixture &market, const Security &security);
-    // A security's circulating shares in 手; none for an index.
+    // A security's circulating shares and all its shares in 手; none for an index.
     static int32_t circulatedOf(const Security &security);
+    static int32_t totalOf(const Security &security);
     // A day's DDE figures as the candle chart's series (2918 DDX, 2919 DDY, 2920 DDZ and its rank)
     // and the list rows give them, from the day's trades so far: DDX the 大单 and 特大单 bought less
     // those sold over the circulating shares (percent × 1000); DDY and DDZ × 1000.
