@@ -187,13 +187,11 @@ Candle MarketFixture::drawnDayCandle(const Security &security, int32_t date, boo
 }
 
 int32_t MarketFixture::dayVolume(const Security &security, int32_t date) {
-    if (std::optional<int32_t> volume = MarketModel::shareVolume(security, date))
+    if (std::optional<int32_t> volume = MarketModel::dayVolume(security, date))
         return *volume;
     uint32_t noise = MarketFixture::noise(security.fullCode(), date);
-    // A main index's whole market: 3 to 8 亿手 a day; a board's members 0.5 to 2 亿手.
-    if (isMarketIndex(security))
-        return int32_t(300000000 + noise % 500000001u);
-    return security.market == "BI" ? int32_t(50000000 + noise % 150000001u) : int32_t(10000 + noise % 90000);
+    // A main index's whole market: 3 to 8 亿手 a day.
+    return isMarketIndex(security) ? int32_t(300000000 + noise % 500000001u) : int32_t(10000 + noise % 90000);
 }
 
 MarketFixture::PriceLimits MarketFixture::limitsOf(int32_t previousClose) {

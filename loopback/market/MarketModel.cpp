@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <mutex>
 #include <set>
@@ -442,6 +443,7 @@ double marketPart(const Member &m, const FactorDay &day, size_t k) {
 struct GroupSums {
     double members = 0;
     std::vector<double> loadings; // per factor
+    double volume = 0;            // the members' usual day volume in 手
 };
 
 const std::vector<GroupSums> &groupSums() {
@@ -454,6 +456,7 @@ const std::vector<GroupSums> &groupSums() {
                     continue;
                 GroupSums &s = out[g];
                 s.members += 1;
+                s.volume += double(m.circulated) * m.turnover;
                 s.loadings[Common] += m.beta;
                 s.loadings[m.exchange == 0 ? ShanghaiX : ShenzhenX] += m.beta;
                 s.loadings[Growth] += m.growth;
@@ -860,13 +863,19 @@ int64_t MarketModel::circulatedLots(const Security &stock) {
     return isShare(stock) ? memberOf(stock).circulated : 0;
 }
 
-std::optional<int32_t> MarketModel::shareVolume(const Security &security, int32_t date) {
-    if (!isShare(security))
+std::optional<int32_t> MarketModel::dayVolume(const Security &security, int32_t date) {
+    double usual = 0;
+    if (isShare(security)) {
+        const Member &m = memberOf(security);
+        usual = double(m.circulated) * m.turnover;
+    } else if (std::optional<size_t> group = groupOf(security); group && *group >= FirstBoardGroup) {
+        usual = groupSums()[*group].volume;
+    } else {
         return std::nullopt;
-    const Member &m = memberOf(security);
-    // A day busier or quieter than the share's usual, about a third either way.
+    }
+    // A day busier or quieter than the usual, about a third either way.
     double day = std::exp(0.3 * bell(MarketFixture::noise(security.fullCode(), date), 0));
-    return int32_t(std::max<double>(std::round(double(m.circulated) * m.turnover * day), 1));
+    return int32_t(std::clamp<double>(std::round(usual * day), 1, INT32_MAX));
 }
 
 std::string MarketModel::pairKey(const Security &stock) {

@@ -79,8 +79,9 @@ public:
     static int64_t circulatedLots(const Security &stock);
     // A Shanghai or Shenzhen share's day volume in 手: its circulating shares times its usual
     // turnover (about 1 % for most, more for small and busy shares, less for the big banks) and the
-    // day's; nothing for any other security.
-    static std::optional<int32_t> shareVolume(const Security &security, int32_t date);
+    // day's; a board's the usual volume of its members in the whole market and the day's; nothing
+    // for any other security.
+    static std::optional<int32_t> dayVolume(const Security &security, int32_t date);
     // The key a share shares with its pair partner (the even code of the two).
     static std::string pairKey(const Security &stock);
     // The index an index future ("SH000300" for IF contracts) or an exchange fund follows (50ETF
