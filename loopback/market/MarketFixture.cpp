@@ -38,9 +38,16 @@ const Security RealSecurities[] = {
     {"SZ", "002594", "比亚迪", "BYD", 1, 2, 2534},      {"SZ", "300059", "东方财富", "DFCF", 1, 2, 712},
 };
 
-// A price within 5 % either side of `base`.
-int32_t around(int32_t base, uint32_t noise) {
-    int32_t span = std::max(base / 10, 2);
+// How far a security's made-up prices stray from its base price, in parts of it: a bond's a
+// fifth of a percent either way, another's 5 %.
+int32_t strayDivisor(const Security &security) {
+    return security.type == MarketFixture::BondType ? 500 : 20;
+}
+
+// A price within a stray either side of the security's base price.
+int32_t around(const Security &security, uint32_t noise) {
+    int32_t base = security.closePrice;
+    int32_t span = std::max(2 * base / strayDivisor(security), 2);
     return std::max(base + int32_t(noise % uint32_t(span)) - span / 2, 1);
 }
 
@@ -78,10 +85,10 @@ int32_t MarketFixture::weekdayAfter(int32_t date) {
 
 namespace {
 
-// The close made up for a day before any ex-rights event: within 5 % either side of the security's
-// base price.
+// The close made up for a day before any ex-rights event: within a stray either side of the
+// security's base price.
 int32_t madeClose(const Security &security, int32_t date) {
-    return around(security.closePrice, MarketFixture::noise(security.fullCode(), date) >> 8);
+    return around(security, MarketFixture::noise(security.fullCode(), date) >> 8);
 }
 
 // A day's close before any event: the made-up one, or the base price where the made-up one passes
@@ -167,27 +174,32 @@ Candle MarketFixture::drawnDayCandle(const Security &security, int32_t date, boo
         candle.low = std::min(range.low, range.close);
     } else {
         PriceLimits limits = limitsOf(beforeEvents(security, date, closeOf(security, weekdayBefore(date))));
-        candle.open = std::clamp(beforeEvents(security, date, around(security.closePrice, noise)),
-                                 limits.down, limits.up);
+        candle.open =
+            std::clamp(beforeEvents(security, date, around(security, noise)), limits.down, limits.up);
         candle.close = beforeEvents(security, date, closeOf(security, date));
         int32_t top = std::max(candle.open, candle.close), bottom = std::min(candle.open, candle.close);
-        // The day's range reaches up to 2.5 % beyond the open and the close on either side, as far as
-        // the limits let it.
-        int32_t reach = top / 40;
-        candle.high = std::min(top + int32_t(noise % 7) + reach * int32_t(noise >> 20 & 15) / 15,
-                               std::max(limits.up, top));
-        candle.low = std::max({bottom - int32_t(noise % 5) - reach * int32_t(noise >> 24 & 15) / 15,
-                               std::min(limits.down, bottom), 1});
+        // The day's range reaches up to half a stray beyond the open and the close on either side (a
+        // few ticks at least), as far as the limits let it.
+        int32_t reach = top / (2 * strayDivisor(security)), ticks = std::min(reach, 6);
+        candle.high =
+            std::min(top + int32_t(noise % uint32_t(ticks + 1)) + reach * int32_t(noise >> 20 & 15) / 15,
+                     std::max(limits.up, top));
+        candle.low = std::max(
+            {bottom - int32_t(noise % uint32_t(ticks / 2 + 2)) - reach * int32_t(noise >> 24 & 15) / 15,
+             std::min(limits.down, bottom), 1});
     }
     candle.volume = dayVolume(security, date);
-    // A main index's whole market trades at 10 to 15 元 a share, so 3,000 to 12,000 亿元 (amounts
-    // are in 万).
-    candle.amount = isMarketIndex(security) ? int32_t(int64_t(candle.volume) * (10 + (noise >> 12) % 6) / 100)
-                                            : int32_t(int64_t(candle.volume) * candle.close / 10000 + 1);
+    // A main index's whole market or a board's members trade at 10 to 15 元 a share, so 3,000 to
+    // 12,000 亿元 a market (amounts are in 万).
+    candle.amount = isMarketIndex(security) || security.market == "BI"
+                        ? int32_t(int64_t(candle.volume) * (10 + (noise >> 12) % 6) / 100)
+                        : int32_t(int64_t(candle.volume) * candle.close / 10000 + 1);
     return candle;
 }
 
 int32_t MarketFixture::dayVolume(const Security &security, int32_t date) {
+    if (std::optional<int32_t> volume = MarketModel::dayVolume(security, date))
+        return *volume;
     uint32_t noise = MarketFixture::noise(security.fullCode(), date);
     // A main index's whole market: 3 to 8 亿手 a day.
     return isMarketIndex(security) ? int32_t(300000000 + noise % 500000001u) : int32_t(10000 + noise % 90000);

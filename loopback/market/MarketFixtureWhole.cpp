@@ -9,6 +9,7 @@
 #include "base/Str.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -33,7 +34,8 @@ constexpr uint32_t NameCount = std::size(FirstParts) * std::size(SecondParts) * 
 constexpr uint32_t NameStride = 7919;
 
 // One run of generated codes: market, first code number, how many, digits, type, decimals, the
-// previous close range (low, span) and a name suffix for B-shares.
+// base price range (lowest, highest; evenly on a log scale, so that most shares cost a few yuan to
+// fifteen, as an exchange's do) and a name suffix for B-shares.
 struct CodeRun {
     const char *market;
     int first;
@@ -41,17 +43,17 @@ struct CodeRun {
     int type;
     int decimal;
     int32_t closeLow;
-    int32_t closeSpan;
+    int32_t closeHigh;
     const char *suffix;
 };
 
 const CodeRun StockRuns[] = {
-    {"SH", 600100, 2200, MarketFixture::StockType, 2, 300, 5000, ""},
-    {"SH", 900901, 50, MarketFixture::StockType, 3, 200, 1500, "B股"},
-    {"SZ", 100, 1000, MarketFixture::StockType, 2, 300, 4000, ""},
+    {"SH", 600100, 2200, MarketFixture::StockType, 2, 250, 3500, ""},
+    {"SH", 900901, 50, MarketFixture::StockType, 3, 200, 1700, "B股"},
+    {"SZ", 100, 1000, MarketFixture::StockType, 2, 250, 3000, ""},
     {"SZ", 2001, 800, MarketFixture::StockType, 2, 400, 4000, ""},
     {"SZ", 300001, 1000, MarketFixture::StockType, 2, 800, 6000, ""},
-    {"SZ", 200011, 50, MarketFixture::StockType, 2, 300, 1200, "B"},
+    {"SZ", 200011, 50, MarketFixture::StockType, 2, 300, 1500, "B"},
 };
 
 // Securities of the other kinds, as the client lists and opens them.
@@ -160,9 +162,9 @@ std::vector<Security> generatedShares(const std::vector<Security> &real, uint32_
             if (named) {
                 security.name = generatedName(seed, count, run.suffix);
                 security.pinyin = PYMethod::getPinYin(security.name);
+                double u = MarketFixture::noise(security.fullCode(), int32_t(seed)) / 4294967296.0;
                 security.closePrice =
-                    run.closeLow + int32_t(MarketFixture::noise(security.fullCode(), int32_t(seed)) %
-                                           uint32_t(run.closeSpan));
+                    int32_t(std::lround(run.closeLow * std::pow(double(run.closeHigh) / run.closeLow, u)));
             }
             ++count;
             securities.push_back(std::move(security));

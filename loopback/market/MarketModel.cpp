@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <mutex>
 #include <set>
@@ -75,17 +76,20 @@ struct Wave {
 };
 
 // How a level moves: its waves (the first the day-to-day one), the open's jump from the close
-// before, how far a day wanders off the straight line from its open to its close, and about one
-// weekday in `shockEvery` a day-to-day wave `shock` times as large.
+// before, how far a day wanders off the straight line from its open to its close, about one
+// weekday in `shockEvery` a day-to-day wave `shock` times as large, and a step up to `step` either
+// way every `stepEvery` weekdays (news that moves a share and stays), on a weekday of its own.
 struct Motion {
     std::array<Wave, 5> waves{};
     double gap = 0;
     double wander = 0;
     uint32_t shockEvery = 0;
     double shock = 1;
+    int stepEvery = 0;
+    double step = 0;
 };
 
-constexpr uint32_t ShockPart = 5, BridgePart = 6;
+constexpr uint32_t ShockPart = 5, BridgePart = 6, StepPart = 7;
 
 double level(uint32_t key, const Motion &motion, int32_t w) {
     double sum = 0;
@@ -105,6 +109,11 @@ double level(uint32_t key, const Motion &motion, int32_t w) {
         double eased = f * f * (3 - 2 * f);
         double from = unit(key, salt(cell, uint32_t(i))), to = unit(key, salt(cell + 1, uint32_t(i)));
         sum += wave.amplitude * (from + (to - from) * eased);
+    }
+    if (motion.stepEvery > 0) {
+        uint32_t steps = mix(key, StepPart);
+        int64_t cell = floorDiv(w + int64_t(steps % uint32_t(motion.stepEvery)), motion.stepEvery);
+        sum += motion.step * unit(steps, salt(cell, StepPart));
     }
     return sum;
 }
@@ -135,8 +144,10 @@ const Motion CommonMotion{
 const Motion ExchangeMotion{{{{1, 0.002}, {20, 0.012}}}, 0.0005, 0.0012};
 // A style (growth, large shares) or a board apart from the market.
 const Motion StyleMotion{{{{1, 0.004}, {15, 0.02}}}, 0.001, 0.002};
-// A share's own move, which its pair partner makes the other way.
-const Motion OwnMotion{{{{1, 0.016}, {5, 0.01}, {25, 0.04}}}, 0.005, 0.009};
+// A share's own move, which its pair partner makes the other way: the day-to-day part spreads the
+// shares' moves 2–3 % about the market's, and a step about once a month moves a share up to 12 %,
+// some of them to their limits.
+const Motion OwnMotion{{{{1, 0.024}, {5, 0.01}, {25, 0.04}}}, 0.006, 0.011, 0, 1, 20, 0.06};
 // Hong Kong's and New York's markets, and a world index's own part.
 const Motion WorldMotion{
     {{{1, 0.009}, {3, 0.005}, {10, 0.015}, {40, 0.035}, {160, 0.06}}}, 0.003, 0.005, 40, 2.0};
@@ -145,6 +156,8 @@ const Motion WorldOwnMotion{{{{1, 0.003}, {20, 0.015}}}, 0.001, 0.002};
 const Motion CurrencyMotion{{{{1, 0.0008}, {10, 0.003}, {60, 0.012}, {250, 0.03}}}, 0.0002, 0.0006};
 // An index future's basis apart from its carry.
 const Motion BasisMotion{{{{1, 0.0012}}}, 0.0004, 0.0008};
+// An exchange fund's tracking difference from its index.
+const Motion TrackingMotion{{{{1, 0.0008}, {20, 0.003}}}, 0.0003, 0.0005};
 
 // --- The A-share factors --------------------------------------------------------------------------
 
@@ -308,13 +321,42 @@ struct Member {
     int industry = -1, theme = -1;
     int sign = 0; // of its own move; 0: none
     uint32_t groups = 0;
-    int64_t circulated = 0;
+    int64_t circulated = 0; // 手
+    double turnover = 0;    // the share of the circulating shares a usual day trades
 };
+
+// A number of the share's between `low` and `high`, evenly on a log scale.
+double logBetween(uint32_t key, uint32_t part, double low, double high) {
+    return low * std::pow(high / low, fraction(key, part));
+}
+
+// About normal: mean 0, deviation 1, within ±3.
+double bell(uint32_t key, uint32_t part) {
+    return unit(key, part) + unit(key, part + 1) + unit(key, part + 2);
+}
+
+// A Shanghai or Shenzhen share's circulating shares and usual turnover, as an exchange's: the big
+// banks hundreds of 亿 shares turning over a few tenths of a percent a day, the large shares tens
+// of 亿, a main-board share one to four 亿 turning over about 1 %, a growth-board share about one
+// 亿 and busier; each share busier or quieter than its kind, some of them a lot.
+void sizeShare(Member &m, const std::string &code, bool bank, bool large, bool csi300, bool chinext,
+               bool ashare) {
+    uint32_t key = keyOf(code);
+    struct Kind {
+        double low, high, turnover; // 亿 shares; a fraction a day
+    } kind = bank      ? Kind{150, 700, 0.0035}
+             : large   ? Kind{15, 150, 0.006}
+             : csi300  ? Kind{5, 25, 0.008}
+             : chinext ? Kind{0.3, 1.5, 0.018}
+             : ashare  ? Kind{0.6, 4, 0.0095}
+                       : Kind{1, 4, 0.006};
+    m.circulated = int64_t(logBetween(key, 11, kind.low, kind.high) * 1000000);
+    m.turnover = kind.turnover * std::exp(0.45 * bell(key, 12));
+}
 
 Member makeMember(const Security &stock) {
     Member m;
     std::string code = stock.fullCode();
-    m.circulated = int64_t(5 + MarketFixture::noise(code, 1) % 195) * 1000000;
     if (stock.market == "HK") {
         m.exchange = 2;
         m.pairKey = keyOf(code);
@@ -340,6 +382,7 @@ Member makeMember(const Security &stock) {
     bool csi300 = large || (ashare && (real || mix(m.pairKey, 300) % 20 == 1));
     double u1 = fraction(m.pairKey, 2);
     m.beta = large ? 0.7 + 0.3 * u1 : chinext ? 0.95 + 0.35 * u1 : ashare ? 0.75 + 0.5 * u1 : 0.55 + 0.4 * u1;
+    sizeShare(m, code, isBank(stock.name), large, csi300, chinext, ashare);
     m.growth = chinext ? 1 : 0;
     m.large = large ? 1 : csi300 ? 0.5 : 0;
     std::vector<size_t> boards = MarketSeries::boardsOf(stock, boardCount());
@@ -400,6 +443,7 @@ double marketPart(const Member &m, const FactorDay &day, size_t k) {
 struct GroupSums {
     double members = 0;
     std::vector<double> loadings; // per factor
+    double volume = 0;            // the members' usual day volume in 手
 };
 
 const std::vector<GroupSums> &groupSums() {
@@ -412,6 +456,7 @@ const std::vector<GroupSums> &groupSums() {
                     continue;
                 GroupSums &s = out[g];
                 s.members += 1;
+                s.volume += double(m.circulated) * m.turnover;
                 s.loadings[Common] += m.beta;
                 s.loadings[m.exchange == 0 ? ShanghaiX : ShenzhenX] += m.beta;
                 s.loadings[Growth] += m.growth;
@@ -439,7 +484,7 @@ double groupLevel(size_t group, const FactorDay &day, size_t k) {
 
 // --- Every kind -----------------------------------------------------------------------------------
 
-enum class Kind { None, Share, HongKongShare, GroupIndex, WorldIndex, Future, Currency };
+enum class Kind { None, Share, HongKongShare, GroupIndex, WorldIndex, Future, Fund, Currency };
 
 Kind kindOf(const Security &security) {
     switch (security.type) {
@@ -454,6 +499,8 @@ Kind kindOf(const Security &security) {
     }
     case MarketFixture::FutureType:
         return MarketModel::underlyingOf(security) ? Kind::Future : Kind::None;
+    case MarketFixture::FundType:
+        return MarketModel::underlyingOf(security) ? Kind::Fund : Kind::None;
     case MarketFixture::CurrencyType:
         return Kind::Currency;
     default:
@@ -553,10 +600,10 @@ int32_t toPrice(int32_t base, double relative) {
     return std::max<int32_t>(int32_t(std::floor(base * relative + 0.5)), 1);
 }
 
-// The index a future follows, as the standard market lists it.
-const Security *underlyingIndex(const Security &future) {
+// The index a future or an exchange fund follows, as the standard market lists it.
+const Security *underlyingIndex(const Security &security) {
     static const std::vector<Security> reals = realSecurities();
-    std::optional<std::string> code = MarketModel::underlyingOf(future);
+    std::optional<std::string> code = MarketModel::underlyingOf(security);
     for (const Security &index : reals)
         if (code && index.fullCode() == *code)
             return &index;
@@ -574,6 +621,11 @@ Levels basisOf(const Security &future, int32_t w) {
     for (double &b : basis)
         b = std::clamp(carry + b, -0.0095, 0.0095);
     return basis;
+}
+
+// An exchange fund's difference from its index's move: a few hundredths of a percent a day.
+Levels trackingOf(const Security &fund, int32_t w) {
+    return knotLevels(keyOf(fund.fullCode()), TrackingMotion, w);
 }
 
 // A level at a minute: straight between the knots around it.
@@ -605,6 +657,10 @@ int32_t madeClose(const Security &security, Kind kind, int32_t w, const Member *
         return shapePrice(futureBase(security, index), relativeLevels(index, Kind::GroupIndex, w)[LastKnot],
                           0, 0, basisOf(security, w)[LastKnot]);
     }
+    case Kind::Fund:
+        return shapePrice(security.closePrice,
+                          relativeLevels(*underlyingIndex(security), Kind::GroupIndex, w)[LastKnot], 0, 0,
+                          trackingOf(security, w)[LastKnot]);
     default:
         return shapePrice(security.closePrice, relativeLevels(security, kind, w)[LastKnot], 1, 0, 0);
     }
@@ -655,12 +711,15 @@ ModelDay::ModelDay(const Security &security, int32_t date) {
         market_ = relativeLevels(security, kind, w_);
         commonBeta_ = groupBeta(*groupOf(security));
         break;
-    case Kind::Future: {
+    case Kind::Future:
+    case Kind::Fund: {
+        // The index's path, at the future's scale over a basis or at the fund's over its tracking.
         const Security &index = *underlyingIndex(security);
         market_ = relativeLevels(index, Kind::GroupIndex, w_);
         commonBeta_ = groupBeta(*groupOf(index));
-        base_ = futureBase(security, index);
-        extra_ = basisOf(security, w_);
+        bool future = kind == Kind::Future;
+        base_ = future ? futureBase(security, index) : security.closePrice;
+        extra_ = future ? basisOf(security, w_) : trackingOf(security, w_);
         extraWiggle_ = FutureWiggle;
         extraKey_ = keyOf(security.fullCode());
         break;
@@ -801,7 +860,22 @@ bool MarketModel::isMember(const Security &index, const Security &stock) {
 }
 
 int64_t MarketModel::circulatedLots(const Security &stock) {
-    return memberOf(stock).circulated;
+    return isShare(stock) ? memberOf(stock).circulated : 0;
+}
+
+std::optional<int32_t> MarketModel::dayVolume(const Security &security, int32_t date) {
+    double usual = 0;
+    if (isShare(security)) {
+        const Member &m = memberOf(security);
+        usual = double(m.circulated) * m.turnover;
+    } else if (std::optional<size_t> group = groupOf(security); group && *group >= FirstBoardGroup) {
+        usual = groupSums()[*group].volume;
+    } else {
+        return std::nullopt;
+    }
+    // A day busier or quieter than the usual, about a third either way.
+    double day = std::exp(0.3 * bell(MarketFixture::noise(security.fullCode(), date), 0));
+    return int32_t(std::clamp<double>(std::round(usual * day), 1, INT32_MAX));
 }
 
 std::string MarketModel::pairKey(const Security &stock) {
@@ -809,12 +883,24 @@ std::string MarketModel::pairKey(const Security &stock) {
     return first ? stock.fullCode() : partner;
 }
 
-std::optional<std::string> MarketModel::underlyingOf(const Security &future) {
-    if (future.type != MarketFixture::FutureType || future.code.size() != 6)
+std::optional<std::string> MarketModel::underlyingOf(const Security &security) {
+    if (security.type == MarketFixture::FundType) {
+        static const std::pair<std::string_view, std::string_view> Tracked[] = {{"SH510050", "SH000016"},
+                                                                                {"SH510300", "SH000300"},
+                                                                                {"SZ159901", "SZ399001"},
+                                                                                {"SH500001", "SH000001"},
+                                                                                {"SZ184688", "SZ399001"}};
+        std::string code = security.fullCode();
+        for (const auto &[fund, index] : Tracked)
+            if (code == fund)
+                return std::string(index);
         return std::nullopt;
-    if (future.code.starts_with("IF"))
+    }
+    if (security.type != MarketFixture::FutureType || security.code.size() != 6)
+        return std::nullopt;
+    if (security.code.starts_with("IF"))
         return "SH000300";
-    if (future.code.starts_with("IH"))
+    if (security.code.starts_with("IH"))
         return "SH000016";
     return std::nullopt;
 }

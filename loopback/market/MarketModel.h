@@ -27,7 +27,7 @@ struct MemberTotals {
 
 // How the made-up market moves (MarketModel.cpp): the prices of the Shanghai and Shenzhen shares,
 // their indexes and boards, the Hong Kong shares and the Hong Kong and world indexes, the index
-// futures and the currency pairs, the same on every run.
+// futures, the exchange funds and the currency pairs, the same on every run.
 //
 // A market-wide move, drawn per weekday and per knot of the day (the open's minute and every 20
 // trading minutes after it) from the factor and the date, carries every share: an A-share common
@@ -40,7 +40,10 @@ struct MemberTotals {
 // where β, the style and the boards belong to the share's pair and its own move is its pair's, with
 // the sign s = +1 for the first of the two and −1 for the other. A pair is the codes 2k and 2k+1 of
 // a market, but for a few real shares paired by name (banks with banks); a share whose partner is
-// no share of the whole market, or a bank beside one that is none, has no own move.
+// no share of the whole market, or a bank beside one that is none, has no own move. The own moves
+// spread a day's moves of the shares 2–3 % about the market's, and about once a month a pair's own
+// move steps by up to 12 % and stays (news), which takes some shares to their limits on most days.
+// An exchange fund follows its index with a tracking difference of a few hundredths of a percent.
 //
 // An index or a board is the mean of its members' prices over their base prices: the two of a pair
 // cancel their own moves, so the index is the mean of the pairs' first factor, a sum of the market's
@@ -59,7 +62,8 @@ public:
 
     // Whether the model draws the security's prices: Shanghai and Shenzhen shares, the indexes it
     // knows (the market indexes, the boards, Hong Kong's and the world's), Hong Kong shares, index
-    // futures and currency pairs. Bonds and funds keep their own drawing.
+    // futures, the exchange funds that follow an index and currency pairs. Bonds and open-end funds
+    // keep their own drawing.
     static bool draws(const Security &security);
     // The close of a day alone, cheaper than its `ModelDay`: its last price.
     static int32_t close(const Security &security, int32_t date);
@@ -69,12 +73,20 @@ public:
     // Whether a share is a member of an index or a board the model knows (an index outside them:
     // a share of its market).
     static bool isMember(const Security &index, const Security &stock);
-    // A share's circulating shares in 手, as the quote rows give them.
+    // A Shanghai or Shenzhen share's circulating shares in 手, as the quote rows give them: an
+    // exchange's, from under one 亿 shares to hundreds of 亿 for the big banks; 0 for any other
+    // security.
     static int64_t circulatedLots(const Security &stock);
+    // A Shanghai or Shenzhen share's day volume in 手: its circulating shares times its usual
+    // turnover (about 1 % for most, more for small and busy shares, less for the big banks) and the
+    // day's; a board's the usual volume of its members in the whole market and the day's; nothing
+    // for any other security.
+    static std::optional<int32_t> dayVolume(const Security &security, int32_t date);
     // The key a share shares with its pair partner (the even code of the two).
     static std::string pairKey(const Security &stock);
-    // The index an index future follows ("SH000300" for IF contracts), nothing for others.
-    static std::optional<std::string> underlyingOf(const Security &future);
+    // The index an index future ("SH000300" for IF contracts) or an exchange fund follows (50ETF
+    // 上证50, 300ETF 沪深300; a closed fund its market's), nothing for others.
+    static std::optional<std::string> underlyingOf(const Security &security);
     // The stocks of the whole market (codes, types and decimals; names only of the real ones), as
     // `MarketFixture::whole` lists them (MarketFixtureWhole.cpp).
     static std::vector<Security> wholeMarketStocks();
@@ -91,7 +103,8 @@ public:
 //
 // the levels straight between the knots and the wiggles a minute's own: for a share its market part,
 // its own move and none extra; for an index its members' mean; for a future its index's and its
-// basis; for a world index or a currency pair its level and a wiggle of its own.
+// basis; for an exchange fund its index's and its tracking difference; for a world index or a
+// currency pair its level and a wiggle of its own.
 class ModelDay {
 public:
     ModelDay(const Security &security, int32_t date);

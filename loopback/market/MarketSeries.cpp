@@ -2,6 +2,7 @@
 
 #include "loopback/market/DayRecord.h"
 #include "loopback/market/MarketModel.h"
+#include "loopback/market/QuoteRow.h"
 
 #include <algorithm>
 #include <climits>
@@ -18,17 +19,6 @@ constexpr int StockType = 1;
 // Rise over the previous close in percent × 10^decimal.
 int32_t riseOf(int32_t last, int32_t close, int decimal) {
     return close > 0 ? int32_t(int64_t(last - close) * 100 * MarketFixture::priceScale(decimal) / close) : 0;
-}
-
-// The volume traded in each intraday minute.
-std::vector<int32_t> minuteVolumes(const std::vector<MinutePoint> &minutes) {
-    std::vector<int32_t> volumes;
-    int32_t before = 0;
-    for (const MinutePoint &m : minutes) {
-        volumes.push_back(m.totalVol - before);
-        before = m.totalVol;
-    }
-    return volumes;
 }
 
 // The last day of each of the `count` quarters ending before `date`, oldest first.
@@ -76,33 +66,34 @@ const Security *MarketSeries::indexOf(std::string_view prefix) const {
 
 std::optional<MarketSeries::RiseFallCount> MarketSeries::riseFallCount(const Security &index) const {
     std::vector<Security> stocks = membersOf(index);
-    std::vector<MinutePoint> minutes = market_.minutes(index);
-    if (stocks.empty() || minutes.empty())
+    if (stocks.empty() || market_.minutes(index).empty())
         return std::nullopt;
     RiseFallCount count;
-    int64_t circulated = 0, total = 0;
+    // Prices in yuan, values in 亿元 (a lot is 100 shares).
+    double prices = 0, volume = 0, amount = 0, circulated = 0, total = 0;
+    int traded = 0;
     for (const Security &stock : stocks) {
-        int32_t last = market_.quote(stock).last, close = market_.previousClose(stock);
-        if (last <= 0)
+        Quote quote = market_.quote(stock);
+        int32_t close = market_.previousClose(stock);
+        if (quote.last <= 0)
             continue; // not traded today: neither up nor down
-        (last > close ? count.rise : last < close ? count.fall : count.plane)++;
-        // Shares in 亿.
-        int64_t shares = MarketModel::circulatedLots(stock) / 1000000;
-        int64_t value = int64_t(last) * shares / MarketFixture::priceScale(stock.decimal);
-        circulated += value;
-        total += value * (100 + MarketFixture::noise(stock.fullCode(), 2) % 80) / 100;
+        (quote.last > close ? count.rise : quote.last < close ? count.fall : count.plane)++;
+        double price = double(quote.last) / MarketFixture::priceScale(stock.decimal);
+        ++traded;
+        prices += price;
+        volume += quote.volume;
+        amount += quote.amount;
+        circulated += price * QuoteRow::circulatedOf(stock) / 1e6;
+        total += price * QuoteRow::totalOf(stock) / 1e6;
     }
-    std::vector<int32_t> volumes = minuteVolumes(minutes);
-    int64_t sum = 0, weighted = 0, volume = 0;
-    for (size_t i = 0; i < minutes.size(); ++i) {
-        sum += minutes[i].price;
-        weighted += int64_t(minutes[i].price) * volumes[i];
-        volume += volumes[i];
-    }
-    count.avePrice = int32_t(sum / int64_t(minutes.size()));
-    count.weightingAvePrice = volume > 0 ? int32_t(weighted / volume) : count.avePrice;
-    count.circulatedValue = int32_t(circulated);
-    count.totalValue = int32_t(total);
+    // 股票均价 the members' mean price, 加权均价 what their trades cost a share (their amount in 万
+    // over their volume in 手), at the index's decimals.
+    double scale = MarketFixture::priceScale(index.decimal);
+    count.avePrice = traded > 0 ? int32_t(std::lround(prices / traded * scale)) : 0;
+    count.weightingAvePrice =
+        volume > 0 ? int32_t(std::lround(amount * 100 / volume * scale)) : count.avePrice;
+    count.circulatedValue = int32_t(std::lround(circulated));
+    count.totalValue = int32_t(std::lround(total));
     return count;
 }
 

@@ -30,7 +30,9 @@ public:
         int id = 0; // the id its member list is asked for by
     };
 
-    // Member counts and averages of an index (prices like the index, values in 亿).
+    // Member counts and averages of an index: the members' mean price (股票均价) and the price their
+    // trades paid a share (加权均价: their amount over their volume), in yuan at the index's decimals;
+    // their circulating and whole market value (流通市值, 市值) in 亿元.
     struct RiseFallCount {
         int16_t rise = 0, plane = 0, fall = 0;
         int32_t avePrice = 0, weightingAvePrice = 0, circulatedValue = 0, totalValue = 0;

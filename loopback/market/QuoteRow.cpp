@@ -94,12 +94,21 @@ bool QuoteRow::sortsByHistory(int field) {
 }
 
 int32_t QuoteRow::circulatedOf(const Security &security) {
-    // Shares in 亿 (as the index member counts have them) times 10^6 手. An index holds none of its
-    // own: its market's run to hundreds of 亿手, beyond what a share count carries.
-    int64_t shares = security.type == MarketFixture::IndexType
-                         ? 0
-                         : 5 + MarketFixture::noise(security.fullCode(), 1) % 195;
-    return int32_t(shares * 1000000);
+    // An index holds none of its own: its market's run to tens of thousands of 亿 shares, beyond
+    // what a share count carries. A Shanghai or Shenzhen share's are the market model's; another
+    // security's 5 to 200 亿 shares (10^6 手 each).
+    if (security.type == MarketFixture::IndexType)
+        return 0;
+    if (int64_t lots = MarketModel::circulatedLots(security))
+        return int32_t(lots);
+    return int32_t((5 + MarketFixture::noise(security.fullCode(), 1) % 195) * 1000000);
+}
+
+int32_t QuoteRow::totalOf(const Security &security) {
+    // One to 1.8 times the circulating shares, within what the field carries.
+    int64_t total =
+        int64_t(circulatedOf(security)) * (100 + MarketFixture::noise(security.fullCode(), 2) % 80) / 100;
+    return int32_t(std::min<int64_t>(total, INT32_MAX));
 }
 
 int64_t QuoteRow::turnoverOf(int64_t volume, int64_t circulated) {
@@ -146,8 +155,7 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
     row.upLimit = limits.up;
     row.downLimit = limits.down;
     row.circulated = circulatedOf(security);
-    int64_t shares = row.circulated / 1000000;
-    row.total = int32_t(shares * (100 + noise(2) % 80) * 10000);
+    row.total = totalOf(security);
     row.notes = noise(7) % 6 == 0 ? int8_t(1 + noise(8) % 3) : 0;
     row.pe = int32_t(800 + noise(9) % 5000);
     row.pb = int32_t(80 + noise(10) % 700);

@@ -51,8 +51,9 @@ struct QuoteRow {
     // Whether a list reply's field groups need them.
     static bool groupsNeedHistory(int flags) { return flags & 0x1C00; }
     static OrderBook book(const MarketFixture &market, const Security &security);
-    // A security's circulating shares in 手; none for an index.
+    // A security's circulating shares and all its shares in 手; none for an index.
     static int32_t circulatedOf(const Security &security);
+    static int32_t totalOf(const Security &security);
     // 换手: a volume over the circulating shares (both in 手) in 0.01 %, rounded half up as the client
     // shows it; 0 without shares.
     static int64_t turnoverOf(int64_t volume, int64_t circulated);

@@ -128,8 +128,9 @@ TEST_F(SideBarTest, TheDayShowsFourInflowAndFourOutflowBoards) {
     ASSERT_EQ(netFlows.size(), 8u);
     EXPECT_EQ(values(content()), netFlows);
     EXPECT_EQ(names(content()), boardNames);
-    EXPECT_EQ(panel->svCapitalChartV().axisY1UnitString(), "净额（单位：万元）");
-    EXPECT_EQ(panel->svCapitalChartV().digit(), 0);
+    // A board's members trade tens of 亿元 a day: its net flow is told in 亿元.
+    EXPECT_EQ(panel->svCapitalChartV().axisY1UnitString(), "净额（单位：亿元）");
+    EXPECT_EQ(panel->svCapitalChartV().digit(), 4);
     EXPECT_EQ(panel->svCapitalChartV().barLooks().size(), 8u);
     EXPECT_FALSE(waiting());
     EXPECT_EQ(panel->switchSVCycleBtn().currentTitle(), "最近一天   ▼");
@@ -174,7 +175,7 @@ TEST_F(SideBarTest, ALateSecondReplyShowsThePairItCompletes) {
     quotes.resume();
     settle();
     EXPECT_EQ(values(content()), day);
-    EXPECT_EQ(panel->svCapitalChartV().axisY1UnitString(), "净额（单位：万元）");
+    EXPECT_EQ(panel->svCapitalChartV().axisY1UnitString(), "净额（单位：亿元）");
     quotes.resume();
     settle();
     EXPECT_EQ(values(content()), day);
