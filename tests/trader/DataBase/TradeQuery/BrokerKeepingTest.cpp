@@ -212,7 +212,8 @@ TEST_F(BrokerKeepingTest, AFileThatDoesNotReadIsKeptAsideAndAFreshAccountOpens) 
 // close would have (open orders 已撤 with what they froze released, the day's buys sellable, the day's
 // orders and deals in the history of their date), and a later start does not end it again.
 TEST_F(BrokerKeepingTest, ADayThatTurnedWhileTheGatewayWasDownEndsOnceAtTheNextStart) {
-    ASSERT_EQ(order("600000", price(last() - 10), "1000", 0), "taken E0");
+    int32_t waiting = last() - 10;
+    ASSERT_EQ(order("600000", price(waiting), "1000", 0), "taken E0");
     ASSERT_EQ(order("600000", price(limits().up), "1000", 0), "taken E1");
     ASSERT_EQ(order("600000", price(last() + 10), "1000", 1), "taken E2");
     long funds = book->funds(0);
@@ -225,7 +226,7 @@ TEST_F(BrokerKeepingTest, ADayThatTurnedWhileTheGatewayWasDownEndsOnceAtTheNextS
     ASSERT_NE(std::to_string(market.quotesDate()), closed);
     reopen();
     EXPECT_EQ(book->today(), std::to_string(market.quotesDate()));
-    EXPECT_EQ(book->funds(0), funds + (last() - 10) * 1000 - 0) << "the open buy's money is released";
+    EXPECT_EQ(book->funds(0), funds + waiting * 1000) << "the open buy's money is released";
     EXPECT_EQ(holdings(), (std::vector<std::string>{"000001:3000:0:3000", "000858:1000:0:1000",
                                                     "600000:6000:0:6000", "600519:200:0:200"}))
         << "the sell's shares released, the day's buy sellable";
