@@ -269,6 +269,14 @@ MarketSeries::StockBigOrders MarketSeries::stockBigOrders(const Security &securi
 std::vector<MarketSeries::BigOrder> MarketSeries::marketBigOrders(std::string_view prefix) const {
     const Security *index = indexOf(prefix);
     std::vector<Security> stocks = members(prefix);
+    std::vector<Security> heavy = stocks;
+    std::erase_if(heavy, [](const Security &stock) {
+        int64_t value = int64_t(QuoteRow::circulatedOf(stock)) * 100 * stock.closePrice /
+                        MarketFixture::priceScale(stock.decimal);
+        return value < MarketBigOrderMemberValue;
+    });
+    if (!heavy.empty())
+        stocks = std::move(heavy);
     if (!index || stocks.empty())
         return {};
     // Each traded minute has its order or none, whatever minute the day stands at, so that a list

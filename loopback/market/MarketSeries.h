@@ -89,9 +89,12 @@ public:
     };
 
     // A market has a big order in about one trading minute of this many: the first of a few members
-    // picked for the minute that traded one in it.
+    // picked for the minute that traded one in it. They are picked among the members whose
+    // circulating shares are worth this much (yuan), whose trades reach a big order's 100万元 often:
+    // a small share's seldom do, and a list picked among them all would stay empty for hours.
     static constexpr uint32_t MinutesPerMarketBigOrder = 4;
     static constexpr uint32_t MembersPerMarketBigOrder = 4;
+    static constexpr int64_t MarketBigOrderMemberValue = 20'000'000'000;
     static constexpr int FundValueDays = 120;
     static constexpr int FundHoldingCount = 10;
     static constexpr int FundShareQuarters = 8;
