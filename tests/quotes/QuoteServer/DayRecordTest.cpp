@@ -49,12 +49,7 @@ class DayRecordTest : public ::testing::Test {
 protected:
     DayRecordTest() {
         server.addAccount("l2", "pw", QuoteServer::Level2Right);
-        base::Data login;
-        ComAPI::WriteInt(login, 0);
-        ComAPI::WriteString(login, "");
-        ComAPI::WriteString(login, "l2");
-        ComAPI::WriteString(login, "pw");
-        ask(2936, login);
+        login(client, "l2", "pw");
     }
 
     Body ask(uint16_t type, const base::Data &body) { return ::ask(client, type, body); }

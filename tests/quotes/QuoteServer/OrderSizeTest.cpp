@@ -44,12 +44,7 @@ class OrderSizeTest : public ::testing::Test {
 protected:
     OrderSizeTest() {
         server.addAccount("l2", "pw", QuoteServer::Level2Right);
-        base::Data login;
-        ComAPI::WriteInt(login, 0);
-        ComAPI::WriteString(login, "");
-        ComAPI::WriteString(login, "l2");
-        ComAPI::WriteString(login, "pw");
-        ask(2936, login);
+        login(client, "l2", "pw");
         server.setMarketMinute(MarketFixture::CloseMinute);
     }
 

@@ -37,6 +37,17 @@ inline Body ask(RawClient &client, uint16_t type, const base::Data &body) {
     return reply;
 }
 
+// Logs in as the account `name` (the server adds it with the rights the test needs): requests of
+// level-2 data are answered only after it.
+inline void login(RawClient &client, const std::string &name, const std::string &password) {
+    base::Data body;
+    ComAPI::WriteInt(body, 0);
+    ComAPI::WriteString(body, "");
+    ComAPI::WriteString(body, name);
+    ComAPI::WriteString(body, password);
+    ask(client, 2936, body);
+}
+
 // Asks the list row of one code (class 106) with the field groups `flags` and reads its reply up to
 // the row's code; a reply without the row fails the test and reads as nothing.
 inline std::optional<Body> askCodeRow(RawClient &client, const std::string &code, int flags) {

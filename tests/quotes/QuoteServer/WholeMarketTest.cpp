@@ -412,12 +412,7 @@ TEST_F(WholeMarketTest, LevelTwoQueuesAndSeriesNeedLevelTwoRights) {
     EXPECT_EQ(ask(2917, queue).pos, ask(2917, queue).bytes.size()) << "no rights: empty";
 
     server->addAccount("l2", "pw", QuoteServer::Level2Right);
-    base::Data login;
-    ComAPI::WriteInt(login, 0);
-    ComAPI::WriteString(login, "");
-    ComAPI::WriteString(login, "l2");
-    ComAPI::WriteString(login, "pw");
-    ask(2936, login);
+    login(client, "l2", "pw");
     MarketFixture now = server->market();
     peers::OrderBook book = peers::QuoteRow::book(now, *now.find("SH600000"));
     Body reply = ask(2917, queue);
