@@ -427,12 +427,13 @@ void DataBase::deliver(const QuoteRequestRecord &record, int16_t type, ByteView 
     int effective = type <= 0 ? requested : type;
     parseReply(effective, frame, record.reqParams);
     advanceLogin(effective, record.reqParams);
-    // A day's list that the reply started over is answered by the reply to its new day's rows,
-    // asked now under the same parameters: its requester hears once, and never of the empty list.
-    std::vector<base::Ref<ReqParams>> startedOver;
+    // A day's list that the reply left with rows still to ask (started over on a new day, or past
+    // a full page) is answered by the reply to those rows, asked now under the same parameters:
+    // its requester hears once, never of the empty list nor of an older part of the day.
+    std::vector<base::Ref<ReqParams>> rowsFollow;
     auto end = [&](const base::Ref<ReqParams> &params) {
-        if (params && NetDataCenter::DayStartsOver(*params))
-            startedOver.push_back(params);
+        if (params && NetDataCenter::RowsFollow(*params))
+            rowsFollow.push_back(params);
         else
             answer(record.delegate, effective, params);
     };
@@ -449,11 +450,11 @@ void DataBase::deliver(const QuoteRequestRecord &record, int16_t type, ByteView 
         end(params);
     }
     end(record.reqParams);
-    if (startedOver.empty())
+    if (rowsFollow.empty())
         return;
     if (!m_RunLoopSocket->isConnected() ||
-        !m_NetDataCenter->RequestDayAgain(record.delegate, effective, startedOver))
-        for (const base::Ref<ReqParams> &params : startedOver)
+        !m_NetDataCenter->RequestFollowingRows(record.delegate, effective, rowsFollow))
+        for (const base::Ref<ReqParams> &params : rowsFollow)
             answer(record.delegate, effective, params);
 }
 

@@ -302,19 +302,21 @@ public:
     void RequestIndexRiseFallLine(const QuoteRequester &requester, const base::Ref<RequestPosItem> &pack);
     // The reply of a pack-driven series: marks the pack idle, fills it and moves its position. A
     // day's list whose reply ends before the position it asked from holds a shorter day, the next
-    // one: it starts again empty, the quotes date is asked at once, and the parameters are marked
-    // (DayStartsOver) for the new day's rows to be asked before the request is answered.
+    // one: it starts again empty and the quotes date is asked at once. Such a list, or one whose
+    // reply filled the page it asked forward, has rows still to ask: the parameters are marked
+    // (RowsFollow) for those to be asked before the request is answered.
     void ParseRspArray(int reqType, ByteView frame, const base::Ref<ReqParams> &reqParams);
-    // Whether the reply parsed into these parameters started its day's list over, so that the new
-    // day's rows are still to be asked (RequestDayAgain) before the request is answered.
-    static bool DayStartsOver(const ReqParams &params);
-    // Asks at once for the rows of the new day of a list that a reply started over, for the same
-    // requester. `answered` holds the parameters the reply was parsed into (DayStartsOver), the
-    // request's own last: the new request goes out under those, and the others end with it, so
-    // that each request ends once, with the new day's rows or with the new request's failure.
-    // False when nothing went out; the requests are then still to be answered.
-    bool RequestDayAgain(const QuoteRequester &requester, int reqType,
-                         std::vector<base::Ref<ReqParams>> answered);
+    // Whether the reply parsed into these parameters left rows of its day's list still to ask
+    // (RequestFollowingRows) before the request is answered.
+    static bool RowsFollow(const ReqParams &params);
+    // Asks at once, for the same requester, for the rows of a day's list that follow where a reply
+    // left it (from the start of a new day, or past a full page). `answered` holds the parameters
+    // the reply was parsed into (RowsFollow), the request's own last: the new request goes out
+    // under those, and the others end with it, so that each request ends once, with the list's
+    // newest rows or with the new request's failure. False when nothing went out; the requests are
+    // then still to be answered.
+    bool RequestFollowingRows(const QuoteRequester &requester, int reqType,
+                              std::vector<base::Ref<ReqParams>> answered);
     // Ticks; without isReqAllData the list keeps the newest 100.
     static void ParseStkStrikeDetail(ByteView frame, PackList &rspArray, int32_t &newPos, bool isReqAllData,
                                      ReqParams *reqParams);

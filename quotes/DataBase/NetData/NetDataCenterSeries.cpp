@@ -65,10 +65,13 @@ bool isDayList(int reqType) {
     }
 }
 
-// Set on the parameters whose reply started a day's list over, until the new day's rows are asked.
-constexpr const char *DayStartsOverKey = "dayStartsOver";
+// Set on the parameters whose reply left rows of the day's list still to ask (the list started over
+// on a new day, or the reply filled its page), until they are asked.
+constexpr const char *RowsFollowKey = "rowsFollow";
 // The position a day's list was asked from.
 constexpr const char *AskedPosKey = "askedPos";
+// The position a reply that fills the page asked for ends at: rows may follow it.
+constexpr const char *FullPageEndKey = "fullPageEnd";
 
 // A day's list asked on from yesterday's position gets only the new day's rows past that position
 // (none while the new day is shorter) behind yesterday's. So once the quotes date differs from the
@@ -95,6 +98,19 @@ void followQuotesDate(RequestPosItem &pack, int32_t quotesDate) {
 bool dayWentBack(const RequestPosItem &pack, const ReqParams &params, int32_t newPos) {
     int64_t asked = params.get(AskedPosKey).intValue();
     return pack.tag != PagedTag && asked >= 1 && newPos < asked;
+}
+
+// A page of a day's list asked forward holds at most its count of rows, however many the day has
+// added since: a reply that fills it may have newer rows behind it, which a list that shows the
+// newest rows must ask for too. A list its owner pages keeps to the page it asked.
+void markFullPageEnd(const RequestPosItem &pack, ReqParams &params, int32_t start, int32_t count) {
+    if (pack.tag != PagedTag && count >= 1)
+        params.set(FullPageEndKey, int64_t(start) + count);
+}
+
+bool filledItsPage(const ReqParams &params, int32_t newPos) {
+    int64_t end = params.get(FullPageEndKey).intValue();
+    return end >= 1 && newPos >= end;
 }
 
 void skipBytes(ByteView frame, uint32_t &pos, uint32_t count) {
@@ -246,6 +262,7 @@ bool NetDataCenter::sendArrayRequest(const QuoteRequester &requester, int reqTyp
         ComAPI::WriteString(body, market ? pack->code.substr(0, 2) : pack->code);
         ComAPI::WriteShort(body, start);
         ComAPI::WriteShort(body, DefaultRowCount);
+        markFullPageEnd(*pack, *params, start, DefaultRowCount);
         break;
     }
     case RiseFallLineType:
@@ -266,6 +283,7 @@ bool NetDataCenter::sendArrayRequest(const QuoteRequester &requester, int reqTyp
         ComAPI::WriteShort(body, reqCount);
         params->set("reqPos", reqPos);
         params->set("reqCount", reqCount);
+        markFullPageEnd(*pack, *params, reqPos, reqCount);
         break;
     }
     default:
@@ -397,31 +415,37 @@ void NetDataCenter::ParseRspArray(int reqType, ByteView frame, const base::Ref<R
     }
     // The server's day turned before its date was asked again: the list starts over as a client
     // started on the new day starts it, the date is asked now rather than at its next refresh, and
-    // the new day's rows are asked before the requester hears of the reply (RequestDayAgain), so
-    // that it is never left on an empty list until its next refresh.
+    // the new day's rows are asked before the requester hears of the reply (RequestFollowingRows),
+    // so that it is never left on an empty list until its next refresh. Likewise the rows behind a
+    // full page are asked before the requester hears of it, so that it never shows an older part
+    // of the day than a client started now would.
     if (isDayList(reqType) && dayWentBack(*pack, *reqParams, newPos)) {
         list.clear();
         newPos = -1;
         if (pack->dayAfterDate < 1)
             pack->dayAfterDate = pack->quotesDate;
         reqQuotesDate();
-        reqParams->set(DayStartsOverKey, true);
+        reqParams->set(RowsFollowKey, true);
+    } else if (isDayList(reqType) && filledItsPage(*reqParams, newPos)) {
+        reqParams->set(RowsFollowKey, true);
     }
     pack->pos = newPos;
 }
 
-bool NetDataCenter::DayStartsOver(const ReqParams &params) {
-    return params.get(DayStartsOverKey).boolValue();
+bool NetDataCenter::RowsFollow(const ReqParams &params) {
+    return params.get(RowsFollowKey).boolValue();
 }
 
-bool NetDataCenter::RequestDayAgain(const QuoteRequester &requester, int reqType,
-                                    std::vector<base::Ref<ReqParams>> answered) {
+bool NetDataCenter::RequestFollowingRows(const QuoteRequester &requester, int reqType,
+                                         std::vector<base::Ref<ReqParams>> answered) {
     if (answered.empty() || !isDayList(reqType))
         return false;
-    // Asked from the start of the new day, no reply to them goes back before its position.
+    // Asked from where the list now ends, no reply to them goes back before the position they were
+    // asked from before, nor does it still count the page that reply filled.
     for (const base::Ref<ReqParams> &params : answered) {
-        params->set(DayStartsOverKey, false);
+        params->set(RowsFollowKey, false);
         params->set(AskedPosKey, -1);
+        params->set(FullPageEndKey, -1);
     }
     base::Ref<ReqParams> params = answered.back();
     answered.pop_back();

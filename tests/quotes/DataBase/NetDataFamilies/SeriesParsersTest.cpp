@@ -253,25 +253,25 @@ TEST_F(SeriesEntryTest, AReplyFromAShorterDayAsksTheNewDaysRowsUnderItsOwnReques
     auto pack = packAt("SH600000", 40);
     center->RequestStkStrikeDetail({}, pack);
     const base::Ref<ReqParams> asked = lastRecord().reqParams;
-    EXPECT_FALSE(NetDataCenter::DayStartsOver(*asked));
+    EXPECT_FALSE(NetDataCenter::RowsFollow(*asked));
     center->ParseRspArray(2970, tickReply(0, ticks(3)), asked);
-    EXPECT_TRUE(NetDataCenter::DayStartsOver(*asked));
+    EXPECT_TRUE(NetDataCenter::RowsFollow(*asked));
     EXPECT_TRUE(pack->rspArray.empty());
     EXPECT_EQ(pack->pos, -1);
     EXPECT_EQ(lastType(), 2944) << "the quotes date is asked";
 
     auto alsoAnswered = base::make<ReqParams>(*asked);
-    ASSERT_TRUE(center->RequestDayAgain({}, 2970, {alsoAnswered, asked}));
+    ASSERT_TRUE(center->RequestFollowingRows({}, 2970, {alsoAnswered, asked}));
     EXPECT_EQ(lastType(), 2970);
     EXPECT_EQ(lastRecord().reqParams, asked);
     EXPECT_EQ(lastRecord().replaced, std::vector<base::Ref<ReqParams>>{alsoAnswered});
     EXPECT_EQ(lastBody(), Body().str("SH600000").i32(-1).i16(-30).bytes()) << "the day's latest rows";
     EXPECT_FALSE(pack->isIdle);
     for (const base::Ref<ReqParams> &params : {asked, alsoAnswered})
-        EXPECT_FALSE(NetDataCenter::DayStartsOver(*params));
+        EXPECT_FALSE(NetDataCenter::RowsFollow(*params));
 
     center->ParseRspArray(2970, tickReply(5, ticks(3)), asked);
-    EXPECT_FALSE(NetDataCenter::DayStartsOver(*asked)) << "asked from no position";
+    EXPECT_FALSE(NetDataCenter::RowsFollow(*asked)) << "asked from no position";
     EXPECT_EQ(pack->rspArray.size(), 3u);
     EXPECT_EQ(pack->pos, 8);
     center->RequestStkStrikeDetail({}, pack);

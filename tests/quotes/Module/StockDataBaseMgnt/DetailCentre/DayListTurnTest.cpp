@@ -36,6 +36,8 @@ protected:
     // A Wednesday and the Thursday after it.
     static constexpr int32_t Today = 20251203, NextDay = 20251204;
     static constexpr int OpenedAt = peers::MarketFixture::CloseMinute - 20, NewDayMinute = 19;
+    // Within the day: the afternoon's first trading minute, and an hour later.
+    static constexpr int AfternoonMinute = 121, AnHour = 60;
     // Longer than the quotes date's refresh, shorter than the idle time after which a market's
     // big-order list starts over anyway.
     static constexpr double UntilTheDateIsAsked = 31;
@@ -76,6 +78,8 @@ protected:
         // The type of the list's replies.
         int type;
         std::function<Rows(StockDetailData &)> held;
+        // Whether the list holds its newest row first.
+        bool newestFirst = false;
     };
     // Each of the day's lists, as the detail screen holds it.
     std::vector<Case> dayLists() {
@@ -110,23 +114,27 @@ protected:
         return {
             {"a stock's ticks", "SH600000", false, 2970, ticks},
             // A share some of whose trades are big orders (of over 100万元) through the day.
-            {"a stock's big orders", "SH601318", false, 2976, stockOrders},
+            {"a stock's big orders", "SH601318", false, 2976, stockOrders, true},
             {"an index's big orders", "SH000001", false, 2977, marketOrders},
             {"an index's rise/fall line", "SH000001", false, 2965, riseFallLine},
             {"a stock's minute DDX", "SH600000", true, 2922, minuteDDX},
         };
     }
-    // Opens the case's list at 14:40, refreshes it until it holds the day, and turns the market to
-    // 09:49 of the next trading day; answers the rows held before the turn.
-    Rows openAndTurn(const Case &c, StockDetailData *&kept) {
+    // Opens the case's list at `minute` and refreshes it until it holds the day.
+    StockDetailData &openAt(const Case &c, int minute) {
         screen->trend = c.level2;
         screen->level2Type = c.level2 ? 2922 : -1;
         quotes.setQuotesDate(Today);
-        quotes.setMarketMinute(OpenedAt);
-        kept = &startClient(c.code, c.level2);
-        StockDetailData &centre = *kept;
+        quotes.setMarketMinute(minute);
+        StockDetailData &centre = startClient(c.code, c.level2);
         refreshUntilStill(centre, [&] { return c.held(centre); });
-        const Rows yesterday = c.held(centre);
+        return centre;
+    }
+    // Opens the case's list at 14:40, refreshes it until it holds the day, and turns the market to
+    // 09:49 of the next trading day; answers the rows held before the turn.
+    Rows openAndTurn(const Case &c, StockDetailData *&kept) {
+        kept = &openAt(c, OpenedAt);
+        const Rows yesterday = c.held(*kept);
         quotes.stepDay(peers::MarketFixture::CloseMinute - OpenedAt + 1 + NewDayMinute);
         return yesterday;
     }
@@ -224,6 +232,30 @@ TEST_F(DayListTurnTest, TheFirstReplyFromTheNewDayHoldsTheNewDaysRows) {
         for (const Rows &held : after.held)
             EXPECT_EQ(held, newDay) << "at a reply once the new date is known";
         EXPECT_EQ(turned, newDay);
+    }
+}
+
+// While the day goes on, one refresh brings a list up to its newest rows, however many came since
+// the last: it shows the newest rows a client started now shows (a list that keeps more of them
+// than such a client has asked for yet also holds older ones behind them).
+TEST_F(DayListTurnTest, ARefreshAsTheDayGoesOnShowsItsNewestRows) {
+    for (const Case &c : dayLists()) {
+        SCOPED_TRACE(c.name);
+        StockDetailData &kept = openAt(c, AfternoonMinute);
+        const Rows before = c.held(kept);
+        quotes.stepDay(AnHour);
+        kept.reqData(false);
+        settle();
+        Rows held = c.held(kept);
+
+        const Rows fresh = freshClientHolds(c);
+        ASSERT_NE(fresh, before) << "the hour brought rows of its own";
+        ASSERT_GE(held.size(), fresh.size());
+        if (c.newestFirst)
+            held.resize(fresh.size());
+        else
+            held.erase(held.begin(), held.end() - std::ptrdiff_t(fresh.size()));
+        EXPECT_EQ(held, fresh);
     }
 }
 

@@ -47,6 +47,13 @@ template <class T> std::vector<T> slice(const std::vector<T> &all, size_t first,
     return {all.begin() + std::ptrdiff_t(std::min(first, end)), all.begin() + std::ptrdiff_t(end)};
 }
 
+// The newest `count` of the day's rows, as a list that keeps no more holds them.
+template <class T> std::vector<T> newest(const std::vector<T> &all, size_t count) {
+    return slice(all, all.size() - std::min(count, all.size()), all.size());
+}
+// How many rows the tick, deal and market big-order lists keep.
+constexpr size_t KeptRows = 100;
+
 std::string tickRow(const StkStrikeDetailItem &d) {
     return row(d.pos, d.time, d.dealPrice, d.dealVol, d.isOuterPan);
 }
@@ -200,12 +207,12 @@ TEST_F(DetailSeriesTest, EachReplyReadsBackAsTheServerMadeIt) {
                  return row(g.code, g.name, g.points, g.rise);
              });
          }},
-        {"market big orders", "SH000001",
+        {"the market's newest big orders", "SH000001",
          [&](StockDetailData &) {
              return rowsOf<IndexDDDetailItem>(indexLib().getIndexBigInfoRspArray("SH000001"), marketOrderRow);
          },
          [&](const peers::Security &) {
-             return render(slice(series->marketBigOrders("SH"), 0, 30),
+             return render(newest(series->marketBigOrders("SH"), KeptRows),
                            [](const Series::BigOrder &o, size_t) { return madeOrder(o); });
          }},
         {"the latest ticks", "SH600000",
@@ -215,7 +222,7 @@ TEST_F(DetailSeriesTest, EachReplyReadsBackAsTheServerMadeIt) {
              Rows rows = render(ticks, madeTick);
              return slice(rows, rows.size() - 30, rows.size());
          }},
-        {"big orders of a stock and the day's ratios", BigOrderShare,
+        {"the day's big orders of a stock and its ratios", BigOrderShare,
          [&](StockDetailData &c) {
              const StockBasicInf &inf = *c.stockDetailLib()->IO_StockBasicInf();
              Rows rows{row(inf.buyZDRate, inf.buyDDRate, inf.buyTDDRate, inf.sellZDRate, inf.sellDDRate,
@@ -229,7 +236,7 @@ TEST_F(DetailSeriesTest, EachReplyReadsBackAsTheServerMadeIt) {
              Series::StockBigOrders day = series->stockBigOrders(s);
              const auto &r = day.ratios;
              Rows rows{row(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9])};
-             Rows orders = madeStockOrders(slice(day.orders, 0, 30));
+             Rows orders = madeStockOrders(day.orders);
              rows.insert(rows.end(), orders.begin(), orders.end());
              return rows;
          }},
@@ -336,16 +343,17 @@ TEST_F(DetailSeriesTest, MadeSeriesHoldTogether) {
     EXPECT_NE(boards[0].id, boards[1].id);
 }
 
+// However many rows the day has, a list's first reply holds them up to the newest (as many as the
+// list keeps), and later requests go on from its end: while the day stands still, with nothing new.
 TEST_F(DetailSeriesTest, LaterRequestsContinueWhereTheLastReplyEnded) {
     struct Case {
         const char *name;
-        int repliesBefore; // deals are asked for only here; every other list has had its first reply
         std::function<void()> askAgain;
         std::function<Rows()> parsed;
-        std::function<Rows(int replies)> made;
+        Rows made;
         // Where the next request starts; none for the rise/fall line, whose pack is the index store's.
         std::function<int32_t()> position;
-        std::function<int32_t(int replies)> madePosition;
+        size_t madePosition = 0;
     };
     StockDetailData &stock = centreOf("SH600000");
     StockDetailData &index = centreOf("SH000001");
@@ -358,54 +366,41 @@ TEST_F(DetailSeriesTest, LaterRequestsContinueWhereTheLastReplyEnded) {
     const auto line = series->riseFallLine(security("SH000001"));
     const std::string requester = index.observerName();
     const Case cases[] = {
-        {"deals page on, keeping the newest 100", 0, [&] { lib->reqStockData(2971); },
+        // Deals are asked for only here; every other list has had its first reply.
+        {"deals page on to the newest, keeping 100", [&] { lib->reqStockData(2971); },
          [&] { return rowsOf<StkStrikeDetailItem>(lib->getStockRspArray(2971), tickRow); },
-         [&](int replies) {
-             size_t end = size_t(30 * replies);
-             Rows rows = render(deals, madeTick);
-             return slice(rows, end > 100 ? end - 100 : 0, end);
-         },
-         [&] { return lib->getRequestPosItem(2971)->pos; }, [](int replies) { return 30 * replies; }},
-        {"ticks at the end get nothing new", 1, [&] { lib->reqStockData(2970); },
+         newest(render(deals, madeTick), KeptRows), [&] { return lib->getRequestPosItem(2971)->pos; },
+         deals.size()},
+        {"ticks at the end get nothing new", [&] { lib->reqStockData(2970); },
          [&] { return rowsOf<StkStrikeDetailItem>(lib->getStockRspArray(2970), tickRow); },
-         [&](int) {
-             Rows rows = render(ticks, madeTick);
-             return slice(rows, rows.size() - 30, rows.size());
-         },
-         [&] { return lib->getRequestPosItem(2970)->pos; }, [&](int) { return int32_t(ticks.size()); }},
-        {"big orders of a stock, newest first", 1, [&] { lib->reqStockData(2976); },
+         newest(render(ticks, madeTick), 30), [&] { return lib->getRequestPosItem(2970)->pos; },
+         ticks.size()},
+        {"the day's big orders of a stock, newest first", [&] { lib->reqStockData(2976); },
          [&] { return rowsOf<StockDDDetailItem>(lib->getStockRspArray(2976), stockOrderRow); },
-         [&](int replies) { return madeStockOrders(slice(stockOrders, 0, size_t(30 * replies))); },
-         [&] { return lib->getRequestPosItem(2976)->pos; },
-         [&](int replies) { return int32_t(std::min<size_t>(size_t(30 * replies), stockOrders.size())); }},
-        {"big orders of the market", 1, [&] { indexLib().reqIndexBigInfo(requester, "SH000001"); },
+         madeStockOrders(stockOrders), [&] { return lib->getRequestPosItem(2976)->pos; }, stockOrders.size()},
+        {"the market's newest big orders", [&] { indexLib().reqIndexBigInfo(requester, "SH000001"); },
          [&] {
              return rowsOf<IndexDDDetailItem>(indexLib().getIndexBigInfoRspArray("SH000001"), marketOrderRow);
          },
-         [&](int replies) {
-             return render(slice(marketOrders, 0, size_t(30 * replies)),
-                           [](const Series::BigOrder &o, size_t) { return madeOrder(o); });
-         },
-         [&] { return indexLib().bigInfoItem("SH000001")->pos; },
-         [&](int replies) { return int32_t(std::min<size_t>(size_t(30 * replies), marketOrders.size())); }},
-        {"the rise/fall line sends its last point again", 1,
+         render(newest(marketOrders, KeptRows),
+                [](const Series::BigOrder &o, size_t) { return madeOrder(o); }),
+         [&] { return indexLib().bigInfoItem("SH000001")->pos; }, marketOrders.size()},
+        {"the rise/fall line sends its last point again",
          [&] { indexLib().reqIndexRiseFallLine(requester, "SH000001"); },
          [&] {
              return rowsOf<SeriesNumber>(indexLib().getIndexRiseFallLineRspArray("SH000001"),
                                          [](const SeriesNumber &v) { return row(v.value); });
          },
-         [&](int) { return render(line, [](int8_t v, size_t) { return row(int(v)); }); }, nullptr, nullptr},
+         render(line, [](int8_t v, size_t) { return row(int(v)); }), nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        int replies = c.repliesBefore;
         for (int round = 0; round < 4; ++round) {
             c.askAgain();
             settle();
-            ++replies;
-            EXPECT_EQ(c.parsed(), c.made(replies)) << "after reply " << replies;
+            EXPECT_EQ(c.parsed(), c.made) << "after ask " << round;
             if (c.position) {
-                EXPECT_EQ(c.position(), c.madePosition(replies));
+                EXPECT_EQ(c.position(), int32_t(c.madePosition));
             }
         }
     }
