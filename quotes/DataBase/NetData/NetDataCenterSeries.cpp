@@ -72,6 +72,11 @@ constexpr const char *RowsFollowKey = "rowsFollow";
 constexpr const char *AskedPosKey = "askedPos";
 // The position a reply that fills the page asked for ends at: rows may follow it.
 constexpr const char *FullPageEndKey = "fullPageEnd";
+// How many pages a request has asked past full ones, and the most it asks before its requester
+// hears: a server that answers every page full (a list without end) must not keep the request from
+// ending. The next refresh carries on from where it stopped.
+constexpr const char *FollowedPagesKey = "followedPages";
+constexpr int64_t MostFollowedPages = 64;
 
 // A day's list asked on from yesterday's position gets only the new day's rows past that position
 // (none while the new day is shorter) behind yesterday's. So once the quotes date differs from the
@@ -110,7 +115,7 @@ void markFullPageEnd(const RequestPosItem &pack, ReqParams &params, int32_t star
 
 bool filledItsPage(const ReqParams &params, int32_t newPos) {
     int64_t end = params.get(FullPageEndKey).intValue();
-    return end >= 1 && newPos >= end;
+    return end >= 1 && newPos >= end && params.get(FollowedPagesKey).intValue() < MostFollowedPages;
 }
 
 void skipBytes(ByteView frame, uint32_t &pos, uint32_t count) {
@@ -446,6 +451,7 @@ bool NetDataCenter::RequestFollowingRows(const QuoteRequester &requester, int re
         params->set(RowsFollowKey, false);
         params->set(AskedPosKey, -1);
         params->set(FullPageEndKey, -1);
+        params->set(FollowedPagesKey, params->get(FollowedPagesKey).intValue() + 1);
     }
     base::Ref<ReqParams> params = answered.back();
     answered.pop_back();

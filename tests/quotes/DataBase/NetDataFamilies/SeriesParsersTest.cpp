@@ -290,6 +290,24 @@ TEST_F(SeriesEntryTest, AReplyFromAShorterDayAsksTheNewDaysRowsUnderItsOwnReques
     EXPECT_EQ(lastBody(), Body().str("SH600000").i32(-1).i16(-30).bytes());
 }
 
+// The rows behind a full page are asked before the requester hears, but only so far: a server that
+// answers every page full never keeps the request from ending.
+TEST_F(SeriesEntryTest, PagesFollowAFullOneOnlySoFar) {
+    auto pack = packAt("SH600000", 0);
+    center->RequestStkStrikeDetail({}, pack);
+    const base::Ref<ReqParams> asked = lastRecord().reqParams;
+    int followed = 0;
+    for (int32_t first = 0; followed < 1000; first += 30) {
+        center->ParseRspArray(2970, tickReply(first, ticks(30)), asked);
+        if (!NetDataCenter::RowsFollow(*asked))
+            break;
+        ASSERT_TRUE(center->RequestFollowingRows({}, 2970, {asked}));
+        ++followed;
+    }
+    EXPECT_GT(followed, 0) << "a full page is followed";
+    EXPECT_LT(followed, 100) << "the request ends";
+}
+
 TEST_F(SeriesEntryTest, BigOrdersWithoutTheirRecordAreNotParsed) {
     auto pack = packAt("SH600000", 12);
     pack->isIdle = false;
