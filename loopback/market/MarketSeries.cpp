@@ -66,7 +66,8 @@ const Security *MarketSeries::indexOf(std::string_view prefix) const {
 
 std::optional<MarketSeries::RiseFallCount> MarketSeries::riseFallCount(const Security &index) const {
     std::vector<Security> stocks = membersOf(index);
-    if (stocks.empty() || market_.minutes(index).empty())
+    // An index trades from the first day of its history; nothing before it.
+    if (stocks.empty() || market_.dayCandles(index, 0, 1).empty())
         return std::nullopt;
     RiseFallCount count;
     // Prices in yuan, values in 亿元 (a lot is 100 shares).
