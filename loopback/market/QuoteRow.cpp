@@ -175,8 +175,9 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
                 under = int64_t(slot + 1) * fiveDays;
         row.liangbi = int16_t(std::min<int64_t>((2 * over + under) / (2 * under), INT16_MAX));
     }
-    // An index's or a board is its members': their volume over their circulating shares.
-    // Another index's is its whole market's: about 1 % of the circulating shares a day.
+    // An index's or a board's 换手 (the day's, and the 7- and 30-day ones below) is its members':
+    // their volume over their circulating shares. Another index's is its whole market's: about 1 %
+    // of the circulating shares a day.
     const MemberTotals::Totals *members = market.memberTotals().of(security);
     int64_t volume = members ? members->volume : q.volume;
     int64_t traded = members ? members->circulated
@@ -217,8 +218,8 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
     };
     row.rise7 = riseSince(7);
     row.rise30 = riseSince(30);
-    row.transp7 = int32_t(turnoverOf(sumOfDays(days, 7, &Candle::volume), row.circulated));
-    row.transp30 = int32_t(turnoverOf(sumOfDays(days, 30, &Candle::volume), row.circulated));
+    row.transp7 = int32_t(turnoverOf(sumOfDays(days, 7, &Candle::volume), traded));
+    row.transp30 = int32_t(turnoverOf(sumOfDays(days, 30, &Candle::volume), traded));
     for (size_t i = days.size() > 10 ? days.size() - 10 : 1; i < days.size(); ++i)
         row.redDays = int8_t(row.redDays + (days[i].close > days[i - 1].close ? 1 : 0));
     for (size_t i = days.size() - 1; i + 30 >= days.size() && i > 0 && days[i].close > days[i - 1].close; --i)

@@ -145,7 +145,11 @@ TEST_F(MarketScaleTest, TheBoardsTurnoversTellThemApart) {
     std::set<int> shown;
     int16_t low = INT16_MAX, high = 0;
     for (const Security &board : MarketFixture::boards()) {
-        int16_t turnover = QuoteRow::of(market, *market.find(board.fullCode()), false).huanshou;
+        QuoteRow row = QuoteRow::of(market, *market.find(board.fullCode()));
+        int16_t turnover = row.huanshou;
+        // Seven days turn over about seven times a day's, over the same members' shares.
+        EXPECT_GT(row.transp7, 3 * turnover) << board.name;
+        EXPECT_LT(row.transp7, 12 * turnover) << board.name;
         shown.insert(turnover);
         low = std::min(low, turnover);
         high = std::max(high, turnover);
