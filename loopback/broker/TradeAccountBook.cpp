@@ -7,8 +7,10 @@
 #include "base/DateFormatter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace peers {
@@ -275,10 +277,16 @@ bool TradeAccountBook::reached(const Row &order, const Pricing &pricing) {
 }
 
 int TradeAccountBook::fillOpenOrders() {
+    const std::vector<Row> &orders = list(kTodayOrders);
+    if (std::none_of(orders.begin(), orders.end(),
+                     [](const Row &order) { return order.at(kOrderState) == kReported; }))
+        return 0;
+    Account before = standing();
     int filled = matchOpenOrders();
-    if (filled > 0)
-        keep();
-    return filled;
+    if (filled == 0 || keep())
+        return filled;
+    putBack(std::move(before));
+    return 0;
 }
 
 int TradeAccountBook::matchOpenOrders() {
@@ -351,8 +359,8 @@ void TradeAccountBook::catchUp() {
         if (market_->quotesDate() != day) {
             endDay();
             changed = true;
-        } else if (trading_ && matchOpenOrders() > 0) {
-            changed = true;
+        } else if (trading_) {
+            fillOpenOrders();
         }
     }
     if (changed || unkept_)
@@ -464,14 +472,29 @@ std::string TradeAccountBook::kept(const TradeRequest &request,
                                    std::string (TradeAccountBook::*change)(const TradeRequest &)) {
     if (!path_)
         return (this->*change)(request);
-    base::Value before = account();
+    Account before = standing();
     bool unkept = unkept_;
     std::string answer = (this->*change)(request);
-    if (account() == before || keep())
+    if (standing() == before || keep())
         return answer;
-    readAccount(before);
+    putBack(std::move(before));
     unkept_ = unkept;
     return failure(request.funcID, kNotKept);
+}
+
+TradeAccountBook::Account TradeAccountBook::standing() const {
+    return {today_, funds_, banks_, holdings_, heldElsewhere_, lists_, nextOrder_, nextSerial_};
+}
+
+void TradeAccountBook::putBack(Account account) {
+    today_ = std::move(account.today);
+    funds_ = std::move(account.funds);
+    banks_ = std::move(account.banks);
+    holdings_ = std::move(account.holdings);
+    heldElsewhere_ = std::move(account.heldElsewhere);
+    lists_ = std::move(account.lists);
+    nextOrder_ = account.nextOrder;
+    nextSerial_ = account.nextSerial;
 }
 
 std::string TradeAccountBook::listReply(const TradeRequest &request, const std::vector<Row> &rows,
@@ -543,13 +566,10 @@ long TradeAccountBook::holdingsCostCents() const {
 
 std::string TradeAccountBook::placeOrder(const TradeRequest &request) {
     Row row = orderRow(nextOrder_, today_);
-    for (int tag : {1003, 1019, 1026, 1036, 1040, 1041})
-        if (auto value = request.value(tag))
-            row[tag] = *value;
+    if (std::optional<std::string> unread = readOrder(request, row))
+        return failure(11116, *unread);
     if (trading_) {
         long volume = std::atol(row.at(1040).c_str());
-        if (volume <= 0 || cents(row.at(1041)) <= 0)
-            return failure(11116, "委托价格或数量无效");
         if (std::optional<std::string> refused = refusal(row, volume))
             return failure(11116, *refused);
         if (row.at(1026) == kBuy)
@@ -574,13 +594,48 @@ std::string TradeAccountBook::placeOrder(const TradeRequest &request) {
 
 namespace {
 
-// Whether a price text lies on the tick of a security of `decimal` decimals.
-bool onTick(const std::string &price, int decimal) {
-    double units = std::strtod(price.c_str(), nullptr) * MarketFixture::priceScale(decimal);
-    return std::fabs(units - std::round(units)) < 1e-6;
+// The finest tick a security trades at, in decimals: prices are read to it, then to their own.
+constexpr int kFinestDecimal = 3;
+// Beyond any order's shares: the book keeps volumes of at most nine digits.
+constexpr int64_t kMostVolume = 999'999'999;
+
+bool isLettersAndDigits(const std::string &text, size_t most) {
+    return !text.empty() && text.size() <= most &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isalnum(c); });
 }
 
 } // namespace
+
+std::optional<std::string> TradeAccountBook::readOrder(const TradeRequest &request, Row &row) const {
+    std::string exchange = request.value(1003).value_or(""), holder = request.value(1019).value_or(""),
+                side = request.value(1026).value_or(""), code = request.value(1036).value_or("");
+    if (exchange != "1" && exchange != "2")
+        return kBadExchange;
+    if (!isLettersAndDigits(holder, 16))
+        return kBadHolder;
+    if (side != kBuy && side != "1")
+        return kBadSide;
+    if (code.size() != 6 || !decimalUnits(code, 0))
+        return kUnknownCode;
+    std::optional<int64_t> volume = decimalUnits(request.value(1040).value_or(""), 0);
+    std::optional<int64_t> price = decimalUnits(request.value(1041).value_or(""), kFinestDecimal);
+    if (!volume || *volume <= 0 || *volume > kMostVolume || !price || *price <= 0)
+        return kBadPriceOrVolume;
+    const Security *security = tradedSecurity(code);
+    int decimal = security ? security->decimal : 2;
+    int64_t tick = MarketFixture::priceScale(kFinestDecimal) / MarketFixture::priceScale(decimal);
+    if (*price % tick != 0)
+        return decimal == 2 ? kOffTick : "委托价格不是最小价位" + decimalText(1, decimal) + "元的整数倍";
+    if (*price / tick > INT32_MAX)
+        return kBadPriceOrVolume;
+    row[1003] = exchange;
+    row[1019] = holder;
+    row[1026] = side;
+    row[1036] = code;
+    row[1040] = std::to_string(*volume);
+    row[1041] = decimalText(int32_t(*price / tick), decimal);
+    return std::nullopt;
+}
 
 std::optional<std::string> TradeAccountBook::refusal(const Row &order, long volume) const {
     bool buy = order.at(1026) == kBuy;
@@ -592,11 +647,6 @@ std::optional<std::string> TradeAccountBook::refusal(const Row &order, long volu
             return kUnknownCode;
         if (security->suspended)
             return kSuspended;
-        if (!onTick(order.at(1041), security->decimal)) {
-            if (security->decimal == 2)
-                return kOffTick;
-            return "委托价格不是最小价位" + decimalText(1, security->decimal) + "元的整数倍";
-        }
         MarketFixture::PriceLimits limits = market_->limits(*security);
         int32_t price = scaled(order.at(1041), security->decimal);
         if (price > limits.up)
@@ -639,22 +689,23 @@ std::string TradeAccountBook::cancel(const TradeRequest &request) {
 }
 
 std::string TradeAccountBook::transfer(const TradeRequest &request) {
-    std::string bank = request.value(1186).value_or("");
-    int currency = number(request.value(1028), -1);
-    double amount = std::strtod(request.value(1192).value_or("").c_str(), nullptr);
-    long cents = std::lround(amount * 100);
-    if (!banks_.count(bank) || !funds_.count(currency))
+    std::string bank = request.value(1186).value_or(""), direction = request.value(1193).value_or("");
+    std::optional<int64_t> currency = decimalUnits(request.value(1028).value_or(""), 0);
+    std::optional<int64_t> cents = decimalUnits(request.value(1192).value_or(""), 2);
+    if (!banks_.count(bank) || !currency || *currency > INT32_MAX || !funds_.count(int(*currency)))
         return failure(11122, "银行或币种无效");
-    if (cents <= 0)
+    if (direction != "0" && direction != "1")
+        return failure(11122, "转账方向无效");
+    if (!cents || *cents <= 0)
         return failure(11122, "转账金额无效");
-    bool toSecurities = request.value(1193) == "0";
-    long &from = toSecurities ? banks_[bank] : funds_[currency];
-    long &to = toSecurities ? funds_[currency] : banks_[bank];
-    if (from < cents)
+    bool toSecurities = direction == "0";
+    long &from = toSecurities ? banks_[bank] : funds_[int(*currency)];
+    long &to = toSecurities ? funds_[int(*currency)] : banks_[bank];
+    if (from < *cents)
         return failure(11122, "余额不足");
-    from -= cents;
-    to += cents;
-    Row row = transferRow(nextSerial_++, bank, currency, cents, toSecurities, today_);
+    from -= *cents;
+    to += *cents;
+    Row row = transferRow(nextSerial_++, bank, int(*currency), *cents, toSecurities, today_);
     row[kDealTime] = marketTime(true);
     list(11124).insert(list(11124).begin(), std::move(row));
     return withSeparators(head(11122) + "21000=0|" + rowText({{1208, "转账成功"}}));

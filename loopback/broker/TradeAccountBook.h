@@ -75,6 +75,13 @@ public:
     static constexpr const char *kNoFunds = "可用资金不足";
     // A sell refused for an account that does not hold the shares (trading book).
     static constexpr const char *kNotHeldThere = "该股东账号无此持仓";
+    // Orders whose fields the broker does not read: an exchange other than 1 or 2, a shareholder code
+    // other than letters and digits, a side other than 0 or 1, a volume or price that is no plain
+    // figure above zero (or a price past what a price holds).
+    static constexpr const char *kBadExchange = "交易市场代码无效";
+    static constexpr const char *kBadHolder = "股东代码无效";
+    static constexpr const char *kBadSide = "买卖方向无效";
+    static constexpr const char *kBadPriceOrVolume = "委托价格或数量无效";
     // An order, cancel or transfer whose change could not be written to the book's file: refused, the
     // account as it was before it.
     static constexpr const char *kNotKept = "系统记账失败，本次请求未受理";
@@ -104,8 +111,10 @@ public:
     // kept on another day than the market's (the market turned while the gateway was down) has the
     // day's turn applied once, and kept: what was open ends 已撤 releasing what it froze, the day's
     // buys become sellable, its orders and deals go to the history. A file that does not read is kept aside
-    // (`path` + ".damaged") and the book goes on with the account it holds (a fresh one); that, and
-    // every write that fails, is said on standard error.
+    // (`path` + ".damaged") and the book goes on with the account it holds (a fresh one); one that
+    // cannot be set aside either is left as it is and the book keeps nothing: every order, cancel and
+    // transfer is refused (kNotKept), as in a home that cannot be written. That, and every write that
+    // fails, is said on standard error.
     void keepIn(const std::string &path);
     // From now on the market moves one trading minute per `secondsPerMinute` of `clock`, caught up
     // before each reply.
@@ -150,7 +159,8 @@ public:
     // (seedHistory); without one, four holdings of a made-up cost beside the made-up history.
     void trade();
     // A round of the matching engine: the open orders the market's price has reached fill at their
-    // own price (without a market, every open order does). Answers how many filled.
+    // own price (without a market, every open order does). Answers how many filled. Fills are kept
+    // before they are shown: while the book cannot be written none is made, and the orders wait.
     int fillOpenOrders();
     // Shares of a holding in the trading book: all of them, those open sells froze, the average cost
     // in cents, and those bought today (not sellable before the next trading day).
@@ -159,6 +169,7 @@ public:
         long volume = 0, frozen = 0, costCents = 0;
         long boughtToday = 0;
         long sellable() const { return volume - frozen - boughtToday; }
+        bool operator==(const Holding &) const = default;
     };
     std::optional<Holding> holding(const std::string &code) const;
     // Sets the shares of a security held in a shareholder account: the account's own (A880001,
@@ -190,12 +201,27 @@ private:
     // account is put back as it was and the request refused (kNotKept).
     std::string kept(const TradeRequest &request,
                      std::string (TradeAccountBook::*change)(const TradeRequest &));
+    // The account as it stands in memory, all that the file keeps of it: a change that cannot be
+    // kept is undone by putting back the one that stood before it, a step that cannot fail.
+    struct Account {
+        std::string today;
+        std::map<int, long> funds;
+        std::map<std::string, long> banks;
+        std::map<std::string, Holding> holdings;
+        std::map<std::pair<std::string, std::string>, Holding> heldElsewhere;
+        std::map<int, std::vector<Row>> lists;
+        int nextOrder = 0, nextSerial = 0;
+        bool operator==(const Account &) const = default;
+    };
+    Account standing() const;
+    void putBack(Account account);
     // The account as the file holds it, and read back from it; false (the book unchanged) for one
     // that does not read: a missing or ill-typed field, a value out of its range.
     base::Value account() const;
     bool readAccount(const base::Value &account);
     // Writes the account to the book's file when it has one; false when that fails (said on standard
-    // error), and then it is written again at the next chance.
+    // error), and then it is written again at the next chance. Always false for a file that can be
+    // neither read nor set aside: that one is left as it is.
     bool keep();
     // The trades a broker recorded of the account before the book: on weekdays before the market's
     // day, whole lots of the holdings' securities at prices within each day's range, newest day
@@ -220,6 +246,11 @@ private:
     static std::string holderOf(const std::string &code, const std::string &holder);
     std::string fundsReply() const;
     std::string placeOrder(const TradeRequest &request);
+    // Reads the order's fields into `row`, each once and as the book writes them back: the exchange,
+    // the shareholder code, the side, the code (six digits), the volume (a plain run of digits:
+    // "0000000100" is 100) and the price (on its security's tick, its units within 32 bits: at most
+    // 21474836.47 in cents); the broker's reason when it does not take one.
+    std::optional<std::string> readOrder(const TradeRequest &request, Row &row) const;
     // Why the broker or the exchange refuses an order of `volume` shares of a valid price; nothing
     // when it takes it.
     std::optional<std::string> refusal(const Row &order, long volume) const;
@@ -291,9 +322,11 @@ private:
     // The live clock the market moves with, its seconds per minute and where the day started on it.
     const base::Clock *liveClock_ = nullptr;
     double secondsPerMinute_ = 0, liveStart_ = 0;
-    // The file the account is kept in, and whether its last write failed.
+    // The file the account is kept in, whether its last write failed, and whether it is one that
+    // could be neither read nor set aside.
     std::optional<std::string> path_;
     bool unkept_ = false;
+    bool untouchable_ = false;
     // Expires with the book, for the gateway that may outlive it.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -303,6 +303,8 @@ bool TradeAccountBook::readAccount(const base::Value &value) {
 bool TradeAccountBook::keep() {
     if (!path_)
         return true;
+    if (untouchable_)
+        return false;
     unkept_ = !base::PropertyList::write(account(), *path_, 0600);
     if (unkept_)
         std::fprintf(stderr, "trade account book: cannot write %s; the account stands as before on disk\n",
@@ -330,9 +332,10 @@ void TradeAccountBook::keepIn(const std::string &path) {
         std::optional<std::string> aside = base::FileManager::keepAside(path, kDamagedSuffix);
         if (!aside) {
             std::fprintf(stderr,
-                         "trade account book: %s does not read and cannot be moved aside; nothing is kept\n",
+                         "trade account book: %s does not read and cannot be moved aside; it is left as it "
+                         "is, and orders, cancels and transfers are refused\n",
                          path.c_str());
-            path_.reset();
+            untouchable_ = true;
             return;
         }
         std::fprintf(stderr,

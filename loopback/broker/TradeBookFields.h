@@ -2,9 +2,12 @@
 
 #include "loopback/market/MarketFixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 // What the account book's sources share: the lists' function numbers, the fields and texts of their
@@ -27,6 +30,24 @@ constexpr const char *kBuy = "0";
 // A price text in units of `decimal` decimals.
 inline int32_t scaled(const std::string &price, int decimal) {
     return int32_t(std::lround(std::strtod(price.c_str(), nullptr) * MarketFixture::priceScale(decimal)));
+}
+
+// A figure as a broker's form takes it, in units of `decimal` decimals: a plain run of digits, then
+// at most `decimal` digits after a point ("0000000100" is 100, "8.6" 8.60); none for anything else
+// ("+8", "8.0e0", "8.", "") and for more whole digits than any account's money has.
+inline std::optional<int64_t> decimalUnits(const std::string &text, int decimal) {
+    constexpr size_t kMostWholeDigits = 12;
+    size_t dot = text.find('.');
+    std::string whole = text.substr(0, dot), fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+    auto isDigits = [](const std::string &run) {
+        return run.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (whole.empty() || whole.size() > kMostWholeDigits || !isDigits(whole) || !isDigits(fraction) ||
+        (dot != std::string::npos && (fraction.empty() || fraction.size() > size_t(decimal))))
+        return std::nullopt;
+    fraction.resize(size_t(decimal), '0');
+    return std::stoll(whole + fraction);
 }
 
 inline long cents(const std::string &price) {

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sys/resource.h>
 
@@ -75,6 +76,38 @@ protected:
                (*recorder->funds)[0]["1078"].stringValue();
     }
 
+    // The account after a new start on the book's file, and what that start said on standard error.
+    std::pair<std::vector<std::string>, std::string> readBack() {
+        ::testing::internal::CaptureStderr();
+        reopen();
+        std::string said = ::testing::internal::GetCapturedStderr();
+        return {accountOf(*book), said};
+    }
+    // A new start on no file: the account a fresh start opens, kept anew.
+    void openFresh() {
+        book.reset();
+        base::FileManager::remove(path);
+        reopen();
+    }
+    // Runs `requests` while no regular file can grow to the book's size (the lines said on standard
+    // error, kept in a file while captured, can); answers what was said on standard error.
+    std::string withWritesBlocked(const std::function<void()> &requests) {
+        constexpr rlim_t kMostBytes = 4096;
+        EXPECT_GT(base::FileManager::read(path)->length(), kMostBytes);
+        rlimit files{};
+        EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &files), 0);
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = files;
+        small.rlim_cur = kMostBytes;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        ::testing::internal::CaptureStderr();
+        requests();
+        std::string said = ::testing::internal::GetCapturedStderr();
+        setrlimit(RLIMIT_FSIZE, &files);
+        std::signal(SIGXFSZ, oldHandler);
+        return said;
+    }
+
     const peers::Security &spdb() const { return *market.find("SH600000"); }
     int32_t last() const { return market.quote(spdb()).last; }
     peers::MarketFixture::PriceLimits limits() const { return market.limits(spdb()); }
@@ -127,6 +160,15 @@ TEST_F(BrokerKeepingTest, TheFileAfterEachChangeHoldsTheBookAfterIt) {
         {"a transfer in", [&] { transfer(0, "1000.00"); }},
         {"a transfer out", [&] { transfer(1, "0.01"); }},
         {"a sell that fills", [&] { order("600000", price(limits().down), "500", 1); }},
+        {"a buy typed with leading zeros",
+         [&] { order("600000", "000" + price(last() - 10), "0000000100", 0); }},
+        {"a sell of a whole holding",
+         [&] {
+             std::string down = price(market.limits(*market.find("SZ000858")).down);
+             db->IO_TradeNetData()->RequestBuySell(replies, 2, "", 2, "000858", down, "1000", 1);
+             settle();
+         }},
+        {"a transfer typed with leading zeros", [&] { transfer(0, "0001000.5"); }},
     };
     std::vector<std::vector<std::string>> after;
     std::vector<std::string> copies;
@@ -254,24 +296,13 @@ TEST_F(BrokerKeepingTest, AChangeThatCannotBeKeptIsRefusedAndTheFileStaysWhole) 
     std::optional<base::Data> kept = base::FileManager::read(path);
     std::vector<std::string> account = accountOf(*book);
 
-    // No regular file can grow to the book's size (the lines said on standard error, kept in a
-    // file while captured, can).
-    constexpr rlim_t kMostBytes = 4096;
-    ASSERT_GT(kept->length(), kMostBytes);
-    rlimit files{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &files), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = files;
-    small.rlim_cur = kMostBytes;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    ::testing::internal::CaptureStderr();
-    std::string buy = order("600000", price(last() - 10), "100", 0);
-    std::string sell = order("600000", price(last() + 10), "100", 1);
-    cancel("E0");
-    std::string moved = transfer(0, "10.00");
-    std::string said = ::testing::internal::GetCapturedStderr();
-    setrlimit(RLIMIT_FSIZE, &files);
-    std::signal(SIGXFSZ, oldHandler);
+    std::string buy, sell, moved;
+    std::string said = withWritesBlocked([&] {
+        buy = order("600000", price(last() - 10), "100", 0);
+        sell = order("600000", price(last() + 10), "100", 1);
+        cancel("E0");
+        moved = transfer(0, "10.00");
+    });
 
     for (const std::string &answer : {buy, sell, moved})
         EXPECT_EQ(answer, std::string("refused ") + TradeAccountBook::kNotKept);
@@ -283,6 +314,180 @@ TEST_F(BrokerKeepingTest, AChangeThatCannotBeKeptIsRefusedAndTheFileStaysWhole) 
     EXPECT_EQ(order("600000", price(last() - 10), "100", 0), "taken E1");
     reopen();
     EXPECT_EQ(state("E1"), "已报:0:-");
+}
+
+// Each field of an order or a transfer is read once, as a broker reads a form: what it does not take
+// is refused with its reason, the account unchanged; what it takes it keeps as it read it. Either
+// way the next start reads the book back whole (a value kept as typed once made it set the whole
+// book aside).
+TEST_F(BrokerKeepingTest, EachFieldOfARequestIsReadOnceAndTheBookReadsBack) {
+    std::string below = price(last() - 10), tenth = price(last() - last() % 10 - 10); // "8.10"
+    auto placed = [&](int accountType, const std::string &holder, int exchange, const std::string &code,
+                      const std::string &price, const std::string &volume, int side) {
+        size_t heard = replies->heard.size();
+        db->IO_TradeNetData()->RequestBuySell(replies, accountType, holder, exchange, code, price, volume,
+                                              side);
+        settle();
+        return replies->heard.size() > heard ? replies->heard.back() : "unanswered";
+    };
+    auto buy = [&](const std::string &price, const std::string &volume) {
+        return placed(3, "", 1, "600000", price, volume, 0);
+    };
+    auto refused = [](const char *reason) { return std::string("refused ") + reason; };
+    // The last order's volume and price as kept, or the last transfer's amount.
+    auto keptAs = [&] {
+        if (std::optional<std::map<int, std::string>> row = book->order("E0"))
+            return row->at(1040) + " at " + row->at(1041);
+        return book->rows(11124).front().at(1192);
+    };
+    struct Case {
+        const char *name;
+        std::function<std::string()> request;
+        std::string reply, kept; // `kept` for a request taken
+    } cases[] = {
+        {"a volume of leading zeros", [&] { return buy(below, "0000000100"); }, "taken E0",
+         "100 at " + below},
+        {"a price of leading zeros", [&] { return buy("00" + below, "100"); }, "taken E0", "100 at " + below},
+        {"a price of one decimal", [&] { return buy(tenth.substr(0, tenth.size() - 1), "100"); }, "taken E0",
+         "100 at " + tenth},
+        {"a signed volume", [&] { return buy(below, "+100"); }, refused(TradeAccountBook::kBadPriceOrVolume)},
+        {"a volume with a point", [&] { return buy(below, "100.0"); },
+         refused(TradeAccountBook::kBadPriceOrVolume)},
+        {"a volume in exponent form", [&] { return buy(below, "1e2"); },
+         refused(TradeAccountBook::kBadPriceOrVolume)},
+        {"no volume", [&] { return buy(below, ""); }, refused(TradeAccountBook::kBadPriceOrVolume)},
+        {"a volume of ten digits", [&] { return buy(below, "1000000000"); },
+         refused(TradeAccountBook::kBadPriceOrVolume)},
+        {"a signed price", [&] { return buy("+8.00", "100"); }, refused(TradeAccountBook::kBadPriceOrVolume)},
+        {"a price in exponent form", [&] { return buy("8.0e0", "100"); },
+         refused(TradeAccountBook::kBadPriceOrVolume)},
+        {"a price of nine decimals", [&] { return buy("8.000000001", "100"); },
+         refused(TradeAccountBook::kBadPriceOrVolume)},
+        {"a price ending in its point", [&] { return buy("8.", "100"); },
+         refused(TradeAccountBook::kBadPriceOrVolume)},
+        {"no price", [&] { return buy("", "100"); }, refused(TradeAccountBook::kBadPriceOrVolume)},
+        {"a price of zero", [&] { return buy("0.00", "100"); }, refused(TradeAccountBook::kBadPriceOrVolume)},
+        // 4294968110 cents wrap to 8.14 in 32 bits.
+        {"a price past what a price holds", [&] { return buy("42949681.10", "100"); },
+         refused(TradeAccountBook::kBadPriceOrVolume)},
+        {"exchange 3", [&] { return placed(3, "", 3, "600000", below, "100", 0); },
+         refused(TradeAccountBook::kBadExchange)},
+        {"exchange 0", [&] { return placed(3, "", 0, "600000", below, "100", 0); },
+         refused(TradeAccountBook::kBadExchange)},
+        {"no shareholder code", [&] { return placed(9, "", 1, "600000", below, "100", 0); },
+         refused(TradeAccountBook::kBadHolder)},
+        {"a shareholder code with a space",
+         [&] { return placed(3, "A88 0001", 1, "600000", below, "100", 0); },
+         refused(TradeAccountBook::kBadHolder)},
+        {"side 2", [&] { return placed(3, "", 1, "600000", below, "100", 2); },
+         refused(TradeAccountBook::kBadSide)},
+        {"a code of five digits", [&] { return placed(3, "", 1, "60000", below, "100", 0); },
+         refused(TradeAccountBook::kUnknownCode)},
+        {"a transfer of leading zeros and one decimal", [&] { return transfer(0, "0001000.5"); }, "taken ",
+         "1000.50"},
+        {"a signed transfer", [&] { return transfer(0, "+1000"); }, "refused 转账金额无效"},
+        {"a transfer in exponent form", [&] { return transfer(0, "1e3"); }, "refused 转账金额无效"},
+        {"a transfer of thousandths", [&] { return transfer(0, "1000.001"); }, "refused 转账金额无效"},
+        {"a transfer of no amount", [&] { return transfer(0, ""); }, "refused 转账金额无效"},
+        {"a transfer in direction 2", [&] { return transfer(2, "1000.00"); }, "refused 转账方向无效"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        openFresh();
+        std::vector<std::string> before = accountOf(*book);
+        EXPECT_EQ(c.request(), c.reply);
+        std::vector<std::string> after = accountOf(*book);
+        if (c.kept.empty())
+            EXPECT_EQ(after, before) << "nothing taken";
+        else
+            EXPECT_EQ(keptAs(), c.kept) << "kept as read";
+        auto [account, said] = readBack();
+        EXPECT_EQ(said, "") << "the book reads";
+        EXPECT_EQ(account, after);
+    }
+}
+
+// A change that cannot be written is undone from the account as it stood before it, whatever the
+// account holds: even a holding the file's reader would not take back (frozen beyond the shares).
+TEST_F(BrokerKeepingTest, AChangeThatCannotBeKeptIsUndoneFromTheAccountAsItStood) {
+    ASSERT_EQ(order("600000", price(last() - 10), "1000", 0), "taken E0");
+    book->setHolding("A880001", "600036", {"招商银行", 100, 200, 1163});
+    std::vector<std::string> account = accountOf(*book);
+    struct Case {
+        const char *name;
+        std::function<std::string()> request;
+    } cases[] = {
+        {"a buy", [&] { return order("600000", price(last() - 10), "100", 0); }},
+        {"a sell", [&] { return order("600000", price(last() + 10), "100", 1); }},
+        {"a cancel",
+         [&] {
+             db->IO_TradeNetData()->RequestDisentrust(replies, "600000", "", "0", "E0", "", "1");
+             settle();
+             return replies->heard.back();
+         }},
+        {"a transfer", [&] { return transfer(0, "1000.00"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string reply;
+        withWritesBlocked([&] { reply = c.request(); });
+        EXPECT_EQ(reply, std::string("refused ") + TradeAccountBook::kNotKept);
+        EXPECT_EQ(accountOf(*book), account);
+    }
+}
+
+// While the book cannot be written no fill is made: the order the market reached stays 已报 with its
+// money frozen and the holdings as they were; once a write succeeds it fills, and is kept.
+TEST_F(BrokerKeepingTest, WhileTheBookCannotBeWrittenOrdersWaitUnfilled) {
+    // The day's lowest minute, below its close: a buy at its price waits at the close.
+    peers::MarketFixture low = market;
+    for (int minute = 0; minute < peers::MarketFixture::CloseMinute; ++minute) {
+        peers::MarketFixture at = market;
+        at.setMinute(minute);
+        if (at.quote(spdb()).last < low.quote(spdb()).last)
+            low = at;
+    }
+    int32_t own = low.quote(spdb()).last;
+    ASSERT_LT(own, last());
+    ASSERT_EQ(order("600000", price(own), "1000", 0), "taken E0");
+    std::vector<std::string> account = accountOf(*book);
+    book->setMarket(low);
+
+    int filled = -1;
+    std::string shown;
+    withWritesBlocked([&] {
+        filled = book->fillOpenOrders();
+        shown = state("E0");
+    });
+    EXPECT_EQ(filled, 0);
+    EXPECT_EQ(shown, "已报:0:-");
+    EXPECT_EQ(accountOf(*book), account) << "money frozen, holdings unchanged";
+
+    EXPECT_EQ(book->fillOpenOrders(), 1);
+    reopen();
+    EXPECT_EQ(state("E0"), "已成:1000:" + price(own));
+}
+
+// A book that can neither be read nor set aside (here its name leaves no room for the suffix) is left
+// as it is, and the gateway keeps nothing: as in a home that cannot be written, orders and transfers
+// are refused.
+TEST_F(BrokerKeepingTest, ABookThatCanNeitherBeReadNorSetAsideIsLeftAndNothingIsTaken) {
+    std::string untouchable = base::Paths::join(folder, std::string(250, 'b'));
+    base::Data bytes = base::Data::fromString("funds 100000");
+    {
+        std::ofstream file(untouchable, std::ios::binary);
+        file << "funds 100000";
+    }
+    ::testing::internal::CaptureStderr();
+    book = open(untouchable);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("cannot be moved aside"), std::string::npos) << said;
+
+    EXPECT_EQ(order("600000", price(last() - 10), "100", 0),
+              std::string("refused ") + TradeAccountBook::kNotKept);
+    EXPECT_EQ(transfer(0, "1000.00"), std::string("refused ") + TradeAccountBook::kNotKept);
+    EXPECT_FALSE(book->order("E0"));
+    EXPECT_EQ(base::FileManager::read(untouchable), bytes) << "left as it was";
 }
 
 } // namespace
