@@ -130,8 +130,9 @@ int32_t adjusted(const Security &security, int32_t date, int32_t price, bool clo
     return std::clamp(price, limits.down, limits.up);
 }
 
-bool isMarketIndex(const Security &security) {
-    return security.type == MarketFixture::IndexType && (security.market == "SH" || security.market == "SZ");
+// A sum as a 32-bit wire field carries it: at its bound beyond.
+int32_t toWire(int64_t sum) {
+    return int32_t(std::clamp<int64_t>(sum, 0, INT32_MAX));
 }
 
 } // namespace
@@ -188,21 +189,23 @@ Candle MarketFixture::drawnDayCandle(const Security &security, int32_t date, boo
             {bottom - int32_t(noise % uint32_t(ticks / 2 + 2)) - reach * int32_t(noise >> 24 & 15) / 15,
              std::min(limits.down, bottom), 1});
     }
+    // An index or a board trades what its members do (amounts are in 万).
+    if (std::optional<MarketModel::MemberDay> members = MarketModel::memberDay(security, date)) {
+        candle.volume = toWire(members->volume);
+        candle.amount = toWire(members->amount);
+        return candle;
+    }
     candle.volume = dayVolume(security, date);
-    // A main index's whole market or a board's members trade at 10 to 15 元 a share, so 3,000 to
-    // 12,000 亿元 a market (amounts are in 万).
-    candle.amount = isMarketIndex(security) || security.market == "BI"
-                        ? int32_t(int64_t(candle.volume) * (10 + (noise >> 12) % 6) / 100)
-                        : int32_t(int64_t(candle.volume) * candle.close / 10000 + 1);
+    candle.amount = int32_t(int64_t(candle.volume) * candle.close / 10000 + 1);
     return candle;
 }
 
 int32_t MarketFixture::dayVolume(const Security &security, int32_t date) {
     if (std::optional<int32_t> volume = MarketModel::dayVolume(security, date))
         return *volume;
-    uint32_t noise = MarketFixture::noise(security.fullCode(), date);
-    // A main index's whole market: 3 to 8 亿手 a day.
-    return isMarketIndex(security) ? int32_t(300000000 + noise % 500000001u) : int32_t(10000 + noise % 90000);
+    if (std::optional<MarketModel::MemberDay> members = MarketModel::memberDay(security, date))
+        return toWire(members->volume);
+    return int32_t(10000 + MarketFixture::noise(security.fullCode(), date) % 90000);
 }
 
 MarketFixture::PriceLimits MarketFixture::limitsOf(int32_t previousClose) {

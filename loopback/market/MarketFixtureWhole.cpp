@@ -174,6 +174,18 @@ std::vector<Security> generatedShares(const std::vector<Security> &real, uint32_
     return securities;
 }
 
+// The whole market's securities, its generated shares named and priced from the seed.
+std::vector<Security> wholeSecurities(uint32_t seed) {
+    std::vector<Security> securities = realSecurities();
+    std::vector<Security> generated = generatedShares(securities, seed, true);
+    securities.insert(securities.end(), generated.begin(), generated.end());
+    securities.insert(securities.end(), std::begin(OtherSecurities), std::end(OtherSecurities));
+    securities.insert(securities.end(), std::begin(Boards), std::end(Boards));
+    // One stock does not trade today, nor on the days the market turns to after it.
+    securities[securities.size() / 3].suspended = true;
+    return securities;
+}
+
 } // namespace
 
 std::vector<Security> MarketModel::wholeMarketStocks() {
@@ -184,6 +196,14 @@ std::vector<Security> MarketModel::wholeMarketStocks() {
     std::vector<Security> generated = generatedShares(real, 0, false);
     stocks.insert(stocks.end(), generated.begin(), generated.end());
     return stocks;
+}
+
+std::vector<Security> MarketModel::wholeMarketShares() {
+    std::vector<Security> shares = wholeSecurities(1);
+    std::erase_if(shares, [](const Security &s) {
+        return s.type != MarketFixture::StockType || (s.market != "SH" && s.market != "SZ");
+    });
+    return shares;
 }
 
 std::vector<Security> MarketFixture::boards() {
@@ -230,14 +250,7 @@ MarketFixture MarketFixture::whole(uint32_t seed) {
 }
 
 MarketFixture MarketFixture::makeWhole(uint32_t seed) {
-    std::vector<Security> securities = realSecurities();
-    std::vector<Security> generated = generatedShares(securities, seed, true);
-    securities.insert(securities.end(), generated.begin(), generated.end());
-    securities.insert(securities.end(), std::begin(OtherSecurities), std::end(OtherSecurities));
-    securities.insert(securities.end(), std::begin(Boards), std::end(Boards));
-    // One stock does not trade today, nor on the days the market turns to after it.
-    securities[securities.size() / 3].suspended = true;
-    MarketFixture market(std::move(securities), DefaultQuotesDate);
+    MarketFixture market(wholeSecurities(seed), DefaultQuotesDate);
     market.setHoldsFunds(true);
     return market;
 }

@@ -443,7 +443,6 @@ double marketPart(const Member &m, const FactorDay &day, size_t k) {
 struct GroupSums {
     double members = 0;
     std::vector<double> loadings; // per factor
-    double volume = 0;            // the members' usual day volume in 手
 };
 
 const std::vector<GroupSums> &groupSums() {
@@ -456,7 +455,6 @@ const std::vector<GroupSums> &groupSums() {
                     continue;
                 GroupSums &s = out[g];
                 s.members += 1;
-                s.volume += double(m.circulated) * m.turnover;
                 s.loadings[Common] += m.beta;
                 s.loadings[m.exchange == 0 ? ShanghaiX : ShenzhenX] += m.beta;
                 s.loadings[Growth] += m.growth;
@@ -685,6 +683,43 @@ double groupBeta(size_t group) {
     return sums.members > 0 ? sums.loadings[Common] / sums.members : 0;
 }
 
+// The shares whose days an index's day sums: the default whole market's that belong to an index or
+// a board and trade.
+const std::vector<Security> &memberShares() {
+    static const std::vector<Security> shares = [] {
+        std::vector<Security> out = MarketModel::wholeMarketShares();
+        std::erase_if(out, [](const Security &s) { return s.suspended || memberOf(s).groups == 0; });
+        return out;
+    }();
+    return shares;
+}
+
+// Every group's members' day of a date, by group: each share's day volume, and its amount at the
+// day's close in 元 until the sums are taken to 万.
+std::vector<MarketModel::MemberDay> groupDays(int32_t date) {
+    std::vector<MarketModel::MemberDay> out(groupCount());
+    std::vector<int64_t> yuan(groupCount());
+    int32_t w = weekdayIndex(date);
+    for (const Security &stock : memberShares()) {
+        const Member &m = memberOf(stock);
+        int64_t volume = *MarketModel::dayVolume(stock, date);
+        int32_t close =
+            settled(madeClose(stock, Kind::Share, w, &m), madeClose(stock, Kind::Share, w - 1, &m),
+                    madeClose(stock, Kind::Share, w - 2, &m));
+        auto amount =
+            int64_t(std::llround(double(volume) * 100 * close / MarketFixture::priceScale(stock.decimal)));
+        for (size_t g = 0; g < out.size(); ++g) {
+            if (!(m.groups >> g & 1))
+                continue;
+            out[g].volume += volume;
+            yuan[g] += amount;
+        }
+    }
+    for (size_t g = 0; g < out.size(); ++g)
+        out[g].amount = (yuan[g] + 5000) / 10000;
+    return out;
+}
+
 } // namespace
 
 ModelDay::ModelDay(const Security &security, int32_t date) {
@@ -864,18 +899,29 @@ int64_t MarketModel::circulatedLots(const Security &stock) {
 }
 
 std::optional<int32_t> MarketModel::dayVolume(const Security &security, int32_t date) {
-    double usual = 0;
-    if (isShare(security)) {
-        const Member &m = memberOf(security);
-        usual = double(m.circulated) * m.turnover;
-    } else if (std::optional<size_t> group = groupOf(security); group && *group >= FirstBoardGroup) {
-        usual = groupSums()[*group].volume;
-    } else {
+    if (!isShare(security))
         return std::nullopt;
-    }
+    const Member &m = memberOf(security);
     // A day busier or quieter than the usual, about a third either way.
     double day = std::exp(0.3 * bell(MarketFixture::noise(security.fullCode(), date), 0));
-    return int32_t(std::clamp<double>(std::round(usual * day), 1, INT32_MAX));
+    return int32_t(std::clamp<double>(std::round(double(m.circulated) * m.turnover * day), 1, INT32_MAX));
+}
+
+std::optional<MarketModel::MemberDay> MarketModel::memberDay(const Security &index, int32_t date) {
+    std::optional<size_t> group = groupOf(index);
+    if (!group)
+        return std::nullopt;
+    static std::mutex mutex;
+    static std::unordered_map<int32_t, std::vector<MemberDay>> days;
+    {
+        std::lock_guard lock(mutex);
+        auto found = days.find(date);
+        if (found != days.end())
+            return found->second[*group];
+    }
+    std::vector<MemberDay> made = groupDays(date);
+    std::lock_guard lock(mutex);
+    return days.emplace(date, std::move(made)).first->second[*group];
 }
 
 std::string MarketModel::pairKey(const Security &stock) {

@@ -79,9 +79,17 @@ public:
     static int64_t circulatedLots(const Security &stock);
     // A Shanghai or Shenzhen share's day volume in 手: its circulating shares times its usual
     // turnover (about 1 % for most, more for small and busy shares, less for the big banks) and the
-    // day's; a board's the usual volume of its members in the whole market and the day's; nothing
-    // for any other security.
+    // day's; nothing for any other security.
     static std::optional<int32_t> dayVolume(const Security &security, int32_t date);
+    // What an index's or a board's members in the whole market trade on a day: the sum of their day
+    // volumes (手) and of those volumes at their closes (万), in 64 bits, as a market's members trade
+    // 亿手 and 千亿元 a day. Made for every index and board at once the first time a date is asked
+    // for, and kept. The share the whole market keeps suspended is left out on every day. Nothing
+    // for a security without members.
+    struct MemberDay {
+        int64_t volume = 0, amount = 0;
+    };
+    static std::optional<MemberDay> memberDay(const Security &index, int32_t date);
     // The key a share shares with its pair partner (the even code of the two).
     static std::string pairKey(const Security &stock);
     // The index an index future ("SH000300" for IF contracts) or an exchange fund follows (50ETF
@@ -90,6 +98,9 @@ public:
     // The stocks of the whole market (codes, types and decimals; names only of the real ones), as
     // `MarketFixture::whole` lists them (MarketFixtureWhole.cpp).
     static std::vector<Security> wholeMarketStocks();
+    // The same as the default whole market (`MarketFixture::whole()`) lists them, with their names,
+    // base prices and the one it keeps suspended: the shares an index's day is summed over.
+    static std::vector<Security> wholeMarketShares();
 
     // The totals of a market's minute.
     static std::shared_ptr<const MemberTotals> totals(const MarketFixture &market);

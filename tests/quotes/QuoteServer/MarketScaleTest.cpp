@@ -158,6 +158,91 @@ TEST_F(MarketScaleTest, TheBoardsTurnoversTellThemApart) {
     EXPECT_GE(high - low, 30) << "in 0.01 %: from " << low << " to " << high;
 }
 
+// The indexes and boards whose days are their members' (the five market indexes and every board).
+std::vector<Security> indexesWithMembers(const MarketFixture &market) {
+    std::vector<Security> out;
+    for (const char *code : {"SH000001", "SH000016", "SH000300", "SZ399001", "SZ399006"})
+        out.push_back(*market.find(code));
+    for (const Security &board : MarketFixture::boards())
+        out.push_back(*market.find(board.fullCode()));
+    return out;
+}
+
+// An index's or a board's 总手 on every day of its history is what its members traded that day, and
+// its 总额 what they paid (their trades' money, within the gap between a day's close and the prices
+// it traded at through the day).
+TEST_F(MarketScaleTest, AnIndexOrABoardTradesWhatItsMembersTradeOnEveryDay) {
+    MarketFixture market = server->market();
+    peers::MarketSeries series = server->series();
+    constexpr int Days = 60;
+    for (const Security &index : indexesWithMembers(market)) {
+        SCOPED_TRACE(index.fullCode());
+        std::vector<Security> members = series.membersOf(index);
+        std::erase_if(members, [](const Security &s) { return s.suspended; });
+        ASSERT_GT(members.size(), 5u);
+        std::vector<peers::Candle> days = market.dayCandles(index, 0, Days);
+        ASSERT_EQ(days.size(), size_t(Days));
+        for (size_t d = 0; d < days.size(); ++d) {
+            const peers::Candle &day = days[d];
+            SCOPED_TRACE(day.time);
+            int64_t volume = 0;
+            for (const Security &s : members)
+                volume += MarketFixture::dayVolume(s, day.time);
+            EXPECT_EQ(day.volume, volume) << "总手 in 手";
+            if ((Days - 1 - d) % 20 != 0)
+                continue; // the members' money needs every member's trades: today and two days before
+            int64_t amount = 0;
+            for (const Security &s : members)
+                amount += MarketFixture::dayCandle(s, day.time).amount;
+            EXPECT_NEAR(double(day.amount), double(amount), 0.01 * double(amount)) << "总额 in 万";
+        }
+    }
+}
+
+// A part of a market never out-trades the whole: 上证50 and 沪深300 beside 上证指数 and 深证成指.
+TEST_F(MarketScaleTest, AnIndexOfAPartOfAMarketTradesLessThanTheWhole) {
+    MarketFixture market = server->market();
+    constexpr int Days = 60;
+    auto days = [&](const char *code) { return market.dayCandles(*market.find(code), 0, Days); };
+    std::vector<peers::Candle> shanghai = days("SH000001"), sse50 = days("SH000016"),
+                               csi300 = days("SH000300"), shenzhen = days("SZ399001");
+    for (size_t d = 0; d < size_t(Days); ++d) {
+        SCOPED_TRACE(shanghai[d].time);
+        EXPECT_LT(sse50[d].volume, shanghai[d].volume);
+        EXPECT_LT(sse50[d].amount, shanghai[d].amount);
+        EXPECT_LT(csi300[d].volume, shanghai[d].volume + int64_t(shenzhen[d].volume));
+        EXPECT_LT(csi300[d].amount, shanghai[d].amount + int64_t(shenzhen[d].amount));
+    }
+}
+
+// An index's 换手 is its members' volume over their circulating shares, so its 总额 over their
+// circulating value is about the same share, and seven and thirty days turn over about seven and
+// thirty times a day's. A board's members' money, which its fund flows add up, is its 总额.
+TEST_F(MarketScaleTest, AnIndexsTurnoverAndABoardsFlowsAgreeWithItsTotals) {
+    MarketFixture market = server->market();
+    peers::MarketSeries series = server->series();
+    for (const Security &index : indexesWithMembers(market)) {
+        SCOPED_TRACE(index.fullCode());
+        QuoteRow row = QuoteRow::of(market, index);
+        peers::Quote quote = market.quote(index);
+        ASSERT_GT(row.huanshou, 0);
+        EXPECT_GT(row.transp7, 3 * row.huanshou);
+        EXPECT_LT(row.transp7, 12 * row.huanshou);
+        EXPECT_GT(row.transp30, 15 * row.huanshou);
+        EXPECT_LT(row.transp30, 45 * row.huanshou);
+        int64_t membersAmount = 0;
+        for (const Security &s : series.membersOf(index))
+            membersAmount += market.quote(s).amount;
+        EXPECT_NEAR(double(quote.amount), double(membersAmount), 0.01 * double(membersAmount))
+            << "总额 in 万";
+        if (std::optional<peers::MarketSeries::RiseFallCount> count = series.riseFallCount(index)) {
+            double amountShare = 100.0 * quote.amount / (count->circulatedValue * 10000.0);
+            EXPECT_NEAR(amountShare, row.huanshou / 100.0, 0.5 * row.huanshou / 100.0)
+                << "总额 over 流通市值 in %";
+        }
+    }
+}
+
 // The ten weekdays up to the default day, each from the close of the one before.
 std::vector<int32_t> tenDays() {
     MarketFixture market = MarketFixture::standard(0);
