@@ -50,11 +50,11 @@ constexpr int32_t TakerQuarters[8] = {4, 4, 4, 4, 5, 6, 8, 16};
 constexpr int32_t MakerQuarters[8] = {4, 4, 4, 4, 4, 4, 5, 6};
 
 // Gives a trade its buying and selling orders, each classed by its own amount.
-void drawOrders(Trade &trade, int32_t scale, uint64_t takerDraw, uint64_t makerDraw) {
+void drawOrders(Trade &trade, const Security &kind, uint64_t takerDraw, uint64_t makerDraw) {
     int64_t priced = int64_t(trade.price) * trade.volume;
     int32_t taker = TakerQuarters[takerDraw % 8], maker = MakerQuarters[makerDraw % 8];
-    OrderSize takerSize = orderSizeOf(priced * taker / 4, scale),
-              makerSize = orderSizeOf(priced * maker / 4, scale);
+    OrderSize takerSize = orderSizeOf(priced * taker / 4, kind),
+              makerSize = orderSizeOf(priced * maker / 4, kind);
     trade.buyer = trade.buy ? takerSize : makerSize;
     trade.seller = trade.buy ? makerSize : takerSize;
     trade.buyerLarger = (trade.buy ? taker : maker) > 4;
@@ -68,9 +68,10 @@ void drawOrders(Trade &trade, int32_t scale, uint64_t takerDraw, uint64_t makerD
 
 } // namespace
 
-OrderSize orderSizeOf(int64_t priced, int32_t priceScale) {
-    // In 元 times the price scale: 手 of 100 shares.
-    int64_t amount = priced * 100, unit = priceScale;
+OrderSize orderSizeOf(int64_t priced, const Security &security) {
+    // In 元 times the price scale.
+    int64_t amount = priced * MarketFixture::lotShares(security),
+            unit = MarketFixture::priceScale(security.decimal);
     if (amount > 1000000 * unit)
         return HugeSize;
     if (amount >= 200000 * unit)
@@ -99,7 +100,6 @@ DayTrades::DayTrades(const Security &security, const Candle &day)
             MarketFixture::noise(security.fullCode(), day.close)) {
     kind_.type = security.type;
     kind_.decimal = security.decimal;
-    scale_ = MarketFixture::priceScale(security.decimal);
     // Half to one and a half times the day's shape.
     for (int m = 0; m < Minutes; ++m) {
         weights_[size_t(m)] =
@@ -135,7 +135,7 @@ int DayTrades::draw(Cursor &cursor, MinuteTrades &out) const {
         // The call auction: one trade at the open.
         bool buy = h & 1;
         out[0] = {AuctionTime, to, int32_t(volume), buy};
-        drawOrders(out[0], scale_, h >> 8, h >> 16);
+        drawOrders(out[0], kind_, h >> 8, h >> 16);
         return 1;
     }
     int count = int(std::min<int64_t>(1 + int64_t(h % MaxTradesPerMinute), volume));
@@ -159,7 +159,7 @@ int DayTrades::draw(Cursor &cursor, MinuteTrades &out) const {
         trade.price = from + (j + 1 == count ? delta : int32_t(int64_t(delta) * (j + 1) / count));
         trade.time = start * 100 + 60 * j / count + int((n & 63) % uint64_t(60 / count));
         trade.buy = trade.price > previous || (trade.price == previous && (n >> 6 & 1));
-        drawOrders(trade, scale_, n >> 7 & 127, n >> 14 & 127);
+        drawOrders(trade, kind_, n >> 7 & 127, n >> 14 & 127);
         previous = trade.price;
     }
     return count;
@@ -194,8 +194,9 @@ int32_t DayTrades::amount(const Security &security, const Candle &day, const Tra
     if (!tradesAmount(security))
         return day.volume > 0 ? int32_t((int64_t(day.amount) * totals.volume + day.volume / 2) / day.volume)
                               : 0;
-    // Σ price × 手 × 100 shares over the price scale, in 万 rounded half up.
-    int64_t unit = int64_t(MarketFixture::priceScale(security.decimal)) * 100;
+    // Σ price × 手 × the units of a 手 over the price scale, in 万 rounded half up.
+    int64_t unit =
+        int64_t(MarketFixture::priceScale(security.decimal)) * 10000 / MarketFixture::lotShares(security);
     return int32_t((totals.priced + unit / 2) / unit);
 }
 

@@ -69,7 +69,6 @@ private:
     int64_t totalWeight_ = 0;
     std::array<int32_t, MarketFixture::MinutesPerDay> weights_{};
     Security kind_; // the type and decimals
-    int32_t scale_ = 1;
 };
 
 // A day's record of trades as it stands at a minute: every trade up to it and the totals through

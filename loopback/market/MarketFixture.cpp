@@ -152,6 +152,10 @@ int32_t MarketFixture::priceScale(int decimal) {
     return scale;
 }
 
+int32_t MarketFixture::lotShares(const Security &security) {
+    return security.type == BondType ? 10 : 100;
+}
+
 Candle MarketFixture::dayCandle(const Security &security, int32_t date) {
     Candle candle = drawnDayCandle(security, date);
     // A share's day trades what its record of trades adds up to.

@@ -182,6 +182,8 @@ public:
     static uint32_t noise(std::string_view text, int32_t salt);
     // 10^decimal: what a price of `decimal` decimals is scaled by.
     static int32_t priceScale(int decimal);
+    // The units in one 手: an exchange bond's is ten bonds of 100元 face, any other's 100 shares.
+    static int32_t lotShares(const Security &security);
 
     // The trading minute the day stands at (0 the open's minute, CloseMinute the close), its time
     // (HHMM), and moving it. A step moves one minute on; from the close it opens the next weekday.

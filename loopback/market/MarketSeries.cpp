@@ -185,8 +185,8 @@ namespace {
 // big trade, 大笔买入 or 大笔卖出 (0, 1); the taker's: an institution taking over several trades,
 // 机构吃货 or 机构吐货 (2, 3); the maker's: a big order resting on the other side, 机构买单挂单 or
 // 机构卖单挂单 (4, 5); both: a kind the client does not know.
-std::optional<int> bigOrderKind(const Trade &trade, int32_t priceScale) {
-    if (orderSizeOf(int64_t(trade.price) * trade.volume, priceScale) != HugeSize)
+std::optional<int> bigOrderKind(const Trade &trade, const Security &security) {
+    if (orderSizeOf(int64_t(trade.price) * trade.volume, security) != HugeSize)
         return std::nullopt;
     bool takerLarger = trade.buy ? trade.buyerLarger : trade.sellerLarger,
          makerLarger = trade.buy ? trade.sellerLarger : trade.buyerLarger;
@@ -244,9 +244,8 @@ MarketSeries::StockBigOrders MarketSeries::stockBigOrders(const Security &securi
         return day;
     // Every trade of a big order so far, in the order traded: the list grows as the day goes on and
     // keeps the orders it had.
-    int32_t scale = MarketFixture::priceScale(security.decimal);
     for (const Trade &trade : record.trades()) {
-        std::optional<int> kind = bigOrderKind(trade, scale);
+        std::optional<int> kind = bigOrderKind(trade, security);
         if (kind)
             day.orders.push_back({"", "", *kind, int16_t(trade.time / 100), trade.volume});
     }
@@ -298,16 +297,15 @@ std::vector<MarketSeries::BigOrder> MarketSeries::marketBigOrders(std::string_vi
             DayTrades drawing(stock, MarketFixture::dayCandle(stock, market_.quotesDate()));
             DayTrades::MinuteTrades trades;
             int count = drawing.minute(m, trades);
-            int32_t scale = MarketFixture::priceScale(stock.decimal);
             const Trade *largest = nullptr;
             for (int j = 0; j < count; ++j) {
-                std::optional<int> kind = bigOrderKind(trades[size_t(j)], scale);
+                std::optional<int> kind = bigOrderKind(trades[size_t(j)], stock);
                 if (kind && *kind != UnknownOrderKind &&
                     (!largest || trades[size_t(j)].volume > largest->volume))
                     largest = &trades[size_t(j)];
             }
             if (largest) {
-                orders.push_back({stock.fullCode(), stock.name, *bigOrderKind(*largest, scale),
+                orders.push_back({stock.fullCode(), stock.name, *bigOrderKind(*largest, stock),
                                   int16_t(largest->time / 100), largest->volume});
                 break;
             }

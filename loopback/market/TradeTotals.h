@@ -10,9 +10,11 @@ namespace peers {
 enum OrderSize : uint8_t { SmallSize = 0, MediumSize = 1, BigSize = 2, HugeSize = 3 };
 constexpr int OrderSizes = 4;
 
-// The class of an order of `priced` (price × 手 in price units, as a trade's) at a price scale
-// (10^decimals per 元).
-OrderSize orderSizeOf(int64_t priced, int32_t priceScale);
+struct Security;
+
+// The class of an order of `priced` (price × 手 in price units, as a trade's) of a security, by
+// its price scale (10^decimals per 元) and the units of its 手.
+OrderSize orderSizeOf(int64_t priced, const Security &security);
 
 // One trade of a day: its time, price and volume, whether the taker bought at the ask (外盘) or sold
 // at the bid (内盘), the size class of the buying and of the selling order it filled, and whether

@@ -64,7 +64,7 @@ void writeQuoteGroups(base::Data &out, int flags, const QuoteRow &row) {
             ComAPI::WriteInt(out, value);
     };
     if (flags & 0x0001) {
-        ComAPI::WriteShort(out, 100); // shares per lot
+        ComAPI::WriteShort(out, MarketFixture::lotShares(row.security));
         ComAPI::WriteInt(out, row.quote.volume);
     }
     if (flags & 0x0002)

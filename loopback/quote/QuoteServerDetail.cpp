@@ -17,7 +17,6 @@ const Security ExtraSecurities[] = {
     {"IX", "UDI", "美元指数", "MYZS", 0, 2, 8012},
 };
 
-constexpr int16_t LotShares = 100;
 constexpr int BookHalf = OrderBook::Levels / 2;
 
 // Five levels a side from level `first`: Short 10, the asks farthest first, then the bids best
@@ -67,7 +66,7 @@ std::optional<base::Data> QuoteServer::detailReply(const ReceivedFrame &request)
         ComAPI::WriteString(body, security->name);
         ComAPI::WriteByte(body, security->type);
         ComAPI::WriteByte(body, security->decimal);
-        ComAPI::WriteShort(body, LotShares);
+        ComAPI::WriteShort(body, MarketFixture::lotShares(*security));
         for (int32_t field : {row.previousClose, row.upLimit, row.downLimit,
                               future ? row.yposition : row.circulated, future ? row.ysettlement : row.total})
             ComAPI::WriteInt(body, field);

@@ -20,6 +20,7 @@ constexpr int ShanghaiBondClassID = 13;
 constexpr int ShenzhenBondClassID = 23;
 constexpr int TreasuryBondClassID = 1301;
 constexpr int ShanghaiFundClassID = 14;
+constexpr int ShenzhenFundClassID = 24;
 constexpr int ShenzhenAClassID = 21;
 constexpr int ShenzhenBClassID = 22;
 constexpr int GrowthClassID = 25;
@@ -80,6 +81,8 @@ std::optional<bool> listedIn(int classID, const Security &security) {
         return security.type == MarketFixture::BondType && startsWith(security, "SH", {"010"});
     case ShanghaiFundClassID:
         return security.type == MarketFixture::FundType && security.market == "SH";
+    case ShenzhenFundClassID:
+        return security.type == MarketFixture::FundType && security.market == "SZ";
     case CurrencyClassID:
         return security.type == MarketFixture::CurrencyType;
     case RenminbiClassID:

@@ -61,9 +61,9 @@ protected:
         ASSERT_TRUE(runUntil([&] { return tabsShown(); }));
         driver.runUntilIdle();
     }
-    // The board lists asked again, with the variant in place of the host's document.
-    void boardListsFrom(const std::string &variant) {
-        std::filesystem::copy_file(nginx->root() + "/wap/data/" + variant,
+    // The board lists asked again, with a fixture in place of the host's document.
+    void boardListsFrom(const std::string &fixture) {
+        std::filesystem::copy_file(std::string(QV_FIXTURES_DIR) + "/news/" + fixture,
                                    nginx->root() + "/wap/data/bkinfo.json",
                                    std::filesystem::copy_options::overwrite_existing);
         for (const char *file : MenuFiles)
@@ -77,13 +77,13 @@ TEST_F(NewsTabTest, TheLoginRewritesTheBoardMenus) {
     base::FileManager::writeAtomically(menuPath("DDEModelMenu.plist"), base::Data::fromString("an old menu"));
     loggedIn();
     using Rows = std::vector<std::pair<std::string, int64_t>>;
-    EXPECT_EQ(rows(menu("DDEModelMenu.plist")), (Rows{{"大单净量", 12}, {"板块资金", 105}, {"板块类", 105}}));
+    const Rows markets{{"沪深A股", 0}, {"上证A股", 11}, {"深证A股", 21}, {"创业板", 25}, {"板块类", 105}};
+    EXPECT_EQ(rows(menu("DDEModelMenu.plist")), markets);
     base::Array dde = menu("DDEModelMenu.plist");
-    EXPECT_EQ(dde[2]["MENU_ID"].stringValue(), "MENU_STOCK_HUSHEN_ZXB");
-    EXPECT_EQ(dde[2]["CLASS_ID"].stringValue(), "105");
-    EXPECT_FALSE(dde[2].dict()->has("HasSubMenu"));
-    EXPECT_EQ(rows(menu("SectionModelMenu.plist")),
-              (Rows{{"阶段涨幅", 25}, {"阶段换手", 26}, {"板块类", 105}}));
+    EXPECT_EQ(dde[4]["MENU_ID"].stringValue(), "MENU_STOCK_HUSHEN_ZXB");
+    EXPECT_EQ(dde[4]["CLASS_ID"].stringValue(), "105");
+    EXPECT_FALSE(dde[4].dict()->has("HasSubMenu"));
+    EXPECT_EQ(rows(menu("SectionModelMenu.plist")), markets);
 
     base::Array stock = menu("StockModelMenu.plist");
     base::Array bundle =
@@ -91,13 +91,21 @@ TEST_F(NewsTabTest, TheLoginRewritesTheBoardMenus) {
     ASSERT_EQ(stock.size(), bundle.size());
     for (size_t i = 1; i < stock.size(); ++i)
         EXPECT_EQ(stock[i], bundle[i]) << "row " << i;
-    base::Array sub = *stock[0]["SUB_MENU_ARRAY"].array();
+    EXPECT_EQ(rows(*stock[0]["SUB_MENU_ARRAY"].array()), (Rows{{"上证A股", 11}, {"上证B股", 12}}));
+    EXPECT_EQ(stock[0]["MENU_NAME"], bundle[0]["MENU_NAME"]);
+
+    // A host's odd rows: a type as a number, a text or null, an item that is no object, and the
+    // classes the big-order and sector menus leave out.
+    boardListsFrom("bkinfo_odd_rows.json");
+    EXPECT_EQ(rows(menu("DDEModelMenu.plist")), (Rows{{"大单净量", 12}, {"板块资金", 105}, {"板块类", 105}}));
+    EXPECT_EQ(rows(menu("SectionModelMenu.plist")),
+              (Rows{{"阶段涨幅", 25}, {"阶段换手", 26}, {"板块类", 105}}));
+    base::Array sub = *menu("StockModelMenu.plist")[0]["SUB_MENU_ARRAY"].array();
     EXPECT_EQ(rows(sub), (Rows{{"银行", 201}, {"券商", 202}, {"保险", 0}}));
     for (const base::Value &row : sub) {
         EXPECT_EQ(row["MENU_ID"], row["MENU_NAME"]);
         EXPECT_FALSE(row["HasSubMenu"].boolValue());
     }
-    EXPECT_EQ(stock[0]["MENU_NAME"], bundle[0]["MENU_NAME"]);
 
     boardListsFrom("bkinfo_no_ddejc.json");
     EXPECT_TRUE(base::FileManager::exists(menuPath("StockModelMenu.plist")));

@@ -1,8 +1,13 @@
 #include "ServerReply.h"
 #include "peers/RawClient.h"
 
+#include "Common/Util_Json/Util_Json.h"
 #include "DataBase/ComAPI.h"
 #include "PYMethod.h"
+#include "base/Bundle.h"
+#include "base/FileManager.h"
+#include "base/PropertyList.h"
+#include "loopback/market/DayRecord.h"
 #include "loopback/market/MarketSeries.h"
 #include "loopback/market/QuoteRow.h"
 #include "loopback/quote/QuoteServer.h"
@@ -30,6 +35,73 @@ struct ListPage {
     int total = 0;
     std::vector<ListRow> rows;
 };
+
+// Which securities a list holds.
+using Check = std::function<bool(const Security &)>;
+
+Check stockOf(const char *market, std::vector<std::string> heads) {
+    return [=](const Security &s) {
+        return s.type == MarketFixture::StockType && s.market == market &&
+               std::any_of(heads.begin(), heads.end(),
+                           [&](const std::string &h) { return s.code.starts_with(h); });
+    };
+}
+
+Check ofType(int type) {
+    return [type](const Security &s) { return s.type == type; };
+}
+
+// A class named for an exchange lists that exchange's securities only.
+Check ofTypeIn(int type, const char *market) {
+    return [=](const Security &s) { return s.type == type && s.market == market; };
+}
+
+// The members of the board at `index` of the market's boards.
+Check memberOf(size_t index) {
+    return [index, n = MarketFixture::boards().size()](const Security &s) {
+        return s.type == MarketFixture::StockType && (s.market == "SH" || s.market == "SZ") &&
+               peers::MarketSeries::inBoard(s, index, n);
+    };
+}
+
+// A menu row: the menu it is in, the name it shows and the class it lists.
+struct MenuRow {
+    std::string menu, name;
+    int classID = 0;
+};
+
+// The rows of the board lists our news host serves: the stock menu's sub-menu, the big-order and
+// the sector menu.
+std::vector<MenuRow> servedMenuRows() {
+    std::optional<base::Data> text = base::FileManager::read(QV_NEWS_ROOT "/wap/data/bkinfo.json");
+    std::optional<base::Array> document = Util_Json::parseToArray(text ? text->toString() : "");
+    EXPECT_TRUE(document) << "the served board lists read as JSON";
+    std::vector<MenuRow> rows;
+    base::Value lists = document ? (*document)[0]["data"][0] : base::Value();
+    for (const char *menu : {"zdph", "ddejc", "jdtj"}) {
+        base::Value items = lists[menu];
+        EXPECT_TRUE(items.array() && !items.array()->empty()) << menu;
+        for (const base::Value &item : items.array() ? *items.array() : base::Array()) {
+            EXPECT_TRUE(item.dict()) << menu << ": every item a row";
+            rows.push_back({menu, Util_Json::strValueForKey("name", item),
+                            std::atoi(Util_Json::strValueForKey("type", item).c_str())});
+        }
+    }
+    return rows;
+}
+
+// The fund menu's exchange rows; the open funds' rows (2300 on) list by fund type.
+std::vector<MenuRow> fundMenuRows() {
+    std::optional<std::string> path = base::Bundle::main().pathFor("FundModelMenu", "plist");
+    std::optional<base::Value> menu = path ? base::PropertyList::read(*path) : std::nullopt;
+    EXPECT_TRUE(menu && menu->array()) << "the bundle's fund menu";
+    std::vector<MenuRow> rows;
+    for (const base::Value &row : menu && menu->array() ? *menu->array() : base::Array())
+        if (row["CLASS_ID"].intValue() < 2300)
+            rows.push_back(
+                {"FundModelMenu", row["MENU_NAME"].stringValue(), int(row["CLASS_ID"].intValue())});
+    return rows;
+}
 
 class WholeMarketTest : public ::testing::Test {
 protected:
@@ -127,19 +199,6 @@ TEST_F(WholeMarketTest, TheSameSeedMakesTheSameMarketOfFiveThousandSharesSearcha
 }
 
 TEST_F(WholeMarketTest, EachListClassListsItsOwnSecurities) {
-    using Check = std::function<bool(const Security &)>;
-    auto stockOf = [](const char *market, std::vector<std::string> heads) -> Check {
-        return [=](const Security &s) {
-            return s.type == MarketFixture::StockType && s.market == market &&
-                   std::any_of(heads.begin(), heads.end(),
-                               [&](const std::string &h) { return s.code.starts_with(h); });
-        };
-    };
-    auto ofType = [](int type) -> Check { return [type](const Security &s) { return s.type == type; }; };
-    // A class named for an exchange lists that exchange's securities only.
-    auto ofTypeIn = [](int type, const char *market) -> Check {
-        return [=](const Security &s) { return s.type == type && s.market == market; };
-    };
     std::vector<Security> boards = MarketFixture::boards();
     struct Case {
         int classID;
@@ -154,16 +213,13 @@ TEST_F(WholeMarketTest, EachListClassListsItsOwnSecurities) {
         {13, ofTypeIn(MarketFixture::BondType, "SH")},
         {23, ofTypeIn(MarketFixture::BondType, "SZ")},
         {14, ofTypeIn(MarketFixture::FundType, "SH")},
+        {24, ofTypeIn(MarketFixture::FundType, "SZ")},
         {104, ofType(MarketFixture::CurrencyType)},
         {0xfffd, ofType(MarketFixture::FutureType)},
         {105, [](const Security &s) { return s.market == "BI"; }},
     };
     for (size_t b = 0; b < boards.size(); ++b)
-        cases.push_back({QuoteServer::BoardID + int(b) * 10, [b, n = boards.size()](const Security &s) {
-                             return s.type == MarketFixture::StockType &&
-                                    (s.market == "SH" || s.market == "SZ") &&
-                                    peers::MarketSeries::inBoard(s, b, n);
-                         }});
+        cases.push_back({QuoteServer::BoardID + int(b) * 10, memberOf(b)});
     std::map<std::string, int> listedIn;
     std::map<int, std::set<std::string>> classes;
     for (const Case &c : cases) {
@@ -199,6 +255,95 @@ TEST_F(WholeMarketTest, EachListClassListsItsOwnSecurities) {
             EXPECT_TRUE(classes[id].count(code)) << board << " (" << id << ")";
         }
     }
+}
+
+// Each row the news host serves for the stock, big-order and sector menus, and each exchange row
+// of the fund menu, lists what its name says, all of it: an exchange's securities of its kind, or a
+// board's members. The Shenzhen exchange funds are in the fund menu's lists.
+TEST_F(WholeMarketTest, EveryMenuRowListsWhatItNames) {
+    std::map<std::string, Check> named = {
+        {"沪深A股",
+         [](const Security &s) {
+             return stockOf("SH", {"6"})(s) || stockOf("SZ", {"00", "30"})(s);
+         }},
+        {"上证A股", stockOf("SH", {"6"})},
+        {"上证B股", stockOf("SH", {"9"})},
+        {"深证A股", stockOf("SZ", {"00"})},
+        {"深证B股", stockOf("SZ", {"20"})},
+        {"创业板", stockOf("SZ", {"30"})},
+        {"上证基金", ofTypeIn(MarketFixture::FundType, "SH")},
+        {"深证基金", ofTypeIn(MarketFixture::FundType, "SZ")},
+    };
+    std::vector<Security> boards = MarketFixture::boards();
+    for (size_t b = 0; b < boards.size(); ++b)
+        named[boards[b].name] = memberOf(b);
+    std::vector<MenuRow> rows = servedMenuRows();
+    for (const MenuRow &row : fundMenuRows())
+        rows.push_back(row);
+    MarketFixture now = server->market();
+    std::set<std::string> funds;
+    for (const MenuRow &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.menu << ": " << row.name << " (" << row.classID << ")");
+        auto check = named.find(row.name);
+        ASSERT_NE(check, named.end()) << "a name that says what it lists";
+        std::set<std::string> expected, listed;
+        for (const Security &s : now.securities())
+            if (check->second(s))
+                expected.insert(s.fullCode());
+        for (const ListRow &listedRow : whole(row.classID).rows)
+            listed.insert(listedRow.code);
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(listed, expected);
+        if (row.menu == "FundModelMenu")
+            funds.insert(listed.begin(), listed.end());
+    }
+    for (const char *code : {"SZ159901", "SZ184688"})
+        EXPECT_TRUE(funds.count(code)) << code << " is in a fund list";
+}
+
+// An exchange bond's 手 is ten bonds of 100元 face: every bond's 总额 is its 总手 × 10 at the prices it
+// traded, today, on each day of its history and in each minute candle, and its big orders are the
+// trades of over 100万元 by that count.
+TEST_F(WholeMarketTest, EveryBondsAmountIsTenBondsALotAtItsPrices) {
+    server->addAccount("bonds", "pw", QuoteServer::Level2Right);
+    RawClient level2{server->port()};
+    login(level2, "bonds", "pw");
+    MarketFixture now = server->market();
+    int bonds = 0;
+    for (const Security &bond : now.securities()) {
+        if (bond.type != MarketFixture::BondType)
+            continue;
+        ++bonds;
+        SCOPED_TRACE(bond.fullCode());
+        const double scale = MarketFixture::priceScale(bond.decimal);
+        // 总额 in 万 between the low and the high price of the candle's bonds, give or take the 万
+        // each amount is rounded to (a minute candle's is the difference of two).
+        auto within = [&](const char *what, int32_t time, int32_t low, int32_t high, int64_t volume,
+                          int32_t amount) {
+            double bondsTraded = double(volume) * 10;
+            EXPECT_GE(amount, low / scale * bondsTraded / 10000 - 1) << what << " " << time;
+            EXPECT_LE(amount, high / scale * bondsTraded / 10000 + 1) << what << " " << time;
+        };
+        peers::Quote today = now.quote(bond);
+        ASSERT_GT(today.volume, 0);
+        within("today", now.quotesDate(), today.low, today.high, today.volume, today.amount);
+        for (const peers::Candle &day : now.dayCandles(bond, 0, 60))
+            within("day", day.time, day.low, day.high, day.volume, day.amount);
+        for (const peers::Candle &minute : now.candles(bond, 1, 0, 100000))
+            within("minute", minute.time, minute.low, minute.high, minute.volume, minute.amount);
+
+        int big = 0;
+        for (const peers::Trade &trade : peers::recordOf(now, bond).trades())
+            big += trade.price / scale * trade.volume * 10 > 1000000;
+        base::Data request;
+        ComAPI::WriteString(request, bond.fullCode());
+        ComAPI::WriteShort(request, 0);
+        ComAPI::WriteShort(request, 30000);
+        Body orders = ::ask(level2, 2976, request);
+        orders.pos += 14 * 2 + 2;
+        EXPECT_EQ(orders.num(2), big) << "big orders";
+    }
+    EXPECT_EQ(bonds, 5);
 }
 
 // Every row's 换手 is its 总手 over its circulating shares in 0.01 %, rounded half up as the client
