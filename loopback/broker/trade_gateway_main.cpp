@@ -12,7 +12,9 @@
 // two, started together with the same options, stand at the same minute, and turn to the next day
 // together: orders open at the close are cancelled and the day's orders and deals go to the history
 // of their date. --day-file reads the quotes date and minute the quote server keeps there, so that a
-// start on the same calendar day stands on the quote server's day, whichever date it has come to.
+// start on the same calendar day stands on the quote server's day, whichever date it has come to; the
+// market never starts on a day before the book's (--book-file), as the quote server's given the same
+// book does not, so that a lost day file starts both on the book's day.
 // --book-file keeps the account book in a file, as a broker keeps its accounts: every change is
 // written there before it is answered, and every later start carries on with it (the day's turn
 // applied once when the market turned while the gateway was down); without it, each start opens a
@@ -130,7 +132,10 @@ int main(int argc, char **argv) {
     std::optional<peers::TradeAccountBook> book;
     if (args->book) {
         peers::MarketFixture market = peers::MarketFixture::whole();
-        peers::KeptDay day = peers::startingDay(args->dayFile, market.quotesDate(), args->minute, args->live);
+        // Never on a day before the book's, should the day file be lost.
+        int32_t booksDay = args->bookFile ? peers::TradeAccountBook::keptDay(*args->bookFile) : 0;
+        peers::KeptDay day =
+            peers::startingDay(args->dayFile, market.quotesDate(), args->minute, args->live, booksDay);
         market.setQuotesDate(day.quotesDate);
         market.setMinute(day.minute);
         // Its past orders and deals lie before the market's day.

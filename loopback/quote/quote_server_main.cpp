@@ -2,7 +2,7 @@
 //   qv_quote_server --port N [--nav-port M] [--account NAME:PASSWORD]... [--quotes-date YYYYMMDD]
 //                   [--broker NAME:GATEWAY_PORT[:INITIAL[:PHONE_CHECK]]]... [--seed S] [--minute M]
 //                   [--live [--day-file PATH]] [--verify-port V [--verify-mobile MOBILE:CODE]...]
-//                   [--order-size-rates R1,R2,R3,R4,R5,R6] [--alarm-folder PATH]
+//                   [--order-size-rates R1,R2,R3,R4,R5,R6] [--alarm-folder PATH] [--book-file PATH]
 // It serves the whole made-up market of seed S (default 1), the day standing at trading minute M
 // (0 the open; default the close). With --live the day moves one trading minute every few real
 // seconds, from 10:30 unless a minute is given. With --day-file the live day is kept in PATH as it
@@ -18,8 +18,12 @@
 // With --alarm-folder every account's price alarms and their history are kept in a file of their own
 // in PATH (created when missing), read at the start, so that a new server finds them; without it
 // they last as long as the server. The alarms are watched at every minute the day moves to.
+// --book-file names the trade gateway's account book kept beside it, whose day alone is read: the
+// day never starts before the book's, as the gateway's on the same book does not, so that a lost day
+// file starts both on the book's day.
 // Port 0 takes a free port; the ports in use are printed. Runs until interrupted.
 
+#include "loopback/broker/TradeAccountBook.h"
 #include "loopback/market/DayFile.h"
 #include "loopback/quote/NavigationServer.h"
 #include "loopback/quote/QuoteServer.h"
@@ -52,6 +56,7 @@ struct Arguments {
     bool live = false;
     std::optional<std::string> dayFile;
     std::optional<std::string> alarmFolder;
+    std::optional<std::string> bookFile;
     std::optional<peers::QuoteServer::OrderSizeRates> orderSizeRates;
 };
 
@@ -154,6 +159,8 @@ std::optional<Arguments> parse(int argc, char **argv) {
             args.dayFile = value;
         } else if (option == "--alarm-folder") {
             args.alarmFolder = value;
+        } else if (option == "--book-file") {
+            args.bookFile = value;
         } else if (option == "--order-size-rates") {
             args.orderSizeRates = ratesOf(value);
             if (!args.orderSizeRates)
@@ -177,7 +184,7 @@ int main(int argc, char **argv) {
                      "[--quotes-date YYYYMMDD] [--broker NAME:GATEWAY_PORT[:INITIAL[:PHONE_CHECK]]]... "
                      "[--seed S] [--minute M] "
                      "[--live [--day-file PATH]] [--verify-port V [--verify-mobile MOBILE:CODE]...] "
-                     "[--order-size-rates R1,R2,R3,R4,R5,R6] [--alarm-folder PATH]\n",
+                     "[--order-size-rates R1,R2,R3,R4,R5,R6] [--alarm-folder PATH] [--book-file PATH]\n",
                      argv[0]);
         return 2;
     }
@@ -198,7 +205,9 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "qv_quote_server: cannot keep alarms in %s\n", args->alarmFolder->c_str());
         return 1;
     }
-    peers::KeptDay day = peers::startingDay(args->dayFile, args->quotesDate, args->minute, args->live);
+    int32_t booksDay = args->bookFile ? peers::TradeAccountBook::keptDay(*args->bookFile) : 0;
+    peers::KeptDay day =
+        peers::startingDay(args->dayFile, args->quotesDate, args->minute, args->live, booksDay);
     quotes.setQuotesDate(day.quotesDate);
     quotes.setMarketMinute(day.minute);
     if (args->live) {
