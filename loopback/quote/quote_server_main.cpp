@@ -253,14 +253,22 @@ int main(int argc, char **argv) {
     // with the clock at each turn, asked or not, so that alarms fire (and are kept) as it moves.
     const timespec wait{DaySavedEverySeconds, 0};
     int serial = 0;
+    bool unkept = false;
+    // A day file that cannot be written is said once, until it can be again.
+    auto keepDay = [&](const peers::MarketFixture &market) {
+        bool failed = !peers::keep(*args->dayFile, market);
+        if (failed && !unkept)
+            std::fprintf(stderr, "qv_quote_server: cannot write %s\n", args->dayFile->c_str());
+        unkept = failed;
+    };
     for (int tick = 1; sigtimedwait(&signals, nullptr, &wait) < 0; ++tick) {
         peers::MarketFixture now = quotes.marketNow();
         if (args->dayFile)
-            peers::keep(*args->dayFile, now);
+            keepDay(now);
         if (tick % (NewsEverySeconds / DaySavedEverySeconds) == 0)
             quotes.addNews(madeUpNews(serial++));
     }
     if (args->dayFile)
-        peers::keep(*args->dayFile, quotes.marketNow());
+        keepDay(quotes.marketNow());
     return 0;
 }
