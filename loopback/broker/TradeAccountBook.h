@@ -33,7 +33,8 @@ namespace peers {
 // it, minute by minute, as the quote server's day moves.
 //
 // The book's day is then the market's: today is its quotes date, and its time the market's minute
-// (with the seconds of the live clock's minute). When the market turns to the next day, the orders
+// (with the seconds of the live clock's minute). It never runs back: a market behind the day the
+// book was kept on turns nothing until it passes it. When the market turns to the next day, the orders
 // still open at the close are cancelled (已撤) and release what they froze, the shares bought on the
 // day become sellable, and today's orders and deals become the history of their date; today's lists
 // start empty. Without a market the book's day is the one it was made with, its time the clock's.

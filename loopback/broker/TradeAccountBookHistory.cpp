@@ -128,7 +128,7 @@ void TradeAccountBook::seedTransfers(const std::vector<int32_t> &days, long trad
             renminbi = banks;
     }
     // Some went out to the last renminbi bank and came back from the first.
-    if (!renminbi.empty()) {
+    if (!renminbi.empty() && size_t(kRoundTripDays[0]) <= days.size()) {
         add(*renminbi.back(), kRoundTripCents, false, kRoundTripDays[0]);
         add(*renminbi.front(), kRoundTripCents, true, kRoundTripDays[1]);
     }

@@ -151,7 +151,7 @@ TEST_F(BrokerBookTest, TheLastLotCanBuyAllowsNeverOverdrawsTheFunds) {
     struct Case {
         const char *code;
         int ticksAbove; // 0: dealt at its own price; above the market: dealt at the market's
-        long volume;
+        long volume;    // the shares the funds are made for
     } cases[] = {{"SH510300", 0, 40500}, {"SH510300", 3, 40500}, {"SZ159901", 0, 2900}, {"SZ159901", 1, 2900},
                  {"SH510050", 0, 12300}, {"SH600000", 0, 1000},  {"SZ000001", 2, 3000}};
     auto canBuy = [&](const std::string &code, int exchange, const std::string &own) {
@@ -192,7 +192,7 @@ TEST_F(BrokerBookTest, TheLastLotCanBuyAllowsNeverOverdrawsTheFunds) {
         settle();
         ASSERT_EQ(book->funds(0), funds);
 
-        std::string code = c.code + 2;
+        std::string code = std::string(c.code).substr(2);
         int exchange = c.code[1] == 'H' ? 1 : 2;
         long volume = canBuy(code, exchange, ownText);
         ASSERT_GT(volume, 0);
@@ -208,7 +208,7 @@ TEST_F(BrokerBookTest, TheLastLotCanBuyAllowsNeverOverdrawsTheFunds) {
         EXPECT_EQ(book->funds(0), funds - (long(dealt) * volume * 100 + scale / 2) / scale)
             << "charged its amount to the nearest cent";
         EXPECT_GE(book->funds(0), 0);
-        EXPECT_EQ(available().front() == '-', false) << available();
+        EXPECT_NE(available().front(), '-') << "可用 shown below zero";
     }
 }
 
@@ -446,7 +446,9 @@ TEST_F(BrokerBookTest, EveryCurrencysSeededHistoryAddsUpToItsFunds) {
         std::vector<peers::TradeAccountBook::BankRow> banks;
     } cases[] = {
         {"a bank in each currency",
-         {{"1003", "中国银行", 1}, {"1004", "汇丰银行", 2}, {"1001", "工商银行", 0}}},
+         {{"1003", "中国银行", 1, 0, 2, 1},
+          {"1004", "汇丰银行", 2, 0, 2, 1},
+          {"1001", "工商银行", 0, 1, 2, 1}}},
         {"the stand-alone gateway's banks",
          {{"1001", "工商银行", 0, 1, 2, 1},
           {"1002", "招商银行", 0, 3, 3, 3},
@@ -469,8 +471,9 @@ TEST_F(BrokerBookTest, EveryCurrencysSeededHistoryAddsUpToItsFunds) {
         for (const auto &[currency, added] : history) {
             SCOPED_TRACE("currency " + std::to_string(currency));
             EXPECT_EQ(added, book->funds(currency));
-            if (banked.count(currency))
+            if (banked.count(currency)) {
                 EXPECT_GT(book->funds(currency), 0);
+            }
         }
     }
 }
