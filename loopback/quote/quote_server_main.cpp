@@ -19,16 +19,18 @@
 // in PATH (created when missing), read at the start, so that a new server finds them; without it
 // they last as long as the server. The alarms are watched at every minute the day moves to.
 // --book-file names the trade gateway's account book kept beside it, whose day alone is read: the
-// day never starts before the book's, as the gateway's on the same book does not, so that a lost day
-// file starts both on the book's day.
+// day never starts before the book's nor the alarms' latest, as the gateway's given the same book and
+// alarm folder does not, so that a lost day file starts both on the same day, not behind them.
 // Port 0 takes a free port; the ports in use are printed. Runs until interrupted.
 
+#include "loopback/alarms/AlarmBook.h"
 #include "loopback/broker/TradeAccountBook.h"
 #include "loopback/market/DayFile.h"
 #include "loopback/quote/NavigationServer.h"
 #include "loopback/quote/QuoteServer.h"
 #include "loopback/quote/VerificationPair.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -205,9 +207,11 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "qv_quote_server: cannot keep alarms in %s\n", args->alarmFolder->c_str());
         return 1;
     }
-    int32_t booksDay = args->bookFile ? peers::TradeAccountBook::keptDay(*args->bookFile) : 0;
+    // Never on a day before the accounts kept beside the market, should the day file be lost.
+    int32_t keptDay = std::max(args->bookFile ? peers::TradeAccountBook::keptDay(*args->bookFile) : 0,
+                               args->alarmFolder ? peers::AlarmBook::keptDay(*args->alarmFolder) : 0);
     peers::KeptDay day =
-        peers::startingDay(args->dayFile, args->quotesDate, args->minute, args->live, booksDay);
+        peers::startingDay(args->dayFile, args->quotesDate, args->minute, args->live, keptDay);
     quotes.setQuotesDate(day.quotesDate);
     quotes.setMarketMinute(day.minute);
     if (args->live) {

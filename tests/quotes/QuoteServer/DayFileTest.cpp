@@ -1,4 +1,5 @@
 #include "loopback/market/DayFile.h"
+#include "loopback/alarms/AlarmBook.h"
 
 #include "base/FileManager.h"
 #include "base/Paths.h"
@@ -81,6 +82,33 @@ TEST_F(DayFileTest, TheDayIsWrittenWholeAndAFailedWriteSaysSo) {
     std::string nowhere = base::Paths::join(base::Paths::join(folder, "missing"), "quote-server-day");
     EXPECT_FALSE(peers::keep(nowhere, market));
     EXPECT_FALSE(peers::keptDay(nowhere));
+}
+
+// The alarms kept beside the market tell the latest day they fired on, read without touching the
+// folder: the day the market never starts before, for the quote server and the gateway alike.
+TEST_F(DayFileTest, TheAlarmsTellTheLatestDayTheyFiredOn) {
+    std::string alarms = base::Paths::join(folder, "alarms");
+    EXPECT_EQ(peers::AlarmBook::keptDay(alarms), 0) << "no folder";
+    EXPECT_FALSE(base::FileManager::exists(alarms)) << "nor made";
+
+    MarketFixture market = MarketFixture::standard();
+    market.setMinute(MarketFixture::CloseMinute);
+    peers::AlarmBook book;
+    ASSERT_TRUE(book.keepIn(alarms));
+    peers::Alarm never;
+    never.code = "SH600000";
+    never.high = 99999;
+    book.add("u1", never, market);
+    EXPECT_EQ(peers::AlarmBook::keptDay(alarms), 0) << "nothing fired";
+
+    peers::Alarm met = never;
+    met.high = 0.01f;
+    met.riseValid = met.fallValid = met.exchangeValid = met.newsValid = 1;
+    book.add("u2", met, market);
+    ASSERT_EQ(book.history("u2").size(), 1u);
+    market.setQuotesDate(MarketFixture::weekdayAfter(market.quotesDate()));
+    book.add("u1", met, market);
+    EXPECT_EQ(peers::AlarmBook::keptDay(alarms), market.quotesDate()) << "the latest of every account's";
 }
 
 } // namespace
