@@ -366,6 +366,41 @@ bool AlarmBook::keepIn(const std::string &folder) {
     return true;
 }
 
+std::optional<std::pair<std::string, AlarmBook::Account>> AlarmBook::readFile(const std::string &path,
+                                                                              const std::string &name) {
+    std::optional<base::Value> read = base::PropertyList::read(path);
+    const base::Dict *dict = read ? read->dict() : nullptr;
+    if (!dict)
+        return std::nullopt;
+    Reader in{*dict};
+    int32_t version = in.integer("version");
+    std::string owner = in.text("account");
+    Account made;
+    made.lastAlarmID = in.integer("lastAlarmID");
+    const base::Array *alarms = in.array("alarms");
+    const base::Array *history = in.array("history");
+    bool ok = in.ok && version == FileVersion && fileName(owner) == name;
+    for (size_t i = 0; ok && i < alarms->size(); ++i) {
+        std::optional<Alarm> alarm = alarmOf((*alarms)[i]);
+        ok = alarm.has_value();
+        if (ok)
+            made.alarms.push_back(std::move(*alarm));
+    }
+    for (size_t i = 0; ok && i < history->size(); ++i) {
+        std::optional<FiredAlarm> fired = firedOf((*history)[i]);
+        ok = fired.has_value();
+        if (ok)
+            made.history.push_back(std::move(*fired));
+    }
+    if (!ok)
+        return std::nullopt;
+    return std::pair(owner, std::move(made));
+}
+
+bool AlarmBook::isAccountFile(const std::string &name) {
+    return name.starts_with("alarms-") && name.ends_with(FileSuffix);
+}
+
 void AlarmBook::load() {
     accounts_.clear();
     for (const std::string &name : base::FileManager::contents(*folder_)) {
@@ -375,44 +410,33 @@ void AlarmBook::load() {
             base::FileManager::remove(path);
             continue;
         }
-        if (!name.starts_with("alarms-") || !name.ends_with(FileSuffix))
+        if (!isAccountFile(name))
             continue;
-        std::optional<base::Value> read = base::PropertyList::read(path);
-        const base::Dict *dict = read ? read->dict() : nullptr;
-        std::optional<Account> account;
-        std::string owner;
-        if (dict) {
-            Reader in{*dict};
-            int32_t version = in.integer("version");
-            owner = in.text("account");
-            Account made;
-            made.lastAlarmID = in.integer("lastAlarmID");
-            const base::Array *alarms = in.array("alarms");
-            const base::Array *history = in.array("history");
-            bool ok = in.ok && version == FileVersion && fileName(owner) == name;
-            for (size_t i = 0; ok && i < alarms->size(); ++i) {
-                std::optional<Alarm> alarm = alarmOf((*alarms)[i]);
-                ok = alarm.has_value();
-                if (ok)
-                    made.alarms.push_back(std::move(*alarm));
-            }
-            for (size_t i = 0; ok && i < history->size(); ++i) {
-                std::optional<FiredAlarm> fired = firedOf((*history)[i]);
-                ok = fired.has_value();
-                if (ok)
-                    made.history.push_back(std::move(*fired));
-            }
-            if (ok)
-                account = std::move(made);
-        }
+        auto account = readFile(path, name);
         if (!account) {
             setAside(path);
             continue;
         }
-        for (const Alarm &alarm : account->alarms)
-            account->lastAlarmID = std::max(account->lastAlarmID, alarm.id);
-        accounts_[owner] = std::move(*account);
+        auto &[owner, made] = *account;
+        for (const Alarm &alarm : made.alarms)
+            made.lastAlarmID = std::max(made.lastAlarmID, alarm.id);
+        accounts_[owner] = std::move(made);
     }
+}
+
+int32_t AlarmBook::keptDay(const std::string &folder) {
+    int32_t latest = 0;
+    for (const std::string &name : base::FileManager::contents(folder)) {
+        auto account = isAccountFile(name) ? readFile(base::Paths::join(folder, name), name) : std::nullopt;
+        if (!account)
+            continue;
+        for (const Alarm &alarm : account->second.alarms)
+            for (int32_t day : alarm.firedOn)
+                latest = std::max(latest, day);
+        for (const FiredAlarm &fired : account->second.history)
+            latest = std::max(latest, fired.date);
+    }
+    return latest;
 }
 
 void AlarmBook::save(const std::string &name) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace peers {
@@ -82,6 +83,10 @@ public:
     const std::optional<std::string> &folder() const { return folder_; }
     // The file an account's alarms are kept in, within the folder.
     static std::string fileName(const std::string &account);
+    // The latest trading day the alarms kept in `folder` hold (the days their conditions fired on,
+    // their history's), which the market beside them never starts before (startingDay); 0 without
+    // any. Only reads: nothing is made, cleared or set aside.
+    static int32_t keptDay(const std::string &folder);
 
     std::vector<Alarm> alarms(const std::string &account) const;
     // Newest first.
@@ -110,6 +115,11 @@ private:
 
     void save(const std::string &account);
     void load();
+    // An account's file read back whole: its owner and what it holds; nothing for one that does
+    // not read.
+    static std::optional<std::pair<std::string, Account>> readFile(const std::string &path,
+                                                                   const std::string &name);
+    static bool isAccountFile(const std::string &name);
 
     std::map<std::string, Account> accounts_;
     std::optional<std::string> folder_;

@@ -256,8 +256,9 @@ long TradeAccountBook::priceCents(const std::string &code, const Holding &held) 
     return std::lround(last * std::pow(10.0, 2 - security->decimal));
 }
 
-long TradeAccountBook::orderCents(const Row &order) {
-    return cents(order.at(1041)) * std::atol(order.at(1040).c_str());
+long TradeAccountBook::orderCents(const Row &order) const {
+    Pricing price = pricing(order);
+    return amountCeilingCents(price.own, price.decimal, std::atol(order.at(1040).c_str()));
 }
 
 TradeAccountBook::Pricing TradeAccountBook::pricing(const Row &order) const {
@@ -356,7 +357,8 @@ void TradeAccountBook::catchUp() {
     for (int minutes = dayClock_.minutesDue(); minutes > 0; --minutes) {
         int32_t day = market_->quotesDate();
         market_->step();
-        if (market_->quotesDate() != day) {
+        // A market that started behind the book's day turns nothing until it passes it.
+        if (market_->quotesDate() != day && std::to_string(market_->quotesDate()) > today_) {
             endDay();
             changed = true;
         } else if (trading_) {
@@ -812,8 +814,13 @@ std::string TradeAccountBook::securityInfo(const TradeRequest &request) const {
 }
 
 std::string TradeAccountBook::canBuyVolume(const TradeRequest &request) const {
-    long price = cents(request.value(1041).value_or(""));
-    long lots = price > 0 ? funds_.at(0) / (price * 100) : 0;
+    Pricing price =
+        pricing({{1036, request.value(1036).value_or("")}, {1041, request.value(1041).value_or("")}});
+    // The most whole lots whose frozen money (amountCeilingCents) the available funds cover.
+    long scale = MarketFixture::priceScale(price.decimal);
+    long lots = price.own > 0
+                    ? long(__int128(std::max(funds_.at(0), 0L)) * scale / (long(price.own) * 100 * 100))
+                    : 0;
     return withSeparators(head(11110) + "21000=0|" + rowText({{1061, std::to_string(lots * 100)}}));
 }
 

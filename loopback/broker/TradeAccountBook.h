@@ -25,14 +25,16 @@ namespace peers {
 // of it: name, exchange ("1003": 1 Shanghai, 2 Shenzhen), account type ("1021": 3 Shanghai A, 2
 // Shenzhen A), the last price, the previous close of the quotes date and the day's limits around it
 // (the quote server's), and a five-level book a tick apart, prices as decimal text ("2.01"); and the
-// volume the funds can buy (11110, "1061", in lots of 100 at the price asked). It values the
+// volume the funds can buy (11110, "1061", the most lots of 100 whose frozen money the available
+// funds cover at the price asked: one rule with what a buy freezes and a deal charges). It values the
 // holdings at the market's last prices (without a market, or for a security the market does not
 // quote, at their cost): the holdings' "1181", and the market value "1065", floating profit "1064"
 // and total assets "1087" of the renminbi funds. A market that moves with a clock moves these with
 // it, minute by minute, as the quote server's day moves.
 //
 // The book's day is then the market's: today is its quotes date, and its time the market's minute
-// (with the seconds of the live clock's minute). When the market turns to the next day, the orders
+// (with the seconds of the live clock's minute). It never runs back: a market behind the day the
+// book was kept on turns nothing until it passes it. When the market turns to the next day, the orders
 // still open at the close are cancelled (已撤) and release what they froze, the shares bought on the
 // day become sellable, and today's orders and deals become the history of their date; today's lists
 // start empty. Without a market the book's day is the one it was made with, its time the clock's.
@@ -108,14 +110,18 @@ public:
     void setMarket(MarketFixture market);
     // Reads the account kept in the file at `path` in place of the one the book holds, or writes the
     // one it holds there when there is no file, and keeps every change there from now on. A file
-    // kept on another day than the market's (the market turned while the gateway was down) has the
+    // kept on a day before the market's (the market turned while the gateway was down) has the
     // day's turn applied once, and kept: what was open ends 已撤 releasing what it froze, the day's
     // buys become sellable, its orders and deals go to the history. A file that does not read is kept aside
     // (`path` + ".damaged") and the book goes on with the account it holds (a fresh one); one that
     // cannot be set aside either is left as it is and the book keeps nothing: every order, cancel and
     // transfer is refused (kNotKept), as in a home that cannot be written. That, and every write that
-    // fails, is said on standard error.
+    // fails, is said on standard error. A market behind the day the file was kept on turns nothing:
+    // the book stays on its day, never dating an order before its history.
     void keepIn(const std::string &path);
+    // The day the book kept at `path` stands on (yyyyMMdd): the market beside it never starts
+    // before it (startingDay). 0 without a file or a day in it.
+    static int32_t keptDay(const std::string &path);
     // From now on the market moves one trading minute per `secondsPerMinute` of `clock`, caught up
     // before each reply.
     void moveWith(const base::Clock *clock, double secondsPerMinute);
@@ -226,8 +232,11 @@ private:
     // The trades a broker recorded of the account before the book: on weekdays before the market's
     // day, whole lots of the holdings' securities at prices within each day's range, newest day
     // first as the turn keeps them; the holdings are set to what they add up to, at their average
-    // cost. And a few transfers with the linked banks, newest first.
+    // cost. And the transfers with the linked banks that brought in the funds (seedTransfers).
     void seedHistory();
+    // The transfers before the book on the seeded `days` (oldest first), given what the seeded
+    // trades paid less what they brought: each currency's history adds up to its funds.
+    void seedTransfers(const std::vector<int32_t> &days, long tradedCents);
     // A holding's average cost after a buy of `volume` shares for `amount` cents, to the nearest cent.
     static long averageCost(const Holding &held, long volume, long amount);
     // Moves the market to the clock minute by minute: each minute matches the open orders, a turn
@@ -288,8 +297,9 @@ private:
     // The holding of a code in a shareholder account; none when that account holds none.
     Holding *heldIn(const std::string &holder, const std::string &code);
     const Holding *heldIn(const std::string &holder, const std::string &code) const;
-    // The money an order freezes, in cents.
-    static long orderCents(const Row &order);
+    // The money an order freezes, in cents: its amount at its own price rounded up to the cent, which
+    // covers what its deal charges (amountCents, at that price or a better one).
+    long orderCents(const Row &order) const;
     // The security of a code that can be traded: Shanghai's, else Shenzhen's, never an index.
     const Security *tradedSecurity(const std::string &code) const;
     // The price a holding is valued at, in cents: the market's last, else its cost.

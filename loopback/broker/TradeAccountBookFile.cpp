@@ -312,6 +312,14 @@ bool TradeAccountBook::keep() {
     return !unkept_;
 }
 
+int32_t TradeAccountBook::keptDay(const std::string &path) {
+    std::optional<base::Value> read = base::PropertyList::read(path);
+    const base::Dict *file = read ? read->dict() : nullptr;
+    const base::Value *day = file ? file->find("day") : nullptr;
+    const std::string *text = day ? day->string() : nullptr;
+    return text && isDate(*text) ? std::stoi(*text) : 0;
+}
+
 void TradeAccountBook::keepIn(const std::string &path) {
     path_ = path;
     std::string folder = std::filesystem::path(path).parent_path().string();
@@ -322,8 +330,9 @@ void TradeAccountBook::keepIn(const std::string &path) {
         std::optional<base::Value> read = base::PropertyList::read(path);
         if (read && readAccount(*read)) {
             // The market's day moved on while the gateway was down (or started afresh on another
-            // date): the book's day ends now, once, and the book records the market's.
-            if (market_ && today_ != std::to_string(market_->quotesDate())) {
+            // date): the book's day ends now, once, and the book records the market's. A market
+            // behind the book's day never turns it back.
+            if (market_ && std::to_string(market_->quotesDate()) > today_) {
                 endDay();
                 keep();
             }

@@ -3,7 +3,6 @@
 #include "loopback/broker/TradeBookFields.h"
 
 #include <cstdio>
-#include <iterator>
 
 namespace peers {
 
@@ -26,10 +25,11 @@ constexpr SeededTrade kSeeded[] = {
     {"600519", 8, true, 200},   {"000001", 6, true, 1200},  {"600000", 4, false, 1000},
     {"600519", 2, false, 100},
 };
-// The transfers before the book, oldest first: weekdays before the market's day, with the linked
-// banks in turn, into the account on the first and last, out of it on the middle one.
-constexpr int kSeededTransferDays[] = {18, 9, 3};
 constexpr int kSeededDays = 20;
+// Renminbi that went out to a linked bank and came back before the book: weekdays before the
+// market's day, and the amount in cents.
+constexpr int kRoundTripDays[] = {9, 3};
+constexpr long kRoundTripCents = 2000000;
 constexpr int kFirstSeededOrder = 1000;
 
 // "HH:mm:ss" of a trading minute (0 the open's, 240 the close's) and a second into it.
@@ -48,6 +48,7 @@ void TradeAccountBook::seedHistory() {
     list(kPastOrders).clear();
     list(kPastDeals).clear();
     int number = kFirstSeededOrder;
+    long tradedCents = 0; // what the buys paid less what the sells brought
     for (const SeededTrade &trade : kSeeded) {
         const Security *security = tradedSecurity(trade.code);
         if (!security || trade.weekdaysBefore > int(days.size()))
@@ -82,6 +83,7 @@ void TradeAccountBook::seedHistory() {
         Holding &holding = held[trade.code];
         holding.name = security->name;
         long amount = amountCents(price, security->decimal, trade.volume);
+        tradedCents += trade.buy ? amount : -amount;
         if (trade.buy)
             holding.costCents = averageCost(holding, trade.volume, amount);
         holding.volume += trade.buy ? trade.volume : -trade.volume;
@@ -94,15 +96,41 @@ void TradeAccountBook::seedHistory() {
     }
     std::erase_if(held, [](const auto &entry) { return entry.second.volume <= 0; });
     holdings_ = std::move(held);
+    seedTransfers(days, tradedCents);
+}
+
+// Every currency's funds came in from its first linked bank on the oldest day, before any trade:
+// what they hold now and, in renminbi, what the trades paid less what they brought. A currency no
+// linked bank is in could not have been brought in, and holds nothing. Newest first.
+void TradeAccountBook::seedTransfers(const std::vector<int32_t> &days, long tradedCents) {
     list(kTransfers).clear();
-    for (int n = 0; n < int(std::size(kSeededTransferDays)) && !bankRows_.empty(); ++n) {
-        if (kSeededTransferDays[n] > int(days.size()))
-            continue;
-        const BankRow &bank = bankRows_[size_t(n) % bankRows_.size()];
-        std::string date = std::to_string(days[days.size() - size_t(kSeededTransferDays[n])]);
+    int n = 0;
+    auto add = [&](const BankRow &bank, long cents, bool in, size_t weekdaysBefore) {
+        if (cents <= 0 || weekdaysBefore > days.size())
+            return;
+        std::string date = std::to_string(days[days.size() - weekdaysBefore]);
         list(kTransfers)
-            .insert(list(kTransfers).begin(), transferRow(n, bank.code, bank.currency.value_or(0),
-                                                          2000000 * (n + 1), n % 2 == 0, date));
+            .insert(list(kTransfers).begin(),
+                    transferRow(n++, bank.code, bank.currency.value_or(0), cents, in, date));
+    };
+    std::vector<const BankRow *> renminbi;
+    for (auto &[currency, cents] : funds_) {
+        std::vector<const BankRow *> banks;
+        for (const BankRow &bank : bankRows_)
+            if (bank.currency.value_or(0) == currency)
+                banks.push_back(&bank);
+        if (banks.empty()) {
+            cents = 0;
+            continue;
+        }
+        add(*banks.front(), cents + (currency == 0 ? tradedCents : 0), true, days.size());
+        if (currency == 0)
+            renminbi = banks;
+    }
+    // Some went out to the last renminbi bank and came back from the first.
+    if (!renminbi.empty() && size_t(kRoundTripDays[0]) <= days.size()) {
+        add(*renminbi.back(), kRoundTripCents, false, kRoundTripDays[0]);
+        add(*renminbi.front(), kRoundTripCents, true, kRoundTripDays[1]);
     }
 }
 

@@ -61,10 +61,18 @@ inline std::string decimalText(int32_t scaled, int decimal) {
     return text;
 }
 
-// What `volume` shares cost at `price` (in units of `decimal` decimals), to the nearest cent.
+// What `volume` shares cost at `price` (in units of `decimal` decimals), to the nearest cent (half a
+// cent up): what a deal charges or pays. The book charges no fee.
 inline long amountCents(int32_t price, int decimal, long volume) {
     long scale = MarketFixture::priceScale(decimal);
     return (long(price) * volume * 100 + scale / 2) / scale;
+}
+
+// The same amount rounded up to the cent: the most a deal at that price, or at a better one, can
+// charge, and so what a buy freezes and what 可买 counts.
+inline long amountCeilingCents(int32_t price, int decimal, long volume) {
+    long scale = MarketFixture::priceScale(decimal);
+    return (long(price) * volume * 100 + scale - 1) / scale;
 }
 
 inline std::string money(long cents) {

@@ -1,6 +1,6 @@
 // The loopback trade gateway on its own, as the local default broker:
 //   qv_trade_gateway --port N [--account BROKER:MOBILE:CODE:ACCOUNT:PASSWORD]... [--book]
-//                    [--minute M] [--live [--day-file PATH]] [--book-file PATH]
+//                    [--minute M] [--live [--day-file PATH]] [--book-file PATH] [--alarm-folder PATH]
 // With --book the accounts share one account book on the market's day: funds, holdings, orders,
 // deals, banks and transfers, trading like a broker on the whole made-up market the quote server
 // serves: orders the broker or the exchange would not take are refused with the broker's reason (beyond
@@ -12,19 +12,24 @@
 // two, started together with the same options, stand at the same minute, and turn to the next day
 // together: orders open at the close are cancelled and the day's orders and deals go to the history
 // of their date. --day-file reads the quotes date and minute the quote server keeps there, so that a
-// start on the same calendar day stands on the quote server's day, whichever date it has come to.
+// start on the same calendar day stands on the quote server's day, whichever date it has come to; the
+// market never starts on a day before the book's (--book-file) nor the latest the quote server's
+// alarms kept in --alarm-folder hold (only read here), as the quote server's given the same book and
+// folder does not, so that a lost day file starts both on the same day, not behind them.
 // --book-file keeps the account book in a file, as a broker keeps its accounts: every change is
 // written there before it is answered, and every later start carries on with it (the day's turn
 // applied once when the market turned while the gateway was down); without it, each start opens a
 // fresh account. A file that does not read is kept aside (".damaged") and a fresh account opens.
 // Port 0 takes a free port; the port in use is printed. Runs until interrupted.
 
+#include "loopback/alarms/AlarmBook.h"
 #include "loopback/broker/TradeAccountBook.h"
 #include "loopback/broker/TradeGateway.h"
 #include "loopback/market/DayFile.h"
 
 #include "base/RunLoop.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -42,6 +47,7 @@ struct Arguments {
     bool live = false;
     std::optional<std::string> dayFile;
     std::optional<std::string> bookFile;
+    std::optional<std::string> alarmFolder;
 };
 
 // A whole number from 0 to `max`.
@@ -93,6 +99,8 @@ std::optional<Arguments> parse(int argc, char **argv) {
             args.dayFile = pairs[i + 1];
         } else if (option == "--book-file") {
             args.bookFile = pairs[i + 1];
+        } else if (option == "--alarm-folder") {
+            args.alarmFolder = pairs[i + 1];
         } else {
             return std::nullopt;
         }
@@ -116,7 +124,7 @@ int main(int argc, char **argv) {
     if (!args) {
         std::fprintf(stderr,
                      "usage: %s --port N [--account BROKER:MOBILE:CODE:ACCOUNT:PASSWORD]... [--book] "
-                     "[--minute M] [--live [--day-file PATH]] [--book-file PATH]\n",
+                     "[--minute M] [--live [--day-file PATH]] [--book-file PATH] [--alarm-folder PATH]\n",
                      argv[0]);
         return 2;
     }
@@ -130,7 +138,11 @@ int main(int argc, char **argv) {
     std::optional<peers::TradeAccountBook> book;
     if (args->book) {
         peers::MarketFixture market = peers::MarketFixture::whole();
-        peers::KeptDay day = peers::startingDay(args->dayFile, market.quotesDate(), args->minute, args->live);
+        // Never on a day before the accounts kept beside the market, should the day file be lost.
+        int32_t keptDay = std::max(args->bookFile ? peers::TradeAccountBook::keptDay(*args->bookFile) : 0,
+                                   args->alarmFolder ? peers::AlarmBook::keptDay(*args->alarmFolder) : 0);
+        peers::KeptDay day =
+            peers::startingDay(args->dayFile, market.quotesDate(), args->minute, args->live, keptDay);
         market.setQuotesDate(day.quotesDate);
         market.setMinute(day.minute);
         // Its past orders and deals lie before the market's day.

@@ -1,7 +1,8 @@
 #include "loopback/market/DayFile.h"
 
+#include "base/FileManager.h"
+
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 
 namespace peers {
@@ -27,26 +28,23 @@ std::optional<KeptDay> keptDay(const std::string &path) {
 }
 
 KeptDay startingDay(const std::optional<std::string> &dayFile, int32_t quotesDate, std::optional<int> minute,
-                    bool live) {
+                    bool live, int32_t notBefore) {
     int start = live ? DayClock::LiveStartMinute : MarketFixture::CloseMinute;
     std::optional<KeptDay> kept = dayFile ? keptDay(*dayFile) : std::nullopt;
+    KeptDay day{calendarToday(), quotesDate, minute.value_or(start)};
     if (kept && kept->calendarDate == calendarToday())
-        return *kept;
-    if (kept)
-        return {calendarToday(), MarketFixture::weekdayAfter(kept->quotesDate), start};
-    return {calendarToday(), quotesDate, minute.value_or(start)};
+        day = *kept;
+    else if (kept)
+        day = {calendarToday(), MarketFixture::weekdayAfter(kept->quotesDate), start};
+    if (day.quotesDate < notBefore)
+        day = {calendarToday(), notBefore, start};
+    return day;
 }
 
-void keep(const std::string &path, const MarketFixture &market) {
-    std::string written = path + ".new";
-    {
-        std::ofstream out(written, std::ios::trunc);
-        out << calendarToday() << ' ' << market.quotesDate() << ' ' << market.minute() << '\n';
-        if (!out)
-            return;
-    }
-    std::error_code ignored;
-    std::filesystem::rename(written, path, ignored);
+bool keep(const std::string &path, const MarketFixture &market) {
+    std::string text = std::to_string(calendarToday()) + ' ' + std::to_string(market.quotesDate()) + ' ' +
+                       std::to_string(market.minute()) + '\n';
+    return base::FileManager::writeAtomically(path, base::Data::fromString(text));
 }
 
 } // namespace peers

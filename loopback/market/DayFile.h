@@ -24,14 +24,20 @@ struct KeptDay {
 std::optional<KeptDay> keptDay(const std::string &path);
 
 // Where a stand-alone server's day starts: the day kept today in `dayFile` when there is one, the
-// trading day after one kept on another calendar day, else `quotesDate` at `minute`. A day not kept
-// today starts at 10:30 when live and at the close when it stands still.
-// The quote server and the trade gateway both start there, so that on one day file they stand on
-// the same day and minute.
+// trading day after one kept on another calendar day, else `quotesDate` at `minute`; and never
+// before `notBefore`, the latest day the accounts kept beside the market stand on (0: none), so that
+// a day file lost (deleted, or its last write lost in a crash) never starts the market behind them:
+// a day before it gives way to that day itself. A day not kept today starts at 10:30 when live and at
+// the close when it stands still.
+// The quote server and the trade gateway both start there, so that on one day file and the same
+// accounts they stand on the same day and minute.
 KeptDay startingDay(const std::optional<std::string> &dayFile, int32_t quotesDate, std::optional<int> minute,
-                    bool live);
+                    bool live, int32_t notBefore = 0);
 
-// Written whole under another name first, so that a reader never finds half a file.
-void keep(const std::string &path, const MarketFixture &market);
+// Written as durably as the accounts beside it (base::FileManager::writeAtomically: whole under
+// another name, synced, renamed, the folder synced), so that a reader never finds half a file and a
+// crash never loses a day the accounts were kept on. False when it could not be written: the file
+// then holds the day kept before.
+bool keep(const std::string &path, const MarketFixture &market);
 
 } // namespace peers

@@ -2,7 +2,7 @@
 //   qv_quote_server --port N [--nav-port M] [--account NAME:PASSWORD]... [--quotes-date YYYYMMDD]
 //                   [--broker NAME:GATEWAY_PORT[:INITIAL[:PHONE_CHECK]]]... [--seed S] [--minute M]
 //                   [--live [--day-file PATH]] [--verify-port V [--verify-mobile MOBILE:CODE]...]
-//                   [--order-size-rates R1,R2,R3,R4,R5,R6] [--alarm-folder PATH]
+//                   [--order-size-rates R1,R2,R3,R4,R5,R6] [--alarm-folder PATH] [--book-file PATH]
 // It serves the whole made-up market of seed S (default 1), the day standing at trading minute M
 // (0 the open; default the close). With --live the day moves one trading minute every few real
 // seconds, from 10:30 unless a minute is given. With --day-file the live day is kept in PATH as it
@@ -18,13 +18,19 @@
 // With --alarm-folder every account's price alarms and their history are kept in a file of their own
 // in PATH (created when missing), read at the start, so that a new server finds them; without it
 // they last as long as the server. The alarms are watched at every minute the day moves to.
+// --book-file names the trade gateway's account book kept beside it, whose day alone is read: the
+// day never starts before the book's nor the alarms' latest, as the gateway's given the same book and
+// alarm folder does not, so that a lost day file starts both on the same day, not behind them.
 // Port 0 takes a free port; the ports in use are printed. Runs until interrupted.
 
+#include "loopback/alarms/AlarmBook.h"
+#include "loopback/broker/TradeAccountBook.h"
 #include "loopback/market/DayFile.h"
 #include "loopback/quote/NavigationServer.h"
 #include "loopback/quote/QuoteServer.h"
 #include "loopback/quote/VerificationPair.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -52,6 +58,7 @@ struct Arguments {
     bool live = false;
     std::optional<std::string> dayFile;
     std::optional<std::string> alarmFolder;
+    std::optional<std::string> bookFile;
     std::optional<peers::QuoteServer::OrderSizeRates> orderSizeRates;
 };
 
@@ -154,6 +161,8 @@ std::optional<Arguments> parse(int argc, char **argv) {
             args.dayFile = value;
         } else if (option == "--alarm-folder") {
             args.alarmFolder = value;
+        } else if (option == "--book-file") {
+            args.bookFile = value;
         } else if (option == "--order-size-rates") {
             args.orderSizeRates = ratesOf(value);
             if (!args.orderSizeRates)
@@ -177,7 +186,7 @@ int main(int argc, char **argv) {
                      "[--quotes-date YYYYMMDD] [--broker NAME:GATEWAY_PORT[:INITIAL[:PHONE_CHECK]]]... "
                      "[--seed S] [--minute M] "
                      "[--live [--day-file PATH]] [--verify-port V [--verify-mobile MOBILE:CODE]...] "
-                     "[--order-size-rates R1,R2,R3,R4,R5,R6] [--alarm-folder PATH]\n",
+                     "[--order-size-rates R1,R2,R3,R4,R5,R6] [--alarm-folder PATH] [--book-file PATH]\n",
                      argv[0]);
         return 2;
     }
@@ -198,7 +207,11 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "qv_quote_server: cannot keep alarms in %s\n", args->alarmFolder->c_str());
         return 1;
     }
-    peers::KeptDay day = peers::startingDay(args->dayFile, args->quotesDate, args->minute, args->live);
+    // Never on a day before the accounts kept beside the market, should the day file be lost.
+    int32_t keptDay = std::max(args->bookFile ? peers::TradeAccountBook::keptDay(*args->bookFile) : 0,
+                               args->alarmFolder ? peers::AlarmBook::keptDay(*args->alarmFolder) : 0);
+    peers::KeptDay day =
+        peers::startingDay(args->dayFile, args->quotesDate, args->minute, args->live, keptDay);
     quotes.setQuotesDate(day.quotesDate);
     quotes.setMarketMinute(day.minute);
     if (args->live) {
@@ -244,14 +257,22 @@ int main(int argc, char **argv) {
     // with the clock at each turn, asked or not, so that alarms fire (and are kept) as it moves.
     const timespec wait{DaySavedEverySeconds, 0};
     int serial = 0;
+    bool unkept = false;
+    // A day file that cannot be written is said once, until it can be again.
+    auto keepDay = [&](const peers::MarketFixture &market) {
+        bool failed = !peers::keep(*args->dayFile, market);
+        if (failed && !unkept)
+            std::fprintf(stderr, "qv_quote_server: cannot write %s\n", args->dayFile->c_str());
+        unkept = failed;
+    };
     for (int tick = 1; sigtimedwait(&signals, nullptr, &wait) < 0; ++tick) {
         peers::MarketFixture now = quotes.marketNow();
         if (args->dayFile)
-            peers::keep(*args->dayFile, now);
+            keepDay(now);
         if (tick % (NewsEverySeconds / DaySavedEverySeconds) == 0)
             quotes.addNews(madeUpNews(serial++));
     }
     if (args->dayFile)
-        peers::keep(*args->dayFile, quotes.marketNow());
+        keepDay(quotes.marketNow());
     return 0;
 }

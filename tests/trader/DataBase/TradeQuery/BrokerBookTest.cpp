@@ -1,6 +1,7 @@
 #include "BrokerBookFixture.h"
 
 #include <cmath>
+#include <set>
 
 namespace tradequery {
 namespace {
@@ -138,6 +139,77 @@ TEST_F(BrokerBookTest, AnOrderWaitsForTheMarketOrDealsAtItsPrice) {
     EXPECT_EQ(available(), price(10000000 + last * 1000));
     EXPECT_EQ(book->holding("600000")->volume, 4000);
     EXPECT_EQ(book->holding("600000")->frozen, 0);
+}
+
+// 可买, the money a buy freezes and what its deal charges follow one rule: a buy freezes its amount
+// rounded up to the cent, 可买 counts the lots whose frozen money the funds cover, and the deal
+// charges its amount to the nearest cent at its own price or a better one. The last lot 可买 allows
+// never leaves the funds below zero, however many decimals the price has. Each case starts with
+// funds that cover the order at its price rounded to the cent, and no more.
+TEST_F(BrokerBookTest, TheLastLotCanBuyAllowsNeverOverdrawsTheFunds) {
+    market = peers::MarketFixture::whole();
+    struct Case {
+        const char *code;
+        int ticksAbove; // 0: dealt at its own price; above the market: dealt at the market's
+        long volume;    // the shares the funds are made for
+    } cases[] = {{"SH510300", 0, 40500}, {"SH510300", 3, 40500}, {"SZ159901", 0, 2900}, {"SZ159901", 1, 2900},
+                 {"SH510050", 0, 12300}, {"SH600000", 0, 1000},  {"SZ000001", 2, 3000}};
+    auto canBuy = [&](const std::string &code, int exchange, const std::string &own) {
+        auto heard = base::make<SecurityReplies>();
+        db->IO_TradeNetData()->RequestCanBuySellVol(heard, exchange == 1 ? 3 : 2, "", exchange, code, own,
+                                                    available(), 0);
+        settle();
+        return std::atol(heard->heard["1061"].stringValue().c_str());
+    };
+    auto buy = [&](const std::string &code, int exchange, const std::string &own, long volume) {
+        size_t heard = replies->heard.size();
+        db->IO_TradeNetData()->RequestBuySell(replies, exchange == 1 ? 3 : 2, "", exchange, code, own,
+                                              std::to_string(volume), 0);
+        settle();
+        return replies->heard.size() > heard ? replies->heard.back() : "unanswered";
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code + std::string(" ") + std::to_string(c.ticksAbove) + " ticks above");
+        const peers::Security &security = *market.find(c.code);
+        // A minute whose price is no whole cent, for a price of thousandths.
+        market.setMinute(peers::MarketFixture::CloseMinute);
+        for (int minute = peers::MarketFixture::CloseMinute;
+             security.decimal == 3 && market.quote(security).last % 10 == 0;)
+            market.setMinute(--minute);
+        book.reset();
+        book = std::make_unique<peers::TradeAccountBook>(*gateway, today);
+        book->setMarket(market);
+        book->trade();
+        int32_t last = market.quote(security).last,
+                scale = peers::MarketFixture::priceScale(security.decimal);
+        int32_t own = std::min(last + c.ticksAbove, market.limits(security).up);
+        char ownText[16];
+        std::snprintf(ownText, sizeof ownText, "%d.%0*d", own / scale, security.decimal, own % scale);
+        long funds = c.volume * ((long(own) * 100 + scale / 2) / scale);
+        long move = funds - book->funds(0);
+        db->IO_TradeNetData()->RequestTransfer(replies, move > 0 ? 0 : 1, "1002", "pw", "pw",
+                                               price(int32_t(std::labs(move))), 0);
+        settle();
+        ASSERT_EQ(book->funds(0), funds);
+
+        std::string code = std::string(c.code).substr(2);
+        int exchange = c.code[1] == 'H' ? 1 : 2;
+        long volume = canBuy(code, exchange, ownText);
+        ASSERT_GT(volume, 0);
+        EXPECT_EQ(buy(code, exchange, ownText, volume + 100),
+                  std::string("refused ") + peers::TradeAccountBook::kNoFunds)
+            << "the lot after the last";
+        EXPECT_EQ(buy(code, exchange, ownText, volume), "taken E0");
+        std::optional<std::map<int, std::string>> order = book->order("E0");
+        ASSERT_TRUE(order);
+        EXPECT_EQ(order->at(1044), "已成");
+        int32_t dealt = std::lround(std::stod(order->at(1048)) * scale);
+        EXPECT_EQ(dealt, last) << "dealt at the market's price";
+        EXPECT_EQ(book->funds(0), funds - (long(dealt) * volume * 100 + scale / 2) / scale)
+            << "charged its amount to the nearest cent";
+        EXPECT_GE(book->funds(0), 0);
+        EXPECT_NE(available().front(), '-') << "可用 shown below zero";
+    }
 }
 
 // As the day moves, an order that waited deals at its own price in the minute the market reaches it.
@@ -360,6 +432,49 @@ TEST_F(BrokerBookTest, TheHistoryBeforeTheBookIsTheTradesThatMadeItsHoldings) {
         EXPECT_EQ(held->sellable(), volume);
         // The average of what the buys paid, to within the cent each buy's averaging rounds.
         EXPECT_NEAR(held->costCents, double(boughtCents[code]) / double(bought[code]), 1.0);
+    }
+}
+
+// The history before the book is the whole story of the account's money: in every currency, what
+// the transfers brought in less what they took out, less what the trades paid and plus what they
+// brought, is what its funds hold. A currency no linked bank is in holds nothing.
+TEST_F(BrokerBookTest, EveryCurrencysSeededHistoryAddsUpToItsFunds) {
+    market.setMinute(peers::MarketFixture::CloseMinute);
+    book->setMarket(market);
+    struct Case {
+        const char *name;
+        std::vector<peers::TradeAccountBook::BankRow> banks;
+    } cases[] = {
+        {"a bank in each currency",
+         {{"1003", "中国银行", 1, 0, 2, 1},
+          {"1004", "汇丰银行", 2, 0, 2, 1},
+          {"1001", "工商银行", 0, 1, 2, 1}}},
+        {"the stand-alone gateway's banks",
+         {{"1001", "工商银行", 0, 1, 2, 1},
+          {"1002", "招商银行", 0, 3, 3, 3},
+          {"1003", "中国银行", 1, 0, 2, 1}}},
+        {"renminbi banks only", peers::TradeAccountBook::standardBanks()},
+    };
+    auto cents = [](const std::string &amount) { return std::lround(std::stod(amount) * 100); };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        book->setBanks(c.banks);
+        book->trade();
+        std::map<int, long> history{{0, 0}, {1, 0}, {2, 0}};
+        for (std::map<int, std::string> transfer : book->rows(11124))
+            history[std::stoi(transfer[1028])] += (transfer[1193] == "0" ? 1 : -1) * cents(transfer[1192]);
+        for (std::map<int, std::string> deal : book->rows(11142))
+            history[0] += (deal[1026] == "0" ? -1 : 1) * cents(deal[1048]) * std::stol(deal[1047]);
+        std::set<int> banked;
+        for (const auto &bank : c.banks)
+            banked.insert(bank.currency.value_or(0));
+        for (const auto &[currency, added] : history) {
+            SCOPED_TRACE("currency " + std::to_string(currency));
+            EXPECT_EQ(added, book->funds(currency));
+            if (banked.count(currency)) {
+                EXPECT_GT(book->funds(currency), 0);
+            }
+        }
     }
 }
 

@@ -288,6 +288,32 @@ TEST_F(BrokerKeepingTest, ADayThatTurnedWhileTheGatewayWasDownEndsOnceAtTheNextS
     EXPECT_EQ(state("E3"), "已报:0:-");
 }
 
+// A market that starts behind the day the book was kept on (its day file lost) turns nothing back:
+// the book stays on its day with its orders, the open one still open, and a new order is dated on
+// that day, never before its history. The book tells the day the market never starts before.
+TEST_F(BrokerKeepingTest, AMarketBehindTheBooksDayNeverTurnsItBack) {
+    market.step(); // the next weekday's open
+    book->setMarket(market);
+    book->keepIn(path);
+    std::string day = std::to_string(market.quotesDate());
+    ASSERT_EQ(book->today(), day);
+    ASSERT_EQ(order("600000", price(limits().down), "1000", 0), "taken E0");
+    ASSERT_EQ(order("600000", price(limits().up), "1000", 0), "taken E1");
+    std::vector<std::string> account = accountOf(*book);
+    book.reset();
+    EXPECT_EQ(TradeAccountBook::keptDay(path), std::stoi(day));
+
+    market.setQuotesDate(market.weekdaysBefore(market.quotesDate(), 1).front());
+    reopen();
+    EXPECT_EQ(book->today(), day);
+    EXPECT_EQ(accountOf(*book), account) << "no day ended";
+    EXPECT_EQ(state("E0"), "已报:0:-");
+    ASSERT_EQ(order("600000", price(market.limits(spdb()).down), "100", 0), "taken E2");
+    EXPECT_EQ(book->order("E2")->at(TradeAccountBook::kOrderDate), day);
+    book.reset();
+    EXPECT_EQ(TradeAccountBook::keptDay(path), std::stoi(day)) << "kept on its day";
+}
+
 // A change that cannot be written is not answered as done: the order is refused and the account
 // stands as it was, in the book and in the file (the last good one); the failure is said on standard
 // error. When writing works again, so does trading.
