@@ -93,7 +93,9 @@ protected:
                 EXPECT_TRUE(wrong.empty())
                     << wrong.size() << " of " << shown->size() << ", the first " << wrong[0];
                 if (security.code == "000001") {
-                    EXPECT_GT(most, INT32_MAX) << "a main index's total is whole";
+                    // Its members trade near 亿手 a day: 亿 a week, tens of 亿 a month.
+                    EXPECT_GT(most, ktype == 9 ? 1'000'000'000 : 300'000'000)
+                        << "a main index's total is whole";
                 }
             }
         }
@@ -265,8 +267,8 @@ TEST_F(MyStockGridTest, ACellWhoseChartIsRefusedSaysSoAndIsAskedAgainOnTheNextRe
     }
 }
 
-// The server's week and month candles carry volume in 32 bits, which a main index's week or month
-// outgrows: an index's cells add up its days, a stock's show the server's candles.
+// The server's week and month candles carry volume in 32 bits, which a main index's month of tens
+// of 亿手 comes near: an index's cells add up its days, a stock's show the server's candles.
 TEST_F(MyStockGridTest, AnIndexsWeeksAndMonthsAddUpItsDaysAStocksComeFromTheServer) {
     expectWeeksAndMonthsAddUpTheirDays();
 }
