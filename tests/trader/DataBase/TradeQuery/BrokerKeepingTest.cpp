@@ -185,6 +185,30 @@ TEST_F(BrokerKeepingTest, TheFileAfterEachChangeHoldsTheBookAfterIt) {
     }
 }
 
+// A fund priced in thousandths bought to the last lot 可买 allows leaves the funds at or above zero,
+// and the next start reads that account back whole.
+TEST_F(BrokerKeepingTest, AFundBoughtToItsLastLotAtThousandthsReadsBack) {
+    market = peers::MarketFixture::whole();
+    const peers::Security &etf = *market.find("SH510300");
+    market.setMinute(peers::MarketFixture::CloseMinute);
+    for (int minute = peers::MarketFixture::CloseMinute; market.quote(etf).last % 10 == 0;)
+        market.setMinute(--minute);
+    reopen();
+    int32_t own = market.quote(etf).last + 3;
+    char ownText[16];
+    std::snprintf(ownText, sizeof ownText, "%d.%03d", own / 1000, own % 1000);
+    auto canBuy = base::make<SecurityReplies>();
+    db->IO_TradeNetData()->RequestCanBuySellVol(canBuy, 3, "", 1, "510300", ownText, available(), 0);
+    settle();
+    const std::string volume = canBuy->heard["1061"].stringValue();
+    ASSERT_GT(std::atol(volume.c_str()), 0);
+    ASSERT_EQ(order("510300", ownText, volume, 0), "taken E0");
+    EXPECT_GE(book->funds(0), 0);
+    const std::vector<std::string> bought = accountOf(*book);
+    reopen();
+    EXPECT_EQ(accountOf(*book), bought);
+}
+
 // A file that does not read is kept aside as it was and said so on standard error; that start opens
 // a fresh account and keeps it in a new file.
 TEST_F(BrokerKeepingTest, AFileThatDoesNotReadIsKeptAsideAndAFreshAccountOpens) {
