@@ -818,9 +818,7 @@ std::string TradeAccountBook::canBuyVolume(const TradeRequest &request) const {
         pricing({{1036, request.value(1036).value_or("")}, {1041, request.value(1041).value_or("")}});
     // The most whole lots whose frozen money (amountCeilingCents) the available funds cover.
     long scale = MarketFixture::priceScale(price.decimal);
-    long lots = price.own > 0
-                    ? long(__int128(std::max(funds_.at(0), 0L)) * scale / (long(price.own) * 100 * 100))
-                    : 0;
+    long lots = price.own > 0 ? std::max(funds_.at(0), 0L) * scale / (long(price.own) * 100 * 100) : 0;
     return withSeparators(head(11110) + "21000=0|" + rowText({{1061, std::to_string(lots * 100)}}));
 }
 

@@ -7,16 +7,12 @@
 
 namespace peers {
 
-namespace {
-
 int32_t calendarToday() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
 }
-
-} // namespace
 
 std::optional<KeptDay> keptDay(const std::string &path) {
     KeptDay day;

@@ -20,6 +20,9 @@ struct KeptDay {
     int minute = 0;
 };
 
+// Today's calendar date (yyyymmdd, local time), as a day file keeps it.
+int32_t calendarToday();
+
 // The day kept in the file; nothing for a missing or a garbled file.
 std::optional<KeptDay> keptDay(const std::string &path);
 

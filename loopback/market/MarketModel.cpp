@@ -699,15 +699,11 @@ const std::vector<Security> &memberShares() {
 std::vector<MarketModel::MemberDay> groupDays(int32_t date) {
     std::vector<MarketModel::MemberDay> out(groupCount());
     std::vector<int64_t> yuan(groupCount());
-    int32_t w = weekdayIndex(date);
     for (const Security &stock : memberShares()) {
         const Member &m = memberOf(stock);
         int64_t volume = *MarketModel::dayVolume(stock, date);
-        int32_t close =
-            settled(madeClose(stock, Kind::Share, w, &m), madeClose(stock, Kind::Share, w - 1, &m),
-                    madeClose(stock, Kind::Share, w - 2, &m));
-        auto amount =
-            int64_t(std::llround(double(volume) * 100 * close / MarketFixture::priceScale(stock.decimal)));
+        auto amount = int64_t(std::llround(double(volume) * 100 * MarketModel::close(stock, date) /
+                                           MarketFixture::priceScale(stock.decimal)));
         for (size_t g = 0; g < out.size(); ++g) {
             if (!(m.groups >> g & 1))
                 continue;

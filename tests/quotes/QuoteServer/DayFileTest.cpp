@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <fstream>
 
 namespace {
@@ -14,13 +13,6 @@ namespace {
 using peers::DayClock;
 using peers::KeptDay;
 using peers::MarketFixture;
-
-int32_t calendarToday() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
-}
 
 class DayFileTest : public ::testing::Test {
 protected:
@@ -35,7 +27,7 @@ protected:
 // lost, the market starts on that day or after it, never before; a day file at or past it is
 // followed as before.
 TEST_F(DayFileTest, TheMarketNeverStartsBeforeTheDayTheAccountsBesideItStandOn) {
-    int32_t today = calendarToday();
+    int32_t today = peers::calendarToday();
     struct Case {
         const char *name;
         std::string kept; // the day file's text; empty: lost
