@@ -192,7 +192,7 @@ std::optional<TradeAccountBook::Holding> TradeAccountBook::holding(const std::st
 }
 
 void TradeAccountBook::setHolding(const std::string &holder, const std::string &code, Holding held) {
-    if (holder == holderOf(code, kHolder))
+    if (holder == ownHolder(code))
         holdings_[code] = std::move(held);
     else
         heldElsewhere_[{holder, code}] = std::move(held);
@@ -200,7 +200,7 @@ void TradeAccountBook::setHolding(const std::string &holder, const std::string &
 }
 
 TradeAccountBook::Holding *TradeAccountBook::heldIn(const std::string &holder, const std::string &code) {
-    if (holder == holderOf(code, kHolder)) {
+    if (holder == ownHolder(code)) {
         auto own = holdings_.find(code);
         return own == holdings_.end() ? nullptr : &own->second;
     }
@@ -216,7 +216,7 @@ const TradeAccountBook::Holding *TradeAccountBook::heldIn(const std::string &hol
 std::vector<TradeAccountBook::Row> TradeAccountBook::holdingRows() const {
     std::vector<Row> rows;
     auto add = [&](const std::string &holder, const std::string &code, const Holding &held) {
-        rows.push_back(Row{{1003, code[0] == '6' ? "1" : "2"},
+        rows.push_back(Row{{1003, exchangeOf(code)},
                            {1019, holder},
                            {1036, code},
                            {1037, held.name},
@@ -231,7 +231,7 @@ std::vector<TradeAccountBook::Row> TradeAccountBook::holdingRows() const {
     for (const auto &[key, held] : heldElsewhere_)
         add(key.first, key.second, held);
     for (const auto &[code, held] : holdings_)
-        add(kHolder, code, held);
+        add(ownHolder(code), code, held);
     return rows;
 }
 
@@ -308,11 +308,10 @@ int TradeAccountBook::matchOpenOrders() {
 void TradeAccountBook::fill(Row &order, int32_t price, int decimal, const std::string &time) {
     long volume = std::atol(order.at(1040).c_str());
     long amount = amountCents(price, decimal, volume);
-    // Another account's holding takes its own orders; the account's own takes the rest.
-    auto other = heldElsewhere_.find({order.at(1019), order.at(1036)});
-    Holding &held = other != heldElsewhere_.end() ? other->second : holdings_[order.at(1036)];
+    Holding &held = holdingFor(order);
+    long &funds = funds_[currencyOf(order.at(1036))];
     if (order.at(1026) == kBuy) {
-        funds_[0] += orderCents(order) - amount;
+        funds += orderCents(order) - amount;
         held.costCents = averageCost(held, volume, amount);
         held.volume += volume;
         held.boughtToday += volume;
@@ -321,11 +320,11 @@ void TradeAccountBook::fill(Row &order, int32_t price, int decimal, const std::s
     } else {
         held.volume -= volume;
         held.frozen -= volume;
-        funds_[0] += amount;
-        if (held.volume <= 0 && other != heldElsewhere_.end())
-            heldElsewhere_.erase(other);
-        else if (held.volume <= 0)
+        funds += amount;
+        if (held.volume <= 0 && order.at(1019) == ownHolder(order.at(1036)))
             holdings_.erase(order.at(1036));
+        else if (held.volume <= 0)
+            heldElsewhere_.erase({order.at(1019), order.at(1036)});
     }
     order[kOrderState] = kFilled;
     order[kDealNumber] = std::to_string(volume);
@@ -334,6 +333,16 @@ void TradeAccountBook::fill(Row &order, int32_t price, int decimal, const std::s
     deal[kDealDate] = today_;
     deal[kDealTime] = time;
     list(kTodayDeals).push_back(std::move(deal));
+}
+
+TradeAccountBook::Holding &TradeAccountBook::holdingFor(const Row &order) {
+    const std::string &holder = order.at(1019), &code = order.at(1036);
+    return holder == ownHolder(code) ? holdings_[code] : heldElsewhere_[{holder, code}];
+}
+
+long TradeAccountBook::available(int currency) const {
+    auto funds = funds_.find(currency);
+    return funds == funds_.end() ? 0 : funds->second;
 }
 
 long TradeAccountBook::averageCost(const Holding &held, long volume, long amount) {
@@ -345,7 +354,7 @@ void TradeAccountBook::release(const Row &order) {
     if (!trading_)
         return;
     if (order.at(1026) == kBuy)
-        funds_[0] += orderCents(order);
+        funds_[currencyOf(order.at(1036))] += orderCents(order);
     else if (Holding *held = heldIn(order.at(1019), order.at(1036)))
         held->frozen -= std::atol(order.at(1040).c_str());
 }
@@ -425,6 +434,10 @@ std::optional<std::string> TradeAccountBook::reply(const TradeRequest &request) 
         failures_.erase(failed);
         return failure(funcID, errMsg, withFuncID);
     }
+    // The account behind a file that can be neither read nor set aside is not the kept one: none of
+    // its requests is answered, only the market's security data and the linked banks' list.
+    if (untouchable_ && funcID != 11102 && funcID != 11130)
+        return failure(funcID, kNotKept);
     switch (funcID) {
     case 11102:
         return securityInfo(request);
@@ -460,8 +473,7 @@ std::optional<std::string> TradeAccountBook::reply(const TradeRequest &request) 
             if (std::string code = request.value(1036).value_or(""); !code.empty())
                 std::erase_if(rows, [&](const Row &row) { return row.at(1036) != code; });
             if (std::string holder = request.value(1019).value_or(""); !holder.empty())
-                std::erase_if(rows,
-                              [&](const Row &row) { return holderOf(row.at(1036), row.at(1019)) != holder; });
+                std::erase_if(rows, [&](const Row &row) { return row.at(1019) != holder; });
             return listReply(request, rows, false);
         }
         return listReply(request, list(funcID), false);
@@ -526,9 +538,9 @@ std::string TradeAccountBook::fundsReply() const {
     if (secondaryFirst_)
         text += rowText({{1028, "0"}, {1078, money(123)}, {1415, "0"}}) + "21000=1|";
     for (const auto &[currency, cents] : funds_) {
-        long frozen = currency == 0 && trading_ ? frozenCents() : 0;
-        long value = currency == 0 ? holdingsValueCents() : 0;
-        long cost = currency == 0 ? holdingsCostCents() : 0;
+        long frozen = trading_ ? frozenCents(currency) : 0;
+        long value = holdingsValueCents(currency);
+        long cost = holdingsCostCents(currency);
         Row row{{1028, std::to_string(currency)},
                 {1077, money(cents + frozen)},
                 {1078, money(cents)},
@@ -543,26 +555,29 @@ std::string TradeAccountBook::fundsReply() const {
     return withSeparators(text);
 }
 
-long TradeAccountBook::frozenCents() const {
+long TradeAccountBook::frozenCents(int currency) const {
     long frozen = 0;
     if (auto orders = lists_.find(kTodayOrders); orders != lists_.end())
         for (const Row &order : orders->second)
-            if (order.at(kOrderState) == kReported && order.at(1026) == kBuy)
+            if (order.at(kOrderState) == kReported && order.at(1026) == kBuy &&
+                currencyOf(order.at(1036)) == currency)
                 frozen += orderCents(order);
     return frozen;
 }
 
-long TradeAccountBook::holdingsValueCents() const {
+long TradeAccountBook::holdingsValueCents(int currency) const {
     long value = 0;
     for (const auto &[code, held] : holdings_)
-        value += held.volume * priceCents(code, held);
+        if (currencyOf(code) == currency)
+            value += held.volume * priceCents(code, held);
     return value;
 }
 
-long TradeAccountBook::holdingsCostCents() const {
+long TradeAccountBook::holdingsCostCents(int currency) const {
     long cost = 0;
     for (const auto &[code, held] : holdings_)
-        cost += held.volume * held.costCents;
+        if (currencyOf(code) == currency)
+            cost += held.volume * held.costCents;
     return cost;
 }
 
@@ -575,7 +590,7 @@ std::string TradeAccountBook::placeOrder(const TradeRequest &request) {
         if (std::optional<std::string> refused = refusal(row, volume))
             return failure(11116, *refused);
         if (row.at(1026) == kBuy)
-            funds_[0] -= orderCents(row);
+            funds_[currencyOf(row.at(1036))] -= orderCents(row);
         else
             heldIn(row.at(1019), row.at(1036))->frozen += volume;
         if (const Security *security = tradedSecurity(row.at(1036)))
@@ -640,13 +655,18 @@ std::optional<std::string> TradeAccountBook::readOrder(const TradeRequest &reque
 }
 
 std::optional<std::string> TradeAccountBook::refusal(const Row &order, long volume) const {
+    const std::string &code = order.at(1036);
+    const Security *security = tradedSecurity(code);
+    if (market_ && !security)
+        return kUnknownCode;
+    if (order.at(1003) != exchangeOf(code))
+        return kWrongExchange;
+    if (!mayTradeIn(order.at(1019), code))
+        return kWrongHolder;
     bool buy = order.at(1026) == kBuy;
     if (buy && volume % 100 != 0)
         return kOddLotBuy;
-    if (market_) {
-        const Security *security = tradedSecurity(order.at(1036));
-        if (!security)
-            return kUnknownCode;
+    if (security) {
         if (security->suspended)
             return kSuspended;
         MarketFixture::PriceLimits limits = market_->limits(*security);
@@ -657,7 +677,8 @@ std::optional<std::string> TradeAccountBook::refusal(const Row &order, long volu
             return kBelowDownLimit;
     }
     if (buy)
-        return funds_.at(0) < orderCents(order) ? std::optional<std::string>(kNoFunds) : std::nullopt;
+        return available(currencyOf(code)) < orderCents(order) ? std::optional<std::string>(kNoFunds)
+                                                               : std::nullopt;
     const Holding *from = heldIn(order.at(1019), order.at(1036));
     if (!from && holdings_.count(order.at(1036)))
         return kNotHeldThere;
@@ -696,6 +717,8 @@ std::string TradeAccountBook::transfer(const TradeRequest &request) {
     std::optional<int64_t> cents = decimalUnits(request.value(1192).value_or(""), 2);
     if (!banks_.count(bank) || !currency || *currency > INT32_MAX || !funds_.count(int(*currency)))
         return failure(11122, "银行或币种无效");
+    if (std::optional<int> own = bankCurrency(bank); own && *own != *currency)
+        return failure(11122, kWrongCurrency);
     if (direction != "0" && direction != "1")
         return failure(11122, "转账方向无效");
     if (!cents || *cents <= 0)
@@ -711,6 +734,13 @@ std::string TradeAccountBook::transfer(const TradeRequest &request) {
     row[kDealTime] = marketTime(true);
     list(11124).insert(list(11124).begin(), std::move(row));
     return withSeparators(head(11122) + "21000=0|" + rowText({{1208, "转账成功"}}));
+}
+
+std::optional<int> TradeAccountBook::bankCurrency(const std::string &bank) const {
+    for (const BankRow &row : bankRows_)
+        if (row.code == bank)
+            return row.currency;
+    return std::nullopt;
 }
 
 std::string TradeAccountBook::balance(const TradeRequest &request) const {
@@ -793,7 +823,7 @@ std::string TradeAccountBook::securityInfo(const TradeRequest &request) const {
     Row row{{1036, code},
             {1037, security->name},
             {1003, shanghai ? "1" : "2"},
-            {1021, shanghai ? "3" : "2"},
+            {1021, isBShare(code) ? (shanghai ? "5" : "4") : (shanghai ? "3" : "2")},
             {1172, price(limits.up)},
             {1173, price(limits.down)},
             {1178, price(close)},
@@ -818,7 +848,8 @@ std::string TradeAccountBook::canBuyVolume(const TradeRequest &request) const {
         pricing({{1036, request.value(1036).value_or("")}, {1041, request.value(1041).value_or("")}});
     // The most whole lots whose frozen money (amountCeilingCents) the available funds cover.
     long scale = MarketFixture::priceScale(price.decimal);
-    long lots = price.own > 0 ? std::max(funds_.at(0), 0L) * scale / (long(price.own) * 100 * 100) : 0;
+    long funds = std::max(available(currencyOf(request.value(1036).value_or(""))), 0L);
+    long lots = price.own > 0 ? funds * scale / (long(price.own) * 100 * 100) : 0;
     return withSeparators(head(11110) + "21000=0|" + rowText({{1061, std::to_string(lots * 100)}}));
 }
 

@@ -18,19 +18,20 @@ namespace peers {
 // It scripts the gateway's replies to the account functions: the lists answer the rows from 1206
 // on, at most 1277 of them, with the total in "1289" unless turned off; past lists keep the rows
 // whose date lies within 1022..1023. Orders (11116) add to today's orders, cancels (11114) mark an
-// order cancelled, transfers (11122) move money between a bank and the funds and add a history row.
+// order cancelled, transfers (11122) move money between a bank and the funds of the bank's currency
+// (refused in any other: kWrongCurrency) and add a history row.
 // Any function can be made to fail on its next request.
 //
 // Given a market, it also answers the security query (11102) for every Shanghai and Shenzhen code
 // of it: name, exchange ("1003": 1 Shanghai, 2 Shenzhen), account type ("1021": 3 Shanghai A, 2
-// Shenzhen A), the last price, the previous close of the quotes date and the day's limits around it
-// (the quote server's), and a five-level book a tick apart, prices as decimal text ("2.01"); and the
-// volume the funds can buy (11110, "1061", the most lots of 100 whose frozen money the available
-// funds cover at the price asked: one rule with what a buy freezes and a deal charges). It values the
-// holdings at the market's last prices (without a market, or for a security the market does not
-// quote, at their cost): the holdings' "1181", and the market value "1065", floating profit "1064"
-// and total assets "1087" of the renminbi funds. A market that moves with a clock moves these with
-// it, minute by minute, as the quote server's day moves.
+// Shenzhen A; 5 Shanghai B, 4 Shenzhen B), the last price, the previous close of the quotes date and the
+// day's limits around it (the quote server's), and a five-level book a tick apart, prices as decimal text
+// ("2.01"); and the volume the funds can buy (11110, "1061", the most lots of 100 whose frozen money the
+// available funds cover at the price asked: one rule with what a buy freezes and a deal charges). It values
+// the holdings at the market's last prices (without a market, or for a security the market does not quote, at
+// their cost): the holdings' "1181", and the market value "1065", floating profit "1064" and total assets
+// "1087" of the renminbi funds. A market that moves with a clock moves these with it, minute by minute, as
+// the quote server's day moves.
 //
 // The book's day is then the market's: today is its quotes date, and its time the market's minute
 // (with the seconds of the live clock's minute). It never runs back: a market behind the day the
@@ -84,8 +85,16 @@ public:
     static constexpr const char *kBadHolder = "股东代码无效";
     static constexpr const char *kBadSide = "买卖方向无效";
     static constexpr const char *kBadPriceOrVolume = "委托价格或数量无效";
+    // Orders the broker reads but the account cannot place: a security sent with another exchange
+    // than its own, a shareholder code that is not the customer's for the security's exchange and
+    // board (A or B shares).
+    static constexpr const char *kWrongExchange = "证券代码与交易市场不符";
+    static constexpr const char *kWrongHolder = "股东代码不正确";
+    // A transfer in another currency than its bank's.
+    static constexpr const char *kWrongCurrency = "转账币种与银行币种不符";
     // An order, cancel or transfer whose change could not be written to the book's file: refused, the
-    // account as it was before it.
+    // account as it was before it. Every request of the account is refused so while its file can be
+    // neither read nor set aside.
     static constexpr const char *kNotKept = "系统记账失败，本次请求未受理";
     // The account's banks, each in currency 0, with their balances.
     static constexpr const char *kBanks[] = {"1001", "1002", "1003"};
@@ -115,7 +124,8 @@ public:
     // buys become sellable, its orders and deals go to the history. A file that does not read is kept aside
     // (`path` + ".damaged") and the book goes on with the account it holds (a fresh one); one that
     // cannot be set aside either is left as it is and the book keeps nothing: every order, cancel and
-    // transfer is refused (kNotKept), as in a home that cannot be written. That, and every write that
+    // transfer is refused (kNotKept), as in a home that cannot be written, and every query of the account
+    // with it: the book shows no figure it does not keep. That, and every write that
     // fails, is said on standard error. A market behind the day the file was kept on turns nothing:
     // the book stays on its day, never dating an order before its history.
     void keepIn(const std::string &path);
@@ -152,14 +162,20 @@ public:
     // day on (T+1): until the market turns, the sellable shares ("1061") leave them out.
     //
     // An order the broker or its exchange would not take is refused with the broker's reason and
-    // freezes nothing (refusal()): a buy of other than whole lots of 100 shares, a buy beyond the
-    // available funds, a sell beyond the sellable shares or from another account than the one the
-    // shares are held in, a sell that leaves an odd lot. With a market, also an order for a code the
-    // market does not trade or that is suspended today, priced off its tick, or above the day's 涨停
+    // freezes nothing (refusal()): a security sent with another exchange than its own, a shareholder
+    // code other than the account's own of the security's exchange and board (or of another account of
+    // the customer's the book holds shares in, of that exchange and board), a buy of other than whole lots of
+    // 100 shares, a buy beyond the available funds, a sell beyond the sellable shares or from another account
+    // than the one the shares are held in, a sell that leaves an odd lot. With a market, also an order for a
+    // code the market does not trade or that is suspended today, priced off its tick, or above the day's 涨停
     // or below its 跌停. A buy fills once the market's price is at or below its price, a sell once it
     // is at or above: at once at the market's price when it crosses as it is placed, else at its own
     // price in the minute the moving market reaches it. Until then it is open (已报) and can be
     // cancelled. An order carries the book's time when it was placed, a deal the time it filled.
+    //
+    // A B share is bought and sold in its own currency (currencyOf): its money is frozen, paid and
+    // brought in in that currency's funds, 可买 counts from them, and its holdings' value and cost add
+    // to that currency's funds row.
     //
     // With a market (set before), the account holds what the trades seeded before it add up to
     // (seedHistory); without one, four holdings of a made-up cost beside the made-up history.
@@ -178,10 +194,10 @@ public:
         bool operator==(const Holding &) const = default;
     };
     std::optional<Holding> holding(const std::string &code) const;
-    // Sets the shares of a security held in a shareholder account: the account's own (A880001,
-    // 0880001 for Shenzhen) or another account of the same customer, which the holdings list shows
-    // under that account and whose shares only a sell from that account can sell. While trading, a
-    // holdings query naming an account ("1019") answers only that account's holdings, as a broker does.
+    // Sets the shares of a security held in a shareholder account: the account's own (ownHolder) or another
+    // account of the same customer, which the holdings list shows under that account and whose shares only a
+    // sell from that account can sell. While trading, a holdings query naming an account ("1019") answers
+    // only that account's holdings, as a broker does.
     void setHolding(const std::string &holder, const std::string &code, Holding held);
 
     // Available funds of a currency, in cents.
@@ -246,13 +262,24 @@ private:
     int matchOpenOrders();
     void endDay();
     std::string listReply(const TradeRequest &request, const std::vector<Row> &rows, bool dated);
-    // A list row as the broker shows it in the list `funcID`: Shenzhen holdings under the Shenzhen
-    // shareholder code; orders and deals with the texts of direction and state, whether it can be
-    // cancelled, and the deal volume, amount and price (their dates and times are the row's own).
+    // A list row as the broker shows it in the list `funcID`: orders and deals with the texts of direction
+    // and state, whether it can be cancelled, and the deal volume, amount and price (their dates and times
+    // are the row's own).
     static Row shownRow(int funcID, const Row &row);
-    // The shareholder code a holding is held under: the Shenzhen one ("0" and the account) for a
-    // Shenzhen code, else `holder`.
-    static std::string holderOf(const std::string &code, const std::string &holder);
+    // The exchange a security trades on ("1" Shanghai, "2" Shenzhen): the market's, else by its code.
+    std::string exchangeOf(const std::string &code) const;
+    // The account's own shareholder code of a security's exchange and board: A880001 (Shanghai A),
+    // 0880001 (Shenzhen A), C880001 (Shanghai B), 2880001 (Shenzhen B).
+    std::string ownHolder(const std::string &code) const;
+    // Whether a shareholder code is one of the account's own, whatever the security.
+    static bool isOwnHolder(const std::string &holder);
+    // Whether an order of `code` may name `holder`: the account's own code for it, or another account
+    // of the customer's the book holds shares in, of the same exchange and board.
+    bool mayTradeIn(const std::string &holder, const std::string &code) const;
+    // The holding an order of the account's changes: its own, or the other account's it names.
+    Holding &holdingFor(const Row &order);
+    // Available funds of a currency in cents, 0 for one the account holds none of.
+    long available(int currency) const;
     std::string fundsReply() const;
     std::string placeOrder(const TradeRequest &request);
     // Reads the order's fields into `row`, each once and as the book writes them back: the exchange,
@@ -284,6 +311,9 @@ private:
     std::string cancel(const TradeRequest &request);
     std::string transfer(const TradeRequest &request);
     std::string balance(const TradeRequest &request) const;
+    // The currency a linked bank's row names; none for a row that names none (a transfer through it is
+    // taken in the currency it names).
+    std::optional<int> bankCurrency(const std::string &bank) const;
     std::string banks() const;
     Row transferRow(int n, const std::string &bank, int currency, long cents, bool toSecurities,
                     const std::string &date) const;
@@ -304,10 +334,11 @@ private:
     const Security *tradedSecurity(const std::string &code) const;
     // The price a holding is valued at, in cents: the market's last, else its cost.
     long priceCents(const std::string &code, const Holding &held) const;
-    // The money today's open buys froze, and the holdings' value at the market and at cost, in cents.
-    long frozenCents() const;
-    long holdingsValueCents() const;
-    long holdingsCostCents() const;
+    // The money today's open buys of a currency froze, and the holdings' value in it at the market and
+    // at cost, in cents.
+    long frozenCents(int currency) const;
+    long holdingsValueCents(int currency) const;
+    long holdingsCostCents(int currency) const;
 
     TradeGateway &gateway_;
     std::string today_;

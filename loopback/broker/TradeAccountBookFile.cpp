@@ -220,7 +220,7 @@ base::Value TradeAccountBook::account() const {
                                 {"boughtToday", held.boughtToday}});
     };
     for (const auto &[code, held] : holdings_)
-        addHolding(holderOf(code, kHolder), code, held);
+        addHolding(ownHolder(code), code, held);
     for (const auto &[key, held] : heldElsewhere_)
         addHolding(key.first, key.second, held);
     base::Dict file{{"version", kFileVersion},   {"day", today_},  {"nextOrder", nextOrder_},
@@ -268,9 +268,10 @@ bool TradeAccountBook::readAccount(const base::Value &value) {
         held.frozen = long(in.integer(in.field(*entry, "frozen")));
         held.costCents = long(in.integer(in.field(*entry, "cost")));
         held.boughtToday = long(in.integer(in.field(*entry, "boughtToday")));
-        bool fresh = holder == holderOf(code, kHolder)
-                         ? own.emplace(code, held).second
-                         : elsewhere.emplace(std::pair(holder, code), held).second;
+        // Any of the account's own codes is its own: a book kept earlier holds a Shenzhen fund's
+        // shares under the Shanghai code.
+        bool fresh = isOwnHolder(holder) ? own.emplace(code, held).second
+                                         : elsewhere.emplace(std::pair(holder, code), held).second;
         in.ok = in.ok && fresh && !holder.empty() && fits(Kind::Code, code) && held.sellable() >= 0;
     }
 

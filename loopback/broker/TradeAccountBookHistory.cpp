@@ -68,7 +68,7 @@ void TradeAccountBook::seedHistory() {
         std::string time = tradingTime(1 + int(noise / 7 % 238), int(noise / 3 % 60));
         std::string priceText = decimalText(price, security->decimal);
         Row order{{1003, security->market == "SH" ? "1" : "2"},
-                  {1019, holderOf(trade.code, kHolder)},
+                  {1019, ownHolder(trade.code)},
                   {1026, trade.buy ? kBuy : "1"},
                   {1036, trade.code},
                   {1037, security->name},

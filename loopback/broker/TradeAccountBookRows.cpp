@@ -1,9 +1,14 @@
 #include "loopback/broker/TradeAccountBook.h"
 
+#include "loopback/broker/TradeBookFields.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 namespace peers {
+
+using namespace bookfields;
 
 namespace {
 
@@ -22,16 +27,36 @@ std::string value(const std::map<int, std::string> &row, int tag) {
 
 } // namespace
 
-std::string TradeAccountBook::holderOf(const std::string &code, const std::string &holder) {
-    bool shenzhen = !code.empty() && (code[0] == '0' || code[0] == '3');
-    return shenzhen && holder.size() > 1 ? "0" + holder.substr(1) : holder;
+std::string TradeAccountBook::exchangeOf(const std::string &code) const {
+    if (const Security *security = tradedSecurity(code))
+        return security->market == "SH" ? "1" : "2";
+    return !code.empty() && (code[0] == '5' || code[0] == '6' || code[0] == '9') ? "1" : "2";
+}
+
+std::string TradeAccountBook::ownHolder(const std::string &code) const {
+    bool shanghai = exchangeOf(code) == "1";
+    char board = isBShare(code) ? (shanghai ? 'C' : '2') : (shanghai ? 'A' : '0');
+    return board + std::string(kHolder).substr(1);
+}
+
+bool TradeAccountBook::isOwnHolder(const std::string &holder) {
+    std::string account = std::string(kHolder).substr(1);
+    return holder.size() == account.size() + 1 && holder.substr(1) == account &&
+           std::string("A0C2").find(holder[0]) != std::string::npos;
+}
+
+bool TradeAccountBook::mayTradeIn(const std::string &holder, const std::string &code) const {
+    std::string own = ownHolder(code);
+    if (holder == own)
+        return true;
+    if (isOwnHolder(holder) || holder.empty() || holder[0] != own[0])
+        return false;
+    return std::any_of(heldElsewhere_.begin(), heldElsewhere_.end(),
+                       [&](const auto &held) { return held.first.first == holder; });
 }
 
 TradeAccountBook::Row TradeAccountBook::shownRow(int funcID, const Row &row) {
     Row shown = row;
-    // Shenzhen holdings are held under the Shenzhen shareholder code ("0" and the account).
-    if (funcID == 11146)
-        shown[1019] = holderOf(value(row, 1036), value(row, 1019));
     bool deals = funcID == 11140 || funcID == 11142;
     bool orders = funcID == 11132 || funcID == 11134 || funcID == 11136;
     if (!deals && !orders)

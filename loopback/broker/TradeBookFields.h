@@ -25,7 +25,24 @@ constexpr int kDealPrice = 1048;
 // The account's own shareholder code (Shanghai's; Shenzhen's begins with "0").
 constexpr const char *kHolder = "A880001";
 constexpr const char *kFilled = "已成";
+// The currencies of the funds: renminbi, US dollars, Hong Kong dollars.
+constexpr int kRenminbi = 0;
+constexpr int kDollars = 1;
+constexpr int kHongKongDollars = 2;
 constexpr const char *kBuy = "0";
+
+// Whether a code is a B share's: Shanghai's 900xxx, Shenzhen's 200xxx.
+inline bool isBShare(const std::string &code) {
+    return code.starts_with("900") || code.starts_with("200");
+}
+
+// The currency a security is traded in: a Shanghai B share's US dollars, a Shenzhen B share's Hong
+// Kong dollars, renminbi for every other.
+inline int currencyOf(const std::string &code) {
+    if (!isBShare(code))
+        return kRenminbi;
+    return code[0] == '9' ? kDollars : kHongKongDollars;
+}
 
 // A price text in units of `decimal` decimals.
 inline int32_t scaled(const std::string &price, int decimal) {

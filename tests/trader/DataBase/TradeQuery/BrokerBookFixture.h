@@ -32,11 +32,19 @@ protected:
         book->trade();
         money->setDelegate(recorder);
     }
-    // The gateway's answer to the order, as OrderReplies tells it.
+    // The gateway's answer to the order, as OrderReplies tells it: an A share's, with the account
+    // type and exchange of its market, the login's shareholder code of that type.
     std::string order(const std::string &code, const std::string &price, const std::string &volume,
                       int buySell) {
+        bool shanghai = code[0] == '5' || code[0] == '6';
+        return placed(shanghai ? 3 : 2, "", shanghai ? 1 : 2, code, price, volume, buySell);
+    }
+    // The gateway's answer to an order of these fields.
+    std::string placed(int accountType, const std::string &holder, int exchange, const std::string &code,
+                       const std::string &price, const std::string &volume, int buySell) {
         size_t heard = replies->heard.size();
-        db->IO_TradeNetData()->RequestBuySell(replies, 3, "", 1, code, price, volume, buySell);
+        db->IO_TradeNetData()->RequestBuySell(replies, accountType, holder, exchange, code, price, volume,
+                                              buySell);
         settle();
         return replies->heard.size() > heard ? replies->heard.back() : "unanswered";
     }

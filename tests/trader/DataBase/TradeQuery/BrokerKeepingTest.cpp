@@ -372,14 +372,6 @@ TEST_F(BrokerKeepingTest, AChangeThatCannotBeKeptIsRefusedAndTheFileStaysWhole) 
 // book aside).
 TEST_F(BrokerKeepingTest, EachFieldOfARequestIsReadOnceAndTheBookReadsBack) {
     std::string below = price(last() - 10), tenth = price(last() - last() % 10 - 10); // "8.10"
-    auto placed = [&](int accountType, const std::string &holder, int exchange, const std::string &code,
-                      const std::string &price, const std::string &volume, int side) {
-        size_t heard = replies->heard.size();
-        db->IO_TradeNetData()->RequestBuySell(replies, accountType, holder, exchange, code, price, volume,
-                                              side);
-        settle();
-        return replies->heard.size() > heard ? replies->heard.back() : "unanswered";
-    };
     auto buy = [&](const std::string &price, const std::string &volume) {
         return placed(3, "", 1, "600000", price, volume, 0);
     };
