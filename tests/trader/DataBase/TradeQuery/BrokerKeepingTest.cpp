@@ -59,13 +59,15 @@ protected:
         book.reset();
         auto opened = std::make_unique<TradeAccountBook>(*gateway, today);
         opened->setMarket(market);
+        opened->setBanks(banks);
         opened->trade();
         opened->keepIn(file);
         return opened;
     }
-    std::string transfer(int toBank, const std::string &amount) {
+    std::string transfer(int toBank, const std::string &amount, const std::string &bank = "1002",
+                         int currency = 0) {
         size_t heard = replies->heard.size();
-        db->IO_TradeNetData()->RequestTransfer(replies, toBank, "1002", "pw", "pw", amount, 0);
+        db->IO_TradeNetData()->RequestTransfer(replies, toBank, bank, "pw", "pw", amount, currency);
         settle();
         return replies->heard.size() > heard ? replies->heard.back() : "unanswered";
     }
@@ -112,6 +114,8 @@ protected:
     int32_t last() const { return market.quote(spdb()).last; }
     peers::MarketFixture::PriceLimits limits() const { return market.limits(spdb()); }
 
+    // The banks the account has linked, as each start is given them.
+    std::vector<TradeAccountBook::BankRow> banks = TradeAccountBook::standardBanks();
     std::string folder = base::FileManager::uniqueTemporaryPath();
     std::string path = base::Paths::join(folder, "trade-gateway-book.plist");
 };
@@ -530,6 +534,74 @@ TEST_F(BrokerKeepingTest, ABookThatCanNeitherBeReadNorSetAsideIsLeftAndNothingIs
     EXPECT_EQ(transfer(0, "1000.00"), std::string("refused ") + TradeAccountBook::kNotKept);
     EXPECT_FALSE(book->order("E0"));
     EXPECT_EQ(base::FileManager::read(untouchable), bytes) << "left as it was";
+}
+
+// Nor does it show an account it does not keep: every request of the account, query or change, is
+// answered with the reason the orders get and no figure of the fresh account the book holds.
+TEST_F(BrokerKeepingTest, ABookThatCanNeitherBeReadNorSetAsideShowsNoAccount) {
+    std::string untouchable = base::Paths::join(folder, std::string(250, 'b'));
+    {
+        std::ofstream file(untouchable, std::ios::binary);
+        file << "funds 100000";
+    }
+    ::testing::internal::CaptureStderr();
+    book = open(untouchable);
+    ::testing::internal::GetCapturedStderr();
+    std::string from = book->daysBefore(40), to = book->daysBefore(0);
+    TradeNetDataCenter &center = *db->IO_TradeNetData();
+    struct Case {
+        const char *name;
+        std::function<void()> ask;
+    } cases[] = {
+        {"funds", [&] { center.RequestMoneyList(replies); }},
+        {"holdings", [&] { center.RequestHoldList(replies, 0, 15); }},
+        {"the holdings of a security", [&] { center.RequestHoldList(replies, "A880001", "600000"); }},
+        {"可买", [&] { center.RequestCanBuySellVol(replies, 3, "", 1, "600000", price(last()), "", 0); }},
+        {"today's orders", [&] { center.RequestEntrustList(replies, false, 0, 15); }},
+        {"the cancelable orders", [&] { center.RequestEntrustList(replies, true, 0, 15); }},
+        {"past orders", [&] { center.RequestHistoryEntrustList(replies, from, to, 0, 15); }},
+        {"today's deals", [&] { center.RequestDealList(replies, 0, 15); }},
+        {"past deals", [&] { center.RequestHistoryDealList(replies, from, to, 0, 15); }},
+        {"transfers", [&] { center.RequestTransferList(replies, from, to, 0, 15, "1001", "0"); }},
+        {"a bank's balance", [&] { center.RequestBankBalance(replies, "1001", "pw", "pw", 0); }},
+        {"a cancel", [&] { center.RequestDisentrust(replies, "600000", "", "0", "E0", "", "1"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t heard = replies->heard.size();
+        c.ask();
+        settle();
+        ASSERT_EQ(replies->heard.size(), heard + 1);
+        EXPECT_EQ(replies->heard.back(), std::string("refused ") + TradeAccountBook::kNotKept);
+    }
+}
+
+// A transfer is taken only in its bank's currency: between a bank and the funds of that currency, in
+// either direction. One that names another currency is refused with the broker's reason and moves
+// nothing, neither the funds nor the bank's balance; either way the book reads back as it stands.
+TEST_F(BrokerKeepingTest, ATransferIsTakenOnlyInItsBanksCurrency) {
+    banks = {
+        {"1001", "工商银行", 0, 1, 2, 1}, {"1002", "中国银行", 1, 0, 2, 1}, {"1003", "汇丰银行", 2, 0, 2, 1}};
+    const std::string wrong = std::string("refused ") + TradeAccountBook::kWrongCurrency;
+    for (const TradeAccountBook::BankRow &bank : banks)
+        for (int currency : {0, 1, 2})
+            for (int toBank : {0, 1}) {
+                SCOPED_TRACE(bank.name + " " + std::to_string(currency) + (toBank ? " to the bank" : " in"));
+                openFresh();
+                std::vector<std::string> before = accountOf(*book);
+                long funds = book->funds(currency), balance = book->bankBalance(bank.code);
+                bool taken = currency == *bank.currency;
+                EXPECT_EQ(transfer(toBank, "100.00", bank.code, currency), taken ? "taken " : wrong);
+                long moved = !taken ? 0 : toBank ? -10000 : 10000;
+                EXPECT_EQ(book->funds(currency), funds + moved);
+                EXPECT_EQ(book->bankBalance(bank.code), balance - moved);
+                if (!taken)
+                    EXPECT_EQ(accountOf(*book), before) << "nothing moved";
+                std::vector<std::string> after = accountOf(*book);
+                auto [account, said] = readBack();
+                EXPECT_EQ(said, "") << "the book reads";
+                EXPECT_EQ(account, after);
+            }
 }
 
 } // namespace

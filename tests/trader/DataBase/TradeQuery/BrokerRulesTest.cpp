@@ -1,5 +1,6 @@
 #include "BrokerBookFixture.h"
 
+#include "loopback/broker/TradeBookFields.h"
 #include "loopback/market/QuoteRow.h"
 
 #include <map>
@@ -164,6 +165,121 @@ TEST_F(BrokerRulesTest, OrdersTheExchangeWouldNotTakeAreRefusedWithTheBrokersRea
         EXPECT_EQ(available(), "100000.00") << "no money frozen";
         EXPECT_EQ(book->holding("600000")->frozen, 0) << "no shares frozen";
         EXPECT_EQ(book->holding("600519")->frozen, 0);
+    }
+}
+
+// An order names the customer's shareholder code of its security's exchange and board, and the
+// security's own exchange: the account's A880001 for Shanghai A shares, 0880001 for Shenzhen's,
+// C880001 and 2880001 for the B shares, or another account of the customer's holding shares there.
+// Anything else is refused with the broker's reason and moves nothing. A B share is paid for in its
+// own currency, Shanghai's in US dollars and Shenzhen's in Hong Kong dollars, from those funds alone:
+// 可买 counts them, the deal pays from them, and the holding is shown under the B-share code.
+TEST_F(BrokerRulesTest, AnOrderNamesTheCustomersCodeOfItsSecuritysExchangeAndIsPaidInItsCurrency) {
+    std::vector<peers::Security> securities = market.securities();
+    securities.push_back({"SH", "900901", "电子B股", "DZBG", peers::MarketFixture::StockType, 3, 650});
+    securities.push_back({"SZ", "200011", "深物业B", "SWYB", peers::MarketFixture::StockType, 2, 560});
+    market = peers::MarketFixture(securities, market.quotesDate());
+    market.setMinute(peers::DayClock::LiveStartMinute);
+    // An account with funds in each currency, brought in from a bank in each.
+    book.reset();
+    book = std::make_unique<Book>(*gateway, today);
+    book->setMarket(market);
+    book->setBanks({{"1001", "工商银行", 0, 1, 2, 1},
+                    {"1002", "中国银行", 1, 0, 2, 1},
+                    {"1003", "汇丰银行", 2, 0, 2, 1}});
+    auto refused = [](const char *reason) { return std::string("refused ") + reason; };
+    struct Case {
+        const char *name;
+        int accountType;
+        std::string holder;
+        int exchange;
+        std::string code, volume;
+        int side;
+        std::string reply;
+        int currency; // of a taken order's money
+    } cases[] = {
+        {"a Shanghai A share on the Shanghai code", 3, "A880001", 1, "600000", "100", 0, "taken E0", 0},
+        {"a Shenzhen A share on the Shenzhen code", 2, "0880001", 2, "000001", "100", 0, "taken E0", 0},
+        {"a Shanghai B share on the Shanghai B code", 5, "C880001", 1, "900901", "100", 0, "taken E0", 1},
+        {"a Shenzhen B share on the Shenzhen B code", 4, "2880001", 2, "200011", "100", 0, "taken E0", 2},
+        {"a sell from another Shanghai account of the customer's", 3, "A880002", 1, "600000", "100", 1,
+         "taken E0", 0},
+        {"a code that is no account's", 3, "ZZZ999", 1, "600000", "100", 0, refused(Book::kWrongHolder)},
+        {"the Shenzhen code on a Shanghai share", 2, "0880001", 1, "600000", "100", 0,
+         refused(Book::kWrongHolder)},
+        {"the Shanghai code on a Shenzhen share", 3, "A880001", 2, "000001", "100", 0,
+         refused(Book::kWrongHolder)},
+        {"another Shanghai account on a Shenzhen share", 3, "A880002", 2, "000001", "100", 0,
+         refused(Book::kWrongHolder)},
+        {"the Shanghai A code on a Shanghai B share", 3, "A880001", 1, "900901", "100", 0,
+         refused(Book::kWrongHolder)},
+        {"the Shanghai B code on a Shanghai A share", 5, "C880001", 1, "600000", "100", 0,
+         refused(Book::kWrongHolder)},
+        {"the Shenzhen A code on a Shenzhen B share", 2, "0880001", 2, "200011", "100", 0,
+         refused(Book::kWrongHolder)},
+        {"a Shanghai share on exchange 2", 3, "A880001", 2, "600000", "100", 0,
+         refused(Book::kWrongExchange)},
+        {"a Shenzhen share on exchange 1", 2, "0880001", 1, "000001", "100", 0,
+         refused(Book::kWrongExchange)},
+        {"a Shanghai B share on exchange 2", 5, "C880001", 2, "900901", "100", 0,
+         refused(Book::kWrongExchange)},
+        // 65,000 dollars' worth: beyond the dollar funds, not beyond the renminbi ones.
+        {"a Shanghai B share beyond the dollar funds", 5, "C880001", 1, "900901", "100000", 0,
+         refused(Book::kNoFunds)},
+    };
+    auto data = base::make<SecurityReplies>();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        book->trade();
+        book->setHolding("A880002", "600000", {"浦发银行", 100, 0, 812});
+        // The security traded under the code: Shanghai's, else Shenzhen's (000001 is an index there).
+        const peers::Security *security = market.find("SH" + c.code);
+        if (!security || security->type == peers::MarketFixture::IndexType)
+            security = market.find("SZ" + c.code);
+        ASSERT_TRUE(security && !security->suspended);
+        int32_t last = market.quote(*security).last;
+        std::string own = peers::bookfields::decimalText(last, security->decimal);
+        std::map<int, long> funds;
+        for (int currency : {0, 1, 2})
+            funds[currency] = book->funds(currency);
+        std::vector<std::string> held = holdings();
+
+        EXPECT_EQ(placed(c.accountType, c.holder, c.exchange, c.code, own, c.volume, c.side), c.reply);
+        if (!c.reply.starts_with("taken")) {
+            EXPECT_FALSE(book->order("E0")) << "no order was taken";
+            for (int currency : {0, 1, 2})
+                EXPECT_EQ(book->funds(currency), funds[currency]) << "nothing moved in " << currency;
+            EXPECT_EQ(holdings(), held) << "nothing moved";
+            continue;
+        }
+        // Crossing the market as it comes, it deals at once at the market's price, in its currency.
+        long amount = peers::bookfields::amountCents(last, security->decimal, std::stol(c.volume));
+        for (int currency : {0, 1, 2})
+            EXPECT_EQ(book->funds(currency), funds[currency] + (currency != c.currency ? 0
+                                                                : c.side == 0          ? -amount
+                                                                                       : amount))
+                << "currency " << currency;
+        EXPECT_EQ(state("E0"), "已成:" + c.volume + ":" + own);
+        bool shown = false;
+        for (const base::Value &row : rows(11146))
+            shown = shown || (row["1036"].stringValue() == c.code && row["1019"].stringValue() == c.holder &&
+                              row["1003"].stringValue() == std::to_string(c.exchange));
+        EXPECT_EQ(shown, c.side == 0) << "a buy held in the account it names, a sell all gone from it";
+        if (c.side == 1)
+            continue;
+        // The order panel is told the security's exchange and account type, and 可买 counts the lots
+        // its currency's funds cover.
+        db->IO_TradeNetData()->RequestStockInfo(data, c.exchange, c.code);
+        settle();
+        EXPECT_EQ(data->heard["1003"].stringValue(), std::to_string(c.exchange));
+        EXPECT_EQ(data->heard["1021"].stringValue(), std::to_string(c.accountType));
+        db->IO_TradeNetData()->RequestCanBuySellVol(data, c.accountType, c.holder, c.exchange, c.code, own,
+                                                    "", 0);
+        settle();
+        long canBuy = std::stol(data->heard["1061"].stringValue());
+        long lotCents = peers::bookfields::amountCeilingCents(last, security->decimal, 100);
+        EXPECT_LE(canBuy / 100 * lotCents, book->funds(c.currency));
+        EXPECT_GT((canBuy / 100 + 1) * lotCents, book->funds(c.currency));
     }
 }
 
