@@ -30,8 +30,8 @@ namespace peers {
 // available funds cover at the price asked: one rule with what a buy freezes and a deal charges). It values
 // the holdings at the market's last prices (without a market, or for a security the market does not quote, at
 // their cost): the holdings' "1181", and the market value "1065", floating profit "1064" and total assets
-// "1087" of the renminbi funds. A market that moves with a clock moves these with it, minute by minute, as
-// the quote server's day moves.
+// "1087" of the funds of their currency. A market that moves with a clock moves these with it, minute by
+// minute, as the quote server's day moves.
 //
 // The book's day is then the market's: today is its quotes date, and its time the market's minute
 // (with the seconds of the live clock's minute). It never runs back: a market behind the day the
