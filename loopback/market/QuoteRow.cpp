@@ -124,6 +124,22 @@ int16_t QuoteRow::ddxOf(int64_t bigNet, int32_t circulated) {
     return int16_t(std::clamp<int64_t>(ddx, INT16_MIN, INT16_MAX));
 }
 
+int16_t QuoteRow::mainFundsOf(int64_t bigNet, int64_t volume) {
+    if (volume <= 0)
+        return 0;
+    // Percent × 100, rounded half away from zero; a net never passes the volume it is part of.
+    int64_t scaled = bigNet * 100 * 100;
+    int64_t percent = (scaled >= 0 ? scaled + volume / 2 : scaled - volume / 2) / volume;
+    return int16_t(std::clamp<int64_t>(percent, -10000, 10000));
+}
+
+int64_t QuoteRow::liangbiOf(int64_t volume, int64_t fiveDays, int minutes) {
+    if (fiveDays <= 0 || minutes <= 0)
+        return 0;
+    int64_t over = volume * 5 * MarketFixture::MinutesPerDay * 100, under = int64_t(minutes) * fiveDays;
+    return (2 * over + under) / (2 * under);
+}
+
 QuoteRow::DayDDE QuoteRow::dde(const Security &security, int32_t date, const TradeTotals &traded) {
     std::string code = security.fullCode();
     uint32_t ddy = MarketFixture::noise(code, date + DayDDYType),
@@ -169,12 +185,8 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
     row.lastDeal = dayTrades.lastVolume;
     int slot = market.minute();
     // 量比: the volume per minute so far over the five days before's per minute.
-    int64_t fiveDays = market.fiveDayVolume(security);
-    if (fiveDays > 0) {
-        int64_t over = dayTrades.volume * 5 * MarketFixture::MinutesPerDay * 100,
-                under = int64_t(slot + 1) * fiveDays;
-        row.liangbi = int16_t(std::min<int64_t>((2 * over + under) / (2 * under), INT16_MAX));
-    }
+    row.liangbi = int16_t(
+        std::min<int64_t>(liangbiOf(dayTrades.volume, market.fiveDayVolume(security), slot + 1), INT16_MAX));
     // An index's or a board's 换手 (the day's, and the 7- and 30-day ones below) is its members':
     // their volume over their circulating shares. Another index's is its whole market's: about 1 %
     // of the circulating shares a day.

@@ -67,6 +67,13 @@ struct QuoteRow {
     };
     static DayDDE dde(const Security &security, int32_t date, const TradeTotals &traded);
     static int16_t ddxOf(int64_t bigNet, int32_t circulated);
+    // A day's 主力资金 as the candle chart's series (2928) gives it, its value less 50 × 100: the 大单
+    // and 特大单 bought less those sold as a percent of the day's volume (× 100), so that the line
+    // stands at 50 when the big orders bought as much as they sold.
+    static int16_t mainFundsOf(int64_t bigNet, int64_t volume);
+    // 量比 × 100: a day's volume over `minutes` of it against the five days before's per minute,
+    // rounded half up; 0 without those days.
+    static int64_t liangbiOf(int64_t volume, int64_t fiveDays, int minutes);
     // A day's fund flow in 万 from its trades: the inflow the amount's part bought at the ask, the
     // outflow the rest, so that the two add up to the day's amount.
     struct Flow {

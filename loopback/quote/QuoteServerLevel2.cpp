@@ -2,8 +2,10 @@
 // order queues at the best prices (2917), the per-minute big-order series of the intraday chart
 // (2922 DDX, 2923 buy/sell difference, 2924 total buy and sell volumes) and the daily series of the
 // candle chart (2918 DDX, 2919 DDY, 2920 DDZ, 2928 main funds, 2933 buy/sell points), one row per
-// day candle before the asked date (or up to the newest), oldest first. Without those rights, or for
+// day candle before the asked date (or up to the newest), oldest first, each from the day's record
+// of trades or its candles. Without those rights, or for
 // an unknown code, the reply is empty.
+#include "loopback/market/BuySellPoint.h"
 #include "loopback/market/QuoteRow.h"
 #include "loopback/quote/QuoteServer.h"
 
@@ -57,17 +59,13 @@ bool isDaySeries(uint16_t type) {
            type == DayBSType;
 }
 
-// One day of a candle series: Int date, then DDZ Int24 and Byte, main funds Short (value × 100 −
-// 5000), buy/sell points Byte flags, Int ×4 prices, Short energy, the others Short (× 1000). DDX,
-// DDY and DDZ are the day's as its record gives them (QuoteRow::dde), today's so far.
-void writeDayRow(base::Data &body, uint16_t type, const Candle &day, uint32_t noise,
+// One day of a candle series: Int date, then DDZ Int24 and Byte, the others Short: DDX, DDY and DDZ
+// × 1000 as the day's record gives them (QuoteRow::dde), 主力资金 as QuoteRow::mainFundsOf; today's
+// so far.
+void writeDayRow(base::Data &body, uint16_t type, const Candle &day, const TradeTotals &traded,
                  const QuoteRow::DayDDE &dde) {
     ComAPI::WriteInt(body, day.time);
-    int32_t swing = int32_t(noise % 2001) - 1000;
     switch (type) {
-    case DayDDXType:
-        ComAPI::WriteShort(body, dde.ddx);
-        break;
     case DayDDYType:
         ComAPI::WriteShort(body, dde.ddy);
         break;
@@ -76,17 +74,36 @@ void writeDayRow(base::Data &body, uint16_t type, const Candle &day, uint32_t no
         ComAPI::WriteByte(body, dde.ddzRank);
         break;
     case DayFundsType:
-        ComAPI::WriteShort(body, swing);
+        ComAPI::WriteShort(body, QuoteRow::mainFundsOf(traded.bigNet(), day.volume));
         break;
-    case DayBSType:
-        ComAPI::WriteByte(body, uint8_t(noise >> 16) & 7);
-        for (int32_t price : {day.low, day.high, day.low, day.high})
-            ComAPI::WriteInt(body, price);
-        ComAPI::WriteShort(body, int32_t(noise >> 8) % 10000);
+    default: // DDX
+        ComAPI::WriteShort(body, dde.ddx);
         break;
-    default:
-        ComAPI::WriteShort(body, swing);
-        break;
+    }
+}
+
+// The buy/sell points of up to `count` days before `before` (or up to the newest), oldest first: a
+// row of 19 bytes each, Byte flags, Int the trend's and the short term's next-day levels (below,
+// above, below, above) and Short the energy level × 100, the day's 量比 (today's so far). The rows
+// carry no date: they belong to the candles they end with.
+void writeBuySellRows(base::Data &body, const MarketFixture &market, const Security &security, int32_t before,
+                      int count) {
+    constexpr size_t VolumeDays = 5;
+    std::vector<Candle> days = market.dayCandles(security, before, count + BuySellPoint::Lookback);
+    size_t first = days.size() > size_t(count) ? days.size() - size_t(count) : 0;
+    ComAPI::WriteShort(body, int32_t(days.size() - first));
+    for (size_t i = first; i < days.size(); ++i) {
+        int64_t fiveDays = 0;
+        for (size_t j = i >= VolumeDays ? i - VolumeDays : i; j < i; ++j)
+            fiveDays += days[j].volume;
+        int minutes =
+            days[i].time == market.quotesDate() ? market.minute() + 1 : MarketFixture::MinutesPerDay;
+        BuySellPoint point = BuySellPoint::of(std::span<const Candle>(days).first(i + 1),
+                                              QuoteRow::liangbiOf(days[i].volume, fiveDays, minutes));
+        ComAPI::WriteByte(body, point.flags);
+        for (int32_t level : {point.sellBelow, point.buyAbove, point.shortSellBelow, point.shortBuyAbove})
+            ComAPI::WriteInt(body, level);
+        ComAPI::WriteShort(body, point.energy);
     }
 }
 
@@ -115,6 +132,10 @@ std::optional<base::Data> QuoteServer::level2Reply(const ReceivedFrame &request)
     if (isDaySeries(request.type)) {
         int32_t before = ComAPI::ReadInt(bytes, pos);
         int count = std::clamp<int>(ComAPI::ReadShort(bytes, pos), 1, MaxDayRows);
+        if (request.type == DayBSType) {
+            writeBuySellRows(body, market_, *security, before, count);
+            return body;
+        }
         std::vector<Candle> days = market_.dayCandles(*security, before, count);
         ComAPI::WriteShort(body, int32_t(days.size()));
         for (const Candle &day : days) {
@@ -122,8 +143,7 @@ std::optional<base::Data> QuoteServer::level2Reply(const ReceivedFrame &request)
             TradeTotals traded = day.time == market_.quotesDate()
                                      ? market_.traded(*security)
                                      : DayRecords::summary(*security, day).totals();
-            writeDayRow(body, uint16_t(request.type), day,
-                        MarketFixture::noise(code, day.time + request.type),
+            writeDayRow(body, uint16_t(request.type), day, traded,
                         QuoteRow::dde(*security, day.time, traded));
         }
         return body;
