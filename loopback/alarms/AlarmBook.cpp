@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <unordered_map>
 
 namespace peers {
@@ -424,17 +425,34 @@ void AlarmBook::load() {
     }
 }
 
-int32_t AlarmBook::keptDay(const std::string &folder) {
-    int32_t latest = 0;
+MarketMoment AlarmBook::keptDay(const std::string &folder) {
+    MarketMoment latest;
     for (const std::string &name : base::FileManager::contents(folder)) {
-        auto account = isAccountFile(name) ? readFile(base::Paths::join(folder, name), name) : std::nullopt;
+        std::string path = base::Paths::join(folder, name);
+        auto account = isAccountFile(name) ? readFile(path, name) : std::nullopt;
         if (!account)
             continue;
+        std::optional<int32_t> refused;
+        auto count = [&](int32_t date, std::optional<int> minute) {
+            if (MarketFixture::isTradingDate(date))
+                latest = later(latest, {date, minute});
+            else
+                refused = date;
+        };
         for (const Alarm &alarm : account->second.alarms)
             for (int32_t day : alarm.firedOn)
-                latest = std::max(latest, day);
+                if (day != 0)
+                    count(day, std::nullopt);
         for (const FiredAlarm &fired : account->second.history)
-            latest = std::max(latest, fired.date);
+            if (std::optional<int> minute = MarketFixture::minuteAtTime(fired.time))
+                count(fired.date, minute);
+            else
+                refused = fired.date;
+        if (refused)
+            std::fprintf(stderr,
+                         "alarm book: %s holds a firing on %d, no trading day and minute; it does not "
+                         "date the market\n",
+                         path.c_str(), *refused);
     }
     return latest;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "loopback/market/DayFile.h"
 #include "loopback/market/MarketFixture.h"
 
 #include <array>
@@ -83,10 +84,12 @@ public:
     const std::optional<std::string> &folder() const { return folder_; }
     // The file an account's alarms are kept in, within the folder.
     static std::string fileName(const std::string &account);
-    // The latest trading day the alarms kept in `folder` hold (the days their conditions fired on,
-    // their history's), which the market beside them never starts before (startingDay); 0 without
-    // any. Only reads: nothing is made, cleared or set aside.
-    static int32_t keptDay(const std::string &folder);
+    // The latest moment the alarms kept in `folder` hold, which the market beside them never starts
+    // before (startingDay): the latest firing of their history, at its date and minute, or a later
+    // day a condition fired on (its minute not kept); a date of 0 without any. A date that is no
+    // trading date, or a time no trading minute has, does not count, and a file holding one is said
+    // once on standard error. Only reads: nothing is made, cleared or set aside.
+    static MarketMoment keptDay(const std::string &folder);
 
     std::vector<Alarm> alarms(const std::string &account) const;
     // Newest first.

@@ -115,6 +115,7 @@ std::string TradeAccountBook::marketTime(bool seconds) const {
 void TradeAccountBook::setMarket(MarketFixture market) {
     market_ = std::move(market);
     today_ = std::to_string(market_->quotesDate());
+    minute_.reset();
 }
 
 std::string TradeAccountBook::daysBefore(int days) const {
@@ -397,6 +398,7 @@ void TradeAccountBook::endDay() {
         list(today).clear();
     }
     today_ = std::to_string(market_->quotesDate());
+    minute_.reset();
 }
 
 std::vector<TradeAccountBook::Row> &TradeAccountBook::list(int funcID) {

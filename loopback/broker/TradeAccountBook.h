@@ -1,6 +1,7 @@
 #pragma once
 
 #include "loopback/broker/TradeGateway.h"
+#include "loopback/market/DayFile.h"
 #include "loopback/market/MarketFixture.h"
 
 #include "base/Value.h"
@@ -48,8 +49,11 @@ namespace peers {
 //
 // Kept in memory only until `keepIn` names a file; from then on the account (funds, banks'
 // balances, holdings, today's and past orders and deals, transfers, the next order and transfer
-// numbers and the day the book last turned to) is written there whole and atomically at every
-// change, before the change is answered, so that a gateway killed at any moment loses nothing.
+// numbers, the day the book last turned to and the latest trading minute it saw on that day) is
+// written there whole and atomically at every change, before the change is answered, so that a
+// gateway killed at any moment loses nothing. Its day is always a trading date
+// (MarketFixture::isTradingDate), as the reader wants it: a book on any other day writes nothing and
+// takes no change.
 class TradeAccountBook {
 public:
     // Field tags of the rows beyond those the client reads by name: an order's date and time as
@@ -129,9 +133,10 @@ public:
     // fails, is said on standard error. A market behind the day the file was kept on turns nothing:
     // the book stays on its day, never dating an order before its history.
     void keepIn(const std::string &path);
-    // The day the book kept at `path` stands on (yyyyMMdd): the market beside it never starts
-    // before it (startingDay). 0 without a file or a day in it.
-    static int32_t keptDay(const std::string &path);
+    // The day the book kept at `path` stands on, with the latest minute it saw on it (none in a file
+    // written before minutes were kept): the market beside it never starts before it (startingDay).
+    // A date of 0 without a file or a trading date in it.
+    static MarketMoment keptDay(const std::string &path);
     // From now on the market moves one trading minute per `secondsPerMinute` of `clock`, caught up
     // before each reply.
     void moveWith(const base::Clock *clock, double secondsPerMinute);
@@ -366,6 +371,8 @@ private:
     // The file the account is kept in, whether its last write failed, and whether it is one that
     // could be neither read nor set aside.
     std::optional<std::string> path_;
+    // The latest trading minute the book saw on its day, as kept; none until it sees one.
+    std::optional<int> minute_;
     bool unkept_ = false;
     bool untouchable_ = false;
     // Expires with the book, for the gateway that may outlive it.

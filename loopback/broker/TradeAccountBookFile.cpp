@@ -37,6 +37,12 @@ bool isDate(const std::string &text) {
     return month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
+// The book's day: a trading date, written as yyyyMMdd. The writer holds its day to this rule too, so
+// that it never writes a book its reader sets aside.
+bool isDay(const std::string &text) {
+    return isDate(text) && MarketFixture::isTradingDate(std::stoi(text));
+}
+
 // HH:mm:ss.
 bool isTime(const std::string &text) {
     if (text.size() != 8 || text[2] != ':' || text[5] != ':')
@@ -226,6 +232,8 @@ base::Value TradeAccountBook::account() const {
     base::Dict file{{"version", kFileVersion},   {"day", today_},  {"nextOrder", nextOrder_},
                     {"nextSerial", nextSerial_}, {"funds", funds}, {"banks", banks},
                     {"holdings", holdings}};
+    if (minute_)
+        file.set("minute", *minute_);
     for (const KeptList &kept : kKeptLists) {
         base::Array rows;
         auto found = lists_.find(kept.funcID);
@@ -251,7 +259,11 @@ bool TradeAccountBook::readAccount(const base::Value &value) {
     int nextSerial = int(in.integer(in.field(*file, "nextSerial"), INT32_MAX));
     std::map<int, long> funds = in.amounts(in.field(*file, "funds"), currencyKey);
     std::map<std::string, long> banks = in.amounts(in.field(*file, "banks"), bankKey);
-    if (!in.ok || version != kFileVersion || !isDate(day) || !funds.count(0))
+    // A file written before minutes were kept has none: its minute is not known.
+    std::optional<int> minute;
+    if (const base::Value *kept = file->find("minute"))
+        minute = int(in.integer(kept, MarketFixture::CloseMinute));
+    if (!in.ok || version != kFileVersion || !isDay(day) || !funds.count(0))
         return false;
 
     std::map<std::string, Holding> own;
@@ -290,6 +302,7 @@ bool TradeAccountBook::readAccount(const base::Value &value) {
     if (!in.ok)
         return false;
     today_ = day;
+    minute_ = minute;
     nextOrder_ = nextOrder;
     nextSerial_ = nextSerial;
     funds_ = std::move(funds);
@@ -306,6 +319,15 @@ bool TradeAccountBook::keep() {
         return true;
     if (untouchable_)
         return false;
+    if (!isDay(today_)) {
+        std::fprintf(stderr, "trade account book: its day %s is no trading day; %s is not written\n",
+                     today_.c_str(), path_->c_str());
+        unkept_ = true;
+        return false;
+    }
+    // The market's minute, when it stands on the book's day, is the latest the book has seen there.
+    if (market_ && std::to_string(market_->quotesDate()) == today_)
+        minute_ = std::max(minute_.value_or(0), market_->minute());
     unkept_ = !base::PropertyList::write(account(), *path_, 0600);
     if (unkept_)
         std::fprintf(stderr, "trade account book: cannot write %s; the account stands as before on disk\n",
@@ -313,12 +335,18 @@ bool TradeAccountBook::keep() {
     return !unkept_;
 }
 
-int32_t TradeAccountBook::keptDay(const std::string &path) {
+MarketMoment TradeAccountBook::keptDay(const std::string &path) {
     std::optional<base::Value> read = base::PropertyList::read(path);
     const base::Dict *file = read ? read->dict() : nullptr;
     const base::Value *day = file ? file->find("day") : nullptr;
     const std::string *text = day ? day->string() : nullptr;
-    return text && isDate(*text) ? std::stoi(*text) : 0;
+    if (!text || !isDay(*text))
+        return {};
+    const base::Value *kept = file->find("minute");
+    const int64_t *minute = kept ? kept->integer() : nullptr;
+    if (minute && *minute >= 0 && *minute <= MarketFixture::CloseMinute)
+        return {std::stoi(*text), int(*minute)};
+    return {std::stoi(*text)};
 }
 
 void TradeAccountBook::keepIn(const std::string &path) {

@@ -1,6 +1,6 @@
 // The loopback trade gateway on its own, as the local default broker:
 //   qv_trade_gateway --port N [--account BROKER:MOBILE:CODE:ACCOUNT:PASSWORD]... [--book]
-//                    [--minute M] [--live [--day-file PATH]] [--book-file PATH] [--alarm-folder PATH]
+//                    [--minute M] [--live] [--day-file PATH] [--book-file PATH] [--alarm-folder PATH]
 // With --book the accounts share one account book on the market's day: funds, holdings, orders,
 // deals, banks and transfers, trading like a broker on the whole made-up market the quote server
 // serves: orders the broker or the exchange would not take are refused with the broker's reason (beyond
@@ -12,10 +12,11 @@
 // two, started together with the same options, stand at the same minute, and turn to the next day
 // together: orders open at the close are cancelled and the day's orders and deals go to the history
 // of their date. --day-file reads the quotes date and minute the quote server keeps there, so that a
-// start on the same calendar day stands on the quote server's day, whichever date it has come to; the
-// market never starts on a day before the book's (--book-file) nor the latest the quote server's
-// alarms kept in --alarm-folder hold (only read here), as the quote server's given the same book and
-// folder does not, so that a lost day file starts both on the same day, not behind them.
+// start on the same calendar day stands on the quote server's day, whichever date it has come to (a
+// file naming no trading day and minute is said and not followed); the market never starts behind
+// the day and minute the book kept (--book-file) nor the latest firing the quote server's alarms kept
+// in --alarm-folder hold (only read here), as the quote server's given the same book and folder does
+// not, so that a lost or older day file starts both on the same day and minute, not behind them.
 // --book-file keeps the account book in a file, as a broker keeps its accounts: every change is
 // written there before it is answered, and every later start carries on with it (the day's turn
 // applied once when the market turned while the gateway was down); without it, each start opens a
@@ -105,7 +106,7 @@ std::optional<Arguments> parse(int argc, char **argv) {
             return std::nullopt;
         }
     }
-    if (pairs.size() % 2 != 0 || !args.port || (args.dayFile && !args.live) || (args.bookFile && !args.book))
+    if (pairs.size() % 2 != 0 || !args.port || (args.bookFile && !args.book))
         return std::nullopt;
     return args;
 }
@@ -124,7 +125,7 @@ int main(int argc, char **argv) {
     if (!args) {
         std::fprintf(stderr,
                      "usage: %s --port N [--account BROKER:MOBILE:CODE:ACCOUNT:PASSWORD]... [--book] "
-                     "[--minute M] [--live [--day-file PATH]] [--book-file PATH] [--alarm-folder PATH]\n",
+                     "[--minute M] [--live] [--day-file PATH] [--book-file PATH] [--alarm-folder PATH]\n",
                      argv[0]);
         return 2;
     }
@@ -138,11 +139,12 @@ int main(int argc, char **argv) {
     std::optional<peers::TradeAccountBook> book;
     if (args->book) {
         peers::MarketFixture market = peers::MarketFixture::whole();
-        // Never on a day before the accounts kept beside the market, should the day file be lost.
-        int32_t keptDay = std::max(args->bookFile ? peers::TradeAccountBook::keptDay(*args->bookFile) : 0,
-                                   args->alarmFolder ? peers::AlarmBook::keptDay(*args->alarmFolder) : 0);
+        // Never behind the accounts kept beside the market, should the day file be lost or older.
+        peers::MarketMoment kept = peers::later(
+            args->bookFile ? peers::TradeAccountBook::keptDay(*args->bookFile) : peers::MarketMoment{},
+            args->alarmFolder ? peers::AlarmBook::keptDay(*args->alarmFolder) : peers::MarketMoment{});
         peers::KeptDay day =
-            peers::startingDay(args->dayFile, market.quotesDate(), args->minute, args->live, keptDay);
+            peers::startingDay(args->dayFile, market.quotesDate(), args->minute, args->live, kept);
         market.setQuotesDate(day.quotesDate);
         market.setMinute(day.minute);
         // Its past orders and deals lie before the market's day.

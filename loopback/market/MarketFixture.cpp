@@ -76,6 +76,13 @@ int32_t weekdayBefore(int32_t date) {
 
 } // namespace
 
+bool MarketFixture::isTradingDate(int32_t date) {
+    std::chrono::year_month_day day{std::chrono::year(date / 10000),
+                                    std::chrono::month(unsigned(date / 100 % 100)),
+                                    std::chrono::day(unsigned(date % 100))};
+    return date >= 19900101 && date <= 99991231 && day.ok() && isWeekday(day);
+}
+
 int32_t MarketFixture::weekdayAfter(int32_t date) {
     std::chrono::sys_days day = toDays(date) + std::chrono::days(1);
     while (!isWeekday(day))
@@ -318,8 +325,19 @@ void MarketFixture::setHistoryStart(int32_t date) {
 }
 
 int32_t MarketFixture::minuteTime() const {
-    int minutes = minute_ <= 120 ? 9 * 60 + 30 + minute_ : 13 * 60 + 1 + (minute_ - 121);
+    return timeOfMinute(minute_);
+}
+
+int32_t MarketFixture::timeOfMinute(int minute) {
+    int minutes = minute <= 120 ? 9 * 60 + 30 + minute : 13 * 60 + 1 + (minute - 121);
     return minutes / 60 * 100 + minutes % 60;
+}
+
+std::optional<int> MarketFixture::minuteAtTime(int32_t hhmm) {
+    for (int minute = 0; minute <= CloseMinute; ++minute)
+        if (timeOfMinute(minute) == hhmm)
+            return minute;
+    return std::nullopt;
 }
 
 void MarketFixture::setMinute(int minute) {

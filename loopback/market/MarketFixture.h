@@ -190,6 +190,10 @@ public:
     // Several steps at once make the quotes of the last minute only.
     int minute() const { return minute_; }
     int32_t minuteTime() const;
+    // The time (HHMM) of a trading minute, and the trading minute of a time; nothing for a time no
+    // trading minute has (12:00, 13:00, 09:29, 10:61).
+    static int32_t timeOfMinute(int minute);
+    static std::optional<int> minuteAtTime(int32_t hhmm);
     void setMinute(int minute);
     void step(int minutes = 1);
 
@@ -213,6 +217,9 @@ public:
     static PriceLimits limitsOf(int32_t previousClose);
     // The trading day after a date: the next weekday.
     static int32_t weekdayAfter(int32_t date);
+    // Whether a yyyymmdd number is a day the market can stand on: a real calendar date of the years
+    // a market date can hold (1990–9999) that is a weekday. 20121232, 20120230 and a Saturday are not.
+    static bool isTradingDate(int32_t date);
     PriceLimits limits(const Security &security) const;
     // The whole day's candle of a date, whatever the minute: the volume and amount of a share's, fund's
     // or bond's day are those its record of trades adds up to (DayRecord.h).

@@ -1,26 +1,27 @@
 // The loopback quote server on its own, as the local default quote service:
 //   qv_quote_server --port N [--nav-port M] [--account NAME:PASSWORD]... [--quotes-date YYYYMMDD]
 //                   [--broker NAME:GATEWAY_PORT[:INITIAL[:PHONE_CHECK]]]... [--seed S] [--minute M]
-//                   [--live [--day-file PATH]] [--verify-port V [--verify-mobile MOBILE:CODE]...]
+//                   [--live] [--day-file PATH] [--verify-port V [--verify-mobile MOBILE:CODE]...]
 //                   [--order-size-rates R1,R2,R3,R4,R5,R6] [--alarm-folder PATH] [--book-file PATH]
 // It serves the whole made-up market of seed S (default 1), the day standing at trading minute M
-// (0 the open; default the close). With --live the day moves one trading minute every few real
-// seconds, from 10:30 unless a minute is given. With --day-file the live day is kept in PATH as it
-// is served, and a start on the same calendar day carries on from the quotes date and minute kept
-// there, so that the day never runs back behind what a client has cached; the day it starts from is
-// printed. Accounts have every right, level-2 included. Each broker names this server as its quote
-// address for the phone check; with --verify-port, the mobile verification pair instead, its
-// navigation server on port V answering with the address of a code server that knows each mobile's
-// check code.
-// A made-up breaking-news item arrives every minute, so that a client shows its tips.
+// (0 the open; default the close), on a trading date (a weekday). With --live the day moves one
+// trading minute every few real seconds, from 10:30 unless a minute is given. With --day-file a start
+// on the same calendar day carries on from the quotes date and minute kept in PATH, so that the day
+// never runs back behind what a client has cached (a file naming no trading day and minute is said
+// and not followed); a live day is kept there as it is served, and the day it starts from is
+// printed. A day standing still only reads the file. Accounts have every right, level-2 included. Each broker
+// names this server as its quote address for the phone check; with --verify-port, the mobile verification
+// pair instead, its navigation server on port V answering with the address of a code server that knows each
+// mobile's check code. A made-up breaking-news item arrives every minute, so that a client shows its tips.
 // With --order-size-rates every stock's big orders carry those six order-size rates (buy medium,
 // large, extra-large, sell the same, in 1/10,000 of the volume), hostile ones included.
 // With --alarm-folder every account's price alarms and their history are kept in a file of their own
 // in PATH (created when missing), read at the start, so that a new server finds them; without it
 // they last as long as the server. The alarms are watched at every minute the day moves to.
-// --book-file names the trade gateway's account book kept beside it, whose day alone is read: the
-// day never starts before the book's nor the alarms' latest, as the gateway's given the same book and
-// alarm folder does not, so that a lost day file starts both on the same day, not behind them.
+// --book-file names the trade gateway's account book kept beside it, whose day and minute alone are
+// read: the day never starts before the book's nor the alarms' latest (date and minute), as the
+// gateway's given the same book and alarm folder does not, so that a lost or older day file starts
+// both on the same day and minute, not behind them.
 // Port 0 takes a free port; the ports in use are printed. Runs until interrupted.
 
 #include "loopback/alarms/AlarmBook.h"
@@ -153,6 +154,8 @@ std::optional<Arguments> parse(int argc, char **argv) {
             args.brokers.push_back(*broker);
         } else if (option == "--quotes-date") {
             args.quotesDate = std::atoi(value);
+            if (!peers::MarketFixture::isTradingDate(args.quotesDate))
+                return std::nullopt;
         } else if (option == "--seed") {
             args.seed = uint32_t(std::strtoul(value, nullptr, 10));
         } else if (option == "--minute") {
@@ -171,7 +174,7 @@ std::optional<Arguments> parse(int argc, char **argv) {
             return std::nullopt;
         }
     }
-    if (pairs.size() % 2 != 0 || !args.port || (args.dayFile && !args.live))
+    if (pairs.size() % 2 != 0 || !args.port)
         return std::nullopt;
     return args;
 }
@@ -185,7 +188,7 @@ int main(int argc, char **argv) {
                      "usage: %s --port N [--nav-port M] [--account NAME:PASSWORD]... "
                      "[--quotes-date YYYYMMDD] [--broker NAME:GATEWAY_PORT[:INITIAL[:PHONE_CHECK]]]... "
                      "[--seed S] [--minute M] "
-                     "[--live [--day-file PATH]] [--verify-port V [--verify-mobile MOBILE:CODE]...] "
+                     "[--live] [--day-file PATH] [--verify-port V [--verify-mobile MOBILE:CODE]...] "
                      "[--order-size-rates R1,R2,R3,R4,R5,R6] [--alarm-folder PATH] [--book-file PATH]\n",
                      argv[0]);
         return 2;
@@ -207,11 +210,11 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "qv_quote_server: cannot keep alarms in %s\n", args->alarmFolder->c_str());
         return 1;
     }
-    // Never on a day before the accounts kept beside the market, should the day file be lost.
-    int32_t keptDay = std::max(args->bookFile ? peers::TradeAccountBook::keptDay(*args->bookFile) : 0,
-                               args->alarmFolder ? peers::AlarmBook::keptDay(*args->alarmFolder) : 0);
-    peers::KeptDay day =
-        peers::startingDay(args->dayFile, args->quotesDate, args->minute, args->live, keptDay);
+    // Never behind the accounts kept beside the market, should the day file be lost or older.
+    peers::MarketMoment kept = peers::later(
+        args->bookFile ? peers::TradeAccountBook::keptDay(*args->bookFile) : peers::MarketMoment{},
+        args->alarmFolder ? peers::AlarmBook::keptDay(*args->alarmFolder) : peers::MarketMoment{});
+    peers::KeptDay day = peers::startingDay(args->dayFile, args->quotesDate, args->minute, args->live, kept);
     quotes.setQuotesDate(day.quotesDate);
     quotes.setMarketMinute(day.minute);
     if (args->live) {
@@ -265,14 +268,15 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "qv_quote_server: cannot write %s\n", args->dayFile->c_str());
         unkept = failed;
     };
+    const bool keepsDay = args->dayFile && args->live;
     for (int tick = 1; sigtimedwait(&signals, nullptr, &wait) < 0; ++tick) {
         peers::MarketFixture now = quotes.marketNow();
-        if (args->dayFile)
+        if (keepsDay)
             keepDay(now);
         if (tick % (NewsEverySeconds / DaySavedEverySeconds) == 0)
             quotes.addNews(madeUpNews(serial++));
     }
-    if (args->dayFile)
+    if (keepsDay)
         keepDay(quotes.marketNow());
     return 0;
 }

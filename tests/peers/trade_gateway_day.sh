@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The trade gateway scripts/run starts values the account's holdings at the prices the quote server
-# shows: both start from the day kept in one day file, whichever quotes date it names.
+# shows: both start from the day kept in one day file, whichever quotes date it names. Both stand
+# still where they start, so that the two are compared at one minute however slow the machine is.
 #   trade_gateway_day.sh QV_QUOTE_SERVER QV_TRADE_GATEWAY QV_PRICE_PROBE
 set -euo pipefail
 quote_server=$1
@@ -29,16 +30,14 @@ port() {
     echo "${line%%[!0-9]*}"
 }
 
-# Each server moves its day on its own clock. The quote server starts first and keeps its day in the
-# file, as one already running does when the gateway is started again; the gateway then stands at
-# most two minutes behind it, so the holding's price is that of one of the quote's newest minutes.
+# The holding's price is that of the quote's minute: the newest the quote server has.
 check() {
     local kept=$1 what=$2
     [[ -z $kept ]] || echo "$kept" >"$dir/day"
     local quotes_port gateway_port
-    start quotes "$quote_server" --port 0 --live --day-file "$dir/day"
+    start quotes "$quote_server" --port 0 --day-file "$dir/day"
     quotes_port=$(port quotes "${pids[-1]}")
-    start gateway "$gateway" --port 0 --book --live --day-file "$dir/day" \
+    start gateway "$gateway" --port 0 --book --day-file "$dir/day" \
         --account "本地券商:13800138000:123456:880001:123456"
     gateway_port=$(port gateway "${pids[-1]}")
     local code
@@ -47,8 +46,8 @@ check() {
         answer=$("$probe" "$quotes_port" "$gateway_port" "$code")
         held=$(head -1 <<<"$answer")
         read -r -a quoted < <(tail -1 <<<"$answer")
-        [[ " ${quoted[*]:0:3} " == *" $held "* ]] ||
-            { echo "$what: $code held at $held, quoted at ${quoted[*]:0:3}" >&2; exit 1; }
+        [[ $held == "${quoted[0]}" ]] ||
+            { echo "$what: $code held at $held, quoted at ${quoted[0]} (before: ${quoted[*]:1:2})" >&2; exit 1; }
     done
     kill "${pids[@]}"
     wait "${pids[@]}" 2>/dev/null || true

@@ -329,7 +329,7 @@ TEST_F(BrokerKeepingTest, AMarketBehindTheBooksDayNeverTurnsItBack) {
     ASSERT_EQ(order("600000", price(limits().up), "1000", 0), "taken E1");
     std::vector<std::string> account = accountOf(*book);
     book.reset();
-    EXPECT_EQ(TradeAccountBook::keptDay(path), std::stoi(day));
+    EXPECT_EQ(TradeAccountBook::keptDay(path).quotesDate, std::stoi(day));
 
     market.setQuotesDate(market.weekdaysBefore(market.quotesDate(), 1).front());
     reopen();
@@ -339,7 +339,54 @@ TEST_F(BrokerKeepingTest, AMarketBehindTheBooksDayNeverTurnsItBack) {
     ASSERT_EQ(order("600000", price(market.limits(spdb()).down), "100", 0), "taken E2");
     EXPECT_EQ(book->order("E2")->at(TradeAccountBook::kOrderDate), day);
     book.reset();
-    EXPECT_EQ(TradeAccountBook::keptDay(path), std::stoi(day)) << "kept on its day";
+    EXPECT_EQ(TradeAccountBook::keptDay(path).quotesDate, std::stoi(day)) << "kept on its day";
+}
+
+// The book keeps the latest minute it saw on its day, so that the market beside it never starts
+// behind it: a start on an earlier minute of that day leaves it as kept. A file written before minutes
+// were kept still reads, its minute unknown until the next change keeps one.
+TEST_F(BrokerKeepingTest, TheBookKeepsTheLatestMinuteItSawOnItsDay) {
+    const int32_t day = market.quotesDate();
+    market.setMinute(150);
+    openFresh();
+    ASSERT_EQ(order("600000", price(limits().down), "100", 0), "taken E0");
+    EXPECT_EQ(TradeAccountBook::keptDay(path), (peers::MarketMoment{day, 150}));
+    market.setMinute(100);
+    reopen();
+    ASSERT_EQ(order("600000", price(limits().down), "100", 0), "taken E1");
+    EXPECT_EQ(TradeAccountBook::keptDay(path), (peers::MarketMoment{day, 150})) << "never back";
+
+    book.reset();
+    std::optional<base::Value> kept = base::PropertyList::read(path);
+    ASSERT_TRUE(kept && kept->dict()->has("minute"));
+    kept->dict()->remove("minute");
+    ASSERT_TRUE(base::PropertyList::write(*kept, path, 0600));
+    EXPECT_EQ(TradeAccountBook::keptDay(path), peers::MarketMoment{day}) << "the date alone";
+    auto [account, said] = readBack();
+    EXPECT_EQ(said, "") << "it reads";
+    EXPECT_EQ(state("E1"), "已报:0:-");
+    ASSERT_EQ(order("600000", price(limits().down), "100", 0), "taken E2");
+    EXPECT_EQ(TradeAccountBook::keptDay(path), (peers::MarketMoment{day, 100}));
+}
+
+// The book writes only a day its reader reads: a book on a day that is no trading date keeps nothing
+// and takes no change, and says why, so that no start after it sets the account aside.
+TEST_F(BrokerKeepingTest, ABookOnNoTradingDayWritesNothing) {
+    for (const char *day : {"20121232", "20121240", "20120230", "20121208"}) {
+        SCOPED_TRACE(day);
+        std::string file = base::Paths::join(folder, std::string(day) + ".plist");
+        book.reset();
+        auto odd = std::make_unique<TradeAccountBook>(*gateway, day);
+        odd->trade();
+        ::testing::internal::CaptureStderr();
+        odd->keepIn(file);
+        book = std::move(odd);
+        std::string answer = order("600000", "8.00", "100", 0);
+        std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(answer, std::string("refused ") + TradeAccountBook::kNotKept);
+        EXPECT_FALSE(base::FileManager::exists(file));
+        EXPECT_NE(said.find(std::string("its day ") + day + " is no trading day"), std::string::npos) << said;
+    }
 }
 
 // A change that cannot be written is not answered as done: the order is refused and the account
