@@ -8,6 +8,7 @@
 #include "base/FileManager.h"
 #include "base/PropertyList.h"
 #include "loopback/market/DayRecord.h"
+#include "loopback/market/MarketModel.h"
 #include "loopback/market/MarketSeries.h"
 #include "loopback/market/QuoteRow.h"
 #include "loopback/quote/QuoteServer.h"
@@ -58,10 +59,7 @@ Check ofTypeIn(int type, const char *market) {
 
 // The members of the board at `index` of the market's boards.
 Check memberOf(size_t index) {
-    return [index, n = MarketFixture::boards().size()](const Security &s) {
-        return s.type == MarketFixture::StockType && (s.market == "SH" || s.market == "SZ") &&
-               peers::MarketSeries::inBoard(s, index, n);
-    };
+    return [index](const Security &s) { return peers::MarketModel::boardOf(s) == index; };
 }
 
 // A menu row: the menu it is in, the name it shows and the class it lists.
@@ -233,18 +231,17 @@ TEST_F(WholeMarketTest, EachListClassListsItsOwnSecurities) {
             classes[c.classID].insert(row.code);
         }
     }
-    EXPECT_EQ(listedIn["SH600036"], 3) << "a bank: Shanghai A, the bank board and a theme board";
+    EXPECT_EQ(listedIn["SH600036"], 2) << "a bank: Shanghai A and the bank board";
     EXPECT_EQ(page(3001, 0, 0, 0, 10).total, 0) << "no such class";
 
-    // Every board a stock's boards reply names lists the stock among its members, the theme board
-    // as well as the industry board.
+    // The board a stock's boards reply names lists the stock among its members.
     for (const char *code : {"SH600036", "SH600000", "SZ000001", "SZ300001", "SZ002594", "SH601988"}) {
         SCOPED_TRACE(code);
         base::Data request;
         ComAPI::WriteString(request, code);
         Body reply = ask(2969, request);
         int rows = reply.num(2);
-        EXPECT_EQ(rows, 2);
+        EXPECT_EQ(rows, 1);
         for (int i = 0; i < rows; ++i) {
             std::string board = reply.str();
             reply.str();
