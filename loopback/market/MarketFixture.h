@@ -142,7 +142,7 @@ public:
     // The position among `boards()` of the industry an A-share's business is in: a real share's by
     // what it is, a generated one's by the business word its name ends in (医药 or 制药 医药板块,
     // 软件 or 科技 计算机板块 …), one whose name says none (股份, 控股, 实业) spread by its code over
-    // the boards no such word leads to, never the banks'. Nothing for any other security.
+    // the boards but the banks'. Nothing for any other security.
     static std::optional<size_t> industryOf(const Security &stock);
     // The open-end funds of the fund pages ("OF"), FundsPerType of each fund type from 0 to
     // MoneyFundType (1 stock, 2 bond, 3 mixed, 5 money-market funds), made up from the type and the

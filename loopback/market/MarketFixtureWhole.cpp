@@ -130,20 +130,6 @@ std::optional<size_t> boardNamed(std::string_view name) {
     return std::nullopt;
 }
 
-// The boards no business word leads to but the banks': where the shares whose names say no industry
-// are spread, so that none of them is much fuller than another.
-const std::vector<size_t> &spreadBoards() {
-    static const std::vector<size_t> spread = [] {
-        std::vector<size_t> out;
-        for (size_t b = 1; b < std::size(Boards); ++b)
-            if (std::none_of(std::begin(BusinessIndustries), std::end(BusinessIndustries),
-                             [&](const auto &word) { return word.second == Boards[b].name; }))
-                out.push_back(b);
-        return out;
-    }();
-    return spread;
-}
-
 // The funds of one fund type: the first code of its run, the first fund when it is a real one, the
 // word the other names end in, and the decimals of their net values.
 struct FundRun {
@@ -273,8 +259,8 @@ std::optional<size_t> MarketFixture::industryOf(const Security &stock) {
     for (const auto &[word, board] : BusinessIndustries)
         if (stock.name.ends_with(word))
             return boardNamed(board);
-    const std::vector<size_t> &spread = spreadBoards();
-    return spread[noise(code, 0xB0A2D) % spread.size()];
+    // Any board but the banks'.
+    return 1 + noise(code, 0xB0A2D) % (std::size(Boards) - 1);
 }
 
 std::vector<Security> MarketFixture::boards() {
