@@ -132,10 +132,18 @@ public:
     // The whole market: about 5,000 A-shares of Shanghai, Shenzhen and the growth board with made-up
     // names (their pinyin initials as the search matches them), B-shares, bonds, exchange funds,
     // boards, Hong Kong, world indexes, index futures and currency pairs. The same seed gives the
-    // same market.
-    static MarketFixture whole(uint32_t seed = 1);
-    // The board indexes ("BI"), the bank board first; the whole market lists them in its code tables.
+    // same market; without a seed, the market of the seed the process serves
+    // (`MarketModel::serveSeed`).
+    static MarketFixture whole();
+    static MarketFixture whole(uint32_t seed);
+    // The board indexes ("BI"), one per industry, the bank board first; the whole market lists them
+    // in its code tables.
     static std::vector<Security> boards();
+    // The position among `boards()` of the industry an A-share's business is in: a real share's by
+    // what it is, a generated one's by the business word its name ends in (医药 or 制药 医药板块,
+    // 软件 or 科技 计算机板块 …), one whose name says none (股份, 控股, 实业) spread by its code over
+    // the boards but the banks'. Nothing for any other security.
+    static std::optional<size_t> industryOf(const Security &stock);
     // The open-end funds of the fund pages ("OF"), FundsPerType of each fund type from 0 to
     // MoneyFundType (1 stock, 2 bond, 3 mixed, 5 money-market funds), made up from the type and the
     // row, the same on every run; the first stock fund is "110022" and the first money-market fund

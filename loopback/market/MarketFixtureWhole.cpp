@@ -9,6 +9,7 @@
 #include "base/Str.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iterator>
 #include <map>
@@ -84,13 +85,50 @@ const Security OtherSecurities[] = {
     {"FE", "EURUSD", "欧元美元", "OYMY", MarketFixture::CurrencyType, 4, 13027},
 };
 
-// The boards: the first is the banks'.
+// The boards, one per industry: the first is the banks'.
 const Security Boards[] = {
     {"BI", "000101", "银行板块", "YHBK", 0, 2, 100000}, {"BI", "000102", "证券板块", "ZQBK", 0, 2, 84210},
     {"BI", "000103", "保险板块", "BXBK", 0, 2, 92350},  {"BI", "000104", "白酒板块", "BJBK", 0, 2, 153200},
     {"BI", "000105", "汽车板块", "QCBK", 0, 2, 67480},  {"BI", "000106", "医药板块", "YYBK", 0, 2, 118900},
     {"BI", "000107", "地产板块", "DCBK", 0, 2, 56730},  {"BI", "000108", "钢铁板块", "GTBK", 0, 2, 43120},
+    {"BI", "000109", "电子板块", "DZBK", 0, 2, 71260},  {"BI", "000110", "计算机板块", "JSJBK", 0, 2, 96480},
+    {"BI", "000111", "化工板块", "HGBK", 0, 2, 58390},  {"BI", "000112", "机械板块", "JXBK", 0, 2, 62150},
+    {"BI", "000113", "传媒板块", "CMBK", 0, 2, 88720},  {"BI", "000114", "建材板块", "JCBK", 0, 2, 49860},
+    {"BI", "000115", "电气板块", "DQBK", 0, 2, 74530},  {"BI", "000116", "食品板块", "SPBK", 0, 2, 105370},
+    {"BI", "000117", "环保板块", "HBBK", 0, 2, 53940},  {"BI", "000118", "交运板块", "JYBK", 0, 2, 46210},
+    {"BI", "000119", "建筑板块", "JZBK", 0, 2, 51680},  {"BI", "000120", "矿业板块", "KYBK", 0, 2, 64270},
+    {"BI", "000121", "纺织板块", "FZBK", 0, 2, 38950},  {"BI", "000122", "能源板块", "NYBK", 0, 2, 69840},
+    {"BI", "000123", "家电板块", "JDBK", 0, 2, 81320},  {"BI", "000124", "通信板块", "TXBK", 0, 2, 59610},
 };
+
+// The industry of each real share, by what its business is.
+const std::pair<std::string_view, std::string_view> RealIndustries[] = {
+    {"SH600000", "银行板块"}, {"SH600009", "交运板块"}, {"SH600016", "银行板块"},   {"SH600028", "能源板块"},
+    {"SH600030", "证券板块"}, {"SH600036", "银行板块"}, {"SH600050", "通信板块"},   {"SH600104", "汽车板块"},
+    {"SH600276", "医药板块"}, {"SH600519", "白酒板块"}, {"SH600585", "建材板块"},   {"SH600887", "食品板块"},
+    {"SH601006", "交运板块"}, {"SH601088", "能源板块"}, {"SH601288", "银行板块"},   {"SH601318", "保险板块"},
+    {"SH601398", "银行板块"}, {"SH601857", "能源板块"}, {"SH601939", "银行板块"},   {"SH601988", "银行板块"},
+    {"SZ000001", "银行板块"}, {"SZ000002", "地产板块"}, {"SZ000063", "通信板块"},   {"SZ000333", "家电板块"},
+    {"SZ000568", "白酒板块"}, {"SZ000651", "家电板块"}, {"SZ000725", "电子板块"},   {"SZ000858", "白酒板块"},
+    {"SZ002415", "电子板块"}, {"SZ002594", "汽车板块"}, {"SZ300059", "计算机板块"},
+};
+
+// The industry a generated share's name says by the business word it ends in. The words that say
+// none (股份, 控股, 实业) are missing here.
+const std::pair<std::string_view, std::string_view> BusinessIndustries[] = {
+    {"医药", "医药板块"},   {"制药", "医药板块"}, {"电子", "电子板块"}, {"软件", "计算机板块"},
+    {"科技", "计算机板块"}, {"化工", "化工板块"}, {"机械", "机械板块"}, {"传媒", "传媒板块"},
+    {"材料", "建材板块"},   {"电气", "电气板块"}, {"食品", "食品板块"}, {"环保", "环保板块"},
+    {"物流", "交运板块"},   {"建设", "建筑板块"}, {"矿业", "矿业板块"}, {"纺织", "纺织板块"},
+    {"能源", "能源板块"},
+};
+
+std::optional<size_t> boardNamed(std::string_view name) {
+    for (size_t b = 0; b < std::size(Boards); ++b)
+        if (Boards[b].name == name)
+            return b;
+    return std::nullopt;
+}
 
 // The funds of one fund type: the first code of its run, the first fund when it is a real one, the
 // word the other names end in, and the decimals of their net values.
@@ -145,9 +183,9 @@ std::string generatedName(uint32_t seed, uint32_t i, const char *suffix) {
     return name + Businesses[n] + suffix;
 }
 
-// The generated shares of the whole market after the real ones, named (and priced) from the seed
-// when `named`; the codes are the same whatever the seed.
-std::vector<Security> generatedShares(const std::vector<Security> &real, uint32_t seed, bool named) {
+// The generated shares of the whole market after the real ones, named and priced from the seed; the
+// codes are the same whatever the seed.
+std::vector<Security> generatedShares(const std::vector<Security> &real, uint32_t seed) {
     std::set<std::string> taken;
     for (const Security &security : real)
         taken.insert(security.fullCode());
@@ -159,13 +197,11 @@ std::vector<Security> generatedShares(const std::vector<Security> &real, uint32_
                               0};
             if (!taken.insert(security.fullCode()).second)
                 continue;
-            if (named) {
-                security.name = generatedName(seed, count, run.suffix);
-                security.pinyin = PYMethod::getPinYin(security.name);
-                double u = MarketFixture::noise(security.fullCode(), int32_t(seed)) / 4294967296.0;
-                security.closePrice =
-                    int32_t(std::lround(run.closeLow * std::pow(double(run.closeHigh) / run.closeLow, u)));
-            }
+            security.name = generatedName(seed, count, run.suffix);
+            security.pinyin = PYMethod::getPinYin(security.name);
+            double u = MarketFixture::noise(security.fullCode(), int32_t(seed)) / 4294967296.0;
+            security.closePrice =
+                int32_t(std::lround(run.closeLow * std::pow(double(run.closeHigh) / run.closeLow, u)));
             ++count;
             securities.push_back(std::move(security));
             ++i;
@@ -177,7 +213,7 @@ std::vector<Security> generatedShares(const std::vector<Security> &real, uint32_
 // The whole market's securities, its generated shares named and priced from the seed.
 std::vector<Security> wholeSecurities(uint32_t seed) {
     std::vector<Security> securities = realSecurities();
-    std::vector<Security> generated = generatedShares(securities, seed, true);
+    std::vector<Security> generated = generatedShares(securities, seed);
     securities.insert(securities.end(), generated.begin(), generated.end());
     securities.insert(securities.end(), std::begin(OtherSecurities), std::end(OtherSecurities));
     securities.insert(securities.end(), std::begin(Boards), std::end(Boards));
@@ -188,22 +224,43 @@ std::vector<Security> wholeSecurities(uint32_t seed) {
 
 } // namespace
 
-std::vector<Security> MarketModel::wholeMarketStocks() {
-    std::vector<Security> stocks;
-    std::vector<Security> real = realSecurities();
-    std::copy_if(real.begin(), real.end(), std::back_inserter(stocks),
-                 [](const Security &s) { return s.type == MarketFixture::StockType; });
-    std::vector<Security> generated = generatedShares(real, 0, false);
-    stocks.insert(stocks.end(), generated.begin(), generated.end());
-    return stocks;
+std::atomic<uint32_t> MarketModel::servedSeed_{1};
+
+void MarketModel::serveSeed(uint32_t seed) {
+    servedSeed_.store(seed, std::memory_order_relaxed);
+}
+
+uint32_t MarketModel::servedSeed() {
+    return servedSeed_.load(std::memory_order_relaxed);
 }
 
 std::vector<Security> MarketModel::wholeMarketShares() {
-    std::vector<Security> shares = wholeSecurities(1);
-    std::erase_if(shares, [](const Security &s) {
-        return s.type != MarketFixture::StockType || (s.market != "SH" && s.market != "SZ");
-    });
+    // Made once: the model asks for them again as it makes its members and their sums.
+    static const std::vector<Security> shares = [] {
+        std::vector<Security> out = wholeSecurities(servedSeed());
+        std::erase_if(out, [](const Security &s) {
+            return s.type != MarketFixture::StockType || (s.market != "SH" && s.market != "SZ");
+        });
+        return out;
+    }();
     return shares;
+}
+
+std::optional<size_t> MarketFixture::industryOf(const Security &stock) {
+    bool ashare = stock.type == StockType &&
+                  ((stock.market == "SH" && stock.code.starts_with("6")) ||
+                   (stock.market == "SZ" && (stock.code.starts_with("00") || stock.code.starts_with("30"))));
+    if (!ashare)
+        return std::nullopt;
+    std::string code = stock.fullCode();
+    for (const auto &[real, board] : RealIndustries)
+        if (real == code)
+            return boardNamed(board);
+    for (const auto &[word, board] : BusinessIndustries)
+        if (stock.name.ends_with(word))
+            return boardNamed(board);
+    // Any board but the banks'.
+    return 1 + noise(code, 0xB0A2D) % (std::size(Boards) - 1);
 }
 
 std::vector<Security> MarketFixture::boards() {
@@ -233,6 +290,10 @@ int32_t MarketFixture::fundNetValue(const Security &fund) {
     for (int d = fund.decimal; d < 4; ++d)
         value *= 10;
     return value;
+}
+
+MarketFixture MarketFixture::whole() {
+    return whole(MarketModel::servedSeed());
 }
 
 MarketFixture MarketFixture::whole(uint32_t seed) {

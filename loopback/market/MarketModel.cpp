@@ -8,8 +8,10 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 namespace peers {
@@ -263,67 +265,14 @@ bool isBank(const std::string &name) {
     return name.find("银行") != std::string::npos;
 }
 
-// Pairs made apart from the codes, the first named first: real shares whose neighbouring code is
-// no share of the whole market or no bank as they are, and the neighbours they leave.
-const std::pair<std::string_view, std::string_view> NamedPairs[] = {
-    {"SH600000", "SH600016"}, {"SH600036", "SH601288"}, {"SH601398", "SH601939"}, {"SH601289", "SH601989"},
-    {"SH601399", "SH601938"}, {"SH600009", "SH600028"}, {"SH600030", "SH600050"}, {"SZ000002", "SZ000063"},
-};
-
-// A share's pair partner's full code, and whether it comes first (the even code of a pair by codes).
-std::pair<std::string, bool> partnerOf(const Security &stock) {
-    std::string code = stock.fullCode();
-    for (const auto &[first, second] : NamedPairs) {
-        if (code == first)
-            return {std::string(second), true};
-        if (code == second)
-            return {std::string(first), false};
-    }
-    std::string partner = code;
-    bool first = true;
-    if (!partner.empty() && partner.back() >= '0' && partner.back() <= '9') {
-        first = (partner.back() - '0') % 2 == 0;
-        partner.back() = char('0' + ((partner.back() - '0') ^ 1));
-    }
-    return {partner, first};
+bool isAShare(const Security &stock) {
+    return (stock.market == "SH" && stock.code.starts_with("6")) ||
+           (stock.market == "SZ" && (stock.code.starts_with("00") || stock.code.starts_with("30")));
 }
 
-// The shares a pair can be made of: the whole market's, and the standard market's generated ones.
-// The names of the real ones, by full code, tell the banks.
-struct Universe {
-    std::unordered_map<std::string, std::string> names;
-    std::set<std::string> realCodes;
-};
-
-const Universe &universe() {
-    static const Universe built = [] {
-        Universe u;
-        for (const Security &stock : MarketModel::wholeMarketStocks())
-            u.names.emplace(stock.fullCode(), stock.name);
-        for (int i = 1; i <= 20; ++i) {
-            char number[3] = {char('0' + i / 10), char('0' + i % 10), 0};
-            u.names.emplace(std::string("SH6090") + number, "");
-            u.names.emplace(std::string("SZ0090") + number, "");
-        }
-        for (const Security &real : realSecurities())
-            if (real.type == MarketFixture::StockType)
-                u.realCodes.insert(real.fullCode());
-        return u;
-    }();
-    return built;
+bool onGrowthBoard(const Security &stock) {
+    return stock.market == "SZ" && stock.code.starts_with("30");
 }
-
-// What a share's price is made of.
-struct Member {
-    uint32_t pairKey = 0;
-    int exchange = 0; // 0 Shanghai, 1 Shenzhen, 2 Hong Kong
-    double beta = 1, growth = 0, large = 0;
-    int industry = -1, theme = -1;
-    int sign = 0; // of its own move; 0: none
-    uint32_t groups = 0;
-    int64_t circulated = 0; // 手
-    double turnover = 0;    // the share of the circulating shares a usual day trades
-};
 
 // A number of the share's between `low` and `high`, evenly on a log scale.
 double logBetween(uint32_t key, uint32_t part, double low, double high) {
@@ -336,23 +285,131 @@ double bell(uint32_t key, uint32_t part) {
 }
 
 // A Shanghai or Shenzhen share's circulating shares and usual turnover, as an exchange's: the big
-// banks hundreds of 亿 shares turning over a few tenths of a percent a day, the large shares tens
-// of 亿, a main-board share one to four 亿 turning over about 1 %, a growth-board share about one
-// 亿 and busier; each share busier or quieter than its kind, some of them a lot.
-void sizeShare(Member &m, const std::string &code, bool bank, bool large, bool csi300, bool chinext,
-               bool ashare) {
-    uint32_t key = keyOf(code);
+// banks hundreds of 亿 shares turning over a few tenths of a percent a day, the large shares (the
+// real ones of Shanghai and a few more) tens of 亿, the next few hundred 5 to 25 亿, a main-board
+// share one to four 亿 turning over about 1 %, a growth-board share about one 亿 and busier; each
+// share busier or quieter than its kind, some of them a lot.
+struct Size {
+    int64_t circulated = 0; // 手
+    double turnover = 0;    // the share of the circulating shares a usual day trades
+};
+
+Size sizeOf(const Security &stock, bool real) {
+    uint32_t key = keyOf(stock.fullCode());
+    bool ashare = isAShare(stock);
+    bool large = stock.market == "SH" && ashare && (real || mix(key, 50) % 90 == 0);
+    bool next = large || (ashare && (real || mix(key, 300) % 20 == 1));
     struct Kind {
         double low, high, turnover; // 亿 shares; a fraction a day
-    } kind = bank      ? Kind{150, 700, 0.0035}
-             : large   ? Kind{15, 150, 0.006}
-             : csi300  ? Kind{5, 25, 0.008}
-             : chinext ? Kind{0.3, 1.5, 0.018}
-             : ashare  ? Kind{0.6, 4, 0.0095}
-                       : Kind{1, 4, 0.006};
-    m.circulated = int64_t(logBetween(key, 11, kind.low, kind.high) * 1000000);
-    m.turnover = kind.turnover * std::exp(0.45 * bell(key, 12));
+    } kind = isBank(stock.name)     ? Kind{150, 700, 0.0035}
+             : large                ? Kind{15, 150, 0.006}
+             : next                 ? Kind{5, 25, 0.008}
+             : onGrowthBoard(stock) ? Kind{0.3, 1.5, 0.018}
+             : ashare               ? Kind{0.6, 4, 0.0095}
+                                    : Kind{1, 4, 0.006};
+    return {int64_t(logBetween(key, 11, kind.low, kind.high) * 1000000),
+            kind.turnover * std::exp(0.45 * bell(key, 12))};
 }
+
+// The shares the members are: the served whole market's, and the standard market's generated ones
+// (nameless here: they say no industry). Their ranks in the ranked indexes and their pairs are
+// worked out once for them all.
+struct Universe {
+    std::unordered_map<std::string, Security> shares; // by full code
+    std::set<std::string> realCodes;
+    std::unordered_map<std::string, uint64_t> ranked;                       // the ranked indexes' groups
+    std::unordered_map<std::string, std::pair<std::string, bool>> partners; // and whether first
+};
+
+// 上证50, 沪深300 and 创业板指 hold the largest of their shares by free-float value, as an index
+// provider ranks them; the share kept suspended is none of them.
+void rankMembers(Universe &u, const std::vector<Security> &served) {
+    std::vector<std::pair<double, const Security *>> ranking;
+    for (const Security &s : served)
+        if (isAShare(s) && !s.suspended)
+            ranking.emplace_back(double(sizeOf(s, u.realCodes.count(s.fullCode()) > 0).circulated) *
+                                     s.closePrice / MarketFixture::priceScale(s.decimal),
+                                 &s);
+    std::sort(ranking.begin(), ranking.end(), [](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first > b.first : a.second->fullCode() < b.second->fullCode();
+    });
+    struct Ranked {
+        Group group;
+        size_t size;
+        bool (*holds)(const Security &);
+    };
+    const Ranked Indexes[] = {
+        {SSE50, 50, [](const Security &s) { return s.market == "SH"; }},
+        {CSI300, 300, [](const Security &) { return true; }},
+        {ChiNext, 100, onGrowthBoard},
+    };
+    for (const Ranked &index : Indexes) {
+        size_t taken = 0;
+        for (auto it = ranking.begin(); it != ranking.end() && taken < index.size; ++it) {
+            if (!index.holds(*it->second))
+                continue;
+            u.ranked[it->second->fullCode()] |= uint64_t(1) << index.group;
+            ++taken;
+        }
+    }
+}
+
+// A pair is two shares alike: of one exchange and board, one industry and the same ranked indexes,
+// so that every index and board holds both or neither. Alike shares pair in the order of their
+// codes; the last of an odd number has no partner.
+void pairShares(Universe &u) {
+    using Alike = std::tuple<std::string, bool, bool, int, uint64_t>;
+    std::map<Alike, std::vector<std::string>> alike;
+    for (const auto &[code, share] : u.shares) {
+        std::optional<size_t> industry = MarketFixture::industryOf(share);
+        auto ranked = u.ranked.find(code);
+        alike[{share.market, isAShare(share), onGrowthBoard(share), industry ? int(*industry) : -1,
+               ranked != u.ranked.end() ? ranked->second : 0}]
+            .push_back(code);
+    }
+    for (auto &[traits, codes] : alike) {
+        std::sort(codes.begin(), codes.end());
+        for (size_t i = 0; i + 1 < codes.size(); i += 2) {
+            u.partners[codes[i]] = {codes[i + 1], true};
+            u.partners[codes[i + 1]] = {codes[i], false};
+        }
+    }
+}
+
+const Universe &universe() {
+    static const Universe built = [] {
+        Universe u;
+        for (const Security &real : realSecurities())
+            if (real.type == MarketFixture::StockType)
+                u.realCodes.insert(real.fullCode());
+        std::vector<Security> served = MarketModel::wholeMarketShares();
+        for (const Security &share : served)
+            u.shares.emplace(share.fullCode(), share);
+        for (int i = 1; i <= 20; ++i) {
+            char number[3] = {char('0' + i / 10), char('0' + i % 10), 0};
+            for (const char *market : {"SH", "SZ"}) {
+                Security share{market, std::string(market[1] == 'H' ? "6090" : "0090") + number};
+                u.shares.emplace(share.fullCode(), share);
+            }
+        }
+        rankMembers(u, served);
+        pairShares(u);
+        return u;
+    }();
+    return built;
+}
+
+// What a share's price is made of.
+struct Member {
+    uint32_t pairKey = 0;
+    int exchange = 0; // 0 Shanghai, 1 Shenzhen, 2 Hong Kong
+    double beta = 1, growth = 0, large = 0;
+    int industry = -1; // its board's position
+    int sign = 0;      // of its own move; 0: none
+    uint64_t groups = 0;
+    int64_t circulated = 0; // 手
+    double turnover = 0;    // the share of the circulating shares a usual day trades
+};
 
 Member makeMember(const Security &stock) {
     Member m;
@@ -364,41 +421,38 @@ Member makeMember(const Security &stock) {
         m.sign = 1;
         return m;
     }
-    m.exchange = stock.market == "SH" ? 0 : 1;
-    std::string pair = MarketModel::pairKey(stock);
-    m.pairKey = keyOf(pair);
     const Universe &u = universe();
-    auto [partner, first] = partnerOf(stock);
-    auto inUniverse = u.names.find(code), partnered = u.names.find(partner);
-    bool paired = inUniverse != u.names.end() && partnered != u.names.end() &&
-                  isBank(stock.name) == isBank(partnered->second);
-    m.sign = paired ? first ? 1 : -1 : 0;
-
-    bool ashare = (m.exchange == 0 && stock.code.starts_with("6")) ||
-                  (m.exchange == 1 && (stock.code.starts_with("00") || stock.code.starts_with("30")));
-    bool chinext = m.exchange == 1 && stock.code.starts_with("30");
-    bool real = u.realCodes.count(code) || u.realCodes.count(partner);
-    bool large = m.exchange == 0 && ashare && (real || mix(m.pairKey, 50) % 90 == 0);
-    bool csi300 = large || (ashare && (real || mix(m.pairKey, 300) % 20 == 1));
-    double u1 = fraction(m.pairKey, 2);
-    m.beta = large ? 0.7 + 0.3 * u1 : chinext ? 0.95 + 0.35 * u1 : ashare ? 0.75 + 0.5 * u1 : 0.55 + 0.4 * u1;
-    sizeShare(m, code, isBank(stock.name), large, csi300, chinext, ashare);
-    m.growth = chinext ? 1 : 0;
-    m.large = large ? 1 : csi300 ? 0.5 : 0;
-    std::vector<size_t> boards = MarketSeries::boardsOf(stock, boardCount());
-    if (boards.size() == 2) {
-        m.industry = int(boards[0]);
-        m.theme = int(boards[1]);
+    // The served market's share of the code: its name says its industry, whatever another market
+    // calls it.
+    auto known = u.shares.find(code);
+    const Security &share = known != u.shares.end() ? known->second : stock;
+    m.exchange = stock.market == "SH" ? 0 : 1;
+    auto partner = u.partners.find(code);
+    if (partner != u.partners.end()) {
+        auto &[partnerCode, first] = partner->second;
+        m.sign = first ? 1 : -1;
+        m.pairKey = keyOf(first ? code : partnerCode);
+    } else {
+        m.pairKey = keyOf(code);
     }
-    m.groups = 1u << (m.exchange == 0 ? ShanghaiIndex : ShenzhenIndex);
-    if (large)
-        m.groups |= 1u << SSE50;
-    if (csi300)
-        m.groups |= 1u << CSI300;
-    if (chinext)
-        m.groups |= 1u << ChiNext;
-    for (size_t b : boards)
-        m.groups |= 1u << (FirstBoardGroup + b);
+    auto ranked = u.ranked.find(code);
+    uint64_t indexes = ranked != u.ranked.end() ? ranked->second : 0;
+    bool sse50 = indexes >> SSE50 & 1, csi300 = indexes >> CSI300 & 1, chinext = onGrowthBoard(stock);
+    double u1 = fraction(m.pairKey, 2);
+    m.beta = sse50             ? 0.7 + 0.3 * u1
+             : chinext         ? 0.95 + 0.35 * u1
+             : isAShare(stock) ? 0.75 + 0.5 * u1
+                               : 0.55 + 0.4 * u1;
+    Size size = sizeOf(share, u.realCodes.count(code) > 0);
+    m.circulated = size.circulated;
+    m.turnover = size.turnover;
+    m.growth = chinext ? 1 : 0;
+    m.large = sse50 ? 1 : csi300 ? 0.5 : 0;
+    m.groups = indexes | uint64_t(1) << (m.exchange == 0 ? ShanghaiIndex : ShenzhenIndex);
+    if (std::optional<size_t> industry = MarketFixture::industryOf(share)) {
+        m.industry = int(*industry);
+        m.groups |= uint64_t(1) << (FirstBoardGroup + *industry);
+    }
     return m;
 }
 
@@ -435,7 +489,7 @@ double marketPart(const Member &m, const FactorDay &day, size_t k) {
     double part = 1 + m.beta * (f[Common][k] + f[m.exchange == 0 ? ShanghaiX : ShenzhenX][k]) +
                   m.growth * f[Growth][k] + m.large * f[Large][k];
     if (m.industry >= 0)
-        part += f[FirstBoard + size_t(m.industry)][k] + 0.5 * f[FirstBoard + size_t(m.theme)][k];
+        part += f[FirstBoard + size_t(m.industry)][k];
     return part;
 }
 
@@ -448,7 +502,7 @@ struct GroupSums {
 const std::vector<GroupSums> &groupSums() {
     static const std::vector<GroupSums> sums = [] {
         std::vector<GroupSums> out(groupCount(), GroupSums{0, std::vector<double>(factorCount())});
-        for (const Security &stock : MarketModel::wholeMarketStocks()) {
+        for (const Security &stock : MarketModel::wholeMarketShares()) {
             const Member &m = memberOf(stock);
             for (size_t g = 0; g < out.size(); ++g) {
                 if (!(m.groups >> g & 1))
@@ -459,10 +513,8 @@ const std::vector<GroupSums> &groupSums() {
                 s.loadings[m.exchange == 0 ? ShanghaiX : ShenzhenX] += m.beta;
                 s.loadings[Growth] += m.growth;
                 s.loadings[Large] += m.large;
-                if (m.industry >= 0) {
+                if (m.industry >= 0)
                     s.loadings[FirstBoard + size_t(m.industry)] += 1;
-                    s.loadings[FirstBoard + size_t(m.theme)] += 0.5;
-                }
             }
         }
         return out;
@@ -920,9 +972,10 @@ std::optional<MarketModel::MemberDay> MarketModel::memberDay(const Security &ind
     return days.emplace(date, std::move(made)).first->second[*group];
 }
 
-std::string MarketModel::pairKey(const Security &stock) {
-    auto [partner, first] = partnerOf(stock);
-    return first ? stock.fullCode() : partner;
+std::optional<size_t> MarketModel::boardOf(const Security &stock) {
+    if (!isShare(stock) || memberOf(stock).industry < 0)
+        return std::nullopt;
+    return size_t(memberOf(stock).industry);
 }
 
 std::optional<std::string> MarketModel::underlyingOf(const Security &security) {

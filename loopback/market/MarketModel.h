@@ -34,23 +34,26 @@ struct MemberTotals {
 // move, one per exchange, a style move for the growth board and one for the large shares, and one
 // per board. A share's price is its base price times
 //
-//     (1 + β·(common + its exchange's) + its style + its industry board's + ½ its theme board's)
-//   × (1 + s·own),
+//     (1 + β·(common + its exchange's) + its style + its board's) × (1 + s·own),
 //
-// where β, the style and the boards belong to the share's pair and its own move is its pair's, with
-// the sign s = +1 for the first of the two and −1 for the other. A pair is the codes 2k and 2k+1 of
-// a market, but for a few real shares paired by name (banks with banks); a share whose partner is
-// no share of the whole market, or a bank beside one that is none, has no own move. The own moves
-// spread a day's moves of the shares 2–3 % about the market's, and about once a month a pair's own
-// move steps by up to 12 % and stays (news), which takes some shares to their limits on most days.
-// An exchange fund follows its index with a tracking difference of a few hundredths of a percent.
+// where β, the style and the board belong to the share's pair and its own move is its pair's, with
+// the sign s = +1 for the first of the two and −1 for the other. The members are the shares of the
+// whole market the process serves (`serveSeed`): each A-share is in its exchange's index and in the
+// one board of its industry (`MarketFixture::industryOf`); 上证50, 沪深300 and 创业板指 hold the 50,
+// 300 and 100 largest by free-float value (circulating shares at the base price) of the Shanghai
+// A-shares, of both exchanges' A-shares and of the growth board, as an index provider ranks them,
+// the share kept suspended left out. A pair is two shares alike, of one exchange and board, one
+// industry and the same indexes, taken in the order of their codes; a share left over, or outside
+// the market served, has no own move. The own moves spread a day's moves of the shares 2–3 % about
+// the market's, and about once a month a pair's own move steps by up to 12 % and stays (news), which
+// takes some shares to their limits on most days. An exchange fund follows its index with a
+// tracking difference of a few hundredths of a percent.
 //
 // An index or a board is the mean of its members' prices over their base prices: the two of a pair
 // cancel their own moves, so the index is the mean of the pairs' first factor, a sum of the market's
-// moves weighed by its members' βs and loadings. Those sums are taken once over the whole market's
-// shares (`MarketFixture::whole`, whatever its seed), so that an index's history costs no member
-// loop and is exactly the mean of its members in the whole market. A smaller market's indexes move
-// the same and agree with its members only roughly.
+// moves weighed by its members' βs and loadings. Those sums are taken once over the served market's
+// shares, so that an index's history costs no member loop and is exactly the mean of its members
+// there. Another market's indexes move the same and agree with its members only roughly.
 //
 // Between knots a day's path is a straight line and a minute's wiggle (`ModelDay`): the common one
 // by β, a share's own one the other way for its partner, so that an index is the mean of its members
@@ -90,20 +93,26 @@ public:
         int64_t volume = 0, amount = 0;
     };
     static std::optional<MemberDay> memberDay(const Security &index, int32_t date);
-    // The key a share shares with its pair partner (the even code of the two).
-    static std::string pairKey(const Security &stock);
+    // The position among `MarketFixture::boards()` of the board a share is a member of; nothing for
+    // a security in none.
+    static std::optional<size_t> boardOf(const Security &stock);
     // The index an index future ("SH000300" for IF contracts) or an exchange fund follows (50ETF
     // 上证50, 300ETF 沪深300; a closed fund its market's), nothing for others.
     static std::optional<std::string> underlyingOf(const Security &security);
-    // The stocks of the whole market (codes, types and decimals; names only of the real ones), as
-    // `MarketFixture::whole` lists them (MarketFixtureWhole.cpp).
-    static std::vector<Security> wholeMarketStocks();
-    // The same as the default whole market (`MarketFixture::whole()`) lists them, with their names,
-    // base prices and the one it keeps suspended: the shares an index's day is summed over.
+    // The whole market the process serves: the seed of `MarketFixture::whole()`, 1 unless chosen.
+    // Chosen once, before any market is made: the members, their industries, sizes and rankings and
+    // the shares an index's day is summed over are that market's.
+    static void serveSeed(uint32_t seed);
+    static uint32_t servedSeed();
+    // The Shanghai and Shenzhen shares of the whole market served, with their names, base prices and
+    // the one it keeps suspended: the shares an index's day is summed over.
     static std::vector<Security> wholeMarketShares();
 
     // The totals of a market's minute.
     static std::shared_ptr<const MemberTotals> totals(const MarketFixture &market);
+
+private:
+    static std::atomic<uint32_t> servedSeed_;
 };
 
 // One day of a security the model draws: its price at each trading minute, the first the open and

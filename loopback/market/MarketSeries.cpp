@@ -380,33 +380,10 @@ std::vector<MarketSeries::FundOwners> MarketSeries::fundOwners(const Security &f
     return rows;
 }
 
-size_t MarketSeries::industryBoard(const Security &stock, size_t boardCount) {
-    // The first board is the banks'. The two shares of a pair (MarketModel.h) share their boards.
-    if (stock.name.find("银行") != std::string::npos)
-        return 0;
-    return 1 + MarketFixture::noise(MarketModel::pairKey(stock), 5) % (boardCount - 1);
-}
-
-std::vector<size_t> MarketSeries::boardsOf(const Security &stock, size_t boardCount) {
-    if (boardCount < 3 || stock.type != StockType)
-        return {};
-    size_t others = boardCount - 1;
-    size_t industry = industryBoard(stock, boardCount);
-    size_t theme = 1 + MarketFixture::noise(MarketModel::pairKey(stock), 6) % others;
-    if (theme == industry)
-        theme = 1 + theme % others;
-    return {industry, theme};
-}
-
-bool MarketSeries::inBoard(const Security &stock, size_t board, size_t boardCount) {
-    std::vector<size_t> held = boardsOf(stock, boardCount);
-    return std::find(held.begin(), held.end(), board) != held.end();
-}
-
 std::vector<MarketSeries::BoardRow> MarketSeries::stockBoards(const Security &stock) const {
     std::vector<BoardRow> rows;
-    for (size_t i : boardsOf(stock, boards_.size())) {
-        const Board &board = boards_[i];
+    if (std::optional<size_t> i = MarketModel::boardOf(stock); i && *i < boards_.size()) {
+        const Board &board = boards_[*i];
         int32_t last = market_.quote(board.security).last;
         rows.push_back({board.security, last,
                         riseOf(last, market_.previousClose(board.security), board.security.decimal),

@@ -13,7 +13,7 @@ namespace peers {
 
 // The series a detail screen shows beside the quotes, made up from a `MarketFixture` the same on
 // every run: an index's member counts, rise/fall line and contributions, a day's ticks, deals and
-// big orders, the boards of a stock and the four fund series. The loopback quote server writes
+// big orders, the board of a stock and the four fund series. The loopback quote server writes
 // them into its replies (QuoteServerExtras.cpp); tests ask the server for the same object
 // (`QuoteServer::series`) to know what the client must have read back.
 //
@@ -131,15 +131,7 @@ public:
     std::vector<FundHolding> fundHoldings(const Security &fund) const;
     std::vector<FundShares> fundShares(const Security &fund) const;
     std::vector<FundOwners> fundOwners(const Security &fund) const;
-    // The position among `boardCount` boards (at least two) of a stock's industry board: the bank
-    // board (the first) for a bank.
-    static size_t industryBoard(const Security &stock, size_t boardCount);
-    // The positions among `boardCount` boards of the boards a stock (type 1) belongs to: its
-    // industry board, then a theme board, never the bank board; none for other types or fewer than
-    // three boards. A board's members are the stocks that name it here.
-    static std::vector<size_t> boardsOf(const Security &stock, size_t boardCount);
-    static bool inBoard(const Security &stock, size_t board, size_t boardCount);
-    // The boards of a stock, as `boardsOf` orders them.
+    // The board of a stock, its industry's (MarketModel::boardOf); none for a security in none.
     std::vector<BoardRow> stockBoards(const Security &stock) const;
 
 private:

@@ -27,6 +27,7 @@
 #include "loopback/alarms/AlarmBook.h"
 #include "loopback/broker/TradeAccountBook.h"
 #include "loopback/market/DayFile.h"
+#include "loopback/market/MarketModel.h"
 #include "loopback/quote/NavigationServer.h"
 #include "loopback/quote/QuoteServer.h"
 #include "loopback/quote/VerificationPair.h"
@@ -200,7 +201,9 @@ int main(int argc, char **argv) {
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-    peers::QuoteServer quotes(uint16_t(*args->port), peers::MarketFixture::whole(args->seed));
+    // The model's members and their sums are those of the market served.
+    peers::MarketModel::serveSeed(args->seed);
+    peers::QuoteServer quotes(uint16_t(*args->port), peers::MarketFixture::whole());
     if (quotes.port() == 0) {
         std::fprintf(stderr, "qv_quote_server: cannot listen on port %d\n", *args->port);
         return 1;

@@ -8,6 +8,7 @@
 #include "peers/RawClient.h"
 
 #include "DataBase/ComAPI.h"
+#include "loopback/market/MarketModel.h"
 #include "loopback/market/MarketSeries.h"
 #include "loopback/market/QuoteRow.h"
 #include "loopback/quote/QuoteServer.h"
@@ -376,7 +377,7 @@ TEST_F(DayRecordTest, FundFlowsComeFromTheTradesAndTheBoardsMoveWithTheDay) {
         ComAPI::WriteByte(body, 17);
         ComAPI::WriteByte(body, 0);
         ComAPI::WriteShort(body, 0);
-        ComAPI::WriteShort(body, 8);
+        ComAPI::WriteShort(body, int(MarketFixture::boards().size()));
         wholeClient.send(1, 2955, body);
         // The first adds up every member's thirty days.
         std::optional<std::vector<uint8_t>> frame = wholeClient.frame(120);
@@ -401,7 +402,7 @@ TEST_F(DayRecordTest, FundFlowsComeFromTheTradesAndTheBoardsMoveWithTheDay) {
     auto morning = boardFlows();
     whole.setMarketMinute(200);
     auto afternoon = boardFlows();
-    ASSERT_EQ(morning.size(), 8u);
+    ASSERT_EQ(morning.size(), MarketFixture::boards().size());
     MarketFixture market = whole.market();
     std::vector<Security> boards = MarketFixture::boards();
     for (size_t b = 0; b < boards.size(); ++b) {
@@ -412,7 +413,7 @@ TEST_F(DayRecordTest, FundFlowsComeFromTheTradesAndTheBoardsMoveWithTheDay) {
         int64_t in = 0, out = 0;
         for (const Security &s : market.securities())
             if (s.type == MarketFixture::StockType && (s.market == "SH" || s.market == "SZ") &&
-                peers::MarketSeries::inBoard(s, b, boards.size())) {
+                peers::MarketModel::boardOf(s) == b) {
                 peers::QuoteRow member = peers::QuoteRow::of(market, s, false);
                 in += member.fundIn;
                 out += member.fundOut;

@@ -400,7 +400,7 @@ TEST_F(QuoteServerTest, QuoteListByCodesAndByClass) {
     Reply page = ask(2955, boards);
     EXPECT_EQ(page.num(2), 105);
     EXPECT_EQ(page.num(2), 0);
-    EXPECT_EQ(page.num(2), 8); // every board
+    EXPECT_EQ(page.num(2), int(peers::MarketFixture::boards().size())); // every board
     ASSERT_EQ(page.num(2), 2);
     EXPECT_EQ(page.str(), "BI000102"); // from row 1
     EXPECT_EQ(page.str(), "证券板块");
@@ -420,7 +420,7 @@ TEST_F(QuoteServerTest, BoardsAreRankedByTheRequestsSortAndTheHangSengIndexIsQuo
     ComAPI::WriteShort(ranked, 5);
     Reply page = ask(2955, ranked);
     page.pos += 4;
-    EXPECT_EQ(page.num(2), 8);
+    EXPECT_EQ(page.num(2), int(peers::MarketFixture::boards().size()));
     ASSERT_EQ(page.num(2), 5);
     double previous = 1e9;
     for (int i = 0; i < 5; ++i) {

@@ -8,6 +8,7 @@
 #include "base/FileManager.h"
 #include "base/PropertyList.h"
 #include "loopback/market/DayRecord.h"
+#include "loopback/market/MarketModel.h"
 #include "loopback/market/MarketSeries.h"
 #include "loopback/market/QuoteRow.h"
 #include "loopback/quote/QuoteServer.h"
@@ -58,10 +59,7 @@ Check ofTypeIn(int type, const char *market) {
 
 // The members of the board at `index` of the market's boards.
 Check memberOf(size_t index) {
-    return [index, n = MarketFixture::boards().size()](const Security &s) {
-        return s.type == MarketFixture::StockType && (s.market == "SH" || s.market == "SZ") &&
-               peers::MarketSeries::inBoard(s, index, n);
-    };
+    return [index](const Security &s) { return peers::MarketModel::boardOf(s) == index; };
 }
 
 // A menu row: the menu it is in, the name it shows and the class it lists.
@@ -233,18 +231,17 @@ TEST_F(WholeMarketTest, EachListClassListsItsOwnSecurities) {
             classes[c.classID].insert(row.code);
         }
     }
-    EXPECT_EQ(listedIn["SH600036"], 3) << "a bank: Shanghai A, the bank board and a theme board";
+    EXPECT_EQ(listedIn["SH600036"], 2) << "a bank: Shanghai A and the bank board";
     EXPECT_EQ(page(3001, 0, 0, 0, 10).total, 0) << "no such class";
 
-    // Every board a stock's boards reply names lists the stock among its members, the theme board
-    // as well as the industry board.
+    // The board a stock's boards reply names lists the stock among its members.
     for (const char *code : {"SH600036", "SH600000", "SZ000001", "SZ300001", "SZ002594", "SH601988"}) {
         SCOPED_TRACE(code);
         base::Data request;
         ComAPI::WriteString(request, code);
         Body reply = ask(2969, request);
         int rows = reply.num(2);
-        EXPECT_EQ(rows, 2);
+        EXPECT_EQ(rows, 1);
         for (int i = 0; i < rows; ++i) {
             std::string board = reply.str();
             reply.str();
@@ -254,6 +251,116 @@ TEST_F(WholeMarketTest, EachListClassListsItsOwnSecurities) {
             int id = reply.num(2);
             EXPECT_TRUE(classes[id].count(code)) << board << " (" << id << ")";
         }
+    }
+}
+
+// The names of the boards a stock's boards reply (2969) lists.
+std::vector<std::string> boardsReplied(RawClient &client, const std::string &code) {
+    base::Data request;
+    ComAPI::WriteString(request, code);
+    Body reply = ask(client, 2969, request);
+    std::vector<std::string> names;
+    for (int rows = reply.atEnd() ? 0 : reply.num(2); rows > 0; --rows) {
+        reply.str();
+        names.push_back(reply.str());
+        reply.num(1);
+        reply.i32();
+        reply.i32();
+        reply.num(2);
+    }
+    return names;
+}
+
+// 上证50, 沪深300 and 创业板指 hold 50, 300 and 100 shares as their detail counts them (上涨 + 平盘 +
+// 下跌), the largest by free-float value (circulating shares at the base price) of the Shanghai
+// A-shares, of both exchanges' and of the growth board: every member worth more than any share left
+// out.
+TEST_F(WholeMarketTest, TheRankedIndexesHoldTheLargestSharesOfWhatTheyTrack) {
+    MarketFixture now = server->market();
+    peers::MarketSeries series = server->series();
+    Check aShare = [](const Security &s) {
+        return stockOf("SH", {"6"})(s) || stockOf("SZ", {"00", "30"})(s);
+    };
+    struct Case {
+        const char *code;
+        int members;
+        Check among;
+    } cases[] = {
+        {"SH000016", 50, stockOf("SH", {"6"})},
+        {"SH000300", 300, aShare},
+        {"SZ399006", 100, stockOf("SZ", {"30"})},
+    };
+    auto value = [](const Security &s) {
+        return double(peers::MarketModel::circulatedLots(s)) * s.closePrice /
+               MarketFixture::priceScale(s.decimal);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        base::Data request;
+        ComAPI::WriteString(request, c.code);
+        Body reply = ask(2206, request);
+        int rise = reply.num(2), plane = reply.num(2), fall = reply.num(2);
+        EXPECT_EQ(rise + plane + fall, c.members) << "上涨" << rise << " 平盘" << plane << " 下跌" << fall;
+        const Security &index = security(c.code);
+        std::vector<Security> members = series.membersOf(index);
+        std::set<std::string> held;
+        double smallestIn = INFINITY;
+        for (const Security &s : members) {
+            EXPECT_TRUE(c.among(s)) << s.fullCode();
+            held.insert(s.fullCode());
+            smallestIn = std::min(smallestIn, value(s));
+        }
+        std::vector<std::string> largerLeftOut;
+        for (const Security &s : now.securities())
+            if (c.among(s) && !s.suspended && !held.count(s.fullCode()) && value(s) >= smallestIn)
+                largerLeftOut.push_back(s.fullCode() + " " + s.name);
+        EXPECT_TRUE(largerLeftOut.empty())
+            << largerLeftOut.size() << " shares worth more than a member are left out, the first "
+            << largerLeftOut.front();
+    }
+}
+
+// Each A-share is in one board, the one of its industry: a real share's by what it is, a generated
+// share's by the business its name ends in; no board holds more than a real industry does.
+TEST_F(WholeMarketTest, EachAShareIsInTheOneBoardOfItsIndustry) {
+    struct Named {
+        const char *code, *board;
+    } named[] = {
+        {"SH600519", "白酒板块"}, {"SZ000858", "白酒板块"}, {"SZ000568", "白酒板块"},
+        {"SH600030", "证券板块"}, {"SH601318", "保险板块"}, {"SH600104", "汽车板块"},
+        {"SH600276", "医药板块"}, {"SZ000002", "地产板块"}, {"SH600036", "银行板块"},
+        {"SZ000001", "银行板块"}, {"SH601398", "银行板块"}, {"SH600028", "能源板块"},
+    };
+    for (const Named &n : named)
+        EXPECT_EQ(boardsReplied(client, n.code), std::vector<std::string>{n.board}) << n.code;
+
+    // The boards' member lists, as the 板块 tab and the board list ask for them.
+    std::map<std::string, std::vector<std::string>> boardsOf;
+    std::vector<Security> boards = MarketFixture::boards();
+    for (size_t b = 0; b < boards.size(); ++b) {
+        const Security &board = boards[b];
+        ListPage listed = whole(QuoteServer::BoardID + int(b) * 10);
+        EXPECT_GE(listed.total, 3) << board.name;
+        EXPECT_LE(listed.total, 600) << board.name << ": more than an industry holds";
+        for (const ListRow &row : listed.rows)
+            boardsOf[row.code].push_back(board.name);
+    }
+    const std::pair<const char *, const char *> Businesses[] = {
+        {"医药", "医药板块"}, {"制药", "医药板块"}, {"软件", "计算机板块"}, {"科技", "计算机板块"},
+        {"电子", "电子板块"}, {"化工", "化工板块"}, {"物流", "交运板块"},   {"材料", "建材板块"},
+        {"建设", "建筑板块"}, {"能源", "能源板块"}, {"食品", "食品板块"},   {"纺织", "纺织板块"},
+    };
+    MarketFixture now = server->market();
+    for (const Security &s : now.securities()) {
+        if (!stockOf("SH", {"6"})(s) && !stockOf("SZ", {"00", "30"})(s))
+            continue;
+        const std::vector<std::string> &in = boardsOf[s.fullCode()];
+        ASSERT_EQ(in.size(), 1u) << s.fullCode() << " " << s.name;
+        for (const auto &[word, board] : Businesses)
+            if (s.name.ends_with(word))
+                EXPECT_EQ(in.front(), board) << s.fullCode() << " " << s.name;
+        if (s.name.find("银行") == std::string::npos)
+            EXPECT_NE(in.front(), "银行板块") << s.fullCode() << " " << s.name;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "Module/StockDataBaseMgnt/MyStockQuotesData.h"
 #include "Module/StockDataBaseMgnt/StockDetailData.h"
 #include "Module/StockDataBaseMgnt/StockQuotesData.h"
+#include "loopback/market/MarketModel.h"
 #include "loopback/market/MarketSeries.h"
 #include "loopback/market/QuoteRow.h"
 
@@ -52,7 +53,7 @@ Member ofTypeIn(int type, const char *market) {
 Member boardMember(size_t board) {
     return [board](const Security &s) {
         return s.type == MarketFixture::StockType && (s.market == "SH" || s.market == "SZ") &&
-               peers::MarketSeries::inBoard(s, board, MarketFixture::boards().size());
+               peers::MarketModel::boardOf(s) == board;
     };
 }
 

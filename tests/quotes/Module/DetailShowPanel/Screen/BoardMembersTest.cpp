@@ -13,17 +13,17 @@ struct Asked {
 
 class BoardMembersTest : public DetailScreenTest {
 protected:
-    // Boards of some 40 members and more: two pages.
-    BoardMembersTest() : DetailScreenTest(99) {}
-    // A stock's screen on its "板块" tab, its boards listed.
+    // The whole market, whose 医药板块 holds hundreds: pages of members.
+    BoardMembersTest() : DetailScreenTest(peers::MarketFixture::whole()) {}
+    // 恒瑞医药's screen on its "板块" tab, its board listed.
     void SetUp() override {
         readyWithoutAccount();
-        screen = open("SH600000");
+        screen = open("SH600276");
         panel = screen->rightStockDetailPanel();
         ASSERT_TRUE(panel);
         panel->slideMenuViewTop().SetSelectedItemIndex(2);
         panel->ReturnSelectedIndex(2, panel->slideMenuViewTop());
-        ASSERT_GE(boards().dataArray().size(), 2u);
+        ASSERT_EQ(boards().dataArray().size(), 1u);
         app.render();
     }
     ElementBoardView &boards() { return panel->elementBoardView(); }
@@ -59,8 +59,8 @@ protected:
 
 TEST_F(BoardMembersTest, ABoardsMembersArriveAndAreRefreshedOnlyWhileSlidIn) {
     quotes.clearReceived();
-    enter(1);
-    int board = boards().dataArray()[1]->boardID;
+    enter(0);
+    int board = boards().dataArray()[0]->boardID;
     ASSERT_TRUE(members());
     EXPECT_EQ(asked(), (std::vector<Asked>{{board, 0, 30}}));
     ASSERT_EQ(members()->dataArray()->items.size(), 30u);
@@ -91,7 +91,7 @@ TEST_F(BoardMembersTest, ABoardsMembersArriveAndAreRefreshedOnlyWhileSlidIn) {
 
 // The next page is asked once less than one and a half screens of rows remain below those in view.
 TEST_F(BoardMembersTest, TheNextPageIsAskedOnceAheadOfTheEnd) {
-    enter(1);
+    enter(0);
     ASSERT_TRUE(members());
     ui::TableView &table = members()->tableView();
     int total = members()->boardElementData().pack()->totalCount;

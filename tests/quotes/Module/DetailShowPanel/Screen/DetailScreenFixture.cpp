@@ -20,7 +20,10 @@ peers::MarketFixture detailMarket(int generated) {
 
 } // namespace
 
-DetailScreenTest::DetailScreenTest(int generated) : coordinator::CoordinatorTest(detailMarket(generated)) {
+DetailScreenTest::DetailScreenTest(int generated) : DetailScreenTest(detailMarket(generated)) {}
+
+DetailScreenTest::DetailScreenTest(peers::MarketFixture market)
+    : coordinator::CoordinatorTest(std::move(market)) {
     for (const char *file : {"LatestRecentViewed.plist", "MyStockList.plist", "LatestBrowseViewed.plist"})
         base::FileManager::remove(documentsFile(file));
     base::FileManager::remove(documentsFile("data"));

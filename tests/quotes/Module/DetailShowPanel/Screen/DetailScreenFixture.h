@@ -27,6 +27,8 @@ class DetailScreenTest : public coordinator::CoordinatorTest {
 protected:
     // `generated` made-up stocks on each exchange besides the named ones.
     explicit DetailScreenTest(int generated = 20);
+    // Any other market: the whole market's, say, whose boards hold hundreds.
+    explicit DetailScreenTest(peers::MarketFixture market);
     ~DetailScreenTest() override;
 
     // A detail screen for the code, pushed and settled: its first load has been answered.

@@ -338,9 +338,8 @@ TEST_F(DetailSeriesTest, MadeSeriesHoldTogether) {
         EXPECT_GT(owners.institutions + owners.individuals, 0);
 
     auto boards = series->stockBoards(stock);
-    ASSERT_EQ(boards.size(), 2u);
+    ASSERT_EQ(boards.size(), 1u) << "one board, its industry's";
     EXPECT_EQ(boards[0].id, peers::QuoteServer::BoardID) << "a bank is on the bank board";
-    EXPECT_NE(boards[0].id, boards[1].id);
 }
 
 // However many rows the day has, a list's first reply holds them up to the newest (as many as the

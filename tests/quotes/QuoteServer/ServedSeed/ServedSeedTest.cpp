@@ -1,0 +1,102 @@
+// A market served from another seed than the default: its generated names and base prices differ, and
+// the indexes' and boards' members, their ranking and their sums are that market's.
+#include "loopback/market/MarketModel.h"
+#include "loopback/market/MarketSeries.h"
+#include "loopback/quote/QuoteServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+using peers::MarketFixture;
+using peers::MarketModel;
+using peers::Security;
+
+namespace {
+
+constexpr uint32_t Seed = 2;
+
+// Chosen before main, as the quote server's main chooses it before it makes its market.
+const bool served = (MarketModel::serveSeed(Seed), true);
+
+class ServedSeedTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new peers::QuoteServer(0, MarketFixture::whole()); }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+
+    static peers::QuoteServer *server;
+};
+
+peers::QuoteServer *ServedSeedTest::server = nullptr;
+
+// The indexes and boards whose days are their members' (the five market indexes and every board).
+std::vector<Security> indexesWithMembers(const MarketFixture &market) {
+    std::vector<Security> out;
+    for (const char *code : {"SH000001", "SH000016", "SH000300", "SZ399001", "SZ399006"})
+        out.push_back(*market.find(code));
+    for (const Security &board : MarketFixture::boards())
+        out.push_back(*market.find(board.fullCode()));
+    return out;
+}
+
+TEST_F(ServedSeedTest, TheMarketServedIsTheSeedsOwn) {
+    ASSERT_TRUE(served);
+    MarketFixture market = server->market();
+    std::vector<Security> shares = MarketModel::wholeMarketShares();
+    ASSERT_FALSE(shares.empty());
+    std::vector<std::string> apart;
+    for (const Security &share : shares) {
+        const Security *listed = market.find(share.fullCode());
+        if (!listed || listed->name != share.name || listed->closePrice != share.closePrice)
+            apart.push_back(share.fullCode() + " " + share.name);
+    }
+    EXPECT_TRUE(apart.empty()) << apart.size() << " of the model's shares are not the market's, the first "
+                               << apart.front();
+}
+
+// An index's or a board's 总手 is what its members in the market served traded, and its 总额 what
+// they paid, within the gap between a day's close and the prices it traded at.
+TEST_F(ServedSeedTest, AnIndexOrABoardTradesWhatItsMembersTrade) {
+    MarketFixture market = server->market();
+    peers::MarketSeries series = server->series();
+    for (const Security &index : indexesWithMembers(market)) {
+        SCOPED_TRACE(index.fullCode());
+        std::vector<Security> members = series.membersOf(index);
+        std::erase_if(members, [](const Security &s) { return s.suspended; });
+        ASSERT_GT(members.size(), 5u);
+        peers::Candle day = market.dayCandles(index, 0, 1).back();
+        int64_t volume = 0, amount = 0;
+        for (const Security &s : members) {
+            peers::Candle own = MarketFixture::dayCandle(s, day.time);
+            volume += own.volume;
+            amount += own.amount;
+        }
+        EXPECT_EQ(day.volume, volume) << "总手 in 手";
+        EXPECT_NEAR(double(day.amount), double(amount), 0.01 * double(amount)) << "总额 in 万";
+    }
+}
+
+// 上证50 holds the 50 Shanghai A-shares worth most at this market's base prices.
+TEST_F(ServedSeedTest, TheRankingIsByThisMarketsPrices) {
+    MarketFixture market = server->market();
+    std::vector<std::pair<double, std::string>> ranking;
+    for (const Security &s : market.securities())
+        if (s.type == MarketFixture::StockType && s.market == "SH" && s.code.starts_with("6") && !s.suspended)
+            ranking.emplace_back(-double(MarketModel::circulatedLots(s)) * s.closePrice, s.fullCode());
+    std::sort(ranking.begin(), ranking.end());
+    ASSERT_GE(ranking.size(), 50u);
+    std::set<std::string> largest, members;
+    for (size_t i = 0; i < 50; ++i)
+        largest.insert(ranking[i].second);
+    for (const Security &s : server->series().membersOf(*market.find("SH000016")))
+        members.insert(s.fullCode());
+    EXPECT_EQ(members, largest);
+}
+
+} // namespace
