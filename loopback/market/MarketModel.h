@@ -78,18 +78,22 @@ public:
     // security.
     static int64_t circulatedLots(const Security &stock);
     // A Shanghai or Shenzhen share's day volume in 手: its circulating shares times its usual
-    // turnover (about 1 % for most, more for small and busy shares, less for the big banks) and the
-    // day's; nothing for any other security.
+    // turnover (about 1 % for most, more for small and busy shares, less for the big banks), the
+    // whole market's activity of the day (busier on days of big moves, quieter on still ones, and a
+    // slow wave over weeks and months) and a day of its own; nothing for any other security.
     static std::optional<int32_t> dayVolume(const Security &security, int32_t date);
     // What an index's or a board's members in the whole market trade on a day: the sum of their day
     // volumes (手) and of those volumes at their closes (万), in 64 bits, as a market's members trade
-    // 亿手 and 千亿元 a day. Made for every index and board at once the first time a date is asked
-    // for, and kept. The share the whole market keeps suspended is left out on every day. Nothing
-    // for a security without members.
+    // 亿手 and 千亿元 a day. Made for every index and board and a block of 64 weekdays around the
+    // date in one pass over the members the first time a date of the block is asked for, and kept. The share
+    // the whole market keeps suspended is left out on every day. Nothing for a security without members.
     struct MemberDay {
         int64_t volume = 0, amount = 0;
     };
     static std::optional<MemberDay> memberDay(const Security &index, int32_t date);
+    // The passes over the member shares made so far, each for a block of weekdays: what serving
+    // indexes' histories has cost.
+    static int64_t memberPasses();
     // The key a share shares with its pair partner (the even code of the two).
     static std::string pairKey(const Security &stock);
     // The index an index future ("SH000300" for IF contracts) or an exchange fund follows (50ETF
