@@ -2,6 +2,7 @@
 // indexes, boards, futures and currency pairs made from them (see MarketModel.h).
 #include "loopback/market/MarketModel.h"
 
+#include "loopback/market/DayRecord.h"
 #include "loopback/market/MarketSeries.h"
 
 #include <algorithm>
@@ -1099,17 +1100,66 @@ std::shared_ptr<const MemberTotals> MarketModel::totals(const MarketFixture &mar
         if (!isShare(security))
             continue;
         const Member &m = memberOf(security);
-        int32_t volume = market.quote(security).volume;
-        for (size_t g = 0; g < groupCount(); ++g) {
-            if (!(m.groups >> g & 1))
-                continue;
-            MemberTotals::Totals &t = totals->byIndex[g].second;
-            t.volume += volume;
+        if (m.groups == 0)
+            continue;
+        Quote quote = market.quote(security);
+        TradeTotals traded = market.traded(security);
+        for (uint32_t bits = m.groups; bits; bits &= bits - 1) {
+            MemberTotals::Totals &t = totals->byIndex[size_t(std::countr_zero(bits))].second;
+            t.volume += quote.volume;
+            t.amount += quote.amount;
             t.circulated += m.circulated;
             ++t.members;
+            t.traded.volume += traded.volume;
+            t.traded.priced += traded.priced;
+            t.traded.buyVolume += traded.buyVolume;
+            t.traded.buyPriced += traded.buyPriced;
+            for (size_t size = 0; size < OrderSizes; ++size) {
+                t.traded.buyers[size] += traded.buyers[size];
+                t.traded.sellers[size] += traded.sellers[size];
+            }
+            t.traded.trades += traded.trades;
         }
     }
     return totals;
+}
+
+std::vector<MemberMinutes::Sums> MemberMinutes::of(const Security &index, int through) const {
+    auto at = std::find(codes.begin(), codes.end(), index.fullCode());
+    if (at == codes.end())
+        return {};
+    std::vector<Sums> out;
+    for (int m = 0; m <= std::min(through, built()); ++m)
+        out.push_back(byMinute[size_t(m)][size_t(at - codes.begin())]);
+    return out;
+}
+
+void MarketModel::addMinutes(const MarketFixture &market, int through, MemberMinutes &minutes) {
+    if (minutes.date != market.quotesDate() || minutes.codes.size() != groupCount()) {
+        minutes = {market.quotesDate(), {}, {}};
+        for (size_t g = 0; g < groupCount(); ++g)
+            minutes.codes.push_back(groupCode(g));
+    }
+    int from = minutes.built() + 1;
+    through = std::min(through, MarketFixture::CloseMinute);
+    if (through < from)
+        return;
+    minutes.byMinute.resize(size_t(through) + 1, std::vector<MemberMinutes::Sums>(groupCount()));
+    for (const Security &security : market.securities()) {
+        if (!isShare(security) || security.suspended || memberOf(security).groups == 0)
+            continue;
+        uint32_t groups = memberOf(security).groups;
+        market.records().eachMinute(security, market.quotesDate(), from, through,
+                                    [&](int minute, const TradeTotals &totals) {
+                                        int64_t amount = DayTrades::amount(security, Candle{}, totals);
+                                        auto &sums = minutes.byMinute[size_t(minute)];
+                                        for (uint32_t bits = groups; bits; bits &= bits - 1) {
+                                            MemberMinutes::Sums &g = sums[size_t(std::countr_zero(bits))];
+                                            g.volume += totals.volume;
+                                            g.amount += amount;
+                                        }
+                                    });
+    }
 }
 
 } // namespace peers

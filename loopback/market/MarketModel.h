@@ -12,17 +12,32 @@
 
 namespace peers {
 
-// The members' totals of each index and board at a market's minute: the volume traded so far and
-// the circulating shares, over the shares of the market that are members.
+// The members' totals of each index and board at a market's minute: the volume and amount traded so
+// far, their trades added up and the circulating shares, over the shares of the market that are
+// members.
 struct MemberTotals {
     struct Totals {
         int64_t volume = 0;     // 手
+        int64_t amount = 0;     // 万: the members' own amounts added up
         int64_t circulated = 0; // 手
         int members = 0;
+        TradeTotals traded; // the members' trades added up, but the last one
     };
     std::vector<std::pair<std::string, Totals>> byIndex; // by full code
     // Nothing for a security that is no index or board of the model.
     const Totals *of(const Security &index) const;
+};
+
+// The members' volume and amount of each index and board through each minute of a market's day, as
+// far as they were added up: what an index's minute chart and minute candles show.
+struct MemberMinutes {
+    using Sums = TradedSum;
+    int32_t date = 0;
+    std::vector<std::string> codes;          // the indexes' and boards' full codes
+    std::vector<std::vector<Sums>> byMinute; // by minute, then in the order of the codes
+    int built() const { return int(byMinute.size()) - 1; }
+    // An index's sums through each minute up to `through`; none for a security without members.
+    std::vector<Sums> of(const Security &index, int through) const;
 };
 
 // How the made-up market moves (MarketModel.cpp): the prices of the Shanghai and Shenzhen shares,
@@ -108,6 +123,10 @@ public:
 
     // The totals of a market's minute.
     static std::shared_ptr<const MemberTotals> totals(const MarketFixture &market);
+    // Adds the members' sums of the market's minutes from the last one added through `through`, read
+    // from its records of trades (each member's record moves on from where it stood, minute by
+    // minute); starts over on another date.
+    static void addMinutes(const MarketFixture &market, int through, MemberMinutes &minutes);
 };
 
 // One day of a security the model draws: its price at each trading minute, the first the open and

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 using peers::Candle;
@@ -17,6 +18,127 @@ using peers::MarketModel;
 using peers::Security;
 
 namespace {
+
+// The whole market's server, shared by the tests: its first replies are slow.
+class MemberMinutesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server = new peers::QuoteServer(0, MarketFixture::whole());
+        client = new RawClient(server->port());
+    }
+    static void TearDownTestSuite() {
+        delete client;
+        delete server;
+    }
+
+    // Every board's day inflow and outflow (万) as the fund-flow list sends them.
+    static std::map<std::string, std::pair<int64_t, int64_t>> boardFlows() {
+        base::Data body;
+        for (int field : {105, 0x1000})
+            ComAPI::WriteShort(body, field);
+        ComAPI::WriteByte(body, 17);
+        ComAPI::WriteByte(body, 0);
+        ComAPI::WriteShort(body, 0);
+        ComAPI::WriteShort(body, 100);
+        Body reply = ask(*client, 2955, body);
+        reply.pos += 6;
+        std::map<std::string, std::pair<int64_t, int64_t>> flows;
+        int rows = reply.num(2);
+        for (int i = 0; i < rows; ++i) {
+            std::string code = reply.str();
+            reply.str();
+            reply.pos += 2;
+            for (int k = 0; k < 6; ++k)
+                reply.i32();
+            reply.num(2);
+            int32_t in = reply.i32(), out = reply.i32();
+            for (int k = 2; k < 8; ++k)
+                reply.i32();
+            flows[code] = {in, out};
+        }
+        return flows;
+    }
+
+    static peers::QuoteServer *server;
+    static RawClient *client;
+};
+
+peers::QuoteServer *MemberMinutesTest::server = nullptr;
+RawClient *MemberMinutesTest::client = nullptr;
+
+// At each minute of the day, an index's and a board's volume and amount (its row, its intraday
+// minutes, its minute candles) are what its members traded so far, so a board's inflow and outflow
+// stay within its amount and the price its members' trades paid a share (加权均价) is its amount
+// over its volume.
+TEST_F(MemberMinutesTest, AnIndexsAndABoardsFiguresAreItsMembersAtEveryMinute) {
+    for (int minute : {0, 5, 60, 121, MarketFixture::CloseMinute}) {
+        server->setMarketMinute(minute);
+        MarketFixture market = server->market();
+        peers::MarketSeries series = server->series();
+        std::map<std::string, std::pair<int64_t, int64_t>> flows = boardFlows();
+        int composites = 0;
+        for (const Security &index : market.securities()) {
+            if (!MarketModel::hasMembers(index))
+                continue;
+            ++composites;
+            SCOPED_TRACE(testing::Message() << index.fullCode() << " at " << market.minuteTime());
+            int64_t volume = 0, amount = 0;
+            for (const Security &member : series.membersOf(index)) {
+                volume += market.quote(member).volume;
+                amount += market.quote(member).amount;
+            }
+            peers::Quote quote = market.quote(index);
+            ASSERT_GT(volume, 0);
+            EXPECT_EQ(quote.volume, volume) << "总手";
+            EXPECT_EQ(quote.amount, amount) << "总额";
+
+            std::vector<peers::MinutePoint> minutes = market.minutes(index);
+            ASSERT_EQ(minutes.size(), size_t(minute + 1));
+            EXPECT_EQ(minutes.back().totalVol, volume) << "the minute chart's volume so far";
+            int64_t candleVolume = 0, candleAmount = 0;
+            for (const Candle &candle : market.candles(index, 1, 0, MarketFixture::MinutesPerDay)) {
+                int32_t date = (candle.time >> 20) * 10000 + (candle.time >> 16 & 0xF) * 100 +
+                               (candle.time >> 11 & 0x1F);
+                if (date != market.quotesDate())
+                    continue;
+                candleVolume += candle.volume;
+                candleAmount += candle.amount;
+            }
+            EXPECT_EQ(candleVolume, volume) << "the day's minute candles";
+            EXPECT_EQ(candleAmount, amount);
+
+            std::optional<peers::MarketSeries::RiseFallCount> count = series.riseFallCount(index);
+            ASSERT_TRUE(count);
+            EXPECT_NEAR(count->weightingAvePrice, double(amount) * 100 / double(volume) * 100, 1)
+                << "加权均价";
+            if (index.market == "BI") {
+                ASSERT_TRUE(flows.count(index.fullCode()));
+                auto [in, out] = flows[index.fullCode()];
+                EXPECT_LE(in + out, amount) << "流入 + 流出 within 成交额";
+            }
+        }
+        EXPECT_GT(composites, 10);
+    }
+}
+
+// A day the market stood at the close of keeps, once it turned, the candle its quote showed then.
+TEST_F(MemberMinutesTest, ADaysCandleAfterTheTurnIsWhatItsQuoteShowedAtTheClose) {
+    server->setMarketMinute(MarketFixture::CloseMinute);
+    MarketFixture closed = server->market();
+    server->stepDay();
+    MarketFixture next = server->market();
+    for (const char *code : {"SH000001", "SH000016", "BI000102"}) {
+        SCOPED_TRACE(code);
+        const Security &index = *next.find(code);
+        peers::Quote quote = closed.quote(index);
+        std::vector<Candle> days = next.dayCandles(index, 0, 2);
+        ASSERT_EQ(days.size(), 2u);
+        EXPECT_EQ(days[0].time, closed.quotesDate());
+        EXPECT_EQ(days[0].volume, quote.volume);
+        EXPECT_EQ(days[0].amount, quote.amount);
+    }
+    server->setMarketMinute(MarketFixture::CloseMinute);
+}
 
 // The client's month chart of an index over a history from 2008 to 2025 asks the server for every
 // day, a page of a thousand at a time back to the first: the members' sums behind those 4,500 days

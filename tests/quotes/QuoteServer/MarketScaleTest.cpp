@@ -217,7 +217,8 @@ TEST_F(MarketScaleTest, AnIndexOfAPartOfAMarketTradesLessThanTheWhole) {
 
 // An index's 换手 is its members' volume over their circulating shares, so its 总额 over their
 // circulating value is about the same share, and seven and thirty days turn over about seven and
-// thirty times a day's (the market's days busier and quieter than the usual by up to a half or so). A board's members' money, which its fund flows add up, is its 总额.
+// thirty times a day's (the market's days busier and quieter than the usual by up to a half or
+// so). A board's members' money, which its fund flows add up, is its 总额.
 TEST_F(MarketScaleTest, AnIndexsTurnoverAndABoardsFlowsAgreeWithItsTotals) {
     MarketFixture market = server->market();
     peers::MarketSeries series = server->series();
