@@ -128,9 +128,10 @@ TEST_F(SideBarTest, TheDayShowsFourInflowAndFourOutflowBoards) {
     ASSERT_EQ(netFlows.size(), 8u);
     EXPECT_EQ(values(content()), netFlows);
     EXPECT_EQ(names(content()), boardNames);
-    // A board's members trade tens of 亿元 a day: its net flow is told in 亿元.
-    EXPECT_EQ(panel->svCapitalChartV().axisY1UnitString(), "净额（单位：亿元）");
-    EXPECT_EQ(panel->svCapitalChartV().digit(), 4);
+    // The standard market's boards hold a few of its shares, whose net flows on the default day (a
+    // quiet one) stay under 1 亿元: told in 万元.
+    EXPECT_EQ(panel->svCapitalChartV().axisY1UnitString(), "净额（单位：万元）");
+    EXPECT_EQ(panel->svCapitalChartV().digit(), 0);
     EXPECT_EQ(panel->svCapitalChartV().barLooks().size(), 8u);
     EXPECT_FALSE(waiting());
     EXPECT_EQ(panel->switchSVCycleBtn().currentTitle(), "最近一天   ▼");
@@ -175,7 +176,7 @@ TEST_F(SideBarTest, ALateSecondReplyShowsThePairItCompletes) {
     quotes.resume();
     settle();
     EXPECT_EQ(values(content()), day);
-    EXPECT_EQ(panel->svCapitalChartV().axisY1UnitString(), "净额（单位：亿元）");
+    EXPECT_EQ(panel->svCapitalChartV().axisY1UnitString(), "净额（单位：万元）");
     quotes.resume();
     settle();
     EXPECT_EQ(values(content()), day);
