@@ -175,6 +175,34 @@ TEST(IndexHistoryTest, AnIndexsLongHistoryIsSummedInAFewPassesOverItsMembers) {
     EXPECT_LE(MarketModel::memberPasses() - passesBefore, days / 64 + 2);
 }
 
+// However its days are summed, an index's or a board's day is exactly its members' days: its volume
+// the sum of their day volumes, its amount each one's volume at its close, on days across blocks of
+// weekdays and their first and last days.
+TEST(IndexHistoryTest, AnIndexsDayIsExactlyItsMembersDays) {
+    std::vector<Security> shares = MarketModel::wholeMarketShares();
+    MarketFixture market = MarketFixture::standard(0);
+    const Security indexes[] = {*market.find("SH000001"), *market.find("SZ399006"),
+                                MarketFixture::boards().front()};
+    for (int32_t date : {20080102, 20100104, 20121205, 20121206, 20121207}) {
+        for (const Security &index : indexes) {
+            SCOPED_TRACE(testing::Message() << index.fullCode() << " on " << date);
+            int64_t volume = 0, yuan = 0;
+            for (const Security &s : shares) {
+                if (s.suspended || !MarketModel::isMember(index, s))
+                    continue;
+                int64_t day = *MarketModel::dayVolume(s, date);
+                volume += day;
+                yuan += std::llround(double(day) * 100 * MarketModel::close(s, date) /
+                                     MarketFixture::priceScale(s.decimal));
+            }
+            std::optional<MarketModel::MemberDay> sums = MarketModel::memberDay(index, date);
+            ASSERT_TRUE(sums);
+            EXPECT_EQ(sums->volume, volume);
+            EXPECT_EQ(sums->amount, (yuan + 5000) / 10000);
+        }
+    }
+}
+
 double mean(const std::vector<double> &values) {
     double sum = 0;
     for (double v : values)
