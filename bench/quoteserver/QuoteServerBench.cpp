@@ -4,6 +4,11 @@
 // the ranking made anew after the market moved. The 5,000-row runs report their time per page as a
 // multiple of the 50-row run of the same kind measured just before them ("vs_50_rows"); the aim is
 // that a page takes under 1 ms either way.
+//
+// Also the first month chart of an index and of a share after a start: each asked of a server just
+// made in a process of its own (forked before any other benchmark warms the model's kept days), as
+// the client asks them: an index's 3,000 days, which it adds up to months itself, and a share's
+// month candles. The index's time is reported as a multiple of the share's ("vs_share").
 #include "DataBase/ComAPI.h"
 #include "loopback/quote/QuoteServer.h"
 #include "peers/RawClient.h"
@@ -12,6 +17,8 @@
 
 #include <chrono>
 #include <map>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,8 +29,11 @@ constexpr int PageRows = 50;
 // The field groups a list screen asks for.
 constexpr int ListFlags = 511;
 
+bool serverMade = false;
+
 peers::QuoteServer &server() {
     static peers::QuoteServer instance(0, peers::MarketFixture::whole());
+    serverMade = true;
     return instance;
 }
 
@@ -98,8 +108,72 @@ void BM_Step(benchmark::State &state) {
         state.counters["vs_within_day"] = perStep / withinDaySeconds;
 }
 
+// Seconds to answer one candle request (code, period, count) of a fresh server over the whole market
+// standing at the close of `quotesDate`, in a child process, so that nothing the model keeps is warm.
+double coldChartSeconds(int32_t quotesDate, const char *code, int period, int count) {
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return -1;
+    pid_t child = fork();
+    if (child == 0) {
+        peers::MarketFixture market = peers::MarketFixture::whole();
+        market.setQuotesDate(quotesDate);
+        peers::QuoteServer fresh(0, market);
+        RawClient client(fresh.port());
+        base::Data body;
+        ComAPI::WriteString(body, code);
+        ComAPI::WriteByte(body, period);
+        ComAPI::WriteInt(body, 0);
+        ComAPI::WriteShort(body, count);
+        auto start = std::chrono::steady_clock::now();
+        client.send(1, peers::QuoteServer::CandleType, body);
+        auto reply = client.frame(120);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!reply)
+            seconds = -1;
+        ssize_t written = ::write(pipe[1], &seconds, sizeof seconds);
+        _exit(written == sizeof seconds ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    double seconds = -1;
+    if (::read(pipe[0], &seconds, sizeof seconds) != sizeof seconds)
+        seconds = -1;
+    ::close(pipe[0]);
+    waitpid(child, nullptr, 0);
+    return seconds;
+}
+
+// The first month chart after a start, an index's against a share's in turns. Argument: the quotes
+// date, whose history runs from 2008.
+void BM_FirstMonthChart(benchmark::State &state) {
+    if (serverMade) {
+        state.SkipWithError("run before the benchmarks that warm the model");
+        return;
+    }
+    auto quotesDate = int32_t(state.range(0));
+    constexpr int DayPeriod = 7, MonthPeriod = 9;
+    double index = 0, share = 0;
+    for (auto _ : state) {
+        double shareSeconds = coldChartSeconds(quotesDate, "SH600000", MonthPeriod, 300);
+        double indexSeconds = coldChartSeconds(quotesDate, "SH000001", DayPeriod, 3000);
+        if (shareSeconds < 0 || indexSeconds < 0) {
+            state.SkipWithError("no reply");
+            return;
+        }
+        state.SetIterationTime(indexSeconds);
+        index += indexSeconds;
+        share += shareSeconds;
+    }
+    state.counters["index_ms"] = index / double(state.iterations()) * 1000;
+    state.counters["share_ms"] = share / double(state.iterations()) * 1000;
+    state.counters["vs_share"] = index / share;
+}
+
 } // namespace
 
+// Argument: the quotes date (the default day; a history of 2008 to 2025). Registered first: the
+// others warm the model in this process.
+BENCHMARK(BM_FirstMonthChart)->Arg(20121207)->Arg(20251203)->UseManualTime()->Iterations(3);
 // Arguments: class id, whether the market moves (and the ranking is made anew) before each page.
 BENCHMARK(BM_Page)->Args({ShanghaiB, 0})->Args({AllShares, 0})->Args({ShanghaiB, 1})->Args({AllShares, 1});
 // Argument: whether the step turns the day.

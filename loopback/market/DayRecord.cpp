@@ -298,6 +298,14 @@ TradeTotals DayRecords::totals(const Security &security, int32_t date, int minut
     return totalsOf(security, entry(security, date), minute);
 }
 
+void DayRecords::eachMinute(const Security &security, int32_t date, int from, int to,
+                            const std::function<void(int minute, const TradeTotals &totals)> &read) {
+    std::lock_guard lock(mutex_);
+    Entry &e = entry(security, date);
+    for (int minute = std::max(from, 0); minute <= to; ++minute)
+        read(minute, totalsOf(security, e, minute));
+}
+
 DaySoFar DayRecords::soFar(const Security &security, int32_t date, int minute) {
     std::lock_guard lock(mutex_);
     Entry &e = entry(security, date);

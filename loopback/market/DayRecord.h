@@ -157,6 +157,10 @@ public:
     int32_t price(const Security &security, int32_t date, int minute);
     // The totals of a security's trades on `date` through `minute`.
     TradeTotals totals(const Security &security, int32_t date, int minute);
+    // The same through each minute from `from` to `to`, one after the other, from one look at its
+    // record.
+    void eachMinute(const Security &security, int32_t date, int from, int to,
+                    const std::function<void(int minute, const TradeTotals &totals)> &read);
     // A day through a minute before its close, from one look at its record: what a quote of every
     // security reads at each move of the market.
     DaySoFar soFar(const Security &security, int32_t date, int minute);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <tuple>
 
 namespace peers {
@@ -142,7 +143,23 @@ int32_t toWire(int64_t sum) {
     return int32_t(std::clamp<int64_t>(sum, 0, INT32_MAX));
 }
 
+// An index's trades as its members make them: their volumes and money added up, its own last
+// trade.
+TradeTotals withMembers(const TradeTotals &own, TradeTotals members) {
+    members.lastVolume = own.lastVolume;
+    members.lastPrice = own.lastPrice;
+    return members;
+}
+
 } // namespace
+
+// What a market adds up of its members as it moves, shared by its copies: the minutes of the quotes
+// date so far, and each index's and board's closing sums of the days it stood at the close of.
+struct MarketFixture::MemberSums {
+    std::mutex mutex;
+    MemberMinutes minutes;
+    std::unordered_map<int32_t, std::shared_ptr<const MemberTotals>> closes;
+};
 
 uint32_t MarketFixture::noise(std::string_view text, int32_t salt) {
     uint32_t hash = crypto::crc32(text.data(), text.size(), uint32_t(salt));
@@ -292,11 +309,14 @@ MarketFixture MarketFixture::standard(int generated) {
 }
 
 MarketFixture::MarketFixture(std::vector<Security> securities, int32_t quotesDate)
-    : records_(std::make_shared<DayRecords>()), quotesDate_(quotesDate), suspendedSince_(quotesDate) {
+    : records_(std::make_shared<DayRecords>()), memberSums_(std::make_shared<MemberSums>()),
+      quotesDate_(quotesDate), suspendedSince_(quotesDate) {
     auto listing = std::make_shared<Listing>();
     listing->securities = std::move(securities);
-    for (size_t i = 0; i < listing->securities.size(); ++i)
+    for (size_t i = 0; i < listing->securities.size(); ++i) {
         listing->byCode.emplace(listing->securities[i].fullCode(), i);
+    }
+    listing->composites = MarketModel::listsEveryMember(listing->securities);
     listing_ = std::move(listing);
     refreshQuotes();
 }
@@ -360,6 +380,8 @@ void MarketFixture::step(int minutes) {
 }
 
 void MarketFixture::refreshQuotes() {
+    // The minutes before this one, added up before the members' records move on to it.
+    addMemberMinutes(minute_ - 1);
     auto days = std::make_shared<std::vector<SecurityDay>>();
     days->reserve(securities().size());
     auto moved = std::make_shared<std::vector<MovedDay>>();
@@ -379,11 +401,59 @@ void MarketFixture::refreshQuotes() {
         day.fiveDays = now.fiveDays >= 0 ? now.fiveDays : recordedFiveDayVolume(security);
         day.speedBase = now.drawing->price(std::max(minute_ - SpeedMinutes, 0));
     }
-    days_ = std::move(days);
+    days_ = days;
     closesDate_ = quotesDate_;
     closesHistoryStart_ = historyStart_;
-    moved_ = std::move(moved);
+    moved_ = moved;
     memberTotals_ = MarketModel::totals(*this);
+    // An index's or a board's volume, amount and trades are its members'.
+    for (size_t at = 0; at < securities().size() && listing_->composites; ++at) {
+        const MemberTotals::Totals *members =
+            securities()[at].type == IndexType ? memberTotals_->of(securities()[at]) : nullptr;
+        if (!members)
+            continue;
+        (*days)[at].quote.volume = toWire(members->volume);
+        (*days)[at].quote.amount = toWire(members->amount);
+        if (!moved->empty())
+            (*moved)[at].traded = withMembers((*moved)[at].traded, members->traded);
+    }
+    if (minute_ == CloseMinute && listing_->composites)
+        keepMemberCloses();
+}
+
+void MarketFixture::addMemberMinutes(int through) const {
+    if (!listing_->composites || through < 0)
+        return;
+    std::lock_guard lock(memberSums_->mutex);
+    MarketModel::addMinutes(*this, through, memberSums_->minutes);
+}
+
+std::vector<TradedSum> MarketFixture::memberMinutes(const Security &index) const {
+    if (index.type != IndexType || !MarketModel::hasMembers(index) || !listing_->composites)
+        return {};
+    std::lock_guard lock(memberSums_->mutex);
+    MarketModel::addMinutes(*this, minute_, memberSums_->minutes);
+    return memberSums_->minutes.of(index, minute_);
+}
+
+void MarketFixture::keepMemberCloses() const {
+    std::lock_guard lock(memberSums_->mutex);
+    memberSums_->closes[quotesDate_] = memberTotals_;
+}
+
+Candle MarketFixture::servedDayCandle(const Security &security, int32_t date) const {
+    Candle candle = dayCandle(security, date);
+    if (security.type != IndexType || !listing_->composites)
+        return candle;
+    std::lock_guard lock(memberSums_->mutex);
+    auto kept = memberSums_->closes.find(date);
+    if (kept == memberSums_->closes.end())
+        return candle;
+    if (const MemberTotals::Totals *members = kept->second->of(security)) {
+        candle.volume = toWire(members->volume);
+        candle.amount = toWire(members->amount);
+    }
+    return candle;
 }
 
 const MemberTotals &MarketFixture::memberTotals() const {
@@ -424,7 +494,13 @@ DaySoFar MarketFixture::today(const Security &security) const {
 }
 
 Candle MarketFixture::todayCandle(const Security &security) const {
-    return today(security).candle;
+    Candle candle = today(security).candle;
+    if (security.type == IndexType && memberTotals_ && listing_->composites)
+        if (const MemberTotals::Totals *members = memberTotals_->of(security)) {
+            candle.volume = toWire(members->volume);
+            candle.amount = toWire(members->amount);
+        }
+    return candle;
 }
 
 Quote MarketFixture::quoteOf(const Candle &today) {
@@ -458,7 +534,11 @@ TradeTotals MarketFixture::traded(const Security &security) const {
         return {};
     if (const MovedDay *day = movedDay(security))
         return day->traded;
-    return records_->totals(security, quotesDate_, minute_);
+    TradeTotals own = records_->totals(security, quotesDate_, minute_);
+    if (security.type == IndexType && memberTotals_ && listing_->composites)
+        if (const MemberTotals::Totals *members = memberTotals_->of(security))
+            return withMembers(own, members->traded);
+    return own;
 }
 
 int64_t MarketFixture::fiveDayVolume(const Security &security) const {
@@ -526,7 +606,7 @@ std::vector<Candle> MarketFixture::dayCandles(const Security &security, int32_t 
         int32_t date = toDate(day);
         if (!isWeekday(day) || suspendedOn(security, date))
             continue;
-        candles.push_back(date == quotesDate_ ? todayCandle(security) : dayCandle(security, date));
+        candles.push_back(date == quotesDate_ ? todayCandle(security) : servedDayCandle(security, date));
     }
     std::reverse(candles.begin(), candles.end());
     return candles;

@@ -58,6 +58,12 @@ struct Candle {
     int32_t amount = 0;
 };
 
+// A volume and an amount added up over several securities: an index's or a board's members'.
+struct TradedSum {
+    int64_t volume = 0; // 手
+    int64_t amount = 0; // 万: the securities' own amounts added up
+};
+
 // One ex-rights event; quantities and money per share × 10,000.
 struct ExrightEvent {
     int32_t date = 0;
@@ -160,9 +166,14 @@ public:
     // The net value of a fund, at four decimals.
     static int32_t fundNetValue(const Security &fund);
     MarketFixture(std::vector<Security> securities, int32_t quotesDate);
-    // The members' volume and circulating shares of each index and board at the current minute
-    // (MarketModel.h).
+    // The members' volume, amount and circulating shares of each index and board at the current
+    // minute (MarketModel.h): an index's or a board's quote, its trades and today's candle are its
+    // members' sums.
     const MemberTotals &memberTotals() const;
+    // The members' volume and amount of an index or a board through each minute of the quotes date
+    // up to the current one, added up once as the market reaches each minute; empty for a security
+    // without members. Its intraday minutes and minute candles of the day are these.
+    std::vector<TradedSum> memberMinutes(const Security &index) const;
 
     const std::vector<Security> &securities() const { return listing_->securities; }
     std::vector<Security> market(std::string_view prefix) const;
@@ -268,7 +279,13 @@ private:
     struct Listing {
         std::vector<Security> securities;
         std::unordered_map<std::string, size_t> byCode;
+        // Whether it lists every share the indexes' days are summed over (the whole market served
+        // does): only then are its indexes' and boards' minutes its listed members' sums. A smaller
+        // market's indexes keep the whole market's day, spread over the minutes, so that today and
+        // their history agree.
+        bool composites = false;
     };
+    struct MemberSums;
     // What the day holds for a listed security, kept until the market moves.
     struct SecurityDay {
         Quote quote;
@@ -294,6 +311,14 @@ private:
     int32_t computePreviousClose(const Security &security) const;
     std::optional<size_t> positionOf(const Security &security) const;
     void refreshQuotes();
+    // Adds up the members' minutes of the quotes date through `through` where not done yet.
+    void addMemberMinutes(int through) const;
+    // Keeps the members' sums of each index and board at the close of the quotes date, which its
+    // day candle shows after the day turns.
+    void keepMemberCloses() const;
+    // A past day's candle as served: an index's or a board's day the market stood at the close of
+    // with its members' sums then.
+    Candle servedDayCandle(const Security &security, int32_t date) const;
 
     static MarketFixture makeWhole(uint32_t seed);
 
@@ -302,6 +327,7 @@ private:
     std::shared_ptr<const std::vector<MovedDay>> moved_;   // the same; empty at the close
     std::shared_ptr<DayRecords> records_;
     std::shared_ptr<const MemberTotals> memberTotals_;
+    std::shared_ptr<MemberSums> memberSums_; // shared by the copies, as the records are
     int32_t quotesDate_;
     // The first quotes date the market stood at: its suspended securities have not traded since.
     int32_t suspendedSince_;

@@ -130,18 +130,40 @@ std::vector<TradedMinute> tradedMinutes(const MarketFixture &market, const Secur
     return out;
 }
 
+// The volume and amount of a day's trades through each of its minutes up to `lastSlot`: an index's
+// or a board's on the quotes date its members' (MarketFixture::memberMinutes), else the day's own.
+struct MinuteSums {
+    std::vector<TradedSum> through;
+    bool members = false;
+};
+
+MinuteSums sumsThrough(const MarketFixture &market, const Security &security, const Candle &day,
+                       const std::vector<TradedMinute> &minutes) {
+    MinuteSums out;
+    if (day.time == market.quotesDate())
+        out.through = market.memberMinutes(security);
+    out.members = !out.through.empty();
+    if (out.members) {
+        out.through.resize(std::min(out.through.size(), minutes.size()));
+        return out;
+    }
+    for (const TradedMinute &minute : minutes)
+        out.through.push_back({minute.through.volume, DayTrades::amount(security, day, minute.through)});
+    return out;
+}
+
 // The candles of `step` minutes of one day up to its slot `lastSlot`, each dated by the end of its
 // run of minutes (candleEnd), also while the run is still forming: its open the first trade's, its
-// close the last minute's price, its volume and amount those of the day's trades in the run.
+// close the last minute's price, its volume and amount those of the day's trades in the run (an
+// index's its members').
 std::vector<Candle> dayMinuteCandles(const MarketFixture &market, const Security &security, const Candle &day,
                                      int step, int lastSlot) {
     std::vector<Candle> out;
     DayPath path(security, day);
     std::vector<TradedMinute> minutes = tradedMinutes(market, security, day, path, lastSlot);
-    auto volumeThrough = [&](int slot) { return slot < 0 ? 0 : minutes[size_t(slot)].through.volume; };
-    auto amountThrough = [&](int slot) {
-        return slot < 0 ? 0 : DayTrades::amount(security, day, minutes[size_t(slot)].through);
-    };
+    std::vector<TradedSum> sums = sumsThrough(market, security, day, minutes).through;
+    auto volumeThrough = [&](int slot) { return slot < 0 ? 0 : sums[size_t(slot)].volume; };
+    auto amountThrough = [&](int slot) { return slot < 0 ? 0 : sums[size_t(slot)].amount; };
     for (int first = 0, end = 0; first < int(minutes.size()); first = end + 1) {
         end = candleEnd(first, step);
         int last = std::min(end, int(minutes.size()) - 1);
@@ -155,7 +177,7 @@ std::vector<Candle> dayMinuteCandles(const MarketFixture &market, const Security
             c.low = std::min(c.low, minutes[size_t(slot)].low);
         }
         c.volume = int32_t(volumeThrough(last) - volumeThrough(first - 1));
-        c.amount = amountThrough(last) - amountThrough(first - 1);
+        c.amount = int32_t(amountThrough(last) - amountThrough(first - 1));
         out.push_back(c);
     }
     return out;
@@ -172,9 +194,10 @@ std::vector<Candle> MarketFixture::candles(const Security &security, int ktype, 
         all = groupDays(ktype, dayCandles(security, 0, AllDays));
     } else if (ktype >= 1 && ktype <= 6) {
         for (const Candle &day : dayCandles(security, 0, MinuteHistoryDays)) {
-            int lastSlot = day.time == quotesDate_ ? minute_ : CloseMinute;
-            std::vector<Candle> minutes = dayMinuteCandles(*this, security, dayCandle(security, day.time),
-                                                           minutesPerCandle(ktype), lastSlot);
+            bool today = day.time == quotesDate_;
+            std::vector<Candle> minutes =
+                dayMinuteCandles(*this, security, today ? dayCandle(security, day.time) : day,
+                                 minutesPerCandle(ktype), today ? minute_ : CloseMinute);
             all.insert(all.end(), minutes.begin(), minutes.end());
         }
     }
@@ -191,17 +214,22 @@ std::vector<MinutePoint> MarketFixture::minutes(const Security &security) const 
     if (today.empty() || security.suspended)
         return out;
     int32_t date = today.front().time;
-    Candle day = dayCandle(security, date);
+    Candle day = date == quotesDate_ ? dayCandle(security, date) : today.front();
     DayPath path(security, day);
+    std::vector<TradedMinute> traded =
+        tradedMinutes(*this, security, day, path, date == quotesDate_ ? minute_ : CloseMinute);
+    MinuteSums sums = sumsThrough(*this, security, day, traded);
     // Each minute's price is its last trade's; the total volume and the average price those of the
-    // day's trades so far (the average Σ price × volume over the volume, rounded).
-    for (const TradedMinute &traded :
-         tradedMinutes(*this, security, day, path, date == quotesDate_ ? minute_ : CloseMinute)) {
-        const TradeTotals &totals = traded.through;
-        int slot = int(out.size());
-        int32_t ave = totals.volume > 0 ? int32_t((2 * totals.priced + totals.volume) / (2 * totals.volume))
-                                        : path.price(slot);
-        out.push_back({slotTime(slot), path.price(slot), int32_t(totals.volume), ave});
+    // day's trades so far: the average Σ price × volume over the volume, rounded, an index's members'
+    // volume of each minute taken at the index's price of the minute.
+    int64_t volume = 0, priced = 0;
+    for (size_t slot = 0; slot < sums.through.size(); ++slot) {
+        int32_t price = path.price(int(slot));
+        int64_t through = sums.through[slot].volume;
+        priced = sums.members ? priced + (through - volume) * price : traded[slot].through.priced;
+        volume = through;
+        int32_t ave = volume > 0 ? int32_t((2 * priced + volume) / (2 * volume)) : price;
+        out.push_back({slotTime(int(slot)), price, int32_t(volume), ave});
     }
     return out;
 }

@@ -2,15 +2,19 @@
 // indexes, boards, futures and currency pairs made from them (see MarketModel.h).
 #include "loopback/market/MarketModel.h"
 
+#include "loopback/market/DayRecord.h"
 #include "loopback/market/MarketSeries.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <map>
 #include <mutex>
 #include <set>
+#include <span>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 
@@ -93,31 +97,60 @@ struct Motion {
 
 constexpr uint32_t ShockPart = 5, BridgePart = 6, StepPart = 7;
 
-double level(uint32_t key, const Motion &motion, int32_t w) {
-    double sum = 0;
-    for (size_t i = 0; i < motion.waves.size(); ++i) {
-        const Wave &wave = motion.waves[i];
-        if (wave.scale <= 0)
-            break;
-        if (wave.scale == 1) {
-            double amplitude = wave.amplitude;
-            if (i == 0 && motion.shockEvery > 0 && mix(key, salt(w, ShockPart)) % motion.shockEvery == 0)
-                amplitude *= motion.shock;
-            sum += amplitude * unit(key, salt(w, uint32_t(i)));
-            continue;
+// A motion's level weekday after weekday: the cells of its slow waves and of its steps are drawn
+// once for the run of weekdays they last, not again for each weekday (a history walks thousands of
+// them for every share).
+class LevelWalk {
+public:
+    LevelWalk(uint32_t key, const Motion &motion) : key_(key), motion_(motion), steps_(mix(key, StepPart)) {}
+
+    double at(int32_t w) {
+        double sum = 0;
+        for (size_t i = 0; i < motion_.waves.size(); ++i) {
+            const Wave &wave = motion_.waves[i];
+            if (wave.scale <= 0)
+                break;
+            if (wave.scale == 1) {
+                double amplitude = wave.amplitude;
+                if (i == 0 && motion_.shockEvery > 0 &&
+                    mix(key_, salt(w, ShockPart)) % motion_.shockEvery == 0)
+                    amplitude *= motion_.shock;
+                sum += amplitude * unit(key_, salt(w, uint32_t(i)));
+                continue;
+            }
+            int64_t cell = floorDiv(w, wave.scale);
+            Cell &c = cells_[i];
+            if (!c.drawn || c.cell != cell)
+                c = {cell, unit(key_, salt(cell, uint32_t(i))), unit(key_, salt(cell + 1, uint32_t(i))),
+                     true};
+            double f = double(w - cell * wave.scale) / wave.scale;
+            double eased = f * f * (3 - 2 * f);
+            sum += wave.amplitude * (c.from + (c.to - c.from) * eased);
         }
-        int64_t cell = floorDiv(w, wave.scale);
-        double f = double(w - cell * wave.scale) / wave.scale;
-        double eased = f * f * (3 - 2 * f);
-        double from = unit(key, salt(cell, uint32_t(i))), to = unit(key, salt(cell + 1, uint32_t(i)));
-        sum += wave.amplitude * (from + (to - from) * eased);
+        if (motion_.stepEvery > 0) {
+            int64_t cell = floorDiv(w + int64_t(steps_ % uint32_t(motion_.stepEvery)), motion_.stepEvery);
+            Cell &c = cells_.back();
+            if (!c.drawn || c.cell != cell)
+                c = {cell, unit(steps_, salt(cell, StepPart)), 0, true};
+            sum += motion_.step * c.from;
+        }
+        return sum;
     }
-    if (motion.stepEvery > 0) {
-        uint32_t steps = mix(key, StepPart);
-        int64_t cell = floorDiv(w + int64_t(steps % uint32_t(motion.stepEvery)), motion.stepEvery);
-        sum += motion.step * unit(steps, salt(cell, StepPart));
-    }
-    return sum;
+
+private:
+    struct Cell {
+        int64_t cell = 0;
+        double from = 0, to = 0;
+        bool drawn = false;
+    };
+    uint32_t key_;
+    const Motion &motion_;
+    uint32_t steps_;
+    std::array<Cell, std::tuple_size_v<decltype(Motion::waves)> + 1> cells_{};
+};
+
+double level(uint32_t key, const Motion &motion, int32_t w) {
+    return LevelWalk(key, motion).at(w);
 }
 
 // The level at each knot of weekday `w`: from the close before, jumping at the open, wandering
@@ -225,6 +258,18 @@ const FactorDay &factorDay(int32_t w) {
     }
     slot = {w, day.get()};
     return *day;
+}
+
+// How busy the whole A-share market is on a weekday, about 1: busier on a day of a large common
+// move and quieter on a still one, with a slow wave of activity over weeks and months on top.
+const Motion ActivityMotion{{{{20, 0.18}, {70, 0.18}}}};
+constexpr double UsualMove = 0.008, ActivityByMove = 0.3;
+
+double marketActivity(int32_t w) {
+    static const uint32_t key = keyOf("market activity");
+    double move =
+        std::abs(factorDay(w).factors[Common][LastKnot] - factorDay(w - 1).factors[Common][LastKnot]);
+    return std::exp(ActivityByMove * (std::min(move / UsualMove, 4.0) - 1) + level(key, ActivityMotion, w));
 }
 
 // --- Members --------------------------------------------------------------------------------------
@@ -735,7 +780,7 @@ double groupBeta(size_t group) {
     return sums.members > 0 ? sums.loadings[Common] / sums.members : 0;
 }
 
-// The shares whose days an index's day sums: the default whole market's that belong to an index or
+// The shares whose days an index's day sums: the served whole market's that belong to an index or
 // a board and trade.
 const std::vector<Security> &memberShares() {
     static const std::vector<Security> shares = [] {
@@ -746,25 +791,113 @@ const std::vector<Security> &memberShares() {
     return shares;
 }
 
-// Every group's members' day of a date, by group: each share's day volume, and its amount at the
-// day's close in 元 until the sums are taken to 万.
-std::vector<MarketModel::MemberDay> groupDays(int32_t date) {
-    std::vector<MarketModel::MemberDay> out(groupCount());
-    std::vector<int64_t> yuan(groupCount());
-    for (const Security &stock : memberShares()) {
-        const Member &m = memberOf(stock);
-        int64_t volume = *MarketModel::dayVolume(stock, date);
-        auto amount = int64_t(std::llround(double(volume) * 100 * MarketModel::close(stock, date) /
-                                           MarketFixture::priceScale(stock.decimal)));
-        for (size_t g = 0; g < out.size(); ++g) {
-            if (!(m.groups >> g & 1))
-                continue;
-            out[g].volume += volume;
-            yuan[g] += amount;
+// A share's day volume in 手 from its usual one: the whole market's activity of the weekday times a
+// day of its own, busier or quieter than the market's by about a third either way.
+int32_t shareVolume(double usual, uint32_t key, double activity, int32_t w) {
+    double own = std::exp(0.3 * bell(key, salt(w, 0)));
+    return int32_t(std::clamp<double>(std::round(usual * activity * own), 1, INT32_MAX));
+}
+
+double usualVolume(const Member &m) {
+    return double(m.circulated) * m.turnover;
+}
+
+// The member shares as the day sums walk them, read once: what each one's day volume and close are
+// made of.
+struct MemberRow {
+    const Member *member = nullptr;
+    uint64_t groups = 0;
+    uint32_t volumeKey = 0;
+    double usual = 0;
+    int32_t base = 0, scale = 1;
+};
+
+const std::vector<MemberRow> &memberRows() {
+    static const std::vector<MemberRow> rows = [] {
+        std::vector<MemberRow> out;
+        for (const Security &stock : memberShares()) {
+            const Member &m = memberOf(stock);
+            out.push_back({&m, m.groups, keyOf(stock.fullCode()), usualVolume(m), stock.closePrice,
+                           MarketFixture::priceScale(stock.decimal)});
+        }
+        return out;
+    }();
+    return rows;
+}
+
+// The weekdays whose member sums are made in one pass over the members.
+constexpr int32_t BlockDays = 64;
+
+std::atomic<int64_t> memberPasses{0};
+
+// The weekday's factors and the market's activity of a block's weekdays, the two before it first
+// (the first days' closes settle against them).
+struct BlockDay {
+    const FactorDay *factors = nullptr;
+    double activity = 0;
+};
+
+// The sums of a part of the member rows over a block's weekdays, by weekday then group: each share's
+// day volume, and its amount at the day's close in 元. A share's made closes are made once each for
+// the run of weekdays.
+struct BlockSums {
+    std::vector<int64_t> volumes, yuan;
+
+    BlockSums(std::span<const MemberRow> rows, const std::vector<BlockDay> &days, int32_t first)
+        : volumes(size_t(BlockDays) * groupCount()), yuan(volumes.size()) {
+        const size_t groups = groupCount();
+        std::vector<int32_t> made(days.size());
+        for (const MemberRow &row : rows) {
+            const Member &m = *row.member;
+            LevelWalk own(m.pairKey, OwnMotion);
+            for (size_t i = 0; i < made.size(); ++i)
+                made[i] = shapePrice(row.base, marketPart(m, *days[i].factors, LastKnot), m.sign,
+                                     m.sign ? own.at(first - 2 + int32_t(i)) : 0, 0);
+            for (int32_t d = 0; d < BlockDays; ++d) {
+                size_t i = size_t(d) + 2;
+                int64_t volume = shareVolume(row.usual, row.volumeKey, days[i].activity, first + d);
+                int32_t close = settled(made[i], made[i - 1], made[i - 2]);
+                auto amount = int64_t(std::llround(double(volume) * 100 * close / row.scale));
+                for (uint64_t bits = row.groups; bits; bits &= bits - 1) {
+                    size_t at = size_t(d) * groups + size_t(std::countr_zero(bits));
+                    volumes[at] += volume;
+                    yuan[at] += amount;
+                }
+            }
         }
     }
-    for (size_t g = 0; g < out.size(); ++g)
-        out[g].amount = (yuan[g] + 5000) / 10000;
+};
+
+// The threads a block's members are split over: the sums are whole numbers, the same in any order.
+constexpr size_t BlockThreads = 4;
+
+// Every group's members' days of the weekdays [first, first + BlockDays), by weekday then group, in
+// one pass over the members.
+std::vector<MarketModel::MemberDay> groupBlock(int32_t first) {
+    ++memberPasses;
+    std::vector<BlockDay> days;
+    for (int32_t w = first - 2; w < first + BlockDays; ++w)
+        days.push_back({&factorDay(w), marketActivity(w)});
+    std::span<const MemberRow> rows = memberRows();
+    std::vector<std::optional<BlockSums>> parts(BlockThreads);
+    {
+        std::vector<std::jthread> workers;
+        size_t per = (rows.size() + BlockThreads - 1) / BlockThreads;
+        for (size_t t = 0; t < BlockThreads; ++t) {
+            std::span<const MemberRow> part = rows.subspan(std::min(t * per, rows.size()));
+            part = part.first(std::min(per, part.size()));
+            workers.emplace_back([&parts, &days, part, first, t] { parts[t].emplace(part, days, first); });
+        }
+    }
+    std::vector<MarketModel::MemberDay> out(parts[0]->volumes.size());
+    for (size_t at = 0; at < out.size(); ++at) {
+        int64_t yuan = 0;
+        for (const std::optional<BlockSums> &part : parts) {
+            out[at].volume += part->volumes[at];
+            yuan += part->yuan[at];
+        }
+        out[at].amount = (yuan + 5000) / 10000;
+    }
     return out;
 }
 
@@ -935,6 +1068,32 @@ bool MarketModel::hasMembers(const Security &index) {
     return groupOf(index).has_value();
 }
 
+std::optional<int64_t> MarketModel::memberCirculated(const Security &index) {
+    std::optional<size_t> group = groupOf(index);
+    if (!group)
+        return std::nullopt;
+    static const std::vector<int64_t> circulated = [] {
+        std::vector<int64_t> out(groupCount());
+        for (const MemberRow &row : memberRows())
+            for (uint64_t bits = row.groups; bits; bits &= bits - 1)
+                out[size_t(std::countr_zero(bits))] += row.member->circulated;
+        return out;
+    }();
+    return circulated[*group];
+}
+
+bool MarketModel::listsEveryMember(const std::vector<Security> &securities) {
+    const std::vector<Security> &members = memberShares();
+    std::unordered_map<std::string, int32_t> listed;
+    for (const Security &security : securities)
+        if (isShare(security))
+            listed.emplace(security.fullCode(), security.closePrice);
+    return std::all_of(members.begin(), members.end(), [&](const Security &member) {
+        auto found = listed.find(member.fullCode());
+        return found != listed.end() && found->second == member.closePrice;
+    });
+}
+
 bool MarketModel::isMember(const Security &index, const Security &stock) {
     std::optional<size_t> group = groupOf(index);
     if (!group)
@@ -949,10 +1108,8 @@ int64_t MarketModel::circulatedLots(const Security &stock) {
 std::optional<int32_t> MarketModel::dayVolume(const Security &security, int32_t date) {
     if (!isShare(security))
         return std::nullopt;
-    const Member &m = memberOf(security);
-    // A day busier or quieter than the usual, about a third either way.
-    double day = std::exp(0.3 * bell(MarketFixture::noise(security.fullCode(), date), 0));
-    return int32_t(std::clamp<double>(std::round(double(m.circulated) * m.turnover * day), 1, INT32_MAX));
+    int32_t w = weekdayIndex(date);
+    return shareVolume(usualVolume(memberOf(security)), keyOf(security.fullCode()), marketActivity(w), w);
 }
 
 std::optional<MarketModel::MemberDay> MarketModel::memberDay(const Security &index, int32_t date) {
@@ -960,16 +1117,22 @@ std::optional<MarketModel::MemberDay> MarketModel::memberDay(const Security &ind
     if (!group)
         return std::nullopt;
     static std::mutex mutex;
-    static std::unordered_map<int32_t, std::vector<MemberDay>> days;
+    static std::unordered_map<int32_t, std::vector<MemberDay>> blocks;
+    int32_t w = weekdayIndex(date), first = int32_t(floorDiv(w, BlockDays)) * BlockDays;
+    size_t at = size_t(w - first) * groupCount() + *group;
     {
         std::lock_guard lock(mutex);
-        auto found = days.find(date);
-        if (found != days.end())
-            return found->second[*group];
+        auto found = blocks.find(first);
+        if (found != blocks.end())
+            return found->second[at];
     }
-    std::vector<MemberDay> made = groupDays(date);
+    std::vector<MemberDay> made = groupBlock(first);
     std::lock_guard lock(mutex);
-    return days.emplace(date, std::move(made)).first->second[*group];
+    return blocks.emplace(first, std::move(made)).first->second[at];
+}
+
+int64_t MarketModel::memberPasses() {
+    return peers::memberPasses.load();
 }
 
 std::optional<size_t> MarketModel::boardOf(const Security &stock) {
@@ -1016,17 +1179,66 @@ std::shared_ptr<const MemberTotals> MarketModel::totals(const MarketFixture &mar
         if (!isShare(security))
             continue;
         const Member &m = memberOf(security);
-        int32_t volume = market.quote(security).volume;
-        for (size_t g = 0; g < groupCount(); ++g) {
-            if (!(m.groups >> g & 1))
-                continue;
-            MemberTotals::Totals &t = totals->byIndex[g].second;
-            t.volume += volume;
+        if (m.groups == 0)
+            continue;
+        Quote quote = market.quote(security);
+        TradeTotals traded = market.traded(security);
+        for (uint64_t bits = m.groups; bits; bits &= bits - 1) {
+            MemberTotals::Totals &t = totals->byIndex[size_t(std::countr_zero(bits))].second;
+            t.volume += quote.volume;
+            t.amount += quote.amount;
             t.circulated += m.circulated;
             ++t.members;
+            t.traded.volume += traded.volume;
+            t.traded.priced += traded.priced;
+            t.traded.buyVolume += traded.buyVolume;
+            t.traded.buyPriced += traded.buyPriced;
+            for (size_t size = 0; size < OrderSizes; ++size) {
+                t.traded.buyers[size] += traded.buyers[size];
+                t.traded.sellers[size] += traded.sellers[size];
+            }
+            t.traded.trades += traded.trades;
         }
     }
     return totals;
+}
+
+std::vector<MemberMinutes::Sums> MemberMinutes::of(const Security &index, int through) const {
+    auto at = std::find(codes.begin(), codes.end(), index.fullCode());
+    if (at == codes.end())
+        return {};
+    std::vector<Sums> out;
+    for (int m = 0; m <= std::min(through, built()); ++m)
+        out.push_back(byMinute[size_t(m)][size_t(at - codes.begin())]);
+    return out;
+}
+
+void MarketModel::addMinutes(const MarketFixture &market, int through, MemberMinutes &minutes) {
+    if (minutes.date != market.quotesDate() || minutes.codes.size() != groupCount()) {
+        minutes = {market.quotesDate(), {}, {}};
+        for (size_t g = 0; g < groupCount(); ++g)
+            minutes.codes.push_back(groupCode(g));
+    }
+    int from = minutes.built() + 1;
+    through = std::min(through, MarketFixture::CloseMinute);
+    if (through < from)
+        return;
+    minutes.byMinute.resize(size_t(through) + 1, std::vector<MemberMinutes::Sums>(groupCount()));
+    for (const Security &security : market.securities()) {
+        if (!isShare(security) || security.suspended || memberOf(security).groups == 0)
+            continue;
+        uint64_t groups = memberOf(security).groups;
+        market.records().eachMinute(security, market.quotesDate(), from, through,
+                                    [&](int minute, const TradeTotals &totals) {
+                                        int64_t amount = DayTrades::amount(security, Candle{}, totals);
+                                        auto &sums = minutes.byMinute[size_t(minute)];
+                                        for (uint64_t bits = groups; bits; bits &= bits - 1) {
+                                            MemberMinutes::Sums &g = sums[size_t(std::countr_zero(bits))];
+                                            g.volume += totals.volume;
+                                            g.amount += amount;
+                                        }
+                                    });
+    }
 }
 
 } // namespace peers

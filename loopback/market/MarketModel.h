@@ -12,17 +12,32 @@
 
 namespace peers {
 
-// The members' totals of each index and board at a market's minute: the volume traded so far and
-// the circulating shares, over the shares of the market that are members.
+// The members' totals of each index and board at a market's minute: the volume and amount traded so
+// far, their trades added up and the circulating shares, over the shares of the market that are
+// members.
 struct MemberTotals {
     struct Totals {
         int64_t volume = 0;     // 手
+        int64_t amount = 0;     // 万: the members' own amounts added up
         int64_t circulated = 0; // 手
         int members = 0;
+        TradeTotals traded; // the members' trades added up, but the last one
     };
     std::vector<std::pair<std::string, Totals>> byIndex; // by full code
     // Nothing for a security that is no index or board of the model.
     const Totals *of(const Security &index) const;
+};
+
+// The members' volume and amount of each index and board through each minute of a market's day, as
+// far as they were added up: what an index's minute chart and minute candles show.
+struct MemberMinutes {
+    using Sums = TradedSum;
+    int32_t date = 0;
+    std::vector<std::string> codes;          // the indexes' and boards' full codes
+    std::vector<std::vector<Sums>> byMinute; // by minute, then in the order of the codes
+    int built() const { return int(byMinute.size()) - 1; }
+    // An index's sums through each minute up to `through`; none for a security without members.
+    std::vector<Sums> of(const Security &index, int through) const;
 };
 
 // How the made-up market moves (MarketModel.cpp): the prices of the Shanghai and Shenzhen shares,
@@ -73,6 +88,9 @@ public:
 
     // The index or board whose members a security's figures follow; nothing for any other.
     static bool hasMembers(const Security &index);
+    // Whether the securities include every share an index's day is summed over, at its base price:
+    // those of the whole market served.
+    static bool listsEveryMember(const std::vector<Security> &securities);
     // Whether a share is a member of an index or a board the model knows (an index outside them:
     // a share of its market).
     static bool isMember(const Security &index, const Security &stock);
@@ -81,21 +99,29 @@ public:
     // security.
     static int64_t circulatedLots(const Security &stock);
     // A Shanghai or Shenzhen share's day volume in 手: its circulating shares times its usual
-    // turnover (about 1 % for most, more for small and busy shares, less for the big banks) and the
-    // day's; nothing for any other security.
+    // turnover (about 1 % for most, more for small and busy shares, less for the big banks), the
+    // whole market's activity of the day (busier on days of big moves, quieter on still ones, and a
+    // slow wave over weeks and months) and a day of its own; nothing for any other security.
     static std::optional<int32_t> dayVolume(const Security &security, int32_t date);
     // What an index's or a board's members in the whole market trade on a day: the sum of their day
     // volumes (手) and of those volumes at their closes (万), in 64 bits, as a market's members trade
-    // 亿手 and 千亿元 a day. Made for every index and board at once the first time a date is asked
-    // for, and kept. The share the whole market keeps suspended is left out on every day. Nothing
-    // for a security without members.
+    // 亿手 and 千亿元 a day. Made for every index and board and a block of 64 weekdays around the
+    // date in one pass over the members the first time a date of the block is asked for, and kept. The share
+    // the whole market keeps suspended is left out on every day. Nothing for a security without members.
     struct MemberDay {
         int64_t volume = 0, amount = 0;
     };
     static std::optional<MemberDay> memberDay(const Security &index, int32_t date);
+    // The circulating shares (手) of an index's or a board's members in the whole market served:
+    // what the volumes of its history, summed over them, turn over. Nothing for a security without
+    // members.
+    static std::optional<int64_t> memberCirculated(const Security &index);
     // The position among `MarketFixture::boards()` of the board a share is a member of; nothing for
     // a security in none.
     static std::optional<size_t> boardOf(const Security &stock);
+    // The passes over the member shares made so far, each for a block of weekdays: what serving
+    // indexes' histories has cost.
+    static int64_t memberPasses();
     // The index an index future ("SH000300" for IF contracts) or an exchange fund follows (50ETF
     // 上证50, 300ETF 沪深300; a closed fund its market's), nothing for others.
     static std::optional<std::string> underlyingOf(const Security &security);
@@ -110,6 +136,10 @@ public:
 
     // The totals of a market's minute.
     static std::shared_ptr<const MemberTotals> totals(const MarketFixture &market);
+    // Adds the members' sums of the market's minutes from the last one added through `through`, read
+    // from its records of trades (each member's record moves on from where it stood, minute by
+    // minute); starts over on another date.
+    static void addMinutes(const MarketFixture &market, int through, MemberMinutes &minutes);
 
 private:
     static std::atomic<uint32_t> servedSeed_;

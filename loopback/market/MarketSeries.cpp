@@ -144,11 +144,41 @@ std::vector<MarketSeries::Contribution> MarketSeries::contributions(std::string_
     return rows;
 }
 
+namespace {
+
+// A day's trades minute by minute through the record's minute: an index's or a board's each minute
+// sharing out what its members traded in it, in proportion to the trades' own volumes (the last one
+// the rest), another's as drawn.
+std::vector<std::vector<Trade>> minuteTrades(const MarketFixture &market, const Security &security,
+                                             const DayRecordView &record) {
+    std::vector<TradedSum> members = market.memberMinutes(security);
+    std::vector<std::vector<Trade>> out;
+    for (int m = 0; m <= record.minute(); ++m) {
+        std::span<const Trade> drawn = record.tradesOf(m);
+        out.emplace_back(drawn.begin(), drawn.end());
+        if (members.size() <= size_t(m) || drawn.empty())
+            continue;
+        int64_t volume = members[size_t(m)].volume - (m > 0 ? members[size_t(m) - 1].volume : 0);
+        int64_t own = record.totals(m).volume - record.totals(m - 1).volume, given = 0;
+        for (size_t j = 0; j < out.back().size(); ++j) {
+            Trade &trade = out.back()[j];
+            int64_t share =
+                j + 1 == drawn.size() ? volume - given : volume * trade.volume / std::max<int64_t>(own, 1);
+            trade.volume = int32_t(share);
+            given += share;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 std::vector<MarketSeries::Deal> MarketSeries::ticks(const Security &security) const {
     DayRecordView record = recordOf(market_, security);
     std::vector<Deal> out;
-    for (const Trade &trade : record.trades())
-        out.push_back({trade.time, trade.price, trade.volume, trade.buy});
+    for (const std::vector<Trade> &minute : minuteTrades(market_, security, record))
+        for (const Trade &trade : minute)
+            out.push_back({trade.time, trade.price, trade.volume, trade.buy});
     if (security.type == MarketFixture::FutureType) {
         // Each tick opens or closes up to half its volume in contracts.
         int32_t hold = int32_t(20000 + MarketFixture::noise(security.fullCode(), 17) % 30000);
@@ -165,15 +195,18 @@ std::vector<MarketSeries::Deal> MarketSeries::deals(const Security &security) co
     // A minute's trades together at its last price, at the ask when more of them were.
     DayRecordView record = recordOf(market_, security);
     std::vector<Deal> out;
-    for (int m = 0; m <= record.minute(); ++m) {
-        std::span<const Trade> trades = record.tradesOf(m);
-        if (trades.empty())
+    std::vector<std::vector<Trade>> minutes = minuteTrades(market_, security, record);
+    for (size_t m = 0; m < minutes.size(); ++m) {
+        if (minutes[m].empty())
             continue;
-        const TradeTotals &now = record.totals(m), &then = record.totals(m - 1);
-        int64_t buy = now.buyVolume - then.buyVolume, volume = now.volume - then.volume;
-        int minutes = m <= 120 ? 9 * 60 + 30 + m : 13 * 60 + 1 + (m - 121);
+        int64_t buy = 0, volume = 0;
+        for (const Trade &trade : minutes[m]) {
+            volume += trade.volume;
+            buy += trade.buy ? trade.volume : 0;
+        }
+        int minute = m <= 120 ? 9 * 60 + 30 + int(m) : 13 * 60 + 1 + (int(m) - 121);
         out.push_back(
-            {minutes / 60 * 100 + minutes % 60, trades.back().price, int32_t(volume), 2 * buy >= volume});
+            {minute / 60 * 100 + minute % 60, minutes[m].back().price, int32_t(volume), 2 * buy >= volume});
     }
     return out;
 }

@@ -230,8 +230,11 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
     };
     row.rise7 = riseSince(7);
     row.rise30 = riseSince(30);
-    row.transp7 = int32_t(turnoverOf(sumOfDays(days, 7, &Candle::volume), traded));
-    row.transp30 = int32_t(turnoverOf(sumOfDays(days, 30, &Candle::volume), traded));
+    // An index's or a board's days are its members' in the whole market served, whichever of them
+    // a smaller market lists: they turn over those members' shares.
+    int64_t circulatedBefore = MarketModel::memberCirculated(security).value_or(traded);
+    row.transp7 = int32_t(turnoverOf(sumOfDays(days, 7, &Candle::volume), circulatedBefore));
+    row.transp30 = int32_t(turnoverOf(sumOfDays(days, 30, &Candle::volume), circulatedBefore));
     for (size_t i = days.size() > 10 ? days.size() - 10 : 1; i < days.size(); ++i)
         row.redDays = int8_t(row.redDays + (days[i].close > days[i - 1].close ? 1 : 0));
     for (size_t i = days.size() - 1; i + 30 >= days.size() && i > 0 && days[i].close > days[i - 1].close; --i)

@@ -494,11 +494,17 @@ TEST(MarketStepTest, AMarketSetBackStandsWhereItsMinutesAndTradesDo) {
             peers::Quote quote = market.quote(s);
             EXPECT_EQ(std::tie(quote.high, quote.low, quote.last),
                       std::tie(high->price, low->price, line.back().price));
+            // An index's or a board's trades are its members'.
             peers::DayRecordView record = peers::recordOf(market, s);
-            EXPECT_EQ(quote.volume, record.totals().volume);
-            EXPECT_EQ(quote.amount, record.amount(minute));
+            std::vector<peers::TradedSum> members = market.memberMinutes(s);
+            peers::TradedSum traded = members.empty()
+                                          ? peers::TradedSum{record.totals().volume, record.amount(minute)}
+                                          : members.back();
+            EXPECT_EQ(quote.volume, traded.volume);
+            EXPECT_EQ(quote.amount, traded.amount);
             if (minute == MarketFixture::CloseMinute) {
-                Candle day = MarketFixture::dayCandle(s, Friday);
+                Candle day =
+                    members.empty() ? MarketFixture::dayCandle(s, Friday) : market.dayCandles(s, 0, 1).back();
                 EXPECT_EQ(std::tie(quote.amount, quote.high, quote.low),
                           std::tie(day.amount, day.high, day.low));
             }

@@ -103,8 +103,10 @@ TEST(MinuteCandlesTest, EveryPeriodsCandlesEndOnTheSessionsMarksAndAddUpToTheDay
                     }
                 }
 
-                const Candle whole = MarketFixture::dayCandle(security, date);
-                if (security.type == MarketFixture::IndexType) {
+                // The day as served: on the quotes date an index's is its listed members' sums.
+                const Candle whole = date == market.quotesDate() ? market.dayCandles(security, 0, 1).back()
+                                                                 : MarketFixture::dayCandle(security, date);
+                if (security.type == MarketFixture::IndexType && date != market.quotesDate()) {
                     EXPECT_GT(whole.volume, 50'000'000) << "an index's members trade near 亿手 a day";
                     EXPECT_GT(whole.amount, 5'000'000) << "and near 千亿元 (万)";
                 }

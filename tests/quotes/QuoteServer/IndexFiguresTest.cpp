@@ -1,0 +1,247 @@
+// An index's and a board's figures as its members make them: its long history summed without
+// walking every member once per date, and its volume moving with the market's days.
+#include "ServerReply.h"
+#include "loopback/market/MarketModel.h"
+#include "loopback/quote/QuoteServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+using peers::Candle;
+using peers::MarketFixture;
+using peers::MarketModel;
+using peers::Security;
+
+namespace {
+
+// The whole market's server, shared by the tests: its first replies are slow.
+class MemberMinutesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server = new peers::QuoteServer(0, MarketFixture::whole());
+        client = new RawClient(server->port());
+    }
+    static void TearDownTestSuite() {
+        delete client;
+        delete server;
+    }
+
+    // Every board's day inflow and outflow (万) as the fund-flow list sends them.
+    static std::map<std::string, std::pair<int64_t, int64_t>> boardFlows() {
+        base::Data body;
+        for (int field : {105, 0x1000})
+            ComAPI::WriteShort(body, field);
+        ComAPI::WriteByte(body, 17);
+        ComAPI::WriteByte(body, 0);
+        ComAPI::WriteShort(body, 0);
+        ComAPI::WriteShort(body, 100);
+        Body reply = ask(*client, 2955, body);
+        reply.pos += 6;
+        std::map<std::string, std::pair<int64_t, int64_t>> flows;
+        int rows = reply.num(2);
+        for (int i = 0; i < rows; ++i) {
+            std::string code = reply.str();
+            reply.str();
+            reply.pos += 2;
+            for (int k = 0; k < 6; ++k)
+                reply.i32();
+            reply.num(2);
+            int32_t in = reply.i32(), out = reply.i32();
+            for (int k = 2; k < 8; ++k)
+                reply.i32();
+            flows[code] = {in, out};
+        }
+        return flows;
+    }
+
+    static peers::QuoteServer *server;
+    static RawClient *client;
+};
+
+peers::QuoteServer *MemberMinutesTest::server = nullptr;
+RawClient *MemberMinutesTest::client = nullptr;
+
+// At each minute of the day, an index's and a board's volume and amount (its row, its intraday
+// minutes, its minute candles) are what its members traded so far, so a board's inflow and outflow
+// stay within its amount and the price its members' trades paid a share (加权均价) is its amount
+// over its volume.
+TEST_F(MemberMinutesTest, AnIndexsAndABoardsFiguresAreItsMembersAtEveryMinute) {
+    for (int minute : {0, 5, 60, 121, MarketFixture::CloseMinute}) {
+        server->setMarketMinute(minute);
+        MarketFixture market = server->market();
+        peers::MarketSeries series = server->series();
+        std::map<std::string, std::pair<int64_t, int64_t>> flows = boardFlows();
+        int composites = 0;
+        for (const Security &index : market.securities()) {
+            if (!MarketModel::hasMembers(index))
+                continue;
+            ++composites;
+            SCOPED_TRACE(testing::Message() << index.fullCode() << " at " << market.minuteTime());
+            int64_t volume = 0, amount = 0;
+            for (const Security &member : series.membersOf(index)) {
+                volume += market.quote(member).volume;
+                amount += market.quote(member).amount;
+            }
+            peers::Quote quote = market.quote(index);
+            ASSERT_GT(volume, 0);
+            EXPECT_EQ(quote.volume, volume) << "总手";
+            EXPECT_EQ(quote.amount, amount) << "总额";
+
+            std::vector<peers::MinutePoint> minutes = market.minutes(index);
+            ASSERT_EQ(minutes.size(), size_t(minute + 1));
+            EXPECT_EQ(minutes.back().totalVol, volume) << "the minute chart's volume so far";
+            int64_t candleVolume = 0, candleAmount = 0;
+            for (const Candle &candle : market.candles(index, 1, 0, MarketFixture::MinutesPerDay)) {
+                int32_t date = (candle.time >> 20) * 10000 + (candle.time >> 16 & 0xF) * 100 +
+                               (candle.time >> 11 & 0x1F);
+                if (date != market.quotesDate())
+                    continue;
+                candleVolume += candle.volume;
+                candleAmount += candle.amount;
+            }
+            EXPECT_EQ(candleVolume, volume) << "the day's minute candles";
+            EXPECT_EQ(candleAmount, amount);
+
+            std::optional<peers::MarketSeries::RiseFallCount> count = series.riseFallCount(index);
+            ASSERT_TRUE(count);
+            EXPECT_NEAR(count->weightingAvePrice, double(amount) * 100 / double(volume) * 100, 1)
+                << "加权均价";
+            if (index.market == "BI") {
+                ASSERT_TRUE(flows.count(index.fullCode()));
+                auto [in, out] = flows[index.fullCode()];
+                EXPECT_LE(in + out, amount) << "流入 + 流出 within 成交额";
+            }
+        }
+        EXPECT_GT(composites, 10);
+    }
+}
+
+// A day the market stood at the close of keeps, once it turned, the candle its quote showed then.
+TEST_F(MemberMinutesTest, ADaysCandleAfterTheTurnIsWhatItsQuoteShowedAtTheClose) {
+    server->setMarketMinute(MarketFixture::CloseMinute);
+    MarketFixture closed = server->market();
+    server->stepDay();
+    MarketFixture next = server->market();
+    for (const char *code : {"SH000001", "SH000016", "BI000102"}) {
+        SCOPED_TRACE(code);
+        const Security &index = *next.find(code);
+        peers::Quote quote = closed.quote(index);
+        std::vector<Candle> days = next.dayCandles(index, 0, 2);
+        ASSERT_EQ(days.size(), 2u);
+        EXPECT_EQ(days[0].time, closed.quotesDate());
+        EXPECT_EQ(days[0].volume, quote.volume);
+        EXPECT_EQ(days[0].amount, quote.amount);
+    }
+    server->setMarketMinute(MarketFixture::CloseMinute);
+}
+
+// The client's month chart of an index over a history from 2008 to 2025 asks the server for every
+// day, a page of a thousand at a time back to the first: the members' sums behind those 4,500 days
+// are made in a few passes over the members, each for a block of weekdays, not once per day.
+TEST(IndexHistoryTest, AnIndexsLongHistoryIsSummedInAFewPassesOverItsMembers) {
+    MarketFixture market = MarketFixture::standard(0);
+    market.setQuotesDate(20251203);
+    peers::QuoteServer server(0, market);
+    RawClient client(server.port());
+    ASSERT_TRUE(client.connected());
+    const int64_t passesBefore = MarketModel::memberPasses();
+    int days = 0;
+    int32_t oldest = 0;
+    for (int page = 0; page < 10; ++page) {
+        base::Data body;
+        ComAPI::WriteString(body, "SH000001");
+        ComAPI::WriteByte(body, 7);
+        ComAPI::WriteInt(body, oldest);
+        ComAPI::WriteShort(body, 1000);
+        Body reply = ask(client, peers::QuoteServer::CandleType, body);
+        reply.num(1);
+        int count = reply.num(2);
+        for (int i = 0; i < count; ++i) {
+            int32_t time = reply.i32();
+            oldest = i == 0 ? time : oldest;
+            for (int field = 0; field < 6; ++field)
+                reply.i32();
+        }
+        days += count;
+        if (count < 1000)
+            break;
+    }
+    EXPECT_GT(days, 4500);
+    EXPECT_LE(MarketModel::memberPasses() - passesBefore, days / 64 + 2);
+}
+
+// However its days are summed, an index's or a board's day is exactly its members' days: its volume
+// the sum of their day volumes, its amount each one's volume at its close, on days across blocks of
+// weekdays and their first and last days.
+TEST(IndexHistoryTest, AnIndexsDayIsExactlyItsMembersDays) {
+    std::vector<Security> shares = MarketModel::wholeMarketShares();
+    MarketFixture market = MarketFixture::standard(0);
+    const Security indexes[] = {*market.find("SH000001"), *market.find("SZ399006"),
+                                MarketFixture::boards().front()};
+    for (int32_t date : {20080102, 20100104, 20121205, 20121206, 20121207}) {
+        for (const Security &index : indexes) {
+            SCOPED_TRACE(testing::Message() << index.fullCode() << " on " << date);
+            int64_t volume = 0, yuan = 0;
+            for (const Security &s : shares) {
+                if (s.suspended || !MarketModel::isMember(index, s))
+                    continue;
+                int64_t day = *MarketModel::dayVolume(s, date);
+                volume += day;
+                yuan += std::llround(double(day) * 100 * MarketModel::close(s, date) /
+                                     MarketFixture::priceScale(s.decimal));
+            }
+            std::optional<MarketModel::MemberDay> sums = MarketModel::memberDay(index, date);
+            ASSERT_TRUE(sums);
+            EXPECT_EQ(sums->volume, volume);
+            EXPECT_EQ(sums->amount, (yuan + 5000) / 10000);
+        }
+    }
+}
+
+double mean(const std::vector<double> &values) {
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    return sum / double(values.size());
+}
+
+double correlation(const std::vector<double> &a, const std::vector<double> &b) {
+    double ma = mean(a), mb = mean(b), ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        ab += (a[i] - ma) * (b[i] - mb);
+        aa += (a[i] - ma) * (a[i] - ma);
+        bb += (b[i] - mb) * (b[i] - mb);
+    }
+    return ab / std::sqrt(aa * bb);
+}
+
+// A market's volume swings with its days: busy on days of big moves, quiet on still ones, with
+// weeks of more and of less trading. So a main index's day volume spans at least a quarter either
+// side of its mean over a quarter and over a year, and follows the size of its day's move.
+TEST(IndexVolumeTest, AnIndexsVolumeSwingsWithTheSizeOfItsDaysMoves) {
+    MarketFixture market = MarketFixture::standard(0);
+    for (const char *code : {"SH000001", "SZ399001", "SH000300"}) {
+        for (int count : {60, 250}) {
+            SCOPED_TRACE(std::string(code) + " over " + std::to_string(count) + " days");
+            std::vector<Candle> days = market.dayCandles(*market.find(code), 0, count + 1);
+            ASSERT_EQ(days.size(), size_t(count + 1));
+            std::vector<double> volumes, moves;
+            for (size_t d = 1; d < days.size(); ++d) {
+                volumes.push_back(days[d].volume);
+                moves.push_back(std::abs(double(days[d].close) / days[d - 1].close - 1));
+            }
+            double average = mean(volumes);
+            auto [low, high] = std::minmax_element(volumes.begin(), volumes.end());
+            EXPECT_LT(*low, 0.75 * average);
+            EXPECT_GT(*high, 1.25 * average);
+            EXPECT_GT(correlation(volumes, moves), 0.3);
+        }
+    }
+}
+
+} // namespace
