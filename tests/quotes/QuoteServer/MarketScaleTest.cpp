@@ -2,6 +2,7 @@
 // 1 % of the circulating shares, an index's market value, its mean share prices, days whose moves
 // spread 2–3 % across the shares with some of them closing at their limits, and bonds and index
 // funds moving as their kinds do.
+#include "MemberIndexes.h"
 #include "loopback/market/MarketModel.h"
 #include "loopback/market/MarketSeries.h"
 #include "loopback/market/QuoteRow.h"
@@ -156,16 +157,6 @@ TEST_F(MarketScaleTest, TheBoardsTurnoversTellThemApart) {
     }
     EXPECT_GE(shown.size(), 6u) << "of " << MarketFixture::boards().size() << " boards";
     EXPECT_GE(high - low, 30) << "in 0.01 %: from " << low << " to " << high;
-}
-
-// The indexes and boards whose days are their members' (the five market indexes and every board).
-std::vector<Security> indexesWithMembers(const MarketFixture &market) {
-    std::vector<Security> out;
-    for (const char *code : {"SH000001", "SH000016", "SH000300", "SZ399001", "SZ399006"})
-        out.push_back(*market.find(code));
-    for (const Security &board : MarketFixture::boards())
-        out.push_back(*market.find(board.fullCode()));
-    return out;
 }
 
 // An index's or a board's 总手 on every day of its history is what its members traded that day, and

@@ -1,5 +1,6 @@
 // A market served from another seed than the default: its generated names and base prices differ, and
 // the indexes' and boards' members, their ranking and their sums are that market's.
+#include "../MemberIndexes.h"
 #include "loopback/market/MarketModel.h"
 #include "loopback/market/MarketSeries.h"
 #include "loopback/quote/QuoteServer.h"
@@ -34,16 +35,6 @@ protected:
 };
 
 peers::QuoteServer *ServedSeedTest::server = nullptr;
-
-// The indexes and boards whose days are their members' (the five market indexes and every board).
-std::vector<Security> indexesWithMembers(const MarketFixture &market) {
-    std::vector<Security> out;
-    for (const char *code : {"SH000001", "SH000016", "SH000300", "SZ399001", "SZ399006"})
-        out.push_back(*market.find(code));
-    for (const Security &board : MarketFixture::boards())
-        out.push_back(*market.find(board.fullCode()));
-    return out;
-}
 
 TEST_F(ServedSeedTest, TheMarketServedIsTheSeedsOwn) {
     ASSERT_TRUE(served);
