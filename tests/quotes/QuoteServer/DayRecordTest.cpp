@@ -370,34 +370,7 @@ TEST_F(DayRecordTest, FundFlowsComeFromTheTradesAndTheBoardsMoveWithTheDay) {
     });
     QuoteServer whole(0, MarketFixture::whole());
     RawClient wholeClient(whole.port());
-    auto boardFlows = [&] {
-        base::Data body;
-        for (int field : {105, 0x1000})
-            ComAPI::WriteShort(body, field);
-        ComAPI::WriteByte(body, 17);
-        ComAPI::WriteByte(body, 0);
-        ComAPI::WriteShort(body, 0);
-        ComAPI::WriteShort(body, int(MarketFixture::boards().size()));
-        wholeClient.send(1, 2955, body);
-        // The first adds up every member's thirty days.
-        std::optional<std::vector<uint8_t>> frame = wholeClient.frame(120);
-        EXPECT_TRUE(frame);
-        Body reply{frame.value_or(std::vector<uint8_t>(NTDataPageHead::Size))};
-        reply.pos = NTDataPageHead::read(reply.bytes)->headerLength() + 6;
-        std::map<std::string, std::array<int32_t, 8>> flows;
-        int rows = reply.num(2);
-        for (int i = 0; i < rows; ++i) {
-            std::string code = reply.str();
-            reply.str();
-            reply.pos += 2;
-            for (int k = 0; k < 6; ++k)
-                reply.i32();
-            reply.num(2);
-            for (int32_t &fund : flows[code])
-                fund = reply.i32();
-        }
-        return flows;
-    };
+    auto boardFlows = [&] { return ::boardFlows(wholeClient, int(MarketFixture::boards().size())); };
     whole.setMarketMinute(60);
     auto morning = boardFlows();
     whole.setMarketMinute(200);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -31,34 +32,6 @@ protected:
         delete server;
     }
 
-    // Every board's day inflow and outflow (万) as the fund-flow list sends them.
-    static std::map<std::string, std::pair<int64_t, int64_t>> boardFlows() {
-        base::Data body;
-        for (int field : {105, 0x1000})
-            ComAPI::WriteShort(body, field);
-        ComAPI::WriteByte(body, 17);
-        ComAPI::WriteByte(body, 0);
-        ComAPI::WriteShort(body, 0);
-        ComAPI::WriteShort(body, 100);
-        Body reply = ask(*client, 2955, body);
-        reply.pos += 6;
-        std::map<std::string, std::pair<int64_t, int64_t>> flows;
-        int rows = reply.num(2);
-        for (int i = 0; i < rows; ++i) {
-            std::string code = reply.str();
-            reply.str();
-            reply.pos += 2;
-            for (int k = 0; k < 6; ++k)
-                reply.i32();
-            reply.num(2);
-            int32_t in = reply.i32(), out = reply.i32();
-            for (int k = 2; k < 8; ++k)
-                reply.i32();
-            flows[code] = {in, out};
-        }
-        return flows;
-    }
-
     static peers::QuoteServer *server;
     static RawClient *client;
 };
@@ -75,7 +48,7 @@ TEST_F(MemberMinutesTest, AnIndexsAndABoardsFiguresAreItsMembersAtEveryMinute) {
         server->setMarketMinute(minute);
         MarketFixture market = server->market();
         peers::MarketSeries series = server->series();
-        std::map<std::string, std::pair<int64_t, int64_t>> flows = boardFlows();
+        std::map<std::string, std::array<int32_t, 8>> flows = boardFlows(*client, 100);
         int composites = 0;
         for (const Security &index : market.securities()) {
             if (!MarketModel::hasMembers(index))
@@ -113,8 +86,8 @@ TEST_F(MemberMinutesTest, AnIndexsAndABoardsFiguresAreItsMembersAtEveryMinute) {
                 << "加权均价";
             if (index.market == "BI") {
                 ASSERT_TRUE(flows.count(index.fullCode()));
-                auto [in, out] = flows[index.fullCode()];
-                EXPECT_LE(in + out, amount) << "流入 + 流出 within 成交额";
+                const std::array<int32_t, 8> &flow = flows[index.fullCode()];
+                EXPECT_LE(int64_t(flow[0]) + flow[1], amount) << "流入 + 流出 within 成交额";
             }
         }
         EXPECT_GT(composites, 10);

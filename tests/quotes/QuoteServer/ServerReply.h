@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,4 +64,31 @@ inline std::optional<Body> askCodeRow(RawClient &client, const std::string &code
         return std::nullopt;
     }
     return reply;
+}
+
+// Every board's fund-flow figures (万: the day's inflow and outflow, then those of 5 days and 30
+// days, in and out) as the boards' fund-flow list (class 105, sorted by field 17) sends them.
+inline std::map<std::string, std::array<int32_t, 8>> boardFlows(RawClient &client, int count) {
+    base::Data body;
+    for (int field : {105, 0x1000})
+        ComAPI::WriteShort(body, field);
+    ComAPI::WriteByte(body, 17);
+    ComAPI::WriteByte(body, 0);
+    ComAPI::WriteShort(body, 0);
+    ComAPI::WriteShort(body, count);
+    Body reply = ask(client, 2955, body);
+    reply.pos += 6; // class, flags and total
+    std::map<std::string, std::array<int32_t, 8>> flows;
+    int rows = reply.num(2);
+    for (int i = 0; i < rows; ++i) {
+        std::string code = reply.str();
+        reply.str();
+        reply.pos += 2;
+        for (int k = 0; k < 6; ++k)
+            reply.i32();
+        reply.num(2);
+        for (int32_t &fund : flows[code])
+            fund = reply.i32();
+    }
+    return flows;
 }
