@@ -138,15 +138,13 @@ int main(int argc, char **argv) {
         gateway.addAccount(account);
     std::optional<peers::TradeAccountBook> book;
     if (args->book) {
-        peers::MarketFixture market = peers::MarketFixture::whole();
         // Never behind the accounts kept beside the market, should the day file be lost or older.
         peers::MarketMoment kept = peers::later(
             args->bookFile ? peers::TradeAccountBook::keptDay(*args->bookFile) : peers::MarketMoment{},
             args->alarmFolder ? peers::AlarmBook::keptDay(*args->alarmFolder) : peers::MarketMoment{});
-        peers::KeptDay day =
-            peers::startingDay(args->dayFile, market.quotesDate(), args->minute, args->live, kept);
-        market.setQuotesDate(day.quotesDate);
-        market.setMinute(day.minute);
+        peers::KeptDay day = peers::startingDay(args->dayFile, peers::MarketFixture::DefaultQuotesDate,
+                                                args->minute, args->live, kept);
+        peers::MarketFixture market = peers::MarketFixture::wholeAt(day.quotesDate, day.minute);
         // Its past orders and deals lie before the market's day.
         book.emplace(gateway, std::to_string(day.quotesDate));
         book->setMarket(market);

@@ -142,6 +142,9 @@ public:
     // (`MarketModel::serveSeed`).
     static MarketFixture whole();
     static MarketFixture whole(uint32_t seed);
+    // The whole market of the served seed made anew standing at a minute of `date`, its quotes made
+    // once there: what a server process starting on that day serves.
+    static MarketFixture wholeAt(int32_t date, int minute);
     // The board indexes ("BI"), one per industry, the bank board first; the whole market lists them
     // in its code tables.
     static std::vector<Security> boards();
@@ -165,7 +168,7 @@ public:
     static const Security *findFund(std::string_view fullCode);
     // The net value of a fund, at four decimals.
     static int32_t fundNetValue(const Security &fund);
-    MarketFixture(std::vector<Security> securities, int32_t quotesDate);
+    MarketFixture(std::vector<Security> securities, int32_t quotesDate, int minute = CloseMinute);
     // The members' volume, amount and circulating shares of each index and board at the current
     // minute (MarketModel.h): an index's or a board's quote, its trades and today's candle are its
     // members' sums.

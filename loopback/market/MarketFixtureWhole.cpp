@@ -310,6 +310,12 @@ MarketFixture MarketFixture::whole(uint32_t seed) {
     return market;
 }
 
+MarketFixture MarketFixture::wholeAt(int32_t date, int minute) {
+    MarketFixture market(wholeSecurities(MarketModel::servedSeed()), date, minute);
+    market.setHoldsFunds(true);
+    return market;
+}
+
 MarketFixture MarketFixture::makeWhole(uint32_t seed) {
     MarketFixture market(wholeSecurities(seed), DefaultQuotesDate);
     market.setHoldsFunds(true);

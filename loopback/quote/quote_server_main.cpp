@@ -203,22 +203,22 @@ int main(int argc, char **argv) {
 
     // The model's members and their sums are those of the market served.
     peers::MarketModel::serveSeed(args->seed);
-    peers::QuoteServer quotes(uint16_t(*args->port), peers::MarketFixture::whole());
-    if (quotes.port() == 0) {
-        std::fprintf(stderr, "qv_quote_server: cannot listen on port %d\n", *args->port);
-        return 1;
-    }
-    // The alarms kept before are read first, so that they are watched from the day's first minute.
-    if (args->alarmFolder && !quotes.keepAlarmsIn(*args->alarmFolder)) {
-        std::fprintf(stderr, "qv_quote_server: cannot keep alarms in %s\n", args->alarmFolder->c_str());
-        return 1;
-    }
     // Never behind the accounts kept beside the market, should the day file be lost or older.
     peers::MarketMoment kept = peers::later(
         args->bookFile ? peers::TradeAccountBook::keptDay(*args->bookFile) : peers::MarketMoment{},
         args->alarmFolder ? peers::AlarmBook::keptDay(*args->alarmFolder) : peers::MarketMoment{});
     peers::KeptDay day = peers::startingDay(args->dayFile, args->quotesDate, args->minute, args->live, kept);
-    quotes.setQuotesDate(day.quotesDate);
+    peers::QuoteServer quotes(uint16_t(*args->port),
+                              peers::MarketFixture::wholeAt(day.quotesDate, day.minute));
+    if (quotes.port() == 0) {
+        std::fprintf(stderr, "qv_quote_server: cannot listen on port %d\n", *args->port);
+        return 1;
+    }
+    if (args->alarmFolder && !quotes.keepAlarmsIn(*args->alarmFolder)) {
+        std::fprintf(stderr, "qv_quote_server: cannot keep alarms in %s\n", args->alarmFolder->c_str());
+        return 1;
+    }
+    // The alarms kept before are watched from the day's first minute.
     quotes.setMarketMinute(day.minute);
     if (args->live) {
         quotes.moveWith(&base::Clock::current(), peers::DayClock::LiveSecondsPerMinute);

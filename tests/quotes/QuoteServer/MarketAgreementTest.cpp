@@ -104,17 +104,23 @@ protected:
         delete server;
         server = nullptr;
     }
-    void TearDown() override {
-        server->setQuotesDate(MarketFixture::DefaultQuotesDate);
-        server->setMarketMinute(MarketFixture::CloseMinute);
-    }
+    // A test may have moved the market on by itself.
+    void TearDown() override { stood = Unknown; }
 
+    // Moves the market on to a later moment of the day it stands on; any other moment starts from
+    // Friday's open, and a Monday is the one the day turns to from Friday's close. Every security's
+    // day is drawn from the open again when the market moves back: the moments come in order.
     static void standAt(const Moment &moment) {
-        server->setQuotesDate(Friday);
-        server->setMarketMinute(MarketFixture::CloseMinute);
-        if (moment.turned)
-            server->stepDay();
+        if (moment.turned != stood.turned || moment.minute < stood.minute) {
+            server->setMarketMinute(0);
+            server->setQuotesDate(Friday);
+            if (moment.turned) {
+                server->setMarketMinute(MarketFixture::CloseMinute);
+                server->stepDay();
+            }
+        }
         server->setMarketMinute(moment.minute);
+        stood = moment;
         ASSERT_EQ(server->market().quotesDate(), moment.turned ? Monday : Friday);
     }
 
@@ -168,11 +174,16 @@ protected:
         return found ? *found : market.securities().front();
     }
 
+    // Past every moment: the next one starts from Friday's open.
+    static constexpr Moment Unknown{"unknown", false, MarketFixture::MinutesPerDay};
     static QuoteServer *server;
+    // Where standAt left the market.
+    static Moment stood;
     RawClient client{server->port()};
 };
 
 QuoteServer *MarketAgreementTest::server = nullptr;
+Moment MarketAgreementTest::stood = Unknown;
 
 TEST_F(MarketAgreementTest, AnIndexOrABoardMovesAsTheMeanOfItsMembers) {
     eachIndexAtEachMoment([&](const char *code, const Members &members) {
