@@ -50,15 +50,51 @@ constexpr int32_t TakerQuarters[8] = {4, 4, 4, 4, 5, 6, 8, 16};
 constexpr int32_t MakerQuarters[8] = {4, 4, 4, 4, 4, 4, 5, 6};
 
 // Gives a trade its buying and selling orders, each classed by its own amount.
-void drawOrders(Trade &trade, const Security &kind, uint64_t takerDraw, uint64_t makerDraw) {
+void drawOrders(Trade &trade, const OrderSizer &sizer, uint64_t takerDraw, uint64_t makerDraw) {
     int64_t priced = int64_t(trade.price) * trade.volume;
     int32_t taker = TakerQuarters[takerDraw % 8], maker = MakerQuarters[makerDraw % 8];
-    OrderSize takerSize = orderSizeOf(priced * taker / 4, kind),
-              makerSize = orderSizeOf(priced * maker / 4, kind);
+    OrderSize takerSize = sizer.of(priced * taker / 4), makerSize = sizer.of(priced * maker / 4);
     trade.buyer = trade.buy ? takerSize : makerSize;
     trade.seller = trade.buy ? makerSize : takerSize;
     trade.buyerLarger = (trade.buy ? taker : maker) > 4;
     trade.sellerLarger = (trade.buy ? maker : taker) > 4;
+}
+
+// x / count for a minute's trade count (1 to 4), by constants the compiler multiplies by rather than
+// a division: the drawing divides by it for every trade.
+int64_t overCount(int64_t x, int count) {
+    switch (count) {
+    case 1:
+        return x;
+    case 2:
+        return x / 2;
+    case 3:
+        return x / 3;
+    default:
+        return x / 4;
+    }
+}
+
+// The second of a minute's j-th of `count` trades: in its share of the minute, by a draw.
+int secondOf(int j, int count, uint64_t draw) {
+    auto in = [draw](uint64_t span) { return int((draw & 63) % span); };
+    switch (count) {
+    case 1:
+        return in(60);
+    case 2:
+        return 30 * j + in(30);
+    case 3:
+        return 20 * j + in(20);
+    default:
+        return 15 * j + in(15);
+    }
+}
+
+// a / b of two numbers not below zero, in 32 bits when they fit: most shares' minutes do.
+int64_t quotient(int64_t a, int64_t b) {
+    if (uint64_t(a) <= UINT32_MAX)
+        return uint32_t(a) / uint32_t(b);
+    return int64_t(uint64_t(a) / uint64_t(b));
 }
 
 [[maybe_unused]] bool sameDay(const Candle &a, const Candle &b) {
@@ -68,15 +104,11 @@ void drawOrders(Trade &trade, const Security &kind, uint64_t takerDraw, uint64_t
 
 } // namespace
 
-OrderSize orderSizeOf(int64_t priced, const Security &security) {
-    // In 元 times the price scale.
-    int64_t amount = priced * MarketFixture::lotShares(security),
-            unit = MarketFixture::priceScale(security.decimal);
-    if (amount > 1000000 * unit)
-        return HugeSize;
-    if (amount >= 200000 * unit)
-        return BigSize;
-    return amount >= 40000 * unit ? MediumSize : SmallSize;
+OrderSizer::OrderSizer(const Security &security) : lot_(MarketFixture::lotShares(security)) {
+    int64_t unit = MarketFixture::priceScale(security.decimal);
+    huge_ = 1000000 * unit;
+    big_ = 200000 * unit;
+    medium_ = 40000 * unit;
 }
 
 void TradeTotals::add(const Trade &trade) {
@@ -97,7 +129,8 @@ void TradeTotals::add(const Trade &trade) {
 DayTrades::DayTrades(const Security &security, const Candle &day)
     : day_(day), path_(security, day),
       seed_(uint64_t(MarketFixture::noise(security.fullCode(), day.time ^ 0x7265636F)) << 32 |
-            MarketFixture::noise(security.fullCode(), day.close)) {
+            MarketFixture::noise(security.fullCode(), day.close)),
+      sizer_(security) {
     kind_.type = security.type;
     kind_.decimal = security.decimal;
     // Half to one and a half times the day's shape.
@@ -135,7 +168,7 @@ int DayTrades::draw(Cursor &cursor, MinuteTrades &out) const {
         // The call auction: one trade at the open.
         bool buy = h & 1;
         out[0] = {AuctionTime, to, int32_t(volume), buy};
-        drawOrders(out[0], kind_, h >> 8, h >> 16);
+        drawOrders(out[0], sizer_, h >> 8, h >> 16);
         return 1;
     }
     int count = int(std::min<int64_t>(1 + int64_t(h % MaxTradesPerMinute), volume));
@@ -152,14 +185,14 @@ int DayTrades::draw(Cursor &cursor, MinuteTrades &out) const {
     for (int j = 0; j < count; ++j) {
         uint64_t n = (j < 2 ? h >> (14 + 24 * j) : more >> (24 * (j - 2))) & 0xFFFFFF;
         partsBefore += parts[size_t(j)];
-        int64_t upTo = spare * partsBefore / partSum;
+        int64_t upTo = quotient(spare * partsBefore, partSum);
         Trade &trade = out[size_t(j)];
         trade.volume = int32_t(1 + upTo - before);
         before = upTo;
-        trade.price = from + (j + 1 == count ? delta : int32_t(int64_t(delta) * (j + 1) / count));
-        trade.time = start * 100 + 60 * j / count + int((n & 63) % uint64_t(60 / count));
+        trade.price = from + (j + 1 == count ? delta : int32_t(overCount(int64_t(delta) * (j + 1), count)));
+        trade.time = start * 100 + secondOf(j, count, n);
         trade.buy = trade.price > previous || (trade.price == previous && (n >> 6 & 1));
-        drawOrders(trade, kind_, n >> 7 & 127, n >> 14 & 127);
+        drawOrders(trade, sizer_, n >> 7 & 127, n >> 14 & 127);
         previous = trade.price;
     }
     return count;

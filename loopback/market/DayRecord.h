@@ -68,6 +68,7 @@ private:
     uint64_t seed_ = 0;
     int64_t totalWeight_ = 0;
     std::array<int32_t, MarketFixture::MinutesPerDay> weights_{};
+    OrderSizer sizer_;
     Security kind_; // the type and decimals
 };
 

@@ -2,6 +2,8 @@
 // indexes, boards, futures and currency pairs made from them (see MarketModel.h).
 #include "loopback/market/MarketModel.h"
 
+#include "loopback/market/InParts.h"
+
 #include "loopback/market/DayRecord.h"
 #include "loopback/market/MarketSeries.h"
 
@@ -880,15 +882,9 @@ std::vector<MarketModel::MemberDay> groupBlock(int32_t first) {
         days.push_back({&factorDay(w), marketActivity(w)});
     std::span<const MemberRow> rows = memberRows();
     std::vector<std::optional<BlockSums>> parts(BlockThreads);
-    {
-        std::vector<std::jthread> workers;
-        size_t per = (rows.size() + BlockThreads - 1) / BlockThreads;
-        for (size_t t = 0; t < BlockThreads; ++t) {
-            std::span<const MemberRow> part = rows.subspan(std::min(t * per, rows.size()));
-            part = part.first(std::min(per, part.size()));
-            workers.emplace_back([&parts, &days, part, first, t] { parts[t].emplace(part, days, first); });
-        }
-    }
+    inParts(rows.size(), BlockThreads, [&](size_t part, size_t from, size_t to) {
+        parts[part].emplace(rows.subspan(from, to - from), days, first);
+    });
     std::vector<MarketModel::MemberDay> out(parts[0]->volumes.size());
     for (size_t at = 0; at < out.size(); ++at) {
         int64_t yuan = 0;

@@ -12,9 +12,28 @@ constexpr int OrderSizes = 4;
 
 struct Security;
 
-// The class of an order of `priced` (price × 手 in price units, as a trade's) of a security, by
-// its price scale (10^decimals per 元) and the units of its 手.
-OrderSize orderSizeOf(int64_t priced, const Security &security);
+// The classes of a security's orders by their amounts, worked out once for its price scale
+// (10^decimals per 元) and the units of its 手: a day's drawing classes every order it draws.
+class OrderSizer {
+public:
+    explicit OrderSizer(const Security &security);
+    // The class of an order of `priced` (price × 手 in price units, as a trade's).
+    OrderSize of(int64_t priced) const {
+        int64_t amount = priced * lot_; // in 元 times the price scale
+        if (amount > huge_)
+            return HugeSize;
+        if (amount >= big_)
+            return BigSize;
+        return amount >= medium_ ? MediumSize : SmallSize;
+    }
+
+private:
+    int64_t lot_ = 0, huge_ = 0, big_ = 0, medium_ = 0;
+};
+
+inline OrderSize orderSizeOf(int64_t priced, const Security &security) {
+    return OrderSizer(security).of(priced);
+}
 
 // One trade of a day: its time, price and volume, whether the taker bought at the ask (外盘) or sold
 // at the bid (内盘), the size class of the buying and of the selling order it filled, and whether

@@ -4,6 +4,7 @@
 // with the day. Lists sort by a cycle's net flow with fields 17, 18 and 19.
 #include "loopback/quote/QuoteServer.h"
 
+#include "loopback/market/InParts.h"
 #include "loopback/market/QuoteRow.h"
 
 #include <algorithm>
@@ -17,6 +18,8 @@ namespace {
 constexpr int DayNetField = 17, WeekNetField = 18, MonthNetField = 19;
 // The days before today's of the five- and thirty-day flows.
 constexpr int WeekPast = 4, MonthPast = 29;
+// The threads the members' past days are read on: a first board list reads every share's month.
+constexpr size_t PastFlowThreads = 4;
 
 int32_t capped(int64_t value) {
     return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
@@ -51,26 +54,34 @@ const QuoteServer::BoardFlows *QuoteServer::boardFlows(const Security &board) co
     return &now;
 }
 
-// Every board's flows of the days before the quotes date at once, so that a share in several boards
-// has its days read once.
+// Every board's flows of the days before the quotes date at once: each member's days read once,
+// however many boards hold it, the members split over several threads.
 void QuoteServer::addUpPastFlows() const {
     using Sums = std::array<int64_t, 3>;
-    std::unordered_map<const Security *, std::pair<Sums, Sums>> memberSums;
+    std::vector<const Security *> members;
+    std::unordered_map<const Security *, size_t> memberAt;
+    for (const Security &board : boards())
+        for (const Security *member : classMembers(boardListID(board)))
+            if (memberAt.try_emplace(member, members.size()).second)
+                members.push_back(member);
+    std::vector<std::pair<Sums, Sums>> memberSums(members.size());
+    inParts(members.size(), PastFlowThreads, [&](size_t, size_t first, size_t end) {
+        for (size_t m = first; m < end; ++m) {
+            auto &[week, month] = memberSums[m];
+            std::vector<Sums> days = QuoteRow::pastFlows(market_, *members[m], MonthPast);
+            for (size_t d = 0; d < days.size(); ++d)
+                for (size_t i = 0; i < 3; ++i) {
+                    month[i] += days[d][i];
+                    if (d + WeekPast >= days.size())
+                        week[i] += days[d][i];
+                }
+        }
+    });
     pastBoardFlows_.clear();
     for (const Security &board : boards()) {
         BoardFlows &past = pastBoardFlows_[board.fullCode()];
         for (const Security *member : classMembers(boardListID(board))) {
-            auto [sums, added] = memberSums.try_emplace(member);
-            auto &[week, month] = sums->second;
-            if (added) {
-                std::vector<Sums> days = QuoteRow::pastFlows(market_, *member, MonthPast);
-                for (size_t d = 0; d < days.size(); ++d)
-                    for (size_t i = 0; i < 3; ++i) {
-                        month[i] += days[d][i];
-                        if (d + WeekPast >= days.size())
-                            week[i] += days[d][i];
-                    }
-            }
+            const auto &[week, month] = memberSums[memberAt.at(member)];
             for (size_t i = 0; i < 3; ++i) {
                 past.week[i] += week[i];
                 past.month[i] += month[i];
