@@ -210,8 +210,15 @@ std::vector<Security> generatedShares(const std::vector<Security> &real, uint32_
     return securities;
 }
 
-// The whole market's securities, its generated shares named and priced from the seed.
-std::vector<Security> wholeSecurities(uint32_t seed) {
+// The whole market's securities, its generated shares named and priced from the seed. Made once
+// per seed and process: a server's market and the model's members are made of the same list.
+const std::vector<Security> &wholeSecurities(uint32_t seed) {
+    static std::mutex mutex;
+    static std::map<uint32_t, std::vector<Security>> made;
+    std::lock_guard lock(mutex);
+    auto found = made.find(seed);
+    if (found != made.end())
+        return found->second;
     std::vector<Security> securities = realSecurities();
     std::vector<Security> generated = generatedShares(securities, seed);
     securities.insert(securities.end(), generated.begin(), generated.end());
@@ -219,7 +226,7 @@ std::vector<Security> wholeSecurities(uint32_t seed) {
     securities.insert(securities.end(), std::begin(Boards), std::end(Boards));
     // One stock does not trade today, nor on the days the market turns to after it.
     securities[securities.size() / 3].suspended = true;
-    return securities;
+    return made.emplace(seed, std::move(securities)).first->second;
 }
 
 } // namespace
@@ -234,7 +241,7 @@ uint32_t MarketModel::servedSeed() {
     return servedSeed_.load(std::memory_order_relaxed);
 }
 
-std::vector<Security> MarketModel::wholeMarketShares() {
+const std::vector<Security> &MarketModel::wholeMarketShares() {
     // Made once: the model asks for them again as it makes its members and their sums.
     static const std::vector<Security> shares = [] {
         std::vector<Security> out = wholeSecurities(servedSeed());

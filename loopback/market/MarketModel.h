@@ -132,7 +132,7 @@ public:
     static uint32_t servedSeed();
     // The Shanghai and Shenzhen shares of the whole market served, with their names, base prices and
     // the one it keeps suspended: the shares an index's day is summed over.
-    static std::vector<Security> wholeMarketShares();
+    static const std::vector<Security> &wholeMarketShares();
 
     // The totals of a market's minute.
     static std::shared_ptr<const MemberTotals> totals(const MarketFixture &market);
