@@ -383,16 +383,24 @@ TEST_F(DayRecordTest, FundFlowsComeFromTheTradesAndTheBoardsMoveWithTheDay) {
         SCOPED_TRACE(code);
         EXPECT_GT(afternoon[code][0], morning[code][0]) << "the inflow grows through the day";
         EXPECT_GT(afternoon[code][1], morning[code][1]) << "and so does the outflow";
-        int64_t in = 0, out = 0;
+        // As the list sends them: the day's, then five days' and thirty days' with their amounts,
+        // those over days before for a few boards (each member's row reads sixty days). A suspended
+        // member's row shows none of its days before, which its board still counts.
+        std::array<int64_t, 8> members{};
+        bool history = b < 4, suspended = false;
         for (const Security &s : market.securities())
             if (s.type == MarketFixture::StockType && (s.market == "SH" || s.market == "SZ") &&
                 peers::MarketModel::boardOf(s) == b) {
-                peers::QuoteRow member = peers::QuoteRow::of(market, s, false);
-                in += member.fundIn;
-                out += member.fundOut;
+                peers::QuoteRow member = peers::QuoteRow::of(market, s, history);
+                int32_t fields[] = {member.fundIn,    member.fundOut,     member.fundIn5,
+                                    member.fundOut5,  member.fundAmount5, member.fundIn30,
+                                    member.fundOut30, member.fundAmount30};
+                for (size_t f = 0; f < members.size(); ++f)
+                    members[f] += fields[f];
+                suspended = suspended || s.suspended;
             }
-        EXPECT_EQ(afternoon[code][0], in) << "the members' inflows";
-        EXPECT_EQ(afternoon[code][1], out) << "the members' outflows";
+        for (size_t f = 0; f < (history && !suspended ? members.size() : 2); ++f)
+            EXPECT_EQ(afternoon[code][f], members[f]) << "the members' figures, field " << f;
     }
 }
 
