@@ -310,7 +310,8 @@ MarketFixture MarketFixture::standard(int generated) {
 
 MarketFixture::MarketFixture(std::vector<Security> securities, int32_t quotesDate, int minute)
     : records_(std::make_shared<DayRecords>()), memberSums_(std::make_shared<MemberSums>()),
-      quotesDate_(quotesDate), suspendedSince_(quotesDate), minute_(std::clamp(minute, 0, CloseMinute)) {
+      quotesDate_(quotesDate), suspendedSince_(std::min(quotesDate, DefaultQuotesDate)),
+      minute_(std::clamp(minute, 0, CloseMinute)) {
     auto listing = std::make_shared<Listing>();
     listing->securities = std::move(securities);
     for (size_t i = 0; i < listing->securities.size(); ++i) {

@@ -220,7 +220,8 @@ public:
     void step(int minutes = 1);
 
     // Whether a security is suspended on a date: a suspended one has not traded since the first quotes
-    // date the market stood at, and stays suspended as the day turns. Its history has no candle for
+    // date the market stood at (the default day when that is earlier), and stays suspended as the day
+    // turns. Its history has no candle for
     // those dates, and what reads past days (昨收, 量比's five days, week and month candles, the list
     // rows' past days, DDX and fund flows) reads the days it traded.
     bool suspendedOn(const Security &security, int32_t date) const;
@@ -332,7 +333,9 @@ private:
     std::shared_ptr<const MemberTotals> memberTotals_;
     std::shared_ptr<MemberSums> memberSums_; // shared by the copies, as the records are
     int32_t quotesDate_;
-    // The first quotes date the market stood at: its suspended securities have not traded since.
+    // The first quotes date the market stood at, or the default day before it (where a market made
+    // at a later day is counted from, so that it suspends from the same day on every start): its
+    // suspended securities have not traded since.
     int32_t suspendedSince_;
     int32_t historyStart_ = DefaultHistoryStart;
     // The quotes date and history start the previous closes in days_ were made for.

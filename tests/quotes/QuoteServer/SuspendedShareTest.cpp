@@ -50,6 +50,8 @@ TEST(SuspendedShareTest, ItsHistoryHasNoTradeOnTheDaysItIsSuspended) {
         {"after the turn at the close", [](MarketFixture &m) { m.step(MarketFixture::MinutesPerDay); },
          Monday, Friday},
         {"a week on", [](MarketFixture &m) { m.setQuotesDate(Friday + 7); }, Friday + 7, Friday},
+        {"made a week on, as a server starting then",
+         [](MarketFixture &m) { m = MarketFixture::wholeAt(Friday + 7, 60); }, Friday + 7, Friday},
         {"set back to a Wednesday, then turned",
          [](MarketFixture &m) {
              m.setQuotesDate(Wednesday);
