@@ -221,9 +221,9 @@ public:
 
     // Whether a security is suspended on a date: a suspended one has not traded since the first quotes
     // date the market stood at (the default day when that is earlier), and stays suspended as the day
-    // turns. Its history has no candle for
-    // those dates, and what reads past days (昨收, 量比's five days, week and month candles, the list
-    // rows' past days, DDX and fund flows) reads the days it traded.
+    // turns. Its history has no candle for those dates, and what reads past days (昨收, 量比's five
+    // days, week and month candles, the list rows' past days, DDX and fund flows) reads the days it
+    // traded.
     bool suspendedOn(const Security &security, int32_t date) const;
 
     Quote quote(const Security &security) const;
@@ -324,7 +324,7 @@ private:
     // with its members' sums then.
     Candle servedDayCandle(const Security &security, int32_t date) const;
 
-    static MarketFixture makeWhole(uint32_t seed);
+    static MarketFixture makeWhole(uint32_t seed, int32_t date = DefaultQuotesDate, int minute = CloseMinute);
 
     std::shared_ptr<const Listing> listing_;
     std::shared_ptr<const std::vector<SecurityDay>> days_; // by position in the listing

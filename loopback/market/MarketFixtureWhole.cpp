@@ -318,13 +318,11 @@ MarketFixture MarketFixture::whole(uint32_t seed) {
 }
 
 MarketFixture MarketFixture::wholeAt(int32_t date, int minute) {
-    MarketFixture market(wholeSecurities(MarketModel::servedSeed()), date, minute);
-    market.setHoldsFunds(true);
-    return market;
+    return makeWhole(MarketModel::servedSeed(), date, minute);
 }
 
-MarketFixture MarketFixture::makeWhole(uint32_t seed) {
-    MarketFixture market(wholeSecurities(seed), DefaultQuotesDate);
+MarketFixture MarketFixture::makeWhole(uint32_t seed, int32_t date, int minute) {
+    MarketFixture market(wholeSecurities(seed), date, minute);
     market.setHoldsFunds(true);
     return market;
 }

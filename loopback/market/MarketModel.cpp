@@ -2,9 +2,8 @@
 // indexes, boards, futures and currency pairs made from them (see MarketModel.h).
 #include "loopback/market/MarketModel.h"
 
-#include "loopback/market/InParts.h"
-
 #include "loopback/market/DayRecord.h"
+#include "loopback/market/InParts.h"
 #include "loopback/market/MarketSeries.h"
 
 #include <algorithm>
