@@ -92,7 +92,9 @@ NginxPeer::NginxPeer(Options options) {
     // Watched before nginx starts, so that the pid file cannot be written unseen.
     const int watch = inotify_init1(IN_CLOEXEC);
     inotify_add_watch(watch, dir_.c_str(), IN_CLOSE_WRITE);
-    pid_t pid = fork();
+    // vfork: the test process may hold a whole market, and copying its page tables for a child that
+    // only execs costs more than the server's start.
+    pid_t pid = vfork();
     if (pid == 0) {
         // A test that dies must not leave its server behind.
         prctl(PR_SET_PDEATHSIG, SIGTERM);

@@ -10,28 +10,43 @@ set -euo pipefail
 quote_server=$1
 gateway=$2
 probe=$3
-source "$(dirname "$0")/await_line.sh"
+source "${0%/*}/await_line.sh"
 dir=$(mktemp -d /tmp/qv-book-day-XXXXXX)
 pid=
 trap '[[ -z $pid ]] || kill "$pid" 2>/dev/null || true; rm -rf "$dir"' EXIT
 
-# Starts a server with scripts/run's day, book and alarm options (and the arguments), prints what
-# it said once it listens, and with the gateway the clock of an order it takes; then stops it.
+# Each start has a day file and an alarm folder of its own, named by `start`, so that a file
+# "deleted" is one never written and nothing is removed between starts.
+start=0
+
+# Starts a server with scripts/run's day, book and alarm options (and the arguments) and sets `said`
+# to what it said once it listens; with the gateway it sets `clock` to the day, the time and the
+# 跌停 of an order it takes. Then stops it.
 run() {
     : >"$dir/out"
-    "$@" --port 0 --day-file "$dir/day" --book-file "$dir/book.plist" --alarm-folder "$dir/alarms" \
+    "$@" --port 0 --day-file "$dir/day.$start" --book-file "$dir/book.plist" --alarm-folder "$dir/alarms.$start" \
         >"$dir/out" 2>"$dir/err" &
     pid=$!
-    local line
-    line=$(await_line "$dir/out" "*on 127.0.0.1:*" "$pid") || { echo "ended: $(cat "$dir/out" "$dir/err")" >&2; exit 1; }
-    cat "$dir/out"
-    [[ $1 != "$gateway" ]] || "$probe" --clock "$(sed 's/.*127\.0\.0\.1:\([0-9]*\).*/\1/' <<<"$line")"
+    if ! await_line "$dir/out" "*on 127.0.0.1:*" "$pid"; then
+        read_file said "$dir/out"
+        read_file err "$dir/err"
+        echo "ended: $said $err" >&2
+        exit 1
+    fi
+    read_file said "$dir/out"
+    if [[ $1 == "$gateway" ]]; then
+        local port=${awaited#*127.0.0.1:}
+        clock=$("$probe" --clock "${port%%[!0-9]*}")
+        clock=${clock##*$'\n'}
+    fi
     kill "$pid"
     wait "$pid" 2>/dev/null || true
     pid=
 }
 books_day() {
-    grep -A1 '<key>day</key>' "$dir/book.plist" | sed -n 's/.*<string>\([0-9]*\)<\/string>.*/\1/p'
+    local book pattern='<key>day</key>[[:space:]]*<string>([0-9]*)</string>'
+    read_file book "$dir/book.plist"
+    [[ $book =~ $pattern ]] && printf -v "$1" '%s' "${BASH_REMATCH[1]}"
 }
 expect() {
     [[ $1 == "$2" ]] || { echo "$3: \"$1\", expected \"$2\"" >&2; exit 1; }
@@ -39,16 +54,17 @@ expect() {
 
 # The book kept on 20121212 at 13:30, by a gateway whose day stands there: its order tells that
 # day's 跌停, the one a market on that date quotes.
-today=$(date +%Y%m%d)
-echo "$today 20121212 150" >"$dir/day"
-read -r day time down < <(run "$gateway" --book | tail -1)
+printf -v today '%(%Y%m%d)T' -1
+echo "$today 20121212 150" >"$dir/day.$start"
+run "$gateway" --book
+read -r day time down <<<"$clock"
 expect "$day $time" "20121212 13:30:00" "the order of a gateway standing on the day file's minute"
-cp "$dir/book.plist" "$dir/book.kept"
+read_file kept_book "$dir/book.plist"
 
 # An alarm file whose only firing is on no trading day.
 alarm_on_no_day() {
-    mkdir -p "$dir/alarms"
-    cat >"$dir/alarms/alarms-u1.plist" <<'EOF'
+    mkdir -p "$dir/alarms.$start"
+    cat >"$dir/alarms.$start/alarms-u1.plist" <<'PLIST'
 <?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
 <plist version="1.0">
@@ -70,7 +86,7 @@ alarm_on_no_day() {
 	</array>
 </dict>
 </plist>
-EOF
+PLIST
 }
 
 # name | the day file's text (none: deleted) | whether an alarm fired on no trading day
@@ -86,22 +102,25 @@ cases=(
 for entry in "${cases[@]}"; do
     IFS='|' read -r name kept alarm <<<"$entry"
     for server in "$quote_server" "$gateway"; do
-        cp "$dir/book.kept" "$dir/book.plist"
-        rm -rf "$dir/day" "$dir/alarms"
-        [[ -z $kept ]] || echo "$kept" >"$dir/day"
+        ((++start))
+        printf '%s\n' "$kept_book" >"$dir/book.plist"
+        [[ -z $kept ]] || echo "$kept" >"$dir/day.$start"
         [[ -z $alarm ]] || alarm_on_no_day
         if [[ $server == "$quote_server" ]]; then
-            expect "$(run "$quote_server" --live | grep '^live day')" "live day 20121212 from 13:30" \
-                "the quote server, day file $name"
+            run "$quote_server" --live
+            line_starting live "live day" "$said" || live=
+            expect "$live" "live day 20121212 from 13:30" "the quote server, day file $name"
         else
-            read -r day time shown < <(run "$gateway" --book --live | tail -1)
+            run "$gateway" --book --live
+            read -r day time shown <<<"$clock"
             # The live day may have moved on a few minutes before the order came, never back.
             [[ $day == 20121212 && ! $time < 13:30:00 && $shown == "$down" ]] || {
                 echo "the gateway, day file $name: an order on $day at $time, 跌停 $shown;" \
                     "expected 20121212 from 13:30:00, 跌停 $down" >&2
                 exit 1
             }
-            expect "$(books_day)" 20121212 "the book's day after the gateway's start, day file $name"
+            books_day kept_day || kept_day=
+            expect "$kept_day" 20121212 "the book's day after the gateway's start, day file $name"
         fi
         [[ ! -e $dir/book.plist.damaged ]] || { echo "day file $name: the account was set aside" >&2; exit 1; }
     done

@@ -2,7 +2,8 @@
 # The news host that scripts/run starts stops with the pid it was started under: a news host that
 # went on as a daemon would keep its port, and the next run would find a stale host there.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
+root=${0%/*}/../..
+source "${0%/*}/await_line.sh"
 dir=$(mktemp -d /tmp/qv-news-check-XXXXXX)
 trap 'rm -rf "$dir"' EXIT
 # Below the ephemeral range (32768 up), where the other tests' servers and clients take their ports,
@@ -16,10 +17,10 @@ host=$!
 # ctest's own limit, however long a loaded machine takes.
 until [[ -s $dir/nginx.pid ]]; do
     kill -0 "$host" 2>/dev/null || { echo "news host exited"; cat "$dir/logs/error.log"; exit 1; }
-    sleep 0.05
+    read -rt 0.05 -u "$await_idle" _ || true
 done
 listening || { echo "news host does not listen on $port"; exit 1; }
-served=$(cat "$dir/nginx.pid")
+read_file served "$dir/nginx.pid"
 kill "$host" 2>/dev/null || true
 wait "$host" 2>/dev/null || true
 if kill -0 "$served" 2>/dev/null || listening; then

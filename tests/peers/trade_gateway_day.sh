@@ -7,55 +7,53 @@ set -euo pipefail
 quote_server=$1
 gateway=$2
 probe=$3
-source "$(dirname "$0")/await_line.sh"
+source "${0%/*}/await_line.sh"
 dir=$(mktemp -d /tmp/qv-gateway-day-XXXXXX)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$dir"' EXIT
 
-# Starts a server with scripts/run's options; `port` then prints its port once it listens.
+# Starts a server with scripts/run's options and sets `port` to its port once it listens.
 start() {
-    local name=$1
+    local name=$1 said
     shift
     # Emptied here, not by the server's redirection: until the started process has done that, the
     # wait below would read the last start's line.
     : >"$dir/$name"
     "$@" >"$dir/$name" &
     pids+=($!)
-}
-port() {
-    local name=$1 pid=$2 line
-    line=$(await_line "$dir/$name" "*on 127.0.0.1:*" "$pid") ||
-        { echo "$name ended: $(cat "$dir/$name")" >&2; exit 1; }
-    line=${line#*on 127.0.0.1:}
-    echo "${line%%[!0-9]*}"
+    await_line "$dir/$name" "*on 127.0.0.1:*" "${pids[-1]}" ||
+        { read_file said "$dir/$name"; echo "$name ended: $said" >&2; exit 1; }
+    port=${awaited#*on 127.0.0.1:}
+    port=${port%%[!0-9]*}
 }
 
-# The holding's price is that of the quote's minute: the newest the quote server has.
+# The holding's price is that of the quote's minute: the newest the quote server has. Each check
+# has a day file of its own, so that the one without is one never written.
+checks=0
 check() {
-    local kept=$1 what=$2
-    [[ -z $kept ]] || echo "$kept" >"$dir/day"
+    local kept=$1 what=$2 day=$dir/day.$((++checks))
+    [[ -z $kept ]] || echo "$kept" >"$day"
     local quotes_port gateway_port
-    start quotes "$quote_server" --port 0 --day-file "$dir/day"
-    quotes_port=$(port quotes "${pids[-1]}")
-    start gateway "$gateway" --port 0 --book --day-file "$dir/day" \
+    start quotes "$quote_server" --port 0 --day-file "$day"
+    quotes_port=$port
+    start gateway "$gateway" --port 0 --book --day-file "$day" \
         --account "本地券商:13800138000:123456:880001:123456"
-    gateway_port=$(port gateway "${pids[-1]}")
+    gateway_port=$port
     local code
     for code in 600000 600519; do
         local answer held
         answer=$("$probe" "$quotes_port" "$gateway_port" "$code")
-        held=$(head -1 <<<"$answer")
-        read -r -a quoted < <(tail -1 <<<"$answer")
+        held=${answer%%$'\n'*}
+        read -r -a quoted <<<"${answer##*$'\n'}"
         [[ $held == "${quoted[0]}" ]] ||
             { echo "$what: $code held at $held, quoted at ${quoted[0]} (before: ${quoted[*]:1:2})" >&2; exit 1; }
     done
     kill "${pids[@]}"
     wait "${pids[@]}" 2>/dev/null || true
     pids=()
-    rm -f "$dir/day"
 }
 
-today=$(date +%Y%m%d)
+printf -v today '%(%Y%m%d)T' -1
 check "$today 20251203 215" "a day file naming another date"
 check "$today 20121210 5" "a day that turned past the close earlier today"
 check "20000101 20251203 215" "another calendar day's file"
