@@ -264,7 +264,7 @@ std::optional<Frame> QuoteServer::answer(const ReceivedFrame &request) {
     case ServerAddressType:
         return navigation_.reply(request.seqID);
     case AccountLoginType:
-        reply.body = login(request.bytes());
+        reply.body = login(request);
         break;
     case CodeTableType:
         return codeTable(request);
@@ -338,8 +338,14 @@ int QuoteServer::accountCheck(const std::string &name, const std::string &passwo
     return it->second.password == password ? 0 : 2;
 }
 
+bool QuoteServer::level2(const ReceivedFrame &request) const {
+    auto rights = sessionRights_.find(request.connection);
+    return rights != sessionRights_.end() && (rights->second & Level2Right);
+}
+
 // Request: Int 0, String "", String name, String password.
-base::Data QuoteServer::login(ByteView request) {
+base::Data QuoteServer::login(const ReceivedFrame &frame) {
+    ByteView request = frame.bytes();
     uint32_t pos = 0;
     ComAPI::ReadInt(request, pos);
     ComAPI::ReadString(request, pos);
@@ -351,7 +357,7 @@ base::Data QuoteServer::login(ByteView request) {
     base::Data body;
     ComAPI::WriteByte(body, result);
     if (!accepted) {
-        sessionRights_ = 0;
+        sessionRights_[frame.connection] = 0;
         ComAPI::WriteShort(body, 0);
         ComAPI::WriteShort(body, 0);
         return body;
@@ -359,8 +365,9 @@ base::Data QuoteServer::login(ByteView request) {
     auto account = accounts_.find(name);
     lastSessionID_ = lastSessionID_ ? lastSessionID_ + 1 : 0x10000001;
     ComAPI::WriteLongLong(body, lastSessionID_);
-    sessionRights_ = account == accounts_.end() ? AllRights : account->second.rights;
-    ComAPI::WriteLongLong(body, sessionRights_);
+    int64_t rights = account == accounts_.end() ? AllRights : account->second.rights;
+    sessionRights_[frame.connection] = rights;
+    ComAPI::WriteLongLong(body, rights);
     ComAPI::WriteShort(body, ServiceCount);
     for (int i = 0; i < ServiceCount; ++i)
         ComAPI::WriteInt(body, int32_t(validityWord(20120305, 20301231)));

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace peers {
@@ -190,7 +191,9 @@ private:
     void stepLocked(int minutes);
     void catchUpWithClock();
     int accountCheck(const std::string &name, const std::string &password) const;
-    base::Data login(ByteView request);
+    base::Data login(const ReceivedFrame &request);
+    // Whether the connection the request came on logged in with level-2 rights.
+    bool level2(const ReceivedFrame &request) const;
     Frame codeTable(const ReceivedFrame &request) const;
     base::Data breakingNews(ByteView request) const;
     // Chart replies (QuoteServerCharts.cpp).
@@ -256,7 +259,8 @@ private:
     std::optional<int> loginResult_;
     std::optional<int> syncResult_;
     int64_t lastSessionID_ = 0;
-    int64_t sessionRights_ = 0;
+    // The rights of each connection's last login: a login on one connection opens nothing on another.
+    std::unordered_map<int, int64_t> sessionRights_;
     bool compressCodeTables_ = true;
     std::optional<int32_t> serverDate_;
     int32_t serverTime_ = 150000;

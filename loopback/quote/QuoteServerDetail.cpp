@@ -94,7 +94,7 @@ std::optional<base::Data> QuoteServer::detailReply(const ReceivedFrame &request)
         break;
     }
     case Level2PanType:
-        if (!(sessionRights_ & Level2Right))
+        if (!level2(request))
             break;
         for (int i = 0; i < 4; ++i)
             ComAPI::WriteInt(body, quote.volume / (i + 2));

@@ -117,7 +117,7 @@ std::optional<base::Data> QuoteServer::level2Reply(const ReceivedFrame &request)
     uint32_t pos = 0;
     const Security *security = findAnywhere(ComAPI::ReadString(bytes, pos));
     base::Data body;
-    if (!security || !(sessionRights_ & Level2Right))
+    if (!security || !level2(request))
         return body;
     std::string code = security->fullCode();
     if (request.type == EntrustQueueType) {

@@ -684,6 +684,11 @@ TEST_F(WholeMarketTest, LevelTwoQueuesAndSeriesNeedLevelTwoRights) {
         Body series = ask(type, queue);
         EXPECT_EQ(series.num(2), 31) << type << ": a row per minute so far";
     }
+
+    // The rights are the connection's: another one that has not logged in gets nothing.
+    RawClient other{server->port()};
+    Body none = ::ask(other, 2917, queue);
+    EXPECT_EQ(none.pos, none.bytes.size()) << "no rights on a connection without a login";
 }
 
 TEST_F(WholeMarketTest, ATruncatedOrOversizedRequestGetsAPageThatParsesAndTheServerGoesOn) {
