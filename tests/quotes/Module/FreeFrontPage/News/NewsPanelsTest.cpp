@@ -316,15 +316,16 @@ TEST_F(NewsPanelsTest, AHeadlineOpensOverTheHostAndASecondReplacesIt) {
 }
 
 TEST_F(NewsPanelsTest, OnlyTheLatestHeadlinesArticleShows) {
-    // The first headline's article, a link and 3 KB of letters that do not compress, comes at
-    // 1 KB/s: after the second one.
-    std::string letters;
-    for (unsigned i = 0, seed = 1; i < 3072; ++i, seed = seed * 1103515245u + 12345u)
-        letters += char('a' + (seed >> 16) % 26);
-    const std::string body = "<p><a href=\\\"guide.html\\\">x</a>" + letters + "</p>";
-    nginx->writeFile("slow/late.json", R"([{"title":"late","content":")" + body + R"("}])");
-    open("/slow/late.json");
+    // The first headline's article, with a link, is held back until the second one has shown.
+    const std::string late = R"([{"title":"late","content":"<p><a href=\"guide.html\">x</a>late</p>"}])";
+    peers::FaultPeer held({peers::FaultPeer::hold(),
+                           peers::FaultPeer::send("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                                  "Content-Length: " +
+                                                  std::to_string(late.size()) + "\r\n\r\n" + late)});
+    openAddress(held.url("/late.json"));
     open("/wap/news/article/escape.json");
+    ASSERT_TRUE(runUntilIdle([&] { return !waiting(); })) << "the second article shows";
+    held.release();
     runUntilIdle();
     EXPECT_TRUE(popup->webV().links().empty()) << "the late reply of the first headline shows nowhere";
     EXPECT_FALSE(waiting());
