@@ -191,7 +191,7 @@ private:
     void stepLocked(int minutes);
     void catchUpWithClock();
     int accountCheck(const std::string &name, const std::string &password) const;
-    base::Data login(const ReceivedFrame &request);
+    base::Data login(const ReceivedFrame &frame);
     // Whether the connection the request came on logged in with level-2 rights.
     bool level2(const ReceivedFrame &request) const;
     Frame codeTable(const ReceivedFrame &request) const;
