@@ -18,6 +18,12 @@
 // A test that expects no more bytes waits for the server to be quiet, then reads with 0.
 class RawClient {
 public:
+    // How long a wait for bytes may take before the test gives them up, unless it names a time. A
+    // server of the whole market makes its first reply after the day moves from every share's days
+    // before, which on a loaded machine under the sanitizers takes many seconds; bytes that come end
+    // the wait at once.
+    static constexpr double ReplyLimit = 60;
+
     explicit RawClient(uint16_t port) {
         fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
@@ -48,14 +54,14 @@ public:
         return takeAll();
     }
     // Waits until at least `length` bytes are buffered; answers what is buffered, leaving it there.
-    std::string waitForBytes(size_t length, double seconds = 5.0) {
+    std::string waitForBytes(size_t length, double seconds = ReplyLimit) {
         auto end = deadline(seconds);
         while (buffer_.size() < length && !closed_ && receiveUntil(end)) {
         }
         return std::string(buffer_.begin(), buffer_.end());
     }
     // The next whole frame (header and body), cut from the buffer.
-    std::optional<std::vector<uint8_t>> frame(double seconds = 5.0) {
+    std::optional<std::vector<uint8_t>> frame(double seconds = ReplyLimit) {
         auto end = deadline(seconds);
         for (;;) {
             if (auto frame = NTDataFrame::first(buffer_)) {

@@ -24,15 +24,10 @@ struct Body {
     bool atEnd() const { return pos >= bytes.size(); }
 };
 
-// How long a reply may take before a test gives it up. A server of the whole market makes its first
-// reply after the day moves from every share's days before, which on a loaded machine under the
-// sanitizers takes seconds; a reply that comes ends the wait at once.
-constexpr double ReplyLimit = 60;
-
 // Sends one request and reads its reply; a missing reply fails the test and reads as empty.
 inline Body ask(RawClient &client, uint16_t type, const base::Data &body) {
     client.send(1, type, body);
-    std::optional<std::vector<uint8_t>> frame = client.frame(ReplyLimit);
+    std::optional<std::vector<uint8_t>> frame = client.frame();
     EXPECT_TRUE(frame) << "no reply to " << type;
     Body reply{frame.value_or(std::vector<uint8_t>(NTDataPageHead::Size))};
     reply.pos = NTDataPageHead::read(reply.bytes)->headerLength();
