@@ -28,6 +28,14 @@ struct Host : base::Object, NewsSideBarViewOperation, NewsContentFrontPageViewDe
     }
 };
 
+// A host that answers with the article (JSON) only once the test releases it.
+peers::FaultPeer heldArticle(const std::string &article) {
+    return peers::FaultPeer({peers::FaultPeer::hold(),
+                             peers::FaultPeer::send("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                                    "Content-Length: " +
+                                                    std::to_string(article.size()) + "\r\n\r\n" + article)});
+}
+
 // A screen in the offscreen window against nginx serving our news documents, with the side bar at
 // its place on the free home page and the pop-up centred where the page shows it. Every headline
 // request is counted.
@@ -300,10 +308,7 @@ TEST_F(NewsPanelsTest, AHeadlineOpensOverTheHostAndASecondReplacesIt) {
                                     .value_or(base::Data())
                                     .toString();
     ASSERT_FALSE(article.empty());
-    peers::FaultPeer held({peers::FaultPeer::hold(),
-                           peers::FaultPeer::send("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                                                  "Content-Length: " +
-                                                  std::to_string(article.size()) + "\r\n\r\n" + article)});
+    peers::FaultPeer held = heldArticle(article);
     openAddress(held.url("/escape.json"));
     EXPECT_EQ(hostRecognizers(), 2u) << "attached once";
     app.runPending();
@@ -318,10 +323,7 @@ TEST_F(NewsPanelsTest, AHeadlineOpensOverTheHostAndASecondReplacesIt) {
 TEST_F(NewsPanelsTest, OnlyTheLatestHeadlinesArticleShows) {
     // The first headline's article, with a link, is held back until the second one has shown.
     const std::string late = R"([{"title":"late","content":"<p><a href=\"guide.html\">x</a>late</p>"}])";
-    peers::FaultPeer held({peers::FaultPeer::hold(),
-                           peers::FaultPeer::send("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                                                  "Content-Length: " +
-                                                  std::to_string(late.size()) + "\r\n\r\n" + late)});
+    peers::FaultPeer held = heldArticle(late);
     openAddress(held.url("/late.json"));
     open("/wap/news/article/escape.json");
     ASSERT_TRUE(runUntilIdle([&] { return !waiting(); })) << "the second article shows";
