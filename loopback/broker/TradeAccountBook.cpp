@@ -158,7 +158,12 @@ void TradeAccountBook::setRows(int funcID, int count) {
         bool past = funcID == 11136 || funcID == 11142 || funcID == 11124;
         std::string date = past ? daysBefore(1 + i % 5) : today_;
         if (funcID == 11124) {
-            rows.push_back(transferRow(i, kBanks[i % 3], 0, 10000 * (i + 1), i % 2 == 0, date));
+            // Made-up transfers go through the linked banks in turn, in each bank's currency.
+            if (!bankRows_.empty()) {
+                const BankRow &bank = bankRows_[size_t(i) % bankRows_.size()];
+                rows.push_back(
+                    transferRow(i, bank.code, bank.currency.value_or(0), 10000 * (i + 1), i % 2 == 0, date));
+            }
             continue;
         }
         Row row = orderRow(funcID == 11134 ? nextOrder_++ : 1000 + i, date);
@@ -466,8 +471,9 @@ std::optional<std::string> TradeAccountBook::reply(const TradeRequest &request) 
     }
     case 11136:
     case 11142:
-    case 11124:
         return listReply(request, list(funcID), true);
+    case kTransfers:
+        return listReply(request, transfersAsked(request), true);
     case kHoldings:
         if (trading_) {
             // The holdings of one security when a code is asked, of one account when one is.
@@ -738,6 +744,16 @@ std::string TradeAccountBook::transfer(const TradeRequest &request) {
     return withSeparators(head(11122) + "21000=0|" + rowText({{1208, "转账成功"}}));
 }
 
+std::vector<TradeAccountBook::Row> TradeAccountBook::transfersAsked(const TradeRequest &request) const {
+    std::optional<std::string> bank = request.value(1186), currency = request.value(1028);
+    std::optional<int64_t> asked = currency ? decimalUnits(*currency, 0) : std::nullopt;
+    std::vector<Row> rows;
+    for (const Row &row : lists_.at(kTransfers))
+        if ((!bank || row.at(1186) == *bank) && (!currency || decimalUnits(row.at(1028), 0) == asked))
+            rows.push_back(row);
+    return rows;
+}
+
 std::optional<int> TradeAccountBook::bankCurrency(const std::string &bank) const {
     for (const BankRow &row : bankRows_)
         if (row.code == bank)
@@ -749,6 +765,10 @@ std::string TradeAccountBook::balance(const TradeRequest &request) const {
     auto bank = banks_.find(request.value(1186).value_or(""));
     if (bank == banks_.end())
         return failure(11126, "银行无效");
+    // A bank holds its own currency alone: a balance in another is none it could show.
+    std::optional<std::string> asked = request.value(1028);
+    if (std::optional<int> own = bankCurrency(bank->first); own && asked && decimalUnits(*asked, 0) != *own)
+        return failure(11126, kWrongCurrency);
     Row row{{1186, bank->first}};
     if (balanceField_)
         row[1194] = money(bank->second);

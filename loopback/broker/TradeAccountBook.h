@@ -18,9 +18,11 @@ namespace peers {
 // today's and past orders and deals, linked banks with their balances and the transfer history.
 // It scripts the gateway's replies to the account functions: the lists answer the rows from 1206
 // on, at most 1277 of them, with the total in "1289" unless turned off; past lists keep the rows
-// whose date lies within 1022..1023. Orders (11116) add to today's orders, cancels (11114) mark an
-// order cancelled, transfers (11122) move money between a bank and the funds of the bank's currency
-// (refused in any other: kWrongCurrency) and add a history row.
+// whose date lies within 1022..1023; the transfer history (11124) only those of the bank and currency
+// asked. Orders (11116) add to today's orders, cancels (11114) mark an order cancelled, transfers
+// (11122) move money between a bank and the funds of the bank's currency (refused in any other:
+// kWrongCurrency) and add a history row; a bank's balance (11126) asked in another currency than the
+// bank's is refused so too.
 // Any function can be made to fail on its next request.
 //
 // Given a market, it also answers the security query (11102) for every Shanghai and Shenzhen code
@@ -141,7 +143,8 @@ public:
     // before each reply.
     void moveWith(const base::Clock *clock, double secondsPerMinute);
 
-    // The number of rows of a list function (11146, 11134, 11136, 11140, 11142, 11124), made anew.
+    // The number of rows of a list function (11146, 11134, 11136, 11140, 11142, 11124), made anew; the
+    // transfers go through the linked banks in turn, each in its bank's currency.
     void setRows(int funcID, int count);
     // Whether list replies carry their total ("1289").
     void setTotals(bool totals) { totals_ = totals; }
@@ -316,6 +319,9 @@ private:
     std::string cancel(const TradeRequest &request);
     std::string transfer(const TradeRequest &request);
     std::string balance(const TradeRequest &request) const;
+    // The transfer history of the bank ("1186") and the currency ("1028") a request asks for, each when
+    // it asks.
+    std::vector<Row> transfersAsked(const TradeRequest &request) const;
     // The currency a linked bank's row names; none for a row that names none (a transfer through it is
     // taken in the currency it names).
     std::optional<int> bankCurrency(const std::string &bank) const;

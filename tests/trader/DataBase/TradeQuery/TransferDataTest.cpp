@@ -88,6 +88,29 @@ TEST_F(TransferDataTest, ATransferMovesMoneyThatTheNextFundsQueryShows) {
     EXPECT_EQ(recorder->log.last(), "transfer:err:余额不足");
 }
 
+// A bank holds its own currency: its balance asked in another is refused with the reason a transfer
+// in that currency is; one whose row names no currency answers in any.
+TEST_F(TransferDataTest, ABankBalanceIsAnsweredOnlyInTheBanksCurrency) {
+    book->setBanks({{"1001", "工商银行", 0, 0, 0, 0},
+                    {"1003", "中国银行", 1, 0, 0, 0},
+                    {"1004", "汇丰银行", 2, 0, 0, 0},
+                    {"1005", "无币种", {}, 0, 0, 0}});
+    const std::string wrong = std::string(":err:") + peers::TradeAccountBook::kWrongCurrency + ":";
+    struct Case {
+        std::string bank;
+        std::optional<int> currency;
+    } banks[] = {{"1001", 0}, {"1003", 1}, {"1004", 2}, {"1005", std::nullopt}};
+    for (const Case &bank : banks)
+        for (int currency : {0, 1, 2}) {
+            std::string asked = bank.bank + "/" + std::to_string(currency);
+            SCOPED_TRACE(asked);
+            data->reqBankBalance(bank.bank, "fundpw", "bankpw", currency);
+            settle();
+            bool held = !bank.currency || *bank.currency == currency;
+            EXPECT_EQ(recorder->log.last(), "balance:" + (held ? "50000.00:ok::" : "none" + wrong) + asked);
+        }
+}
+
 TEST_F(TransferDataTest, BankBalanceWithAndWithoutItsField) {
     for (bool field : {true, false}) {
         book->setBalanceField(field);
@@ -117,10 +140,10 @@ TEST_F(TransferDataTest, HistorySearchesAlwaysAskTheTransferList) {
         EXPECT_EQ(request.value(1023), today);
     }
     EXPECT_EQ(requests[0].value(1022), today);
-    EXPECT_EQ(data->currentPageInfo(), "从1到3条(共3条)");
+    EXPECT_EQ(data->currentPageInfo(), "从1到1条(共1条)") << "the bank's one transfer of the three";
 
     // A transfer adds today's row to the history.
-    data->reqTransfer(data->observerName(), 1, "1003", "fundpw", "bankpw", "10", 0);
+    data->reqTransfer(data->observerName(), 1, "1001", "fundpw", "bankpw", "10", 0);
     settle();
     data->SearchTransfer(shownDay(0), shownDay(0), params);
     settle();
@@ -129,7 +152,10 @@ TEST_F(TransferDataTest, HistorySearchesAlwaysAskTheTransferList) {
 }
 
 TEST_F(TransferDataTest, AHistorySearchKeepsItsBankAndCurrencyForLaterPages) {
-    book->setRows(11124, 40);
+    book->setBanks({{"1001", "工商银行", 0, 0, 0, 0},
+                    {"1002", "招商银行", 0, 0, 0, 0},
+                    {"1003", "中国银行", 1, 0, 0, 0}});
+    book->setRows(11124, 60);
     base::Dict first{{"bankCode", "1001"}, {"currency", "0"}};
     ASSERT_EQ(data->SearchTransfer(shownDay(5), shownDay(0), first), 2);
     settle();
@@ -144,7 +170,7 @@ TEST_F(TransferDataTest, AHistorySearchKeepsItsBankAndCurrencyForLaterPages) {
     EXPECT_EQ(data->SearchTransfer(shownDay(5), shownDay(0), other), 2);
     EXPECT_EQ(data->SearchTransfer(shownDay(5), shownDay(0), other), 0);
     settle();
-    base::Dict dollars{{"bankCode", "1002"}, {"currency", "1"}};
+    base::Dict dollars{{"bankCode", "1003"}, {"currency", "1"}};
     EXPECT_EQ(data->SearchTransfer(shownDay(5), shownDay(0), dollars), 2);
     settle();
     // A refused search leaves the one shown, and its pages, as they were.
@@ -160,10 +186,56 @@ TEST_F(TransferDataTest, AHistorySearchKeepsItsBankAndCurrencyForLaterPages) {
                                                                       {"1001/0", "15"},
                                                                       {"1002/0", "0"},
                                                                       {"1002/0", "0"},
-                                                                      {"1002/1", "0"},
-                                                                      {"1002/1", "15"}}));
+                                                                      {"1003/1", "0"},
+                                                                      {"1003/1", "15"}}));
     for (const peers::TradeRequest &request : sentRequests())
         EXPECT_EQ(request.value(1022), book->daysBefore(5));
+}
+
+// The history of a bank and a currency lists that bank's transfers in that currency alone, counted
+// and paged as such, whatever the account's other banks and currencies moved the same day.
+TEST_F(TransferDataTest, TheHistoryListsTheAskedBanksTransfersInTheAskedCurrencyAlone) {
+    struct Bank {
+        std::string code;
+        int currency, transfers;
+    } banks[] = {{"1001", 0, 17}, {"1002", 0, 2}, {"1003", 1, 3}, {"1004", 2, 1}};
+    std::vector<peers::TradeAccountBook::BankRow> rows;
+    for (const Bank &bank : banks)
+        rows.push_back({bank.code, "银行" + bank.code, bank.currency, 0, 0, 0});
+    book->setBanks(rows);
+    book->setRows(11124, 0);
+    for (const Bank &bank : banks)
+        for (int i = 0; i < bank.transfers; ++i) {
+            data->reqTransfer(data->observerName(), i % 2, bank.code, "fundpw", "bankpw",
+                              std::to_string(i + 1), bank.currency);
+            settle();
+            ASSERT_EQ(recorder->log.last(), "transfer:ok:");
+        }
+    auto pageOf = [&](const std::string &bank, int currency) {
+        std::string page = data->currentPageInfo() + ":";
+        for (const base::Value &row : recorder->lastRows.value_or(base::Array()))
+            if (row["1186"].stringValue() != bank || row["1028"].stringValue() != std::to_string(currency))
+                page += " " + row["1186"].stringValue() + "/" + row["1028"].stringValue();
+        return page;
+    };
+    for (const Bank &bank : banks)
+        for (int currency : {0, 1, 2}) {
+            SCOPED_TRACE(bank.code + "/" + std::to_string(currency));
+            recorder->lastRows.reset();
+            int count = currency == bank.currency ? bank.transfers : 0;
+            std::string total = "条(共" + std::to_string(count) + "条):";
+            data->SearchTransfer(shownDay(0), shownDay(0),
+                                 base::Dict{{"bankCode", bank.code}, {"currency", std::to_string(currency)}});
+            settle();
+            EXPECT_EQ(pageOf(bank.code, currency),
+                      count == 0 ? "未查询到数据:" : "从1到" + std::to_string(std::min(count, 15)) + total)
+                << "no row of another bank or currency";
+            if (count <= 15)
+                continue;
+            ASSERT_GT(data->GotoNextTransferPage(), 0) << "a page to ask";
+            settle();
+            EXPECT_EQ(pageOf(bank.code, currency), "从16到" + std::to_string(count) + total);
+        }
 }
 
 } // namespace

@@ -707,7 +707,7 @@ TEST_F(TransferTest, TheBalanceQueryFollowsTheBalanceRule) {
 // A balance answer names the bank and currency it was asked for: it may reach a panel opened after
 // the one that asked, where another bank is selected. A refusal without a reason names the query.
 TEST_F(TransferTest, ABalanceAnswerNamesItsBankAndCurrency) {
-    book->setBanks({{"2001", "甲", 0, 0, 0, 0}, {"2002", "乙", 0, 0, 0, 0}});
+    book->setBanks({{"2001", "甲", 0, 0, 0, 0}, {"2002", "乙", 1, 0, 0, 0}});
     struct Case {
         const char *what;
         std::optional<std::string> refusal;
@@ -924,8 +924,8 @@ TEST_F(TransferTest, TheHistoryWaitsForABankThenSearchesWithIt) {
 }
 
 TEST_F(TransferTest, HistoryPagesKeepTheirSearchAndShowTheRows) {
-    book->setRows(11124, 20);
     book->setBanks({{"2001", "招商银行", 0, 1, 2, 1}, {"2002", "无币种", {}, 1, 2, 1}});
+    book->setRows(11124, 40);
     base::Ref<TransAccountView> transfers = open();
     base::Ref<TransferQueryView> history = switchTo<TransferQueryView>(*transfers, 502);
     EXPECT_EQ(history->pageStrip().pageInfo(), "未查询到数据") << "asked for today at once";
@@ -963,6 +963,11 @@ TEST_F(TransferTest, HistoryPagesKeepTheirSearchAndShowTheRows) {
     ASSERT_EQ(gateway->received(11124).size(), 4u);
     EXPECT_EQ(gateway->received(11124).back().value(1186), "2002");
     EXPECT_EQ(gateway->received(11124).back().value(1028), "1");
+    EXPECT_EQ(history->pageStrip().pageInfo(), "未查询到数据") << "no dollars went through 无币种";
+    choose(*history, history->currencyBtn(), 0);
+    tap(history->searchBtn());
+    settle();
+    EXPECT_EQ(history->pageStrip().pageInfo(), "从1到15条(共20条)") << "its renminbi did";
 
     // Toggling a calendar empties the page text and keeps the rows.
     tap(history->dateRange().startDateBtn());
@@ -976,7 +981,7 @@ TEST_F(TransferTest, HistoryPagesKeepTheirSearchAndShowTheRows) {
 // answer, whatever it is, and the failure's text is shown. A view built anew asks for its range
 // at once.
 TEST_F(TransferTest, AHistorySearchGoesEveryTimeItIsAsked) {
-    book->setRows(11124, 20);
+    book->setRows(11124, 60);
     base::Ref<TransAccountView> transfers = open();
     base::Ref<TransferQueryView> history = switchTo<TransferQueryView>(*transfers, 502);
     size_t sent = gateway->received(11124).size();
@@ -1020,6 +1025,39 @@ TEST_F(TransferTest, AHistorySearchGoesEveryTimeItIsAsked) {
     tap(history->pageStrip().nextButton());
     EXPECT_EQ(gateway->received(11124).size(), sent) << "no page of the earlier view's search";
     EXPECT_FALSE(waiting(*transfers));
+}
+
+// What the trader meets after moving dollars through 中国银行: the history of 工商银行 in renminbi lists
+// that bank's renminbi transfers alone, and 工商银行's balance in dollars, a currency it does not
+// hold, is refused with the broker's reason.
+TEST_F(TransferTest, TheHistoryAndTheBalanceAreThoseOfTheChosenBankAndCurrency) {
+    book->setBanks({{"1001", "工商银行", 0, 0, 0, 0}, {"1003", "中国银行", 1, 0, 0, 0}});
+    book->setRows(11124, 0);
+    base::Ref<TransAccountView> transfers = open();
+    db->IO_TradeNetData()->RequestTransfer(std::monostate(), 0, "1003", "", "", "10", 1);
+    settle();
+    db->IO_TradeNetData()->RequestTransfer(std::monostate(), 0, "1001", "", "", "20", 0);
+    settle();
+    ASSERT_EQ(book->bankBalance("1003"), 5000000 - 1000);
+    ASSERT_EQ(book->bankBalance("1001"), 5000000 - 2000);
+
+    base::Ref<TransferQueryView> history = switchTo<TransferQueryView>(*transfers, 502);
+    ASSERT_EQ(history->bankBtn().currentTitle(), "工商银行(人民币)");
+    tap(history->searchBtn());
+    settle();
+    EXPECT_EQ(history->pageStrip().pageInfo(), "从1到1条(共1条)");
+    ASSERT_EQ(history->dataArray().size(), 1u);
+    EXPECT_EQ(history->dataArray()[0]["1187"].stringValue(), "工商银行");
+    EXPECT_EQ(history->dataArray()[0]["1192"].stringValue(), "20.00");
+
+    base::Ref<BankToAccountView> form = switchTo(*transfers, 503);
+    ASSERT_EQ(form->bankBtn().currentTitle(), "工商银行(人民币)");
+    choose(*form, form->currencyBtn(), 1);
+    ASSERT_EQ(form->currencyBtn().currentTitle(), "美元");
+    tap(form->remainBtn());
+    settle();
+    EXPECT_EQ(lastAlert(), std::string("银行余额查询失败：") + peers::TradeAccountBook::kWrongCurrency +
+                               "\n工商银行(美元)");
 }
 
 TEST_F(TransferTest, HistoryCellsShowTheirRowWhateverItLacks) {
