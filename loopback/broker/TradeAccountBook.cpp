@@ -185,10 +185,10 @@ void TradeAccountBook::trade() {
     if (market_)
         seedHistory();
     else
-        holdings_ = {{"600000", {"浦发银行", 5000, 0, 812}},
-                     {"600519", {"贵州茅台", 200, 0, 20130}},
-                     {"000001", {"平安银行", 3000, 0, 1388}},
-                     {"000858", {"五粮液", 1000, 0, 2602}}};
+        holdings_ = {{"600000", {"浦发银行", 5000, 0, 8120}},
+                     {"600519", {"贵州茅台", 200, 0, 201300}},
+                     {"000001", {"平安银行", 3000, 0, 13880}},
+                     {"000858", {"五粮液", 1000, 0, 26020}}};
     keep();
 }
 
@@ -222,6 +222,10 @@ const TradeAccountBook::Holding *TradeAccountBook::heldIn(const std::string &hol
 std::vector<TradeAccountBook::Row> TradeAccountBook::holdingRows() const {
     std::vector<Row> rows;
     auto add = [&](const std::string &holder, const std::string &code, const Holding &held) {
+        int decimal = decimalOf(code);
+        auto price = [&](long thousandths) {
+            return decimalText(int32_t(thousandths / thousandthsPer(decimal)), decimal);
+        };
         rows.push_back(Row{{1003, exchangeOf(code)},
                            {1019, holder},
                            {1036, code},
@@ -229,8 +233,8 @@ std::vector<TradeAccountBook::Row> TradeAccountBook::holdingRows() const {
                            {1060, std::to_string(held.volume)},
                            {1052, std::to_string(held.frozen)},
                            {1061, std::to_string(held.sellable())},
-                           {1062, money(held.costCents)},
-                           {1181, money(priceCents(code, held))}});
+                           {1062, price(held.costThousandths)},
+                           {1181, price(priceThousandths(code, held))}});
     };
     // A broker promises no order between accounts: the other accounts' come first, so that a client
     // taking the first row of a code for its account's shows another account's shares.
@@ -252,14 +256,19 @@ const Security *TradeAccountBook::tradedSecurity(const std::string &code) const 
     return nullptr;
 }
 
-long TradeAccountBook::priceCents(const std::string &code, const Holding &held) const {
+int TradeAccountBook::decimalOf(const std::string &code) const {
+    const Security *security = tradedSecurity(code);
+    return security ? security->decimal : 2;
+}
+
+long TradeAccountBook::priceThousandths(const std::string &code, const Holding &held) const {
     const Security *security = tradedSecurity(code);
     if (!security || security->suspended)
-        return held.costCents;
+        return held.costThousandths;
     int32_t last = market_->quote(*security).last;
     if (last <= 0)
-        return held.costCents;
-    return std::lround(last * std::pow(10.0, 2 - security->decimal));
+        return held.costThousandths;
+    return long(last) * thousandthsPer(security->decimal);
 }
 
 long TradeAccountBook::orderCents(const Row &order) const {
@@ -269,10 +278,9 @@ long TradeAccountBook::orderCents(const Row &order) const {
 
 TradeAccountBook::Pricing TradeAccountBook::pricing(const Row &order) const {
     Pricing pricing;
-    if (const Security *security = tradedSecurity(order.at(1036))) {
-        pricing.decimal = security->decimal;
+    pricing.decimal = decimalOf(order.at(1036));
+    if (const Security *security = tradedSecurity(order.at(1036)))
         pricing.last = security->suspended ? 0 : market_->quote(*security).last;
-    }
     pricing.own = scaled(order.at(1041), pricing.decimal);
     return pricing;
 }
@@ -318,7 +326,7 @@ void TradeAccountBook::fill(Row &order, int32_t price, int decimal, const std::s
     long &funds = funds_[currencyOf(order.at(1036))];
     if (order.at(1026) == kBuy) {
         funds += orderCents(order) - amount;
-        held.costCents = averageCost(held, volume, amount);
+        held.costThousandths = averageCost(held, volume, amount, decimal);
         held.volume += volume;
         held.boughtToday += volume;
         if (held.name.empty())
@@ -351,9 +359,12 @@ long TradeAccountBook::available(int currency) const {
     return funds == funds_.end() ? 0 : funds->second;
 }
 
-long TradeAccountBook::averageCost(const Holding &held, long volume, long amount) {
-    long shares = std::max(held.volume + volume, 1L);
-    return (held.costCents * held.volume + amount + shares / 2) / shares;
+long TradeAccountBook::averageCost(const Holding &held, long volume, long amount, int decimal) {
+    // In ticks of the security's price, half a tick up; wide enough for any holding's worth.
+    __int128 tick = thousandthsPer(decimal);
+    __int128 worth = __int128(held.costThousandths) * held.volume + __int128(amount) * 10;
+    __int128 shares = std::max(held.volume + volume, 1L);
+    return long((worth + shares * tick / 2) / (shares * tick) * tick);
 }
 
 void TradeAccountBook::release(const Row &order) {
@@ -574,19 +585,19 @@ long TradeAccountBook::frozenCents(int currency) const {
 }
 
 long TradeAccountBook::holdingsValueCents(int currency) const {
-    long value = 0;
+    __int128 value = 0;
     for (const auto &[code, held] : holdings_)
         if (currencyOf(code) == currency)
-            value += held.volume * priceCents(code, held);
-    return value;
+            value += __int128(held.volume) * priceThousandths(code, held);
+    return centsOf(value);
 }
 
 long TradeAccountBook::holdingsCostCents(int currency) const {
-    long cost = 0;
+    __int128 cost = 0;
     for (const auto &[code, held] : holdings_)
         if (currencyOf(code) == currency)
-            cost += held.volume * held.costCents;
-    return cost;
+            cost += __int128(held.volume) * held.costThousandths;
+    return centsOf(cost);
 }
 
 std::string TradeAccountBook::placeOrder(const TradeRequest &request) {

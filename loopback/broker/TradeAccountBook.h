@@ -33,8 +33,9 @@ namespace peers {
 // available funds cover at the price asked: one rule with what a buy freezes and a deal charges). It values
 // the holdings at the market's last prices (without a market, or for a security the market does not quote, at
 // their cost): the holdings' "1181", and the market value "1065", floating profit "1064" and total assets
-// "1087" of the funds of their currency. A market that moves with a clock moves these with it, minute by
-// minute, as the quote server's day moves.
+// "1087" of the funds of their currency. A holding's price and cost keep the decimals its security is
+// quoted in ("1.659" for a fund), and its value is counted from them, rounded to the cent once a currency. A
+// market that moves with a clock moves these with it, minute by minute, as the quote server's day moves.
 //
 // The book's day is then the market's: today is its quotes date, and its time the market's minute
 // (with the seconds of the live clock's minute). It never runs back: a market behind the day the
@@ -193,10 +194,11 @@ public:
     // before they are shown: while the book cannot be written none is made, and the orders wait.
     int fillOpenOrders();
     // Shares of a holding in the trading book: all of them, those open sells froze, the average cost
-    // in cents, and those bought today (not sellable before the next trading day).
+    // in thousandths of its currency (to its security's tick: whole cents for a stock, thousandths for
+    // a fund or a Shanghai B share), and those bought today (not sellable before the next trading day).
     struct Holding {
         std::string name;
-        long volume = 0, frozen = 0, costCents = 0;
+        long volume = 0, frozen = 0, costThousandths = 0;
         long boughtToday = 0;
         long sellable() const { return volume - frozen - boughtToday; }
         bool operator==(const Holding &) const = default;
@@ -261,8 +263,9 @@ private:
     // The transfers before the book on the seeded `days` (oldest first), given what the seeded
     // trades paid less what they brought: each currency's history adds up to its funds.
     void seedTransfers(const std::vector<int32_t> &days, long tradedCents);
-    // A holding's average cost after a buy of `volume` shares for `amount` cents, to the nearest cent.
-    static long averageCost(const Holding &held, long volume, long amount);
+    // A holding's average cost after a buy of `volume` shares for `amount` cents, in thousandths to the
+    // nearest tick of a price of `decimal` decimals.
+    static long averageCost(const Holding &held, long volume, long amount, int decimal);
     // Moves the market to the clock minute by minute: each minute matches the open orders, a turn
     // of the day ends it.
     void catchUp();
@@ -343,8 +346,10 @@ private:
     long orderCents(const Row &order) const;
     // The security of a code that can be traded: Shanghai's, else Shenzhen's, never an index.
     const Security *tradedSecurity(const std::string &code) const;
-    // The price a holding is valued at, in cents: the market's last, else its cost.
-    long priceCents(const std::string &code, const Holding &held) const;
+    // The decimals a security's prices are written with: the market's, else a stock's two.
+    int decimalOf(const std::string &code) const;
+    // The price a holding is valued at, in thousandths: the market's last, else its cost.
+    long priceThousandths(const std::string &code, const Holding &held) const;
     // The money today's open buys of a currency froze, and the holdings' value in it at the market and
     // at cost, in cents.
     long frozenCents(int currency) const;

@@ -222,7 +222,7 @@ base::Value TradeAccountBook::account() const {
                                 {"name", held.name},
                                 {"volume", held.volume},
                                 {"frozen", held.frozen},
-                                {"cost", held.costCents},
+                                {"costThousandths", held.costThousandths},
                                 {"boughtToday", held.boughtToday}});
     };
     for (const auto &[code, held] : holdings_)
@@ -278,7 +278,11 @@ bool TradeAccountBook::readAccount(const base::Value &value) {
         held.name = in.text(in.field(*entry, "name"));
         held.volume = long(in.integer(in.field(*entry, "volume")));
         held.frozen = long(in.integer(in.field(*entry, "frozen")));
-        held.costCents = long(in.integer(in.field(*entry, "cost")));
+        // A book kept before costs held thousandths has them in cents.
+        if (const base::Value *thousandths = entry->find("costThousandths"))
+            held.costThousandths = long(in.integer(thousandths));
+        else
+            held.costThousandths = long(in.integer(in.field(*entry, "cost")) * 10);
         held.boughtToday = long(in.integer(in.field(*entry, "boughtToday")));
         // Any of the account's own codes is its own: a book kept earlier holds a Shenzhen fund's
         // shares under the Shanghai code.

@@ -85,7 +85,7 @@ void TradeAccountBook::seedHistory() {
         long amount = amountCents(price, security->decimal, trade.volume);
         tradedCents += trade.buy ? amount : -amount;
         if (trade.buy)
-            holding.costCents = averageCost(holding, trade.volume, amount);
+            holding.costThousandths = averageCost(holding, trade.volume, amount, security->decimal);
         holding.volume += trade.buy ? trade.volume : -trade.volume;
         Row deal = order;
         deal[kDealDate] = date;

@@ -71,6 +71,17 @@ inline long cents(const std::string &price) {
     return scaled(price, 2);
 }
 
+// Thousandths of the currency in one unit of a price of `decimal` decimals (three at most): the unit
+// a holding's cost and price are kept in, whatever its security's tick.
+inline long thousandthsPer(int decimal) {
+    return MarketFixture::priceScale(3 - decimal);
+}
+
+// A worth in thousandths of the currency to the nearest cent, half a cent up.
+inline long centsOf(__int128 thousandths) {
+    return long((thousandths + 5) / 10);
+}
+
 inline std::string decimalText(int32_t scaled, int decimal) {
     int32_t scale = MarketFixture::priceScale(decimal);
     char text[32];

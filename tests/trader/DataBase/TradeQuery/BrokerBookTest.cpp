@@ -1,5 +1,7 @@
 #include "BrokerBookFixture.h"
 
+#include "loopback/broker/TradeBookFields.h"
+
 #include <cmath>
 #include <set>
 
@@ -35,11 +37,11 @@ TEST_F(BrokerBookTest, ABuyFreezesMoneyACancelReleasesItAndAFillMovesItIntoHoldi
 
 TEST_F(BrokerBookTest, AFilledBuyAveragesTheCostToTheNearestCent) {
     ASSERT_EQ(book->holding("600000")->volume, 5000);
-    ASSERT_EQ(book->holding("600000")->costCents, 812);
+    ASSERT_EQ(book->holding("600000")->costThousandths, 8120);
     order("600000", "8.58", "100", 0);
     EXPECT_EQ(book->fillOpenOrders(), 1);
-    // 5000 at 8.12 and 100 at 8.58: 8.129 a share.
-    EXPECT_EQ(book->holding("600000")->costCents, 813);
+    // 5000 at 8.12 and 100 at 8.58: 8.129 a share, a stock's cost in whole cents.
+    EXPECT_EQ(book->holding("600000")->costThousandths, 8130);
 }
 
 TEST_F(BrokerBookTest, OrdersBeyondTheFundsOrTheSellableSharesAreRefused) {
@@ -132,7 +134,7 @@ TEST_F(BrokerBookTest, AnOrderWaitsForTheMarketOrDealsAtItsPrice) {
     EXPECT_EQ(available(), price(10000000 - last * 1000));
     EXPECT_EQ(book->holding("600000")->volume, 6000);
     // 5000 at 8.12 and 1000 at the market's price, to the nearest cent.
-    EXPECT_EQ(book->holding("600000")->costCents, (5000 * 812 + 1000 * last + 3000) / 6000);
+    EXPECT_EQ(book->holding("600000")->costThousandths, (5000 * 812 + 1000 * last + 3000) / 6000 * 10);
 
     EXPECT_EQ(order("600000", price(limits.down), "2000", 1), "taken E2");
     EXPECT_EQ(state("E2"), "已成:2000:" + price(last)) << "a sell below the market gets the market's price";
@@ -357,6 +359,83 @@ TEST_F(BrokerBookTest, HoldingsAreValuedAtTheMovingMarketsPrices) {
     EXPECT_NE(floating.front(), floating.back()) << "the profit moves with the day";
 }
 
+// A security quoted in thousandths (a fund, a Shanghai B share) keeps them in its holding's cost and
+// price, and its value counts them: a buy or a sell dealt at the market's price moves money into or
+// out of the holding and leaves the total assets of its currency as they were.
+TEST_F(BrokerBookTest, ThousandthsStayInTheCostPriceAndValueOfAHolding) {
+    using peers::bookfields::decimalText;
+    struct Case {
+        const char *code, *holder;
+        int accountType, currency;
+    } cases[] = {{"510050", "A880001", 3, 0}, {"900901", "C880001", 5, 1}};
+    peers::MarketFixture whole = peers::MarketFixture::whole();
+    auto cents = [](const base::Value &text) { return std::lround(std::stod(text.stringValue()) * 100); };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        const peers::Security &security = *whole.find(std::string("SH") + c.code);
+        ASSERT_EQ(security.decimal, 3);
+        // A minute whose price is no whole number of cents.
+        int minute = peers::MarketFixture::CloseMinute;
+        whole.setMinute(minute);
+        while (whole.quote(security).last % 10 == 0)
+            whole.setMinute(--minute);
+        const int32_t last = whole.quote(security).last;
+        book->setMarket(whole);
+        book->setBanks({{"1001", "工商银行", 0, 0, 0, 0}, {"1003", "中国银行", 1, 0, 0, 0}});
+        book->trade();
+        // 2000 shares held from before today, bought 3 thousandths below the market.
+        book->setHolding(c.holder, c.code, {security.name, 2000, 0, last - 3, 0});
+
+        // The holding as 持仓 shows it, and the available funds, market value and total assets of its
+        // currency as 资金股份 does, in cents.
+        struct Shown {
+            std::string held;
+            long available = 0, value = 0, total = 0;
+        };
+        auto shown = [&] {
+            Shown out;
+            money->reqHold();
+            settle();
+            for (const base::Value &row : money->getDataArrayOfCurrentPage().value_or(base::Array()))
+                if (row["1036"].stringValue() == c.code)
+                    out.held = row["1060"].stringValue() + " at cost " + row["1062"].stringValue() +
+                               ", price " + row["1181"].stringValue();
+            available();
+            for (const base::Value &row : recorder->funds.value_or(base::Array()))
+                if (row["1028"].stringValue() == std::to_string(c.currency))
+                    out = {out.held, cents(row["1078"]), cents(row["1065"]), cents(row["1087"])};
+            return out;
+        };
+        auto held = [&](int volume, int32_t cost) {
+            return std::to_string(volume) + " at cost " + decimalText(cost, 3) + ", price " +
+                   decimalText(last, 3);
+        };
+        const long amount = peers::bookfields::amountCents(last, 3, 1000);
+        Shown before = shown();
+        EXPECT_EQ(before.held, held(2000, last - 3));
+
+        // A buy above the market deals at once at the market's price.
+        ASSERT_EQ(placed(c.accountType, c.holder, 1, c.code, decimalText(last + 1, 3), "1000", 0),
+                  "taken E0");
+        EXPECT_EQ(state("E0"), "已成:1000:" + decimalText(last, 3));
+        Shown bought = shown();
+        EXPECT_EQ(bought.held, held(3000, last - 2)) << "2000 at 3 thousandths below, 1000 at the price";
+        EXPECT_EQ(bought.available, before.available - amount);
+        EXPECT_EQ(bought.value, before.value + amount);
+        EXPECT_EQ(bought.total, before.total) << "paid what the shares are worth";
+
+        // A sell below the market deals at once at the market's price too.
+        ASSERT_EQ(placed(c.accountType, c.holder, 1, c.code, decimalText(last - 1, 3), "1000", 1),
+                  "taken E1");
+        EXPECT_EQ(state("E1"), "已成:1000:" + decimalText(last, 3));
+        Shown sold = shown();
+        EXPECT_EQ(sold.held, held(2000, last - 2)) << "a sell leaves the cost";
+        EXPECT_EQ(sold.available, before.available);
+        EXPECT_EQ(sold.value, before.value);
+        EXPECT_EQ(sold.total, before.total);
+    }
+}
+
 // What the book holds from before it are trades a broker recorded: securities of the market under
 // their names, whole lots at prices within their day's range and on the tick, newest day first, the
 // orders and their deals alike, adding up to the holdings the account starts with at their cost; and
@@ -431,7 +510,7 @@ TEST_F(BrokerBookTest, TheHistoryBeforeTheBookIsTheTradesThatMadeItsHoldings) {
         EXPECT_EQ(held->volume, volume);
         EXPECT_EQ(held->sellable(), volume);
         // The average of what the buys paid, to within the cent each buy's averaging rounds.
-        EXPECT_NEAR(held->costCents, double(boughtCents[code]) / double(bought[code]), 1.0);
+        EXPECT_NEAR(held->costThousandths, double(boughtCents[code]) * 10 / double(bought[code]), 10.0);
     }
 }
 

@@ -24,11 +24,11 @@ std::vector<std::string> accountOf(const TradeAccountBook &book) {
         out.push_back("funds " + std::to_string(currency) + ": " + std::to_string(book.funds(currency)));
     for (const char *bank : TradeAccountBook::kBanks)
         out.push_back(std::string("bank ") + bank + ": " + std::to_string(book.bankBalance(bank)));
-    for (const char *code : {"600000", "600519", "000001", "000858", "600036"})
+    for (const char *code : {"600000", "600519", "000001", "000858", "600036", "510300"})
         if (std::optional<TradeAccountBook::Holding> held = book.holding(code))
             out.push_back(std::string("holding ") + code + ": " + held->name + " " +
                           std::to_string(held->volume) + " frozen " + std::to_string(held->frozen) +
-                          " cost " + std::to_string(held->costCents) + " today " +
+                          " cost " + std::to_string(held->costThousandths) + " today " +
                           std::to_string(held->boughtToday));
     for (int list : {11134, 11136, 11140, 11142, 11124})
         for (const auto &row : book.rows(list)) {
@@ -211,6 +211,25 @@ TEST_F(BrokerKeepingTest, AFundBoughtToItsLastLotAtThousandthsReadsBack) {
     const std::vector<std::string> bought = accountOf(*book);
     reopen();
     EXPECT_EQ(accountOf(*book), bought);
+}
+
+// A book the gateway kept before holdings' costs held thousandths has them in cents, under "cost": it
+// reads with those costs.
+TEST_F(BrokerKeepingTest, ABookKeptWithItsCostsInCentsReads) {
+    const std::vector<std::string> account = accountOf(*book);
+    std::optional<base::Value> kept = base::PropertyList::read(path);
+    ASSERT_TRUE(kept && kept->dict());
+    base::Value *holdings = kept->dict()->find("holdings");
+    ASSERT_TRUE(holdings && holdings->array() && !holdings->array()->empty());
+    for (base::Value &holding : *holdings->array()) {
+        base::Dict &entry = *holding.dict();
+        entry.set("cost", *entry.find("costThousandths")->integer() / 10);
+        entry.remove("costThousandths");
+    }
+    ASSERT_TRUE(base::PropertyList::write(*kept, path, 0600));
+    auto [read, said] = readBack();
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(read, account);
 }
 
 // A file that does not read is kept aside as it was and said so on standard error; that start opens
@@ -504,7 +523,7 @@ TEST_F(BrokerKeepingTest, EachFieldOfARequestIsReadOnceAndTheBookReadsBack) {
 // account holds: even a holding the file's reader would not take back (frozen beyond the shares).
 TEST_F(BrokerKeepingTest, AChangeThatCannotBeKeptIsUndoneFromTheAccountAsItStood) {
     ASSERT_EQ(order("600000", price(last() - 10), "1000", 0), "taken E0");
-    book->setHolding("A880001", "600036", {"招商银行", 100, 200, 1163});
+    book->setHolding("A880001", "600036", {"招商银行", 100, 200, 11630});
     std::vector<std::string> account = accountOf(*book);
     struct Case {
         const char *name;

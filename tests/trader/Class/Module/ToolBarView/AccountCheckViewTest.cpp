@@ -4,6 +4,7 @@
 #include "Class/Module/ToolBarView/TradeView/TradeView.h"
 #include "Components/CMViewController.h"
 #include "DataBase/TradeDataBase/TradeMsgCenter.h"
+#include "loopback/broker/TradeBookFields.h"
 #include "support/Golden.h"
 
 namespace toolbar {
@@ -124,6 +125,56 @@ TEST_F(FundsTest, TheHoldingsPage) {
     EXPECT_EQ(first->noLabel->text(), "1\n");
     EXPECT_EQ(first->sellBtn().frame(), (gfx::Rect{300, 0, 20, 69}));
     EXPECT_TRUE(qvtest::matchesGolden(app.render(), "trade/funds-panel"));
+}
+
+// A fund and a Shanghai B share are quoted in thousandths, and their holdings show them in their cost
+// and price; bought at the market's price, they leave 总资产 of their currency as it was.
+TEST_F(FundsTest, HoldingsQuotedInThousandthsShowThemAndABuyAtTheMarketLeavesTheTotal) {
+    using peers::bookfields::decimalText;
+    peers::MarketFixture whole = peers::MarketFixture::whole();
+    const peers::Security &etf = *whole.find("SH510050"), &bShare = *whole.find("SH900901");
+    int minute = peers::MarketFixture::CloseMinute;
+    whole.setMinute(minute);
+    while (whole.quote(etf).last % 10 == 0 || whole.quote(bShare).last % 10 == 0)
+        whole.setMinute(--minute);
+    book->setMarket(whole);
+    book->setBanks({{"1001", "工商银行", 0, 0, 0, 0}, {"1003", "中国银行", 1, 0, 0, 0}});
+    book->trade();
+    struct Case {
+        const peers::Security &security;
+        const char *holder;
+        int accountType, currencyTab;
+    } cases[] = {{etf, "A880001", 3, 0}, {bShare, "C880001", 5, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.security.code);
+        const std::string last = decimalText(whole.quote(c.security).last, 3);
+        auto panel = open<AccountCheckView>(100);
+        ASSERT_TRUE(panel);
+        tap(*panel->currencyTab(c.currencyTab));
+        const std::string total = panel->valueLabel(3)->text();
+        db->IO_TradeNetData()->RequestBuySell(std::monostate(), c.accountType, c.holder, 1, c.security.code,
+                                              decimalText(whole.quote(c.security).last + 1, 3), "1000", 0);
+        settle();
+        press(100);
+        settleSlides();
+
+        panel = open<AccountCheckView>(100);
+        ASSERT_TRUE(panel);
+        tap(*panel->currencyTab(c.currencyTab));
+        EXPECT_EQ(panel->valueLabel(3)->text(), total) << "总资产";
+        const base::Array &rows = panel->dataArray();
+        auto held = std::find_if(rows.begin(), rows.end(), [&](const base::Value &row) {
+            return row["1036"].stringValue() == c.security.code;
+        });
+        ASSERT_NE(held, rows.end());
+        auto shown = cell<AccountCell>(panel->table(), int(held - rows.begin()));
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->amountLabel->text(), "1000");
+        EXPECT_EQ(shown->costLabel->text(), last) << "bought at the market's price";
+        EXPECT_EQ(shown->valueLabel->text(), last);
+        press(100);
+        settleSlides();
+    }
 }
 
 TEST_F(FundsTest, AHoldingOpensOnTheQuoteScreensThatShowSecurities) {
