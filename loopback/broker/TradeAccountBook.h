@@ -51,9 +51,11 @@ namespace peers {
 // balances, holdings, today's and past orders and deals, transfers, the next order and transfer
 // numbers, the day the book last turned to and the latest trading minute it saw on that day) is
 // written there whole and atomically at every change, before the change is answered, so that a
-// gateway killed at any moment loses nothing. Its day is always a trading date
-// (MarketFixture::isTradingDate), as the reader wants it: a book on any other day writes nothing and
-// takes no change.
+// gateway killed at any moment loses nothing. The minute is also written as the market reaches it,
+// at most once a trading minute, whenever the book catches up with its clock (today(), any request):
+// a gateway that asks today() as the minutes pass keeps the market's minute with no order placed.
+// Its day is always a trading date (MarketFixture::isTradingDate), as the reader wants it: a book on
+// any other day writes nothing and takes no change.
 class TradeAccountBook {
 public:
     // Field tags of the rows beyond those the client reads by name: an order's date and time as
@@ -261,7 +263,7 @@ private:
     // A holding's average cost after a buy of `volume` shares for `amount` cents, to the nearest cent.
     static long averageCost(const Holding &held, long volume, long amount);
     // Moves the market to the clock minute by minute: each minute matches the open orders, a turn
-    // of the day ends it.
+    // of the day ends it. A minute later than the one kept on the book's day is kept.
     void catchUp();
     // Fills the open orders the market's price has reached; answers how many.
     int matchOpenOrders();
