@@ -828,7 +828,7 @@ std::string TradeAccountBook::securityInfo(const TradeRequest &request) const {
     Row row{{1036, code},
             {1037, security->name},
             {1003, shanghai ? "1" : "2"},
-            {1021, isBShare(code) ? (shanghai ? "5" : "4") : (shanghai ? "3" : "2")},
+            {1021, std::to_string(accountType(code))},
             {1172, price(limits.up)},
             {1173, price(limits.down)},
             {1178, price(close)},

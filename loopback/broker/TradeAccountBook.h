@@ -275,6 +275,9 @@ private:
     static Row shownRow(int funcID, const Row &row);
     // The exchange a security trades on ("1" Shanghai, "2" Shenzhen): the market's, else by its code.
     std::string exchangeOf(const std::string &code) const;
+    // The shareholder account type ("1021") of a security's exchange and board: 3 Shanghai A, 2
+    // Shenzhen A, 5 Shanghai B, 4 Shenzhen B.
+    int accountType(const std::string &code) const;
     // The account's own shareholder code of a security's exchange and board: A880001 (Shanghai A),
     // 0880001 (Shenzhen A), C880001 (Shanghai B), 2880001 (Shenzhen B).
     std::string ownHolder(const std::string &code) const;
