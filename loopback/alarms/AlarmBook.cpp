@@ -432,27 +432,28 @@ MarketMoment AlarmBook::keptDay(const std::string &folder) {
         auto account = isAccountFile(name) ? readFile(path, name) : std::nullopt;
         if (!account)
             continue;
-        std::optional<int32_t> refused;
-        auto count = [&](int32_t date, std::optional<int> minute) {
-            if (MarketFixture::isTradingDate(date))
-                latest = later(latest, {date, minute});
+        // What does not count, said once for the file: a date that is no trading day, or a time on a
+        // trading day that no trading minute has (the lunch break, past the close).
+        std::string refused;
+        auto count = [&](int32_t date, std::optional<int32_t> time) {
+            std::optional<int> minute = time ? MarketFixture::minuteAtTime(*time) : std::nullopt;
+            if (!MarketFixture::isTradingDate(date))
+                refused = "a firing on " + std::to_string(date) + ", no trading day";
+            else if (time && !minute)
+                refused =
+                    "a firing at " + dateTimeText(date, *time) + ", a trading day but no trading minute";
             else
-                refused = date;
+                latest = later(latest, {date, minute});
         };
         for (const Alarm &alarm : account->second.alarms)
             for (int32_t day : alarm.firedOn)
                 if (day != 0)
                     count(day, std::nullopt);
         for (const FiredAlarm &fired : account->second.history)
-            if (std::optional<int> minute = MarketFixture::minuteAtTime(fired.time))
-                count(fired.date, minute);
-            else
-                refused = fired.date;
-        if (refused)
-            std::fprintf(stderr,
-                         "alarm book: %s holds a firing on %d, no trading day and minute; it does not "
-                         "date the market\n",
-                         path.c_str(), *refused);
+            count(fired.date, fired.time);
+        if (!refused.empty())
+            std::fprintf(stderr, "alarm book: %s holds %s; it does not date the market\n", path.c_str(),
+                         refused.c_str());
     }
     return latest;
 }

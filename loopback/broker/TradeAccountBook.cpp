@@ -391,7 +391,10 @@ void TradeAccountBook::catchUp() {
             fillOpenOrders();
         }
     }
-    if (changed || unkept_)
+    // The minute the market reaches on the book's day is kept as it passes, once a minute whether or
+    // not anything was asked, so that a day file lost never starts the market behind it.
+    bool passed = std::to_string(market_->quotesDate()) == today_ && market_->minute() > minute_.value_or(-1);
+    if (changed || unkept_ || passed)
         keep();
 }
 
@@ -856,7 +859,7 @@ std::string TradeAccountBook::securityInfo(const TradeRequest &request) const {
     Row row{{1036, code},
             {1037, security->name},
             {1003, shanghai ? "1" : "2"},
-            {1021, isBShare(code) ? (shanghai ? "5" : "4") : (shanghai ? "3" : "2")},
+            {1021, std::to_string(accountType(code))},
             {1172, price(limits.up)},
             {1173, price(limits.down)},
             {1178, price(close)},

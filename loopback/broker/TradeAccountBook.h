@@ -54,9 +54,11 @@ namespace peers {
 // balances, holdings, today's and past orders and deals, transfers, the next order and transfer
 // numbers, the day the book last turned to and the latest trading minute it saw on that day) is
 // written there whole and atomically at every change, before the change is answered, so that a
-// gateway killed at any moment loses nothing. Its day is always a trading date
-// (MarketFixture::isTradingDate), as the reader wants it: a book on any other day writes nothing and
-// takes no change.
+// gateway killed at any moment loses nothing. The minute is also written as the market reaches it,
+// at most once a trading minute, whenever the book catches up with its clock (today(), any request):
+// a gateway that asks today() as the minutes pass keeps the market's minute with no order placed.
+// Its day is always a trading date (MarketFixture::isTradingDate), as the reader wants it: a book on
+// any other day writes nothing and takes no change.
 class TradeAccountBook {
 public:
     // Field tags of the rows beyond those the client reads by name: an order's date and time as
@@ -267,7 +269,7 @@ private:
     // nearest tick of a price of `decimal` decimals.
     static long averageCost(const Holding &held, long volume, long amount, int decimal);
     // Moves the market to the clock minute by minute: each minute matches the open orders, a turn
-    // of the day ends it.
+    // of the day ends it. A minute later than the one kept on the book's day is kept.
     void catchUp();
     // Fills the open orders the market's price has reached; answers how many.
     int matchOpenOrders();
@@ -279,6 +281,9 @@ private:
     static Row shownRow(int funcID, const Row &row);
     // The exchange a security trades on ("1" Shanghai, "2" Shenzhen): the market's, else by its code.
     std::string exchangeOf(const std::string &code) const;
+    // The shareholder account type ("1021") of a security's exchange and board: 3 Shanghai A, 2
+    // Shenzhen A, 5 Shanghai B, 4 Shenzhen B.
+    int accountType(const std::string &code) const;
     // The account's own shareholder code of a security's exchange and board: A880001 (Shanghai A),
     // 0880001 (Shenzhen A), C880001 (Shanghai B), 2880001 (Shenzhen B).
     std::string ownHolder(const std::string &code) const;

@@ -33,10 +33,13 @@ std::string TradeAccountBook::exchangeOf(const std::string &code) const {
     return !code.empty() && (code[0] == '5' || code[0] == '6' || code[0] == '9') ? "1" : "2";
 }
 
-std::string TradeAccountBook::ownHolder(const std::string &code) const {
+int TradeAccountBook::accountType(const std::string &code) const {
     bool shanghai = exchangeOf(code) == "1";
-    char board = isBShare(code) ? (shanghai ? 'C' : '2') : (shanghai ? 'A' : '0');
-    return board + std::string(kHolder).substr(1);
+    return isBShare(code) ? (shanghai ? 5 : 4) : (shanghai ? 3 : 2);
+}
+
+std::string TradeAccountBook::ownHolder(const std::string &code) const {
+    return TradeGateway::holderCode(std::string(kHolder).substr(1), accountType(code));
 }
 
 bool TradeAccountBook::isOwnHolder(const std::string &holder) {

@@ -220,7 +220,8 @@ std::vector<TradeRequest> TradeGateway::received(int funcID) const {
 }
 
 std::string TradeGateway::holderCode(const std::string &account, int type) {
-    return (type == 3 ? "A" : "0") + account;
+    char board = type == 3 ? 'A' : type == 5 ? 'C' : type == 4 ? '2' : '0';
+    return board + account;
 }
 
 // --- Connections
@@ -649,9 +650,12 @@ std::string TradeGateway::login(Connection &conn, const TradeRequest &request) {
     }
     if (loginAccounts_ && loginAccountRows_)
         reply += "21000=1|" + *loginAccountRows_;
-    else if (loginAccounts_)
-        reply += "21000=1|21002=|1021=3|1019=" + holderCode(account, 3) +
-                 "|21003=|21002=|1021=2|1019=" + holderCode(account, 2) + "|21003=|";
+    else if (loginAccounts_) {
+        reply += "21000=1|";
+        for (int type : kHolderTypes)
+            reply += "21002=|1021=" + std::to_string(type) + "|1019=" + holderCode(account, type) +
+                     "|1394=1|21003=|";
+    }
     return pairs(reply + titleRows(request.value(kTitleFunctions)));
 }
 

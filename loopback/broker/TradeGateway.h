@@ -150,7 +150,8 @@ public:
     void setLoginTables(bool identifiers, bool accounts) {
         loginIdentifiers_ = identifiers, loginAccounts_ = accounts;
     }
-    // The login's Table1 rows in place of the two default accounts, as reply text
+    // The login's Table1 rows in place of the default accounts (one of each kHolderTypes, each the
+    // default of its type: "1394" 1), as reply text
     // ("21002=|1021=3|1019=A1|1394=1|21003=|…"); the empty text for an empty table.
     void setLoginAccountRows(std::string rows) { loginAccountRows_ = std::move(rows); }
     // Replies compressed per block (C) or per frame.
@@ -185,7 +186,10 @@ public:
     // The coded text the registration replies (13054, 13064) carry for a check code of digits:
     // per digit, its value XOR the mobile's digit at that place, in two hexadecimal digits.
     static std::string codedCheckNum(const std::string &code, const std::string &mobile);
-    // The shareholder accounts the login reply lists for an account.
+    // The customer's shareholder account types ("1021"), as the login lists them: Shanghai A, Shenzhen
+    // A, Shanghai B, Shenzhen B.
+    static constexpr int kHolderTypes[] = {3, 2, 5, 4};
+    // The shareholder code of an account type for an account: "A", "0", "C" or "2" before it.
     static std::string holderCode(const std::string &account, int type);
 
 private:

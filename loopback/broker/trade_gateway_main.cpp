@@ -18,10 +18,11 @@
 // in --alarm-folder hold (only read here), as the quote server's given the same book and folder does
 // not, so that a lost or older day file starts both on the same day and minute, not behind them.
 // --book-file keeps the account book in a file, as a broker keeps its accounts: every change is
-// written there before it is answered, and every later start carries on with it (the day's turn
-// applied once when the market turned while the gateway was down); without it, each start opens a
-// fresh account. A file that does not read is kept aside (".damaged") and a fresh account opens.
-// Port 0 takes a free port; the port in use is printed. Runs until interrupted.
+// written there before it is answered (a live day's minute once a minute as the market reaches it),
+// and every later start carries on with it (the day's turn applied once when the market turned while
+// the gateway was down); without it, each start opens a fresh account. A file that does not read is kept
+// aside (".damaged") and a fresh account opens. Port 0 takes a free port; the port in use is printed. Runs
+// until interrupted.
 
 #include "loopback/alarms/AlarmBook.h"
 #include "loopback/broker/TradeAccountBook.h"
@@ -29,6 +30,7 @@
 #include "loopback/market/DayFile.h"
 
 #include "base/RunLoop.h"
+#include "base/Timer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -155,6 +157,13 @@ int main(int argc, char **argv) {
         if (args->bookFile)
             book->keepIn(*args->bookFile);
     }
+    // A live book follows its day as the minutes pass, asked or not, and so keeps each minute the
+    // market reaches: a day file lost while no order came still never starts the market behind it.
+    base::Ref<base::Timer> minutes;
+    if (book && args->live)
+        minutes =
+            base::Timer::scheduled(peers::DayClock::LiveSecondsPerMinute, true,
+                                   base::Action("keepMinute", [&book](base::Object *) { book->today(); }));
     std::printf("trade gateway on 127.0.0.1:%d\n", gateway.port());
     std::fflush(stdout);
     base::RunLoop::main().run();

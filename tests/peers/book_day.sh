@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The market never starts behind the trade gateway's kept book: with the day file lost (deleted, an
-# older one left by a crash, or one naming no trading day) the quote server and the gateway, given the
-# book's file and the alarm folder as scripts/run gives them, both start on the book's day and at the
-# latest minute it saw there. The gateway is asked what its own market says: an order it takes is
-# timed by its market's minute, and the 跌停 it quotes is set by its market's date. The book's day
-# stays where it was, and no account is set aside.
+# The market never starts behind the trade gateway's kept book nor the alarms' latest firing: with the
+# day file lost (deleted, an older one left by a crash, or one naming no trading day) the quote server
+# and the gateway, given the book's file and the alarm folder as scripts/run gives them, both start on
+# the book's day and at the latest minute it or a firing saw there. The gateway is asked what its own
+# market says: an order it takes is timed by its market's minute, and the 跌停 it quotes is set by its
+# market's date. The book's day stays where it was, and no account is set aside. A live gateway left
+# running with no order keeps the minutes its day reaches, so that the next start is not behind them.
 #   book_day.sh QV_QUOTE_SERVER QV_TRADE_GATEWAY QV_PRICE_PROBE
 set -euo pipefail
 quote_server=$1
@@ -13,7 +14,8 @@ probe=$3
 source "${0%/*}/await_line.sh"
 dir=$(mktemp -d /tmp/qv-book-day-XXXXXX)
 pid=
-trap '[[ -z $pid ]] || kill "$pid" 2>/dev/null || true; rm -rf "$dir"' EXIT
+beside=
+trap 'kill $pid $beside 2>/dev/null || true; rm -rf "$dir"' EXIT
 
 # Each start has a day file and an alarm folder of its own, named by `start`, so that a file
 # "deleted" is one never written and nothing is removed between starts.
@@ -43,10 +45,24 @@ run() {
     wait "$pid" 2>/dev/null || true
     pid=
 }
+# Sets the variable NAME to the book's day, or (books_minute) the minute it kept; fails when the book
+# holds none.
 books_day() {
-    local book pattern='<key>day</key>[[:space:]]*<string>([0-9]*)</string>'
+    books_field "$1" '<key>day</key>[[:space:]]*<string>([0-9]*)</string>'
+}
+books_minute() {
+    books_field "$1" '<key>minute</key>[[:space:]]*<integer>([0-9]*)</integer>'
+}
+books_field() {
+    local book
+    [[ -e $dir/book.plist ]] || return 1
     read_file book "$dir/book.plist"
-    [[ $book =~ $pattern ]] && printf -v "$1" '%s' "${BASH_REMATCH[1]}"
+    [[ $book =~ $2 ]] && printf -v "$1" '%s' "${BASH_REMATCH[1]}"
+}
+# Sets the variable NAME to the time ("13:30") of a trading minute of the day (0 the 09:30 open).
+time_of_minute() {
+    local m=$(( $2 <= 120 ? 570 + $2 : 660 + $2 ))
+    printf -v "$1" '%02d:%02d' $((m / 60)) $((m % 60))
 }
 expect() {
     [[ $1 == "$2" ]] || { echo "$3: \"$1\", expected \"$2\"" >&2; exit 1; }
@@ -59,12 +75,13 @@ echo "$today 20121212 150" >"$dir/day.$start"
 run "$gateway" --book
 read -r day time down <<<"$clock"
 expect "$day $time" "20121212 13:30:00" "the order of a gateway standing on the day file's minute"
+[[ -e $dir/book.plist ]] || { echo "the gateway kept no book in $dir/book.plist" >&2; exit 1; }
 read_file kept_book "$dir/book.plist"
 
-# An alarm file whose only firing is on no trading day.
-alarm_on_no_day() {
+# An alarm file whose only firing is at DATE (yyyymmdd) and TIME (hhmm).
+alarm_fired() {
     mkdir -p "$dir/alarms.$start"
-    cat >"$dir/alarms.$start/alarms-u1.plist" <<'PLIST'
+    cat >"$dir/alarms.$start/alarms-u1.plist" <<PLIST
 <?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
 <plist version="1.0">
@@ -79,9 +96,9 @@ alarm_on_no_day() {
 			<key>condition</key><integer>1</integer>
 			<key>code</key><string>SH600000</string>
 			<key>name</key><string>浦发银行</string>
-			<key>description</key><string>浦发银行(SH600000) 2012-12-40 14:50 价格8.50高于预警价8.495</string>
-			<key>date</key><integer>20121240</integer>
-			<key>time</key><integer>1450</integer>
+			<key>description</key><string>浦发银行(SH600000) 价格8.50高于预警价8.495</string>
+			<key>date</key><integer>$1</integer>
+			<key>time</key><integer>$2</integer>
 		</dict>
 	</array>
 </dict>
@@ -89,34 +106,35 @@ alarm_on_no_day() {
 PLIST
 }
 
-# name | the day file's text (none: deleted) | whether an alarm fired on no trading day
+# name | the day file's text (none: deleted) | the alarms' one firing (date and time) | the start
 cases=(
-    "deleted||"
-    "an older minute of the day|$today 20121212 5|"
-    "an older date|$today 20121207 200|"
-    "a day past the month's end|$today 20121232 100|"
-    "a Saturday|$today 20121215 220|"
-    "a malformed line|$today 20121212|"
-    "deleted, an alarm on no trading day||yes"
+    "deleted|||13:30"
+    "an older minute of the day|$today 20121212 5||13:30"
+    "an older date|$today 20121207 200||13:30"
+    "a day past the month's end|$today 20121232 100||13:30"
+    "a Saturday|$today 20121215 220||13:30"
+    "a malformed line|$today 20121212||13:30"
+    "deleted, an alarm on no trading day||20121240 1450|13:30"
+    "deleted, an alarm fired later on the book's day||20121212 1410|14:10"
 )
 for entry in "${cases[@]}"; do
-    IFS='|' read -r name kept alarm <<<"$entry"
+    IFS='|' read -r name kept alarm from <<<"$entry"
     for server in "$quote_server" "$gateway"; do
         ((++start))
         printf '%s\n' "$kept_book" >"$dir/book.plist"
         [[ -z $kept ]] || echo "$kept" >"$dir/day.$start"
-        [[ -z $alarm ]] || alarm_on_no_day
+        [[ -z $alarm ]] || alarm_fired $alarm
         if [[ $server == "$quote_server" ]]; then
             run "$quote_server" --live
             line_starting live "live day" "$said" || live=
-            expect "$live" "live day 20121212 from 13:30" "the quote server, day file $name"
+            expect "$live" "live day 20121212 from $from" "the quote server, day file $name"
         else
             run "$gateway" --book --live
             read -r day time shown <<<"$clock"
             # The live day may have moved on a few minutes before the order came, never back.
-            [[ $day == 20121212 && ! $time < 13:30:00 && $shown == "$down" ]] || {
+            [[ $day == 20121212 && ! $time < $from:00 && $shown == "$down" ]] || {
                 echo "the gateway, day file $name: an order on $day at $time, 跌停 $shown;" \
-                    "expected 20121212 from 13:30:00, 跌停 $down" >&2
+                    "expected 20121212 from $from:00, 跌停 $down" >&2
                 exit 1
             }
             books_day kept_day || kept_day=
@@ -124,5 +142,44 @@ for entry in "${cases[@]}"; do
         fi
         [[ ! -e $dir/book.plist.damaged ]] || { echo "day file $name: the account was set aside" >&2; exit 1; }
     done
+done
+
+# Both servers left running live with no order, as scripts/run starts them: by the time the quote
+# server's day has passed ten minutes, the gateway's book keeps a minute past its start; the next
+# start, the day file lost, opens on the minute the book kept.
+((++start))
+printf '%s\n' "$kept_book" >"$dir/book.plist"
+echo "$today 20121212 150" >"$dir/day.$start"
+options=(--port 0 --live --day-file "$dir/day.$start" --book-file "$dir/book.plist" --alarm-folder "$dir/alarms.$start")
+"$gateway" --book "${options[@]}" >"$dir/out" 2>"$dir/err" &
+pid=$!
+await_line "$dir/out" "*on 127.0.0.1:*" "$pid" || { echo "the gateway ended" >&2; exit 1; }
+"$quote_server" "${options[@]}" >"$dir/quotes" 2>"$dir/quotes-err" &
+beside=$!
+await_line "$dir/quotes" "*on 127.0.0.1:*" "$beside" || { echo "the quote server ended" >&2; exit 1; }
+until books_minute reached && ((reached > 150)); do
+    read -r _ _ served <"$dir/day.$start" || true
+    ((${served:-0} < 160)) || { echo "the quote server's day reached minute $served, the book kept 150" >&2; exit 1; }
+    read -rt 0.05 -u "$await_idle" _ || true
+done
+kill "$pid" "$beside"
+wait "$pid" "$beside" 2>/dev/null || true
+pid= beside=
+books_minute reached
+time_of_minute from "$reached"
+for server in "$quote_server" "$gateway"; do
+    ((++start))
+    if [[ $server == "$quote_server" ]]; then
+        run "$quote_server" --live
+        line_starting live "live day" "$said" || live=
+        expect "$live" "live day 20121212 from $from" "the quote server after both ran with no order"
+    else
+        run "$gateway" --book --live
+        read -r day time shown <<<"$clock"
+        [[ $day == 20121212 && ! $time < $from:00 ]] || {
+            echo "the gateway after both ran with no order: an order on $day at $time, expected from $from" >&2
+            exit 1
+        }
+    fi
 done
 echo "the market starts on the book's day and minute"

@@ -205,21 +205,34 @@ TEST_F(DayFileTest, AnAlarmFiringOnNoTradingDayDatesNothing) {
         const char *name;
         Change change;
         peers::MarketMoment latest; // u2's alarm still tells its day, without the minute
+        const char *said;           // what is wrong, as said
     } cases[] = {
         {"a date past the month's end",
          [](base::Dict &fired, base::Array &) { fired.set("date", 20121240); },
-         {20121210}},
-        {"a Sunday", [](base::Dict &fired, base::Array &) { fired.set("date", 20121209); }, {20121210}},
-        {"the lunch break", [](base::Dict &fired, base::Array &) { fired.set("time", 1200); }, {20121210}},
-        {"no time of day", [](base::Dict &fired, base::Array &) { fired.set("time", 2460); }, {20121210}},
+         {20121210},
+         "a firing on 20121240, no trading day;"},
+        {"a Sunday",
+         [](base::Dict &fired, base::Array &) { fired.set("date", 20121209); },
+         {20121210},
+         "a firing on 20121209, no trading day;"},
+        // The date is a trading day: only the time is wrong.
+        {"the lunch break",
+         [](base::Dict &fired, base::Array &) { fired.set("time", 1200); },
+         {20121210},
+         "a firing at 2012-12-10 12:00, a trading day but no trading minute;"},
+        {"no time of day",
+         [](base::Dict &fired, base::Array &) { fired.set("time", 2460); },
+         {20121210},
+         "a firing at 2012-12-10 24:60, a trading day but no trading minute;"},
         {"the alarm's day past the month's end",
-         [](base::Dict &, base::Array &firedOn) { firedOn[0] = 20121232; }, second},
+         [](base::Dict &, base::Array &firedOn) { firedOn[0] = 20121232; }, second,
+         "a firing on 20121232, no trading day;"},
         {"both on no trading day",
          [](base::Dict &fired, base::Array &firedOn) {
              fired.set("date", 20121240);
              firedOn[0] = 20121240;
          },
-         first},
+         first, "a firing on 20121240, no trading day;"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,6 +247,7 @@ TEST_F(DayFileTest, AnAlarmFiringOnNoTradingDayDatesNothing) {
         size_t named = said.find(file);
         EXPECT_NE(named, std::string::npos) << said;
         EXPECT_EQ(said.find(file, named + 1), std::string::npos) << "said once: " << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
         EXPECT_TRUE(base::FileManager::exists(file)) << "nothing set aside";
     }
 }

@@ -290,6 +290,28 @@ TEST_F(TradeConnectionTest, LoginFillsTheSessionAndLaterRequestsCarryIt) {
     }
 }
 
+// The login lists every shareholder account of the customer's, the B-share ones too, each with its
+// type and marked as the default of its type, so that an order of a B share finds its account.
+TEST_F(TradeConnectionTest, TheLoginListsEveryShareholderAccountWithItsType) {
+    loginReady();
+    const auto &center = db->IO_TradeNetData();
+    std::vector<std::string> listed;
+    for (size_t i = 0; i < center->IO_AccountArray().size(); ++i) {
+        const base::Value &row = center->IO_AccountArray()[i];
+        listed.push_back(row["1019"].stringValue() + " " + row["1021"].stringValue() + " " +
+                         row["1394"].stringValue());
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"A880001 3 1", "0880001 2 1", "C880001 5 1", "2880001 4 1"}));
+    struct Case {
+        int type;
+        const char *holder, *exchange;
+    } cases[] = {{3, "A880001", "SH"}, {2, "0880001", "SZ"}, {5, "C880001", "SH"}, {4, "2880001", "SZ"}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(center->getStockHolderCode(c.type), c.holder);
+        EXPECT_EQ(center->getExchangeStr(c.holder), c.exchange);
+    }
+}
+
 TEST_F(TradeConnectionTest, RepliesReachObjectsAndNames) {
     loginReady();
     const auto &center = db->IO_TradeNetData();

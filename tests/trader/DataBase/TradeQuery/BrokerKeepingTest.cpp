@@ -388,6 +388,33 @@ TEST_F(BrokerKeepingTest, TheBookKeepsTheLatestMinuteItSawOnItsDay) {
     EXPECT_EQ(TradeAccountBook::keptDay(path), (peers::MarketMoment{day, 100}));
 }
 
+// The servers left running with no order: the book keeps each minute its live market reaches as it
+// catches up with its clock (the stand-alone gateway has it do so once a minute), so that with the day
+// file lost the next start opens there, not at the minute of the book's last change. A catch-up within
+// the same minute writes nothing.
+TEST_F(BrokerKeepingTest, TheMinuteIsKeptAsItPassesWithNoOrder) {
+    const int32_t day = market.quotesDate();
+    market.setMinute(peers::DayClock::LiveStartMinute);
+    openFresh();
+    book->moveWith(&clock, peers::DayClock::LiveSecondsPerMinute);
+    ASSERT_EQ(TradeAccountBook::keptDay(path), (peers::MarketMoment{day, 60}));
+    clock.advance(16 * peers::DayClock::LiveSecondsPerMinute);
+    book->today();
+    EXPECT_EQ(TradeAccountBook::keptDay(path), (peers::MarketMoment{day, 76}));
+    peers::KeptDay next = peers::startingDay(std::nullopt, peers::MarketFixture::DefaultQuotesDate,
+                                             std::nullopt, true, TradeAccountBook::keptDay(path));
+    EXPECT_EQ(next.quotesDate, day);
+    EXPECT_EQ(next.minute, 76) << "the day file lost";
+
+    ASSERT_TRUE(base::FileManager::remove(path));
+    clock.advance(peers::DayClock::LiveSecondsPerMinute / 2);
+    book->today();
+    EXPECT_FALSE(base::FileManager::exists(path)) << "no minute passed, nothing written";
+    clock.advance(peers::DayClock::LiveSecondsPerMinute / 2);
+    book->today();
+    EXPECT_EQ(TradeAccountBook::keptDay(path), (peers::MarketMoment{day, 77}));
+}
+
 // The book writes only a day its reader reads: a book on a day that is no trading date keeps nothing
 // and takes no change, and says why, so that no start after it sets the account aside.
 TEST_F(BrokerKeepingTest, ABookOnNoTradingDayWritesNothing) {

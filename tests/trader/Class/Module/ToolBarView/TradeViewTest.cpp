@@ -336,6 +336,60 @@ TEST_F(OrderTest, AnOrderWithAnAccountOfAnotherMarketIsRefused) {
     EXPECT_TRUE(gateway->received(11116).empty());
 }
 
+// The gateway's own login lists the customer's B-share accounts: loading a B share chooses the
+// account of its type, the picker offers it first, and the buy goes through in the share's currency,
+// the renminbi untouched.
+TEST_F(OrderTest, ABShareIsBoughtWithTheAccountThePickerOffers) {
+    std::vector<peers::Security> securities = peers::MarketFixture::standard().securities();
+    securities.push_back({"SH", "900901", "电子B股", "DZBG", peers::MarketFixture::StockType, 3, 650});
+    securities.push_back({"SZ", "200011", "深物业B", "SWYB", peers::MarketFixture::StockType, 2, 560});
+    book->setMarket(peers::MarketFixture(securities, peers::MarketFixture::DefaultQuotesDate));
+    struct Case {
+        const char *code, *holder, *type, *exchange;
+        int currency;
+        size_t loginIndex;
+    } cases[] = {{"900901", "C880001", "5", "1", 1, 2}, {"200011", "2880001", "4", "2", 2, 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        base::Ref<TradeView> order = open(101);
+        const long renminbi = book->funds(0), paidIn = book->funds(c.currency);
+        fillForm(*order, c.code, "100");
+        EXPECT_EQ(order->accountStr(), c.holder) << "the default account of the share's type";
+        EXPECT_NE(order->volumeLine().text(), TradeView::kNoMarketAccount);
+
+        order->accountAction();
+        ASSERT_TRUE(order->accountPopover());
+        auto *nav = dynamic_cast<ui::NavigationController *>(&order->accountPopover()->content());
+        ASSERT_NE(nav, nullptr);
+        auto *picker = dynamic_cast<AccountSelViewController *>(nav->viewControllers().front().get());
+        ASSERT_NE(picker, nullptr);
+        picker->view();
+        EXPECT_EQ(picker->rowTitle(0), c.holder) << "the fitting account first";
+        size_t alerts = app.alerts().size();
+        picker->didSelect(0);
+        EXPECT_EQ(app.alerts().size(), alerts) << "the account is taken";
+        EXPECT_EQ(order->accountStr(), c.holder);
+        EXPECT_EQ(order->cruSelAccount(), int(c.loginIndex));
+
+        order->accountPopover()->dismiss(false);
+        tap(order->tradeButton());
+        ASSERT_TRUE(app.pressAlertButton(1));
+        settle();
+        std::vector<peers::TradeRequest> sent = gateway->received(11116);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back().value(1036), c.code);
+        EXPECT_EQ(sent.back().value(1019), c.holder);
+        EXPECT_EQ(sent.back().value(1021), c.type);
+        EXPECT_EQ(sent.back().value(1003), c.exchange);
+        ASSERT_FALSE(tipTexts().empty());
+        EXPECT_EQ(tipTexts().back().rfind("委托成功", 0), 0u) << tipTexts().back();
+        EXPECT_LT(book->funds(c.currency), paidIn) << "paid in the share's currency";
+        EXPECT_EQ(book->funds(0), renminbi);
+        press(101);
+        settleSlides();
+    }
+}
+
 // A login whose shareholder accounts are all of one exchange, a security of the other and one of
 // its own that the account holds.
 struct OneExchangeLogin {
