@@ -9,6 +9,10 @@
 // made in a process of its own (forked before any other benchmark warms the model's kept days), as
 // the client asks them: an index's 3,000 days, which it adds up to months itself, and a share's
 // month candles. The index's time is reported as a multiple of the share's ("vs_share").
+//
+// Also the first lists that read the days before today after a start and after a day turn (the
+// 60-day DDX list and the boards' fund-flow list), against a plain page asked at the same time on
+// a connection of its own: the plain page should not wait for them.
 #include "DataBase/ComAPI.h"
 #include "loopback/quote/QuoteServer.h"
 #include "peers/RawClient.h"
