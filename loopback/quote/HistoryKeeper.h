@@ -56,7 +56,8 @@ private:
     bool made(const Securities &securities) const;
     bool due(const Waiting &waiting) const;
     std::vector<size_t> toMake() const;
-    // Makes the positions' history on the date; false when the keeper moved on meanwhile.
+    // Makes the positions' history on the market's date, from that of the weekday before where
+    // made; kept unless the keeper moved on meanwhile.
     void make(const MarketFixture &market, const std::vector<size_t> &positions,
               const std::vector<std::shared_ptr<const PastDays>> &before);
     bool leftDate(int32_t date) const;
