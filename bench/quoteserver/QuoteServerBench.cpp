@@ -9,12 +9,17 @@
 // made in a process of its own (forked before any other benchmark warms the model's kept days), as
 // the client asks them: an index's 3,000 days, which it adds up to months itself, and a share's
 // month candles. The index's time is reported as a multiple of the share's ("vs_share").
+//
+// Also the first lists that read the days before today after a start and after a day turn (the
+// 60-day DDX list and the boards' fund-flow list), against a plain page asked at the same time on
+// a connection of its own: the plain page should not wait for them.
 #include "DataBase/ComAPI.h"
 #include "loopback/quote/QuoteServer.h"
 #include "peers/RawClient.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <map>
 #include <sys/wait.h>
@@ -169,11 +174,105 @@ void BM_FirstMonthChart(benchmark::State &state) {
     state.counters["vs_share"] = index / share;
 }
 
+// Seconds until each of three requests sent at once on connections of their own is answered: the
+// 60-day DDX list of every A-share, the boards' list by the day's net fund flow with the flows, and
+// a plain page (every A-share by rise).
+struct ListSeconds {
+    double ddx60 = 0, boards = 0, plain = 0;
+};
+
+ListSeconds listsAtOnce(uint16_t port) {
+    constexpr int DDX60Field = 13, DayNetFlowField = 17, FundFlowGroup = 0x1000, Boards = 105;
+    auto request = [](int classID, int flags, int field) {
+        base::Data body;
+        ComAPI::WriteShort(body, classID);
+        ComAPI::WriteShort(body, flags);
+        ComAPI::WriteByte(body, field);
+        ComAPI::WriteByte(body, 0);
+        ComAPI::WriteShort(body, 0);
+        ComAPI::WriteShort(body, PageRows);
+        return body;
+    };
+    RawClient ddx60(port), boards(port), plain(port);
+    auto start = std::chrono::steady_clock::now();
+    ddx60.send(1, peers::QuoteServer::QuoteListType, request(AllShares, ListFlags, DDX60Field));
+    boards.send(1, peers::QuoteServer::QuoteListType, request(Boards, FundFlowGroup, DayNetFlowField));
+    plain.send(1, peers::QuoteServer::QuoteListType, request(AllShares, ListFlags, RiseField));
+    auto secondsOf = [start](RawClient &client) {
+        auto reply = client.frame(120);
+        return reply ? std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() : -1;
+    };
+    ListSeconds out;
+    out.plain = secondsOf(plain);
+    out.ddx60 = secondsOf(ddx60);
+    out.boards = secondsOf(boards);
+    return out;
+}
+
+// The three lists asked of a fresh server over the whole market at once, in a child process so that
+// nothing is warm: right after its start (its history drawn from the start on, as the stand-alone
+// server does) and again right after its day turns from the close to the next open.
+std::array<ListSeconds, 2> coldListSeconds() {
+    std::array<ListSeconds, 2> seconds{};
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return {};
+    pid_t child = fork();
+    if (child == 0) {
+        peers::QuoteServer fresh(0, peers::MarketFixture::whole());
+        fresh.prepareHistory();
+        seconds[0] = listsAtOnce(fresh.port());
+        fresh.setMarketMinute(peers::MarketFixture::CloseMinute);
+        fresh.stepDay();
+        seconds[1] = listsAtOnce(fresh.port());
+        ssize_t written = ::write(pipe[1], &seconds, sizeof seconds);
+        _exit(written == sizeof seconds ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    if (::read(pipe[0], &seconds, sizeof seconds) != sizeof seconds)
+        seconds = {};
+    ::close(pipe[0]);
+    waitpid(child, nullptr, 0);
+    return seconds;
+}
+
+// The first 60-day and board fund-flow lists after a start and after a day turn, against a plain
+// page asked at the same time: how long the history lists take, and whether the plain page waits
+// behind them.
+void BM_ColdHistoryLists(benchmark::State &state) {
+    if (serverMade) {
+        state.SkipWithError("run before the benchmarks that warm the model");
+        return;
+    }
+    std::array<ListSeconds, 2> sum{};
+    for (auto _ : state) {
+        std::array<ListSeconds, 2> once = coldListSeconds();
+        for (size_t i = 0; i < 2; ++i) {
+            if (once[i].plain <= 0 || once[i].ddx60 <= 0 || once[i].boards <= 0) {
+                state.SkipWithError("no reply");
+                return;
+            }
+            sum[i].ddx60 += once[i].ddx60;
+            sum[i].boards += once[i].boards;
+            sum[i].plain += once[i].plain;
+        }
+        state.SetIterationTime(once[0].ddx60);
+    }
+    auto n = double(state.iterations());
+    for (auto [i, when] : {std::pair{0, "start"}, std::pair{1, "turn"}}) {
+        const ListSeconds &s = sum[size_t(i)];
+        state.counters[std::string(when) + "_ddx60_ms"] = s.ddx60 / n * 1000;
+        state.counters[std::string(when) + "_boards_ms"] = s.boards / n * 1000;
+        state.counters[std::string(when) + "_plain_ms"] = s.plain / n * 1000;
+    }
+}
+
 } // namespace
 
 // Argument: the quotes date (the default day; a history of 2008 to 2025). Registered first: the
 // others warm the model in this process.
 BENCHMARK(BM_FirstMonthChart)->Arg(20121207)->Arg(20251203)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ColdHistoryLists)->UseManualTime()->Iterations(2);
 // Arguments: class id, whether the market moves (and the ranking is made anew) before each page.
 BENCHMARK(BM_Page)->Args({ShanghaiB, 0})->Args({AllShares, 0})->Args({ShanghaiB, 1})->Args({AllShares, 1});
 // Argument: whether the step turns the day.

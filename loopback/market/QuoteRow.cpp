@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 namespace peers {
 
 namespace {
 
-// Day candles behind the 7-, 30- and 60-day figures: today's and the 59 before it.
-constexpr int HistoryDays = 60;
+constexpr int HistoryDays = QuoteRow::HistoryDays;
 constexpr int32_t DayDDYType = 2919, DayDDZType = 2920;
 
 // A salt that changes with the market's date and minute.
@@ -36,25 +36,54 @@ int32_t sumAmounts(const std::vector<Candle> &days, size_t count) {
     return int32_t(std::min<int64_t>(sumOfDays(days, count, &Candle::amount), INT32_MAX));
 }
 
-// The days before the quotes date behind a row's history, each one's flows and DDE from its whole
-// record, kept with the day's record.
-std::shared_ptr<const PastDays> pastDaysOf(const MarketFixture &market, const Security &security) {
-    return market.records().pastDays(security, market.quotesDate(), [&] {
-        PastDays past;
-        past.candles = market.dayCandles(security, market.quotesDate(), HistoryDays - 1);
-        for (const Candle &day : past.candles) {
-            DaySummary summary = DayRecords::summary(security, day);
-            QuoteRow::Flow flow = QuoteRow::flowOf(day.amount, summary.totals());
-            past.flows.emplace_back(flow.in, flow.out);
-            QuoteRow::DayDDE then = QuoteRow::dde(security, day.time, summary.totals());
-            past.ddx += then.ddx;
-            past.ddy += then.ddy;
-        }
-        return past;
-    });
+// Adds a day to the days before, each one's flow and DDE from its whole record.
+void addDay(PastDays &past, const Security &security, const Candle &day) {
+    DaySummary summary = DayRecords::summary(security, day);
+    QuoteRow::Flow flow = QuoteRow::flowOf(day.amount, summary.totals());
+    past.candles.push_back(day);
+    past.flows.emplace_back(flow.in, flow.out);
+    QuoteRow::DayDDE then = QuoteRow::dde(security, day.time, summary.totals());
+    past.ddx += then.ddx;
+    past.ddy += then.ddy;
+}
+
+// The days before the quotes date from those before the weekday before it: the same days, with the
+// weekday before added when the security traded then and the oldest dropped past the window.
+// Nothing when they do not lead there (another day, or a window the history start cut short).
+std::optional<PastDays> grown(const MarketFixture &market, const Security &security, const PastDays &before) {
+    std::vector<Candle> newest = market.dayCandles(security, market.quotesDate(), 1);
+    if (newest.empty() || before.candles.size() != size_t(HistoryDays - 1))
+        return std::nullopt;
+    int32_t last = before.candles.back().time, added = newest.back().time;
+    if (added == last)
+        return before;
+    if (added < last || MarketFixture::weekdayAfter(added) != market.quotesDate())
+        return std::nullopt;
+    PastDays past = before;
+    addDay(past, security, newest.back());
+    const Candle &oldest = past.candles.front();
+    QuoteRow::DayDDE dropped =
+        QuoteRow::dde(security, oldest.time, DayRecords::summary(security, oldest).totals());
+    past.ddx -= dropped.ddx;
+    past.ddy -= dropped.ddy;
+    past.candles.erase(past.candles.begin());
+    past.flows.erase(past.flows.begin());
+    return past;
 }
 
 } // namespace
+
+std::shared_ptr<const PastDays> QuoteRow::pastDays(const MarketFixture &market, const Security &security,
+                                                   const PastDays *before) {
+    return market.records().pastDays(security, market.quotesDate(), [&] {
+        if (std::optional<PastDays> past = before ? grown(market, security, *before) : std::nullopt)
+            return *past;
+        PastDays past;
+        for (const Candle &day : market.dayCandles(security, market.quotesDate(), HistoryDays - 1))
+            addDay(past, security, day);
+        return past;
+    });
+}
 
 std::vector<std::array<int64_t, 3>> QuoteRow::pastFlows(const MarketFixture &market, const Security &security,
                                                         int days) {
@@ -221,7 +250,7 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
         return row;
 
     // The days before today's, kept with its record, and today's so far.
-    std::shared_ptr<const PastDays> past = pastDaysOf(market, security);
+    std::shared_ptr<const PastDays> past = pastDays(market, security);
     std::vector<Candle> days = past->candles;
     days.push_back({market.quotesDate(), q.open, q.high, q.low, q.last, q.volume, q.amount});
     auto riseSince = [&](size_t back) {

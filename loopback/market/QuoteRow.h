@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace peers {
@@ -80,6 +81,13 @@ struct QuoteRow {
         int32_t in = 0, out = 0;
     };
     static Flow flowOf(int32_t amount, const TradeTotals &traded);
+    // Day candles behind the 7-, 30- and 60-day figures: today's and the 59 before it.
+    static constexpr int HistoryDays = 60;
+    // The days before the quotes date that a row's history reads (the last 59 the security traded),
+    // kept with the day's record. Grown from `before`, those of the weekday before the quotes date,
+    // when given: a day added and the oldest dropped, not every day drawn again.
+    static std::shared_ptr<const PastDays> pastDays(const MarketFixture &market, const Security &security,
+                                                    const PastDays *before = nullptr);
     // A security's inflow, outflow and amount in 万 of each of the `days` trading days before its
     // quotes date, oldest first, each day's from its record.
     static std::vector<std::array<int64_t, 3>> pastFlows(const MarketFixture &market,

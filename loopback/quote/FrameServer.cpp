@@ -216,6 +216,11 @@ bool FrameServer::waitForQuiet(double seconds) {
 // On the server thread, after the reads and commands of its current round: a reply queued in that
 // round and not flushed yet counts as work, as does one waiting for its time.
 bool FrameServer::nothingToDo() const {
+    {
+        std::lock_guard lock(mutex_);
+        if (answersLater_ > 0)
+            return false;
+    }
     std::vector<pollfd> fds;
     if (listener_ >= 0)
         fds.push_back({listener_, POLLIN, 0});
@@ -373,6 +378,29 @@ void FrameServer::answer(Connection &conn, const ReceivedFrame &request) {
     }
 }
 
+void FrameServer::answerLater() {
+    std::lock_guard lock(mutex_);
+    ++answersLater_;
+}
+
+void FrameServer::replyLater(int connection, uint16_t requestType, const Frame &reply) {
+    command([this, connection, requestType, reply] {
+        auto conn = std::find_if(conns_.begin(), conns_.end(), [connection](const auto &c) {
+            return c->number == connection && c->fd >= 0;
+        });
+        if (conn != conns_.end()) {
+            std::deque<Chunk> chunks = shape(reply, takeFault(requestType));
+            std::move(chunks.begin(), chunks.end(), std::back_inserter((*conn)->output));
+        }
+        {
+            std::lock_guard lock(mutex_);
+            --answersLater_;
+        }
+        changed_.notify_all();
+        return true;
+    });
+}
+
 void FrameServer::flush(Connection &conn) {
     while (conn.fd >= 0 && !conn.output.empty()) {
         Chunk &chunk = conn.output.front();
@@ -410,6 +438,7 @@ void FrameServer::closeConnection(Connection &conn) {
     ::close(conn.fd);
     conn.fd = -1;
     conn.output.clear();
+    connectionClosed(conn.number);
     {
         std::lock_guard lock(mutex_);
         --open_;

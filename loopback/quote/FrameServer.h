@@ -130,6 +130,16 @@ public:
     // Waits (real time) until quiet, for raw-socket tests; false on time-out.
     bool waitForQuiet(double seconds = 5.0);
 
+protected:
+    // For a request answered later off the server's thread: the server counts as busy (quiet()) until
+    // replyLater() sends that reply.
+    void answerLater();
+    // Sends the reply to a request answered later on the connection it came on, shaped by a pending
+    // fault as any reply; dropped when that connection has closed.
+    void replyLater(int connection, uint16_t requestType, const Frame &reply);
+    // Called on the server's thread when a connection closes, with the number its requests carry.
+    virtual void connectionClosed(int /*connection*/) {}
+
 private:
     using TimePoint = std::chrono::steady_clock::time_point;
 
@@ -182,6 +192,7 @@ private:
     std::vector<ReceivedFrame> received_;
     int accepted_ = 0;
     int open_ = 0;
+    int answersLater_ = 0; // requests whose replies are still to be sent by replyLater()
     bool stop_ = false;
 };
 

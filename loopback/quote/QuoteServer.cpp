@@ -160,6 +160,71 @@ void QuoteServer::setQuotesDate(int32_t date) {
     std::lock_guard lock(stateMutex_);
     market_.setQuotesDate(date);
     rankings_.clear();
+    history_.follow(market_);
+}
+
+void QuoteServer::prepareHistory() {
+    std::lock_guard lock(stateMutex_);
+    history_.prepareAll(market_);
+}
+
+void QuoteServer::holdHistory(bool held) {
+    history_.hold(held);
+}
+
+size_t QuoteServer::connectionsWithRights() const {
+    std::lock_guard lock(stateMutex_);
+    return sessionRights_.size();
+}
+
+void QuoteServer::connectionClosed(int connection) {
+    std::lock_guard lock(stateMutex_);
+    sessionRights_.erase(connection);
+}
+
+std::optional<HistoryKeeper::Securities> QuoteServer::historyRead(ByteView request) const {
+    uint32_t pos = 0;
+    int classID = uint16_t(ComAPI::ReadShort(request, pos));
+    int flags = ComAPI::ReadShort(request, pos) & KnownQuoteGroups;
+    int sortField = classID == CodeListClassID ? 0 : uint8_t(ComAPI::ReadByte(request, pos));
+    // A board's fund flows add up every member's days; a list by codes reads its few rows' own days
+    // as it answers.
+    bool boardFlows = classID == CodeListClassID
+                          ? (flags & FundFlowGroup) != 0
+                          : classID == BoardClassID &&
+                                ((flags & FundFlowGroup) || (sortField >= QuoteRow::DayNetFlowSortID &&
+                                                             sortField <= QuoteRow::MonthNetFlowSortID));
+    bool rows = classID != CodeListClassID &&
+                (QuoteRow::sortsByHistory(sortField) || QuoteRow::groupsNeedHistory(flags));
+    if (!boardFlows && !rows)
+        return std::nullopt;
+    HistoryKeeper::Securities read;
+    if (rows)
+        read = classMembers(classID);
+    for (const Security &board : boardFlows ? boards() : std::vector<Security>{}) {
+        const std::vector<const Security *> &members = classMembers(boardListID(board));
+        read.insert(read.end(), members.begin(), members.end());
+    }
+    return read;
+}
+
+// Answers a list once the history it reads is made for the market's date.
+void QuoteServer::listOnceHistoryMade(const ReceivedFrame &request, HistoryKeeper::Securities read) {
+    history_.prepare(market_, read);
+    history_.whenReady(market_.quotesDate(), std::move(read),
+                       [this, request] { listWhenHistoryMade(request); });
+}
+
+// On the keeper's thread: the list once the history is made, or waiting again for the date the
+// market moved to meanwhile.
+void QuoteServer::listWhenHistoryMade(const ReceivedFrame &request) {
+    std::lock_guard lock(stateMutex_);
+    HistoryKeeper::Securities read = historyRead(request.bytes()).value_or(HistoryKeeper::Securities{});
+    if (!history_.ready(market_.quotesDate(), read))
+        return listOnceHistoryMade(request, std::move(read));
+    Frame reply{request.seqID, request.type};
+    reply.body = quoteList(request.bytes());
+    replyLater(request.connection, request.type, reply);
 }
 
 void QuoteServer::stepDay(int minutes) {
@@ -181,6 +246,7 @@ void QuoteServer::stepLocked(int minutes) {
         market_.step(minutes);
     }
     rankings_.clear();
+    history_.follow(market_);
 }
 
 void QuoteServer::setMarketMinute(int minute) {
@@ -293,6 +359,11 @@ std::optional<Frame> QuoteServer::answer(const ReceivedFrame &request) {
         reply.body = exrightReply(request.bytes());
         break;
     case QuoteListType:
+        if (auto read = historyRead(request.bytes()); read && !history_.ready(market_.quotesDate(), *read)) {
+            answerLater();
+            listOnceHistoryMade(request, std::move(*read));
+            return std::nullopt;
+        }
         reply.body = quoteList(request.bytes());
         break;
     case ServerTimeType:

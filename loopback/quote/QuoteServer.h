@@ -6,6 +6,7 @@
 #include "loopback/market/MarketSeries.h"
 #include "loopback/quote/BrokerTable.h"
 #include "loopback/quote/FrameServer.h"
+#include "loopback/quote/HistoryKeeper.h"
 #include "loopback/quote/NavigationServer.h"
 
 #include <array>
@@ -94,6 +95,16 @@ public:
     // The net fund flow (万) a fund-flow ranking sorts a security by at the current minute: field
     // 17 the day's, 18 five days', 19 thirty days'; nothing for another field.
     std::optional<double> fundFlowSortKey(const Security &security, int field) const;
+
+    // Starts making the history the lists' 60-day, 30-day and 5-day figures read, on threads of its
+    // own, as the stand-alone server does at its start; from then on it grows at each turn of the
+    // day. Without it the first list that needs it starts it. A list that needs it is answered once
+    // it is made, while every other request is answered as it comes.
+    void prepareHistory();
+    // While held, a history made is not handed out: lists that need it wait, as on a cold start.
+    void holdHistory(bool held);
+    // The connections whose login rights the server keeps: those open that logged in.
+    size_t connectionsWithRights() const;
 
     // A login or sync under a name not added is refused with result 1, one with a wrong password
     // with result 2.
@@ -188,6 +199,13 @@ private:
     };
 
     std::optional<Frame> answer(const ReceivedFrame &request);
+    void connectionClosed(int connection) override;
+    // The securities whose history a list request reads (by its sort field or its field groups);
+    // nothing for one that reads none. While that is not made for the quotes date, the list is
+    // answered once it is, off the answering thread.
+    std::optional<HistoryKeeper::Securities> historyRead(ByteView request) const;
+    void listOnceHistoryMade(const ReceivedFrame &request, HistoryKeeper::Securities read);
+    void listWhenHistoryMade(const ReceivedFrame &request);
     void stepLocked(int minutes);
     void catchUpWithClock();
     int accountCheck(const std::string &name, const std::string &password) const;
@@ -285,6 +303,8 @@ private:
     mutable int32_t pastFlowsDate_ = 0;
     std::atomic<bool> emptyLists_ = false;
     DayClock dayClock_;
+    // Last, so that its thread stops before what its replies read goes.
+    HistoryKeeper history_;
 };
 
 } // namespace peers

@@ -4,7 +4,6 @@
 // with the day. Lists sort by a cycle's net flow with fields 17, 18 and 19.
 #include "loopback/quote/QuoteServer.h"
 
-#include "loopback/market/InParts.h"
 #include "loopback/market/QuoteRow.h"
 
 #include <algorithm>
@@ -18,8 +17,19 @@ namespace {
 constexpr int DayNetField = 17, WeekNetField = 18, MonthNetField = 19;
 // The days before today's of the five- and thirty-day flows.
 constexpr int WeekPast = 4, MonthPast = 29;
-// The threads the members' past days are read on: a first board list reads every share's month.
-constexpr size_t PastFlowThreads = 4;
+
+// A member's inflow, outflow and amount of the last WeekPast and MonthPast days before today.
+void sumPastFlows(const PastDays &past, std::array<int64_t, 3> &week, std::array<int64_t, 3> &month) {
+    size_t days = past.candles.size();
+    for (size_t d = days - std::min<size_t>(days, MonthPast); d < days; ++d) {
+        std::array<int64_t, 3> day{past.flows[d].first, past.flows[d].second, past.candles[d].amount};
+        for (size_t i = 0; i < 3; ++i) {
+            month[i] += day[i];
+            if (d + WeekPast >= days)
+                week[i] += day[i];
+        }
+    }
+}
 
 int32_t capped(int64_t value) {
     return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
@@ -54,34 +64,19 @@ const QuoteServer::BoardFlows *QuoteServer::boardFlows(const Security &board) co
     return &now;
 }
 
-// Every board's flows of the days before the quotes date at once: each member's days read once,
-// however many boards hold it, the members split over several threads.
+// Every board's flows of the days before the quotes date at once, from the members' kept days
+// (QuoteRow::pastDays): each member's read once, however many boards hold it.
 void QuoteServer::addUpPastFlows() const {
     using Sums = std::array<int64_t, 3>;
-    std::vector<const Security *> members;
-    std::unordered_map<const Security *, size_t> memberAt;
-    for (const Security &board : boards())
-        for (const Security *member : classMembers(boardListID(board)))
-            if (memberAt.try_emplace(member, members.size()).second)
-                members.push_back(member);
-    std::vector<std::pair<Sums, Sums>> memberSums(members.size());
-    inParts(members.size(), PastFlowThreads, [&](size_t, size_t first, size_t end) {
-        for (size_t m = first; m < end; ++m) {
-            auto &[week, month] = memberSums[m];
-            std::vector<Sums> days = QuoteRow::pastFlows(market_, *members[m], MonthPast);
-            for (size_t d = 0; d < days.size(); ++d)
-                for (size_t i = 0; i < 3; ++i) {
-                    month[i] += days[d][i];
-                    if (d + WeekPast >= days.size())
-                        week[i] += days[d][i];
-                }
-        }
-    });
-    pastBoardFlows_.clear();
+    std::unordered_map<const Security *, std::pair<Sums, Sums>> memberSums;
     for (const Security &board : boards()) {
         BoardFlows &past = pastBoardFlows_[board.fullCode()];
+        past = {};
         for (const Security *member : classMembers(boardListID(board))) {
-            const auto &[week, month] = memberSums[memberAt.at(member)];
+            auto [at, added] = memberSums.try_emplace(member);
+            auto &[week, month] = at->second;
+            if (added)
+                sumPastFlows(*QuoteRow::pastDays(market_, *member), week, month);
             for (size_t i = 0; i < 3; ++i) {
                 past.week[i] += week[i];
                 past.month[i] += month[i];

@@ -601,6 +601,24 @@ TEST_F(QuoteServerTest, DetailRepliesAndBoardMembers) {
     EXPECT_EQ(members.str(), "SZ000001") << "the lowest code first";
 }
 
+// A login's rights belong to its connection: kept while it is open, dropped when it closes, so that a
+// server that runs for months keeps nothing of clients long gone.
+TEST_F(QuoteServerTest, LoginRightsGoWithTheirConnection) {
+    server.addAccount("l2", "pw", QuoteServer::Level2Right);
+    ask(2936, loginBody("l2", "pw"));
+    {
+        RawClient second(server.port());
+        second.send(1, 2936, loginBody("l2", "wrong"));
+        ASSERT_TRUE(second.frame());
+        EXPECT_EQ(server.connectionsWithRights(), 2u);
+    }
+    ASSERT_TRUE(server.waitForOpenConnections(1, RawClient::ReplyLimit));
+    EXPECT_EQ(server.connectionsWithRights(), 1u);
+    base::Data stock;
+    ComAPI::WriteString(stock, "SH600000");
+    EXPECT_FALSE(ask(2915, stock).atEnd()) << "the open connection keeps its level-2 rights";
+}
+
 // Each day's 昨收 is the close of the day candle before it as the server serves it (on an ex-rights
 // day less the event), and the limits and the list rows follow from it; when the day turns, the day
 // just closed gives the next one's.
