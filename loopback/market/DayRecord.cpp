@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace peers {
 
@@ -43,22 +44,16 @@ int slotTime(int slot) {
     return minutes / 60 * 100 + minutes % 60;
 }
 
-// How many quarters of the trade's amount its orders are, by a draw: the taker's order is often
-// larger than the trade (it goes on filling over other trades, up to four times this one), the
-// maker's now and then. Neither is ever smaller than the trade.
-constexpr int32_t TakerQuarters[8] = {4, 4, 4, 4, 5, 6, 8, 16};
-constexpr int32_t MakerQuarters[8] = {4, 4, 4, 4, 4, 4, 5, 6};
-
-// Gives a trade its buying and selling orders, each classed by its own amount.
-void drawOrders(Trade &trade, const OrderSizer &sizer, uint64_t takerDraw, uint64_t makerDraw) {
-    int64_t priced = int64_t(trade.price) * trade.volume;
-    int32_t taker = TakerQuarters[takerDraw % 8], maker = MakerQuarters[makerDraw % 8];
-    OrderSize takerSize = sizer.of(priced * taker / 4), makerSize = sizer.of(priced * maker / 4);
-    trade.buyer = trade.buy ? takerSize : makerSize;
-    trade.seller = trade.buy ? makerSize : takerSize;
-    trade.buyerLarger = (trade.buy ? taker : maker) > 4;
-    trade.sellerLarger = (trade.buy ? maker : taker) > 4;
-}
+// The amounts in 元 of the orders on one side of a trade, by a draw of four bits: a private
+// trader's (小单 and 中单) and an institution's (大单 and 特大单).
+constexpr int32_t PrivateOrders[16] = {3000,  5000,  8000,  10000, 15000,  20000,  25000,  30000,
+                                       40000, 50000, 60000, 80000, 100000, 120000, 150000, 190000};
+constexpr int32_t InstitutionOrders[16] = {200000,  250000,  300000,  400000,  500000,  600000,
+                                           800000,  1000000, 1200000, 1500000, 2000000, 3000000,
+                                           4000000, 5000000, 8000000, 10000000};
+// The odds in 128ths that a side's orders are an institution's when the day leans neither way: the
+// taker's (more when its trade moves the price) and the maker's.
+constexpr int TakerOdds = 28, MoverOdds = 8, MakerOdds = 20;
 
 // x / count for a minute's trade count (1 to 4), by constants the compiler multiplies by rather than
 // a division: the drawing divides by it for every trade.
@@ -104,11 +99,11 @@ int64_t quotient(int64_t a, int64_t b) {
 
 } // namespace
 
-OrderSizer::OrderSizer(const Security &security) : lot_(MarketFixture::lotShares(security)) {
-    int64_t unit = MarketFixture::priceScale(security.decimal);
-    huge_ = 1000000 * unit;
-    big_ = 200000 * unit;
-    medium_ = 40000 * unit;
+OrderSizer::OrderSizer(const Security &security)
+    : lot_(MarketFixture::lotShares(security)), unit_(MarketFixture::priceScale(security.decimal)) {
+    huge_ = 1000000 * unit_;
+    big_ = 200000 * unit_;
+    medium_ = 40000 * unit_;
 }
 
 void TradeTotals::add(const Trade &trade) {
@@ -133,6 +128,15 @@ DayTrades::DayTrades(const Security &security, const Candle &day)
       sizer_(security) {
     kind_.type = security.type;
     kind_.decimal = security.decimal;
+    // The institutions lean with the day's move from its open and a mood of the day's own: buying
+    // more of a rising day and selling more of a falling one, from both sides of the book.
+    double move = day.open > 0 ? double(day.close - day.open) / day.open : 0;
+    double mood = double(int(mix(seed_ ^ 0x6D6F6F64ull) % 81) - 40) / 1000;
+    double lean = std::clamp(move * 6 + mood, -0.35, 0.35);
+    for (bool taker : {false, true})
+        for (bool buys : {false, true})
+            odds_[size_t(taker) * 2 + size_t(buys)] =
+                uint8_t(std::lround((taker ? TakerOdds : MakerOdds) * (buys ? 1 + lean : 1 - lean)));
     // Half to one and a half times the day's shape.
     for (int m = 0; m < Minutes; ++m) {
         weights_[size_t(m)] =
@@ -160,15 +164,16 @@ int DayTrades::draw(Cursor &cursor, MinuteTrades &out) const {
     cursor.volume = through;
     if (volume <= 0)
         return 0;
-    // Two draws of 64 bits a minute: the trade count and the volume parts, then 24 bits a trade.
-    uint64_t h = mix(seed_ + uint64_t(m) * 0x9E3779B97F4A7C15ull);
+    // Three draws of 64 bits a minute: the trade count and the volume parts, then 24 bits a trade,
+    // and the amounts of the trades' orders (8 bits a trade).
+    uint64_t h = mix(seed_ + uint64_t(m) * 0x9E3779B97F4A7C15ull), sizes = mix(h ^ 0x73697A6573ull);
     int32_t to = path_.price(m), from = m > 0 ? cursor.price : to;
     cursor.price = to;
     if (m == 0) {
         // The call auction: one trade at the open.
         bool buy = h & 1;
         out[0] = {AuctionTime, to, int32_t(volume), buy};
-        drawOrders(out[0], sizer_, h >> 8, h >> 16);
+        drawOrders(out[0], false, h >> 8, sizes);
         return 1;
     }
     int count = int(std::min<int64_t>(1 + int64_t(h % MaxTradesPerMinute), volume));
@@ -192,10 +197,23 @@ int DayTrades::draw(Cursor &cursor, MinuteTrades &out) const {
         trade.price = from + (j + 1 == count ? delta : int32_t(overCount(int64_t(delta) * (j + 1), count)));
         trade.time = start * 100 + secondOf(j, count, n);
         trade.buy = trade.price > previous || (trade.price == previous && (n >> 6 & 1));
-        drawOrders(trade, sizer_, n >> 7 & 127, n >> 14 & 127);
+        drawOrders(trade, trade.price != previous, n >> 7, sizes >> (8 * j));
         previous = trade.price;
     }
     return count;
+}
+
+void DayTrades::drawOrders(Trade &trade, bool moves, uint64_t oddsDraw, uint64_t amountDraw) const {
+    int64_t amount = sizer_.amountOf(int64_t(trade.price) * trade.volume);
+    // One side's orders: an institution's by the odds of its side, else a private trader's.
+    auto side = [&](bool buys, bool taker, uint64_t odds, uint64_t draw) {
+        int chance = odds_[size_t(taker) * 2 + size_t(buys)] + (taker && moves ? MoverOdds : 0);
+        const int32_t *orders = int(odds & 127) < chance ? InstitutionOrders : PrivateOrders;
+        int64_t order = sizer_.amountOfYuan(orders[draw & 15]);
+        return std::pair{sizer_.ofAmount(order), order > amount};
+    };
+    std::tie(trade.buyer, trade.buyerLarger) = side(true, trade.buy, oddsDraw, amountDraw);
+    std::tie(trade.seller, trade.sellerLarger) = side(false, !trade.buy, oddsDraw >> 7, amountDraw >> 4);
 }
 
 int DayTrades::minute(int minute, MinuteTrades &out) const {

@@ -22,9 +22,12 @@ namespace peers {
 // enough; in each minute one to four trades along the day's path (DayPath) from the minute before's
 // price to the minute's own, the last one at it; the opening minute one trade at the open (the call
 // auction at 09:25). A trade above the one before is bought at the ask, one below sold at the bid,
-// one at the same price either. Each trade fills a buying and a selling order at least its own size,
-// classed by their amounts (orderSizeOf); the taker's is more often larger than the trade. Each
-// minute is drawn from the day's seed and the minute alone, so a record grows minute by minute.
+// one at the same price either. Each side of a trade is filled by orders of a size of their own, a
+// private trader's or an institution's, classed by their amounts (orderSizeOf): one order at least
+// the trade or many smaller ones. The institutions lean with the day, buying more of a rising one,
+// and take more often when a trade moves the price, so that the big orders' net (DDX) follows the
+// money that moves it. Each minute is drawn from the day's seed and the minute alone, so a record
+// grows minute by minute.
 class DayTrades {
 public:
     static constexpr int MaxTradesPerMinute = 4;
@@ -62,6 +65,10 @@ public:
 
 private:
     int64_t weight(int minute) const { return weights_[size_t(minute)]; }
+    // Gives a trade the classes of its buying and selling orders: the taker's and the maker's odds
+    // of being an institution's from 7 bits each of `oddsDraw`, their amounts from 4 bits each of
+    // `amountDraw`.
+    void drawOrders(Trade &trade, bool moves, uint64_t oddsDraw, uint64_t amountDraw) const;
 
     Candle day_;
     DayPath path_;
@@ -69,6 +76,8 @@ private:
     int64_t totalWeight_ = 0;
     std::array<int32_t, MarketFixture::MinutesPerDay> weights_{};
     OrderSizer sizer_;
+    // The odds in 128ths that a side's orders are an institution's, by taker (2) and buyer (1).
+    std::array<uint8_t, 4> odds_{};
     Security kind_; // the type and decimals
 };
 

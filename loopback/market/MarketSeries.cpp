@@ -214,9 +214,9 @@ std::vector<MarketSeries::Deal> MarketSeries::deals(const Security &security) co
 namespace {
 
 // The kind of big order a trade is for the client's lists, if any: a trade of over 100万元 on its
-// own (so that both its orders are 特大单), by which of its orders goes on beyond it. Neither: one
-// big trade, 大笔买入 or 大笔卖出 (0, 1); the taker's: an institution taking over several trades,
-// 机构吃货 or 机构吐货 (2, 3); the maker's: a big order resting on the other side, 机构买单挂单 or
+// own, by which of its orders goes on beyond it (an order larger than such a trade is a 特大单).
+// Neither: one big trade, 大笔买入 or 大笔卖出 (0, 1); the taker's: an institution taking over several
+// trades, 机构吃货 or 机构吐货 (2, 3); the maker's: a big order resting on the other side, 机构买单挂单 or
 // 机构卖单挂单 (4, 5); both: a kind the client does not know.
 std::optional<int> bigOrderKind(const Trade &trade, const Security &security) {
     if (orderSizeOf(int64_t(trade.price) * trade.volume, security) != HugeSize)

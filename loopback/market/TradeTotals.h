@@ -18,8 +18,12 @@ class OrderSizer {
 public:
     explicit OrderSizer(const Security &security);
     // The class of an order of `priced` (price × 手 in price units, as a trade's).
-    OrderSize of(int64_t priced) const {
-        int64_t amount = priced * lot_; // in 元 times the price scale
+    OrderSize of(int64_t priced) const { return ofAmount(amountOf(priced)); }
+    // The amount of `priced` in 元 times the price scale, the unit the classes compare in.
+    int64_t amountOf(int64_t priced) const { return priced * lot_; }
+    // So many 元 in that unit.
+    int64_t amountOfYuan(int64_t yuan) const { return yuan * unit_; }
+    OrderSize ofAmount(int64_t amount) const {
         if (amount > huge_)
             return HugeSize;
         if (amount >= big_)
@@ -28,7 +32,7 @@ public:
     }
 
 private:
-    int64_t lot_ = 0, huge_ = 0, big_ = 0, medium_ = 0;
+    int64_t lot_ = 0, unit_ = 0, huge_ = 0, big_ = 0, medium_ = 0;
 };
 
 inline OrderSize orderSizeOf(int64_t priced, const Security &security) {
@@ -36,8 +40,9 @@ inline OrderSize orderSizeOf(int64_t priced, const Security &security) {
 }
 
 // One trade of a day: its time, price and volume, whether the taker bought at the ask (外盘) or sold
-// at the bid (内盘), the size class of the buying and of the selling order it filled, and whether
-// each of those orders is larger than the trade (it fills over several trades).
+// at the bid (内盘), and the size class of the orders that filled each side. A side is one order at
+// least the trade, which is larger when it goes on filling over other trades, or many orders each
+// smaller than the trade (a big buy filled against many small sells).
 struct Trade {
     int32_t time = 0;   // HHMMSS
     int32_t price = 0;  // scaled like the security's prices

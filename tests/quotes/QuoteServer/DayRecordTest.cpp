@@ -328,6 +328,54 @@ TEST_F(DayRecordTest, TheListsDDXIsThePanesAndItsSixtyDayDDXTheirMean) {
     });
 }
 
+// DDX and 主力资金 of every share, however high its price or small its float, move from day to day:
+// the big orders of a day do not cancel out, and their net leans with the day's move. The series of
+// 200 days of 贵州茅台 (whose every trade is over 100万元), 中国平安, 浦发银行 and the smallest share.
+TEST_F(DayRecordTest, DDXAndMainFundsMoveWithTheMoneyOfEveryShare) {
+    constexpr int Days = 200, Quarter = 60;
+    MarketFixture market = server.market();
+    std::vector<Security> subjects;
+    for (const char *code : {"SH600519", "SH601318", "SH600000"})
+        subjects.push_back(*market.find(code));
+    auto value = [&market](const Security &s) {
+        return double(peers::QuoteRow::circulatedOf(s)) * market.quote(s).last;
+    };
+    std::vector<Security> all = stocks();
+    std::erase_if(all, [](const Security &s) { return s.suspended; });
+    subjects.push_back(*std::min_element(
+        all.begin(), all.end(), [&](const Security &a, const Security &b) { return value(a) < value(b); }));
+    for (const Security &s : subjects) {
+        SCOPED_TRACE(s.fullCode());
+        std::vector<std::pair<int32_t, int32_t>> ddx = daySeries(2918, s.fullCode(), Days),
+                                                 funds = daySeries(2928, s.fullCode(), Days);
+        std::vector<peers::Candle> candles = market.dayCandles(s, 0, Days);
+        ASSERT_EQ(ddx.size(), size_t(Days));
+        ASSERT_EQ(funds.size(), size_t(Days));
+        ASSERT_EQ(candles.size(), size_t(Days));
+        int zero = 0, along = 0, moved = 0;
+        for (size_t i = 0; i < ddx.size(); ++i) {
+            ASSERT_EQ(ddx[i].first, candles[i].time);
+            zero += ddx[i].second == 0;
+            // A day's DDX and 主力资金 are one net: over the float and over the day's volume.
+            EXPECT_GE(ddx[i].second * funds[i].second, 0) << ddx[i].first;
+            int move = candles[i].close - candles[i].open;
+            if (move != 0 && ddx[i].second != 0) {
+                ++moved;
+                along += (move > 0) == (ddx[i].second > 0);
+            }
+        }
+        EXPECT_LT(zero, Days / 10) << "DDX is 0.000 on few days";
+        EXPECT_GT(along * 3, moved * 2) << "the big orders' net mostly goes the day's way";
+        for (size_t from = 0; from + Quarter <= funds.size(); from += Quarter) {
+            auto [low, high] =
+                std::minmax_element(funds.begin() + long(from), funds.begin() + long(from + Quarter),
+                                    [](const auto &a, const auto &b) { return a.second < b.second; });
+            EXPECT_GE(high->second - low->second, 600)
+                << "主力资金 swings over six points in the quarter from " << funds[from].first;
+        }
+    }
+}
+
 // 量比 is the day's volume per minute so far over the five days before's per minute, uncapped.
 TEST_F(DayRecordTest, TheVolumeRatioIsTheVolumePerMinuteOverTheFiveDaysBefore) {
     int above = 0;

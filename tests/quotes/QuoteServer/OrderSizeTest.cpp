@@ -1,5 +1,5 @@
 // A trade's buying and selling orders are classed by their amounts (小单 under 4万元, 中单 to 20万, 大单
-// to 100万, 特大单 over), each order at least the trade, and the big-order lists, a stock's and a
+// to 100万, 特大单 over), each side by its own orders, and the big-order lists, a stock's and a
 // market's, list only trades that are big by their own amount: no "大笔卖出 19手".
 #include "ServerReply.h"
 #include "peers/RawClient.h"
@@ -126,31 +126,38 @@ protected:
     RawClient client{server.port()};
 };
 
-// Each order a trade fills is at least the trade, so that its class is never below what the trade's
-// own amount says: a trade of over 100万元 fills two 特大单. An order is at most a few times its trade:
-// a 特大单 never fills a trade of under 20万.
-TEST_F(OrderSizeTest, TheOrdersOfEveryTradeAreClassedByTheirAmounts) {
-    int huge = 0;
+// Each side of a trade is one order at least the trade (larger when it goes on filling over other
+// trades) or many orders each smaller than it, classed by their own amount: a big buy filled against
+// many small sells and the other way, so that a share whose every trade is over 100万 does not fill
+// two 特大单 each time. The classes of a side are its own: neither bounded by the other's nor by the
+// trade's.
+TEST_F(OrderSizeTest, EachSideOfATradeIsClassedByItsOwnOrders) {
     for (const Security &s : subjects()) {
         SCOPED_TRACE(s.fullCode());
         peers::DayRecordView record = peers::recordOf(server.market(), s);
         ASSERT_FALSE(record.trades().empty());
+        int smallerSide = 0, largerSide = 0, unlike = 0;
         for (const peers::Trade &trade : record.trades()) {
             double amount = amountOf(s, trade.price, trade.volume);
-            int least = classOf(amount);
+            int own = classOf(amount);
             SCOPED_TRACE(testing::Message()
                          << trade.time << ": " << trade.volume << "手, " << amount << "元");
-            EXPECT_GE(int(trade.buyer), least) << "the buyer";
-            EXPECT_GE(int(trade.seller), least) << "the seller";
-            for (peers::OrderSize side : {trade.buyer, trade.seller}) {
-                if (side == peers::HugeSize) {
-                    EXPECT_GE(amount, BigOrder) << "a 特大单 fills a trade of 20万 or more";
-                }
+            std::pair<peers::OrderSize, bool> sides[] = {{trade.buyer, trade.buyerLarger},
+                                                         {trade.seller, trade.sellerLarger}};
+            for (auto [size, larger] : sides) {
+                if (larger)
+                    EXPECT_GE(int(size), own) << "one order larger than the trade";
+                else
+                    EXPECT_LE(int(size), own) << "the trade's own order or many smaller ones";
+                smallerSide += int(size) < own;
+                largerSide += int(size) > own;
             }
-            huge += amount > HugeOrder;
+            unlike += trade.buyer != trade.seller;
         }
+        EXPECT_GT(smallerSide, 0) << "a side of many orders smaller than their trade";
+        EXPECT_GT(largerSide, 0) << "a side of an order larger than its trade";
+        EXPECT_GT(unlike * 4, int(record.trades().size())) << "the sides' classes differ often";
     }
-    EXPECT_GT(huge, 0) << "the heaviest share trades over 100万 at once";
 }
 
 // Every order a stock's big-order list (2976) and a market's (2977) name, whatever its kind, is a
