@@ -160,7 +160,7 @@ TradeTotals withMembers(const TradeTotals &own, TradeTotals members) {
 struct MarketFixture::MemberSums {
     std::mutex mutex;
     MemberMinutes minutes;
-    std::map<int32_t, std::shared_ptr<const MemberMinutes>> past;
+    std::map<std::pair<int32_t, std::string>, std::vector<TradedSum>> past; // by date and full code
     std::unordered_map<int32_t, std::shared_ptr<const MemberTotals>> closes;
 };
 
@@ -439,25 +439,23 @@ void MarketFixture::addMemberMinutes(int through) const {
 std::vector<TradedSum> MarketFixture::memberMinutes(const Security &index, int32_t date) const {
     if (index.type != IndexType || !MarketModel::hasMembers(index) || !listing_->composites)
         return {};
-    if (date != quotesDate_) {
-        std::shared_ptr<const MemberMinutes> past = pastMemberMinutes(date);
-        return past ? past->of(index, CloseMinute) : std::vector<TradedSum>();
-    }
+    if (date != quotesDate_)
+        return pastMemberMinutes(index, date);
     std::lock_guard lock(memberSums_->mutex);
     MarketModel::addMinutes(*this, minute_, memberSums_->minutes);
     return memberSums_->minutes.of(index, minute_);
 }
 
-std::shared_ptr<const MemberMinutes> MarketFixture::pastMemberMinutes(int32_t date) const {
+std::vector<TradedSum> MarketFixture::pastMemberMinutes(const Security &index, int32_t date) const {
     std::vector<int32_t> kept = weekdaysBefore(quotesDate_, MinuteHistoryDays - 1);
     auto outside = [&kept](int32_t day) { return std::find(kept.begin(), kept.end(), day) == kept.end(); };
     if (outside(date))
-        return nullptr;
+        return {};
     std::lock_guard lock(memberSums_->mutex);
-    std::erase_if(memberSums_->past, [&](const auto &day) { return outside(day.first); });
-    std::shared_ptr<const MemberMinutes> &day = memberSums_->past[date];
-    if (!day)
-        day = std::make_shared<const MemberMinutes>(MarketModel::pastMinutes(date));
+    std::erase_if(memberSums_->past, [&](const auto &day) { return outside(day.first.first); });
+    std::vector<TradedSum> &day = memberSums_->past[{date, index.fullCode()}];
+    if (day.empty())
+        day = MarketModel::pastMinutes(index, date);
     return day;
 }
 

@@ -18,7 +18,6 @@ namespace peers {
 
 class DayRecords;
 struct DaySoFar;
-struct MemberMinutes;
 struct MemberTotals;
 class ModelDay;
 
@@ -333,9 +332,9 @@ private:
     // with its members' sums then, one of the days minute candles are kept for with its members'
     // sums of that day.
     Candle servedDayCandle(const Security &security, int32_t date) const;
-    // The members' minutes of every index and board on a day before the quotes date that minute
-    // candles are kept for, made when first asked for; none for any other day.
-    std::shared_ptr<const MemberMinutes> pastMemberMinutes(int32_t date) const;
+    // An index's or a board's members' minutes on a day before the quotes date that minute candles
+    // are kept for, made when first asked for; empty for any other day.
+    std::vector<TradedSum> pastMemberMinutes(const Security &index, int32_t date) const;
 
     static MarketFixture makeWhole(uint32_t seed, int32_t date = DefaultQuotesDate, int minute = CloseMinute);
 

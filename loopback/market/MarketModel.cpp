@@ -1280,42 +1280,39 @@ int64_t MarketModel::inRenminbi(const Security &share, int32_t date, int64_t amo
     return currency == 0 ? amount : std::llround(double(amount) * renminbiRate(currency, date));
 }
 
-MemberMinutes MarketModel::pastMinutes(int32_t date) {
+std::vector<TradedSum> MarketModel::pastMinutes(const Security &index, int32_t date) {
+    std::optional<size_t> group = groupOf(index);
+    if (!group)
+        return {};
     constexpr size_t Minutes = MarketFixture::MinutesPerDay;
-    const size_t groups = groupCount();
-    std::span<const MemberRow> rows = memberRows();
-    // Each part's sums by minute then group, added up at the end: whole numbers, the same in any order.
-    std::vector<std::vector<TradedSum>> parts(BlockThreads);
-    inParts(rows.size(), BlockThreads, [&](size_t part, size_t from, size_t to) {
-        std::vector<TradedSum> &sums = parts[part];
-        sums.resize(Minutes * groups);
-        for (const MemberRow &row : rows.subspan(from, to - from)) {
-            const Security &share = *row.share;
+    std::vector<const MemberRow *> members;
+    for (const MemberRow &row : memberRows())
+        if (row.groups >> *group & 1)
+            members.push_back(&row);
+    // Each part's sums, added up at the end: whole numbers, the same in any order.
+    std::vector<std::vector<TradedSum>> parts(BlockThreads, std::vector<TradedSum>(Minutes));
+    inParts(members.size(), BlockThreads, [&](size_t part, size_t from, size_t to) {
+        for (size_t at = from; at < to; ++at) {
+            const Security &share = *members[at]->share;
             DayTrades drawing(share, MarketFixture::drawnDayCandle(share, date, false));
             DayTrades::Cursor cursor;
             DayTrades::MinuteTrades trades;
             TradeTotals running;
             while (cursor.next < int(Minutes)) {
-                size_t minute = size_t(cursor.next);
+                TradedSum &sum = parts[part][size_t(cursor.next)];
                 int count = drawing.draw(cursor, trades);
                 for (int j = 0; j < count; ++j)
                     running.add(trades[size_t(j)]);
-                int64_t amount = inRenminbi(share, date, DayTrades::amount(share, Candle{}, running));
-                for (uint64_t bits = row.groups; bits; bits &= bits - 1) {
-                    TradedSum &sum = sums[minute * groups + size_t(std::countr_zero(bits))];
-                    sum.volume += running.volume;
-                    sum.amount += amount;
-                }
+                sum.volume += running.volume;
+                sum.amount += inRenminbi(share, date, DayTrades::amount(share, Candle{}, running));
             }
         }
     });
-    MemberMinutes out{date, {}, std::vector<std::vector<TradedSum>>(Minutes, std::vector<TradedSum>(groups))};
-    for (size_t g = 0; g < groups; ++g)
-        out.codes.push_back(groupCode(g));
+    std::vector<TradedSum> out(Minutes);
     for (const std::vector<TradedSum> &sums : parts)
-        for (size_t at = 0; at < sums.size(); ++at) {
-            out.byMinute[at / groups][at % groups].volume += sums[at].volume;
-            out.byMinute[at / groups][at % groups].amount += sums[at].amount;
+        for (size_t minute = 0; minute < Minutes; ++minute) {
+            out[minute].volume += sums[minute].volume;
+            out[minute].amount += sums[minute].amount;
         }
     return out;
 }

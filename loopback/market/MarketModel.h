@@ -146,10 +146,10 @@ public:
     // from its records of trades (each member's record moves on from where it stood, minute by
     // minute); starts over on another date.
     static void addMinutes(const MarketFixture &market, int through, MemberMinutes &minutes);
-    // The members' sums of every index and board through each minute of a whole day, from each
-    // member's trades of the day as its own candle draws them: on a few threads, in one pass over
-    // the members.
-    static MemberMinutes pastMinutes(int32_t date);
+    // An index's or a board's members' sums through each minute of a whole day, from each member's
+    // trades of the day as its own candle draws them, on a few threads; nothing for a security
+    // without members.
+    static std::vector<TradedSum> pastMinutes(const Security &index, int32_t date);
 
 private:
     static std::atomic<uint32_t> servedSeed_;
