@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <tuple>
 
@@ -154,10 +155,12 @@ TradeTotals withMembers(const TradeTotals &own, TradeTotals members) {
 } // namespace
 
 // What a market adds up of its members as it moves, shared by its copies: the minutes of the quotes
-// date so far, and each index's and board's closing sums of the days it stood at the close of.
+// date so far, those of the days before it that minute candles are kept for, and each index's and
+// board's closing sums of the days it stood at the close of.
 struct MarketFixture::MemberSums {
     std::mutex mutex;
     MemberMinutes minutes;
+    std::map<std::pair<int32_t, std::string>, std::vector<TradedSum>> past; // by date and full code
     std::unordered_map<int32_t, std::shared_ptr<const MemberTotals>> closes;
 };
 
@@ -234,6 +237,10 @@ int32_t MarketFixture::dayVolume(const Security &security, int32_t date) {
     if (std::optional<MarketModel::MemberDay> members = MarketModel::memberDay(security, date))
         return toWire(members->volume);
     return int32_t(10000 + MarketFixture::noise(security.fullCode(), date) % 90000);
+}
+
+int32_t MarketFixture::tradedPrice(const Security &security, int32_t date, int32_t price) {
+    return beforeEvents(security, date, price);
 }
 
 MarketFixture::PriceLimits MarketFixture::limitsOf(int32_t previousClose) {
@@ -429,12 +436,27 @@ void MarketFixture::addMemberMinutes(int through) const {
     MarketModel::addMinutes(*this, through, memberSums_->minutes);
 }
 
-std::vector<TradedSum> MarketFixture::memberMinutes(const Security &index) const {
+std::vector<TradedSum> MarketFixture::memberMinutes(const Security &index, int32_t date) const {
     if (index.type != IndexType || !MarketModel::hasMembers(index) || !listing_->composites)
         return {};
+    if (date != quotesDate_)
+        return pastMemberMinutes(index, date);
     std::lock_guard lock(memberSums_->mutex);
     MarketModel::addMinutes(*this, minute_, memberSums_->minutes);
     return memberSums_->minutes.of(index, minute_);
+}
+
+std::vector<TradedSum> MarketFixture::pastMemberMinutes(const Security &index, int32_t date) const {
+    std::vector<int32_t> kept = weekdaysBefore(quotesDate_, MinuteHistoryDays - 1);
+    auto outside = [&kept](int32_t day) { return std::find(kept.begin(), kept.end(), day) == kept.end(); };
+    if (outside(date))
+        return {};
+    std::lock_guard lock(memberSums_->mutex);
+    std::erase_if(memberSums_->past, [&](const auto &day) { return outside(day.first.first); });
+    std::vector<TradedSum> &day = memberSums_->past[{date, index.fullCode()}];
+    if (day.empty())
+        day = MarketModel::pastMinutes(index, date);
+    return day;
 }
 
 void MarketFixture::keepMemberCloses() const {
@@ -446,13 +468,19 @@ Candle MarketFixture::servedDayCandle(const Security &security, int32_t date) co
     Candle candle = dayCandle(security, date);
     if (security.type != IndexType || !listing_->composites)
         return candle;
-    std::lock_guard lock(memberSums_->mutex);
-    auto kept = memberSums_->closes.find(date);
-    if (kept == memberSums_->closes.end())
-        return candle;
-    if (const MemberTotals::Totals *members = kept->second->of(security)) {
+    std::shared_ptr<const MemberTotals> closed;
+    {
+        std::lock_guard lock(memberSums_->mutex);
+        auto kept = memberSums_->closes.find(date);
+        if (kept != memberSums_->closes.end())
+            closed = kept->second;
+    }
+    if (const MemberTotals::Totals *members = closed ? closed->of(security) : nullptr) {
         candle.volume = toWire(members->volume);
         candle.amount = toWire(members->amount);
+    } else if (std::vector<TradedSum> minutes = memberMinutes(security, date); !minutes.empty()) {
+        candle.volume = toWire(minutes.back().volume);
+        candle.amount = toWire(minutes.back().amount);
     }
     return candle;
 }

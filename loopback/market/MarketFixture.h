@@ -166,6 +166,8 @@ public:
     static const Security *fund(int fundType, int row);
     // A fund by its full code, such as "OF110022"; nothing for any other code.
     static const Security *findFund(std::string_view fullCode);
+    // A currency pair of the whole market by its full code, such as "FEUSDCNY"; nothing for another.
+    static const Security *currencyPair(std::string_view fullCode);
     // The net value of a fund, at four decimals.
     static int32_t fundNetValue(const Security &fund);
     MarketFixture(std::vector<Security> securities, int32_t quotesDate, int minute = CloseMinute);
@@ -173,10 +175,13 @@ public:
     // minute (MarketModel.h): an index's or a board's quote, its trades and today's candle are its
     // members' sums.
     const MemberTotals &memberTotals() const;
-    // The members' volume and amount of an index or a board through each minute of the quotes date
-    // up to the current one, added up once as the market reaches each minute; empty for a security
-    // without members. Its intraday minutes and minute candles of the day are these.
-    std::vector<TradedSum> memberMinutes(const Security &index) const;
+    // The members' volume and amount of an index or a board through each minute of a day: of the
+    // quotes date up to the current minute, added up once as the market reaches each minute; of one
+    // of the days before it that minute candles are kept for, through its close from each member's
+    // trades of that day, made once and kept while the day is among them. Empty for a security
+    // without members and for any other day. Its intraday minutes, its minute candles and the day
+    // candles of those days are these.
+    std::vector<TradedSum> memberMinutes(const Security &index, int32_t date) const;
 
     const std::vector<Security> &securities() const { return listing_->securities; }
     std::vector<Security> market(std::string_view prefix) const;
@@ -278,6 +283,9 @@ public:
     std::vector<MinutePoint> minutes(const Security &security) const;
     // The ex-rights events of a security, oldest first (a few stocks have them).
     static std::vector<ExrightEvent> exrights(const Security &security);
+    // A price the model made for a date as that day traded it: each ex-rights event after the date
+    // undone, so that it shows the event's gap.
+    static int32_t tradedPrice(const Security &security, int32_t date, int32_t price);
 
 private:
     struct Listing {
@@ -321,8 +329,12 @@ private:
     // day candle shows after the day turns.
     void keepMemberCloses() const;
     // A past day's candle as served: an index's or a board's day the market stood at the close of
-    // with its members' sums then.
+    // with its members' sums then, one of the days minute candles are kept for with its members'
+    // sums of that day.
     Candle servedDayCandle(const Security &security, int32_t date) const;
+    // An index's or a board's members' minutes on a day before the quotes date that minute candles
+    // are kept for, made when first asked for; empty for any other day.
+    std::vector<TradedSum> pastMemberMinutes(const Security &index, int32_t date) const;
 
     static MarketFixture makeWhole(uint32_t seed, int32_t date = DefaultQuotesDate, int minute = CloseMinute);
 

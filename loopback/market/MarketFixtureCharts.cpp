@@ -131,7 +131,7 @@ std::vector<TradedMinute> tradedMinutes(const MarketFixture &market, const Secur
 }
 
 // The volume and amount of a day's trades through each of its minutes up to `lastSlot`: an index's
-// or a board's on the quotes date its members' (MarketFixture::memberMinutes), else the day's own.
+// or a board's its members' (MarketFixture::memberMinutes), else the day's own.
 struct MinuteSums {
     std::vector<TradedSum> through;
     bool members = false;
@@ -140,8 +140,7 @@ struct MinuteSums {
 MinuteSums sumsThrough(const MarketFixture &market, const Security &security, const Candle &day,
                        const std::vector<TradedMinute> &minutes) {
     MinuteSums out;
-    if (day.time == market.quotesDate())
-        out.through = market.memberMinutes(security);
+    out.through = market.memberMinutes(security, day.time);
     out.members = !out.through.empty();
     if (out.members) {
         out.through.resize(std::min(out.through.size(), minutes.size()));

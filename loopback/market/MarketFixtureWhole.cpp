@@ -270,6 +270,13 @@ std::optional<size_t> MarketFixture::industryOf(const Security &stock) {
     return 1 + noise(code, 0xB0A2D) % (std::size(Boards) - 1);
 }
 
+const Security *MarketFixture::currencyPair(std::string_view fullCode) {
+    for (const Security &security : OtherSecurities)
+        if (security.type == CurrencyType && security.fullCode() == fullCode)
+            return &security;
+    return nullptr;
+}
+
 std::vector<Security> MarketFixture::boards() {
     return {std::begin(Boards), std::end(Boards)};
 }

@@ -43,6 +43,14 @@ int32_t weekdayIndex(int32_t date) {
     return int32_t(week * 5 + std::min<int64_t>(fromMonday - week * 7, 4));
 }
 
+// The date of a weekday index.
+int32_t dateOfWeekday(int32_t w) {
+    using namespace std::chrono;
+    int64_t week = floorDiv(w, 5);
+    year_month_day day{sys_days{days{week * 7 + (w - week * 5) - 3}}};
+    return int(day.year()) * 10000 + int(unsigned(day.month())) * 100 + int(unsigned(day.day()));
+}
+
 // --- Noise ----------------------------------------------------------------------------------------
 
 uint32_t mix(uint32_t key, uint32_t salt) {
@@ -807,19 +815,40 @@ double usualVolume(const Member &m) {
 // made of.
 struct MemberRow {
     const Member *member = nullptr;
+    const Security *share = nullptr;
     uint64_t groups = 0;
     uint32_t volumeKey = 0;
     double usual = 0;
     int32_t base = 0, scale = 1;
+    bool exrights = false; // whether its past prices show ex-rights gaps
+    size_t currency = 0;   // its position among TradedCurrencies
 };
+
+// The currencies a member trades in: renminbi, and a B share's (its pair against the renminbi).
+constexpr std::string_view TradedCurrencies[] = {"", "FEUSDCNY", "FEHKDCNY"};
+
+size_t currencyOf(const Security &share) {
+    if (share.market == "SH" && share.code.starts_with("9"))
+        return 1;
+    return share.market == "SZ" && share.code.starts_with("2") ? 2 : 0;
+}
+
+// Renminbi for one unit of a traded currency on a date: the open of its pair.
+double renminbiRate(size_t currency, int32_t date) {
+    if (currency == 0)
+        return 1;
+    const Security &pair = *MarketFixture::currencyPair(TradedCurrencies[currency]);
+    return double(ModelDay::of(pair, date)->price(0)) / MarketFixture::priceScale(pair.decimal);
+}
 
 const std::vector<MemberRow> &memberRows() {
     static const std::vector<MemberRow> rows = [] {
         std::vector<MemberRow> out;
         for (const Security &stock : memberShares()) {
             const Member &m = memberOf(stock);
-            out.push_back({&m, m.groups, keyOf(stock.fullCode()), usualVolume(m), stock.closePrice,
-                           MarketFixture::priceScale(stock.decimal)});
+            out.push_back({&m, &stock, m.groups, keyOf(stock.fullCode()), usualVolume(m), stock.closePrice,
+                           MarketFixture::priceScale(stock.decimal), !MarketFixture::exrights(stock).empty(),
+                           currencyOf(stock)});
         }
         return out;
     }();
@@ -836,11 +865,13 @@ std::atomic<int64_t> memberPasses{0};
 struct BlockDay {
     const FactorDay *factors = nullptr;
     double activity = 0;
+    int32_t date = 0;
+    std::array<double, std::size(TradedCurrencies)> rates{}; // renminbi per unit of each
 };
 
 // The sums of a part of the member rows over a block's weekdays, by weekday then group: each share's
-// day volume, and its amount at the day's close in 元. A share's made closes are made once each for
-// the run of weekdays.
+// day volume, and its amount at the day's close as it traded then in renminbi (元). A share's made
+// closes are made once each for the run of weekdays.
 struct BlockSums {
     std::vector<int64_t> volumes, yuan;
 
@@ -858,7 +889,10 @@ struct BlockSums {
                 size_t i = size_t(d) + 2;
                 int64_t volume = shareVolume(row.usual, row.volumeKey, days[i].activity, first + d);
                 int32_t close = settled(made[i], made[i - 1], made[i - 2]);
-                auto amount = int64_t(std::llround(double(volume) * 100 * close / row.scale));
+                if (row.exrights)
+                    close = MarketFixture::tradedPrice(*row.share, days[i].date, close);
+                auto amount = int64_t(
+                    std::llround(double(volume) * 100 * close / row.scale * days[i].rates[row.currency]));
                 for (uint64_t bits = row.groups; bits; bits &= bits - 1) {
                     size_t at = size_t(d) * groups + size_t(std::countr_zero(bits));
                     volumes[at] += volume;
@@ -877,8 +911,11 @@ constexpr size_t BlockThreads = 4;
 std::vector<MarketModel::MemberDay> groupBlock(int32_t first) {
     ++memberPasses;
     std::vector<BlockDay> days;
-    for (int32_t w = first - 2; w < first + BlockDays; ++w)
-        days.push_back({&factorDay(w), marketActivity(w)});
+    for (int32_t w = first - 2; w < first + BlockDays; ++w) {
+        BlockDay &day = days.emplace_back(BlockDay{&factorDay(w), marketActivity(w), dateOfWeekday(w)});
+        for (size_t currency = 0; currency < day.rates.size(); ++currency)
+            day.rates[currency] = renminbiRate(currency, day.date);
+    }
     std::span<const MemberRow> rows = memberRows();
     std::vector<std::optional<BlockSums>> parts(BlockThreads);
     inParts(rows.size(), BlockThreads, [&](size_t part, size_t from, size_t to) {
@@ -1178,10 +1215,11 @@ std::shared_ptr<const MemberTotals> MarketModel::totals(const MarketFixture &mar
             continue;
         Quote quote = market.quote(security);
         TradeTotals traded = market.traded(security);
+        int64_t amount = inRenminbi(security, market.quotesDate(), quote.amount);
         for (uint64_t bits = m.groups; bits; bits &= bits - 1) {
             MemberTotals::Totals &t = totals->byIndex[size_t(std::countr_zero(bits))].second;
             t.volume += quote.volume;
-            t.amount += quote.amount;
+            t.amount += amount;
             t.circulated += m.circulated;
             ++t.members;
             t.traded.volume += traded.volume;
@@ -1223,17 +1261,60 @@ void MarketModel::addMinutes(const MarketFixture &market, int through, MemberMin
         if (!isShare(security) || security.suspended || memberOf(security).groups == 0)
             continue;
         uint64_t groups = memberOf(security).groups;
-        market.records().eachMinute(security, market.quotesDate(), from, through,
-                                    [&](int minute, const TradeTotals &totals) {
-                                        int64_t amount = DayTrades::amount(security, Candle{}, totals);
-                                        auto &sums = minutes.byMinute[size_t(minute)];
-                                        for (uint64_t bits = groups; bits; bits &= bits - 1) {
-                                            MemberMinutes::Sums &g = sums[size_t(std::countr_zero(bits))];
-                                            g.volume += totals.volume;
-                                            g.amount += amount;
-                                        }
-                                    });
+        market.records().eachMinute(
+            security, market.quotesDate(), from, through, [&](int minute, const TradeTotals &totals) {
+                int64_t amount =
+                    inRenminbi(security, market.quotesDate(), DayTrades::amount(security, Candle{}, totals));
+                auto &sums = minutes.byMinute[size_t(minute)];
+                for (uint64_t bits = groups; bits; bits &= bits - 1) {
+                    MemberMinutes::Sums &g = sums[size_t(std::countr_zero(bits))];
+                    g.volume += totals.volume;
+                    g.amount += amount;
+                }
+            });
     }
+}
+
+int64_t MarketModel::inRenminbi(const Security &share, int32_t date, int64_t amount) {
+    size_t currency = currencyOf(share);
+    return currency == 0 ? amount : std::llround(double(amount) * renminbiRate(currency, date));
+}
+
+std::vector<TradedSum> MarketModel::pastMinutes(const Security &index, int32_t date) {
+    std::optional<size_t> group = groupOf(index);
+    if (!group)
+        return {};
+    constexpr size_t Minutes = MarketFixture::MinutesPerDay;
+    std::vector<const MemberRow *> members;
+    for (const MemberRow &row : memberRows())
+        if (row.groups >> *group & 1)
+            members.push_back(&row);
+    // Each part's sums, added up at the end: whole numbers, the same in any order.
+    std::vector<std::vector<TradedSum>> parts(BlockThreads, std::vector<TradedSum>(Minutes));
+    inParts(members.size(), BlockThreads, [&](size_t part, size_t from, size_t to) {
+        for (size_t at = from; at < to; ++at) {
+            const Security &share = *members[at]->share;
+            DayTrades drawing(share, MarketFixture::drawnDayCandle(share, date, false));
+            DayTrades::Cursor cursor;
+            DayTrades::MinuteTrades trades;
+            TradeTotals running;
+            while (cursor.next < int(Minutes)) {
+                TradedSum &sum = parts[part][size_t(cursor.next)];
+                int count = drawing.draw(cursor, trades);
+                for (int j = 0; j < count; ++j)
+                    running.add(trades[size_t(j)]);
+                sum.volume += running.volume;
+                sum.amount += inRenminbi(share, date, DayTrades::amount(share, Candle{}, running));
+            }
+        }
+    });
+    std::vector<TradedSum> out(Minutes);
+    for (const std::vector<TradedSum> &sums : parts)
+        for (size_t minute = 0; minute < Minutes; ++minute) {
+            out[minute].volume += sums[minute].volume;
+            out[minute].amount += sums[minute].amount;
+        }
+    return out;
 }
 
 } // namespace peers

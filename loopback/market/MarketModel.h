@@ -104,7 +104,8 @@ public:
     // slow wave over weeks and months) and a day of its own; nothing for any other security.
     static std::optional<int32_t> dayVolume(const Security &security, int32_t date);
     // What an index's or a board's members in the whole market trade on a day: the sum of their day
-    // volumes (手) and of those volumes at their closes (万), in 64 bits, as a market's members trade
+    // volumes (手) and of those volumes at their closes as the day traded them, before the ex-rights
+    // events after it, in renminbi (万), in 64 bits, as a market's members trade
     // 亿手 and 千亿元 a day. Made for every index and board and a block of 64 weekdays around the
     // date in one pass over the members the first time a date of the block is asked for, and kept. The share
     // the whole market keeps suspended is left out on every day. Nothing for a security without members.
@@ -134,12 +135,21 @@ public:
     // the one it keeps suspended: the shares an index's day is summed over.
     static const std::vector<Security> &wholeMarketShares();
 
+    // A member's amount (万) in renminbi, as its index adds it up: a B share's, traded in US dollars in
+    // Shanghai and in Hong Kong dollars in Shenzhen, at the day's rate the market serves (the open of
+    // its pair, FEUSDCNY or FEHKDCNY); any other's as it is.
+    static int64_t inRenminbi(const Security &share, int32_t date, int64_t amount);
+
     // The totals of a market's minute.
     static std::shared_ptr<const MemberTotals> totals(const MarketFixture &market);
     // Adds the members' sums of the market's minutes from the last one added through `through`, read
     // from its records of trades (each member's record moves on from where it stood, minute by
     // minute); starts over on another date.
     static void addMinutes(const MarketFixture &market, int through, MemberMinutes &minutes);
+    // An index's or a board's members' sums through each minute of a whole day, from each member's
+    // trades of the day as its own candle draws them, on a few threads; nothing for a security
+    // without members.
+    static std::vector<TradedSum> pastMinutes(const Security &index, int32_t date);
 
 private:
     static std::atomic<uint32_t> servedSeed_;

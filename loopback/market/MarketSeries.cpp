@@ -83,7 +83,7 @@ std::optional<MarketSeries::RiseFallCount> MarketSeries::riseFallCount(const Sec
         ++traded;
         prices += price;
         volume += quote.volume;
-        amount += quote.amount;
+        amount += double(MarketModel::inRenminbi(stock, market_.quotesDate(), quote.amount));
         circulated += price * QuoteRow::circulatedOf(stock) / 1e6;
         total += price * QuoteRow::totalOf(stock) / 1e6;
     }
@@ -151,7 +151,7 @@ namespace {
 // the rest), another's as drawn.
 std::vector<std::vector<Trade>> minuteTrades(const MarketFixture &market, const Security &security,
                                              const DayRecordView &record) {
-    std::vector<TradedSum> members = market.memberMinutes(security);
+    std::vector<TradedSum> members = market.memberMinutes(security, market.quotesDate());
     std::vector<std::vector<Trade>> out;
     for (int m = 0; m <= record.minute(); ++m) {
         std::span<const Trade> drawn = record.tradesOf(m);

@@ -1,5 +1,6 @@
 // An index's and a board's figures as its members make them: its long history summed without
 // walking every member once per date, and its volume moving with the market's days.
+#include "MemberIndexes.h"
 #include "ServerReply.h"
 #include "loopback/market/MarketModel.h"
 #include "loopback/quote/QuoteServer.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <tuple>
 #include <vector>
 
 using peers::Candle;
@@ -58,7 +60,7 @@ TEST_F(MemberMinutesTest, AnIndexsAndABoardsFiguresAreItsMembersAtEveryMinute) {
             int64_t volume = 0, amount = 0;
             for (const Security &member : series.membersOf(index)) {
                 volume += market.quote(member).volume;
-                amount += market.quote(member).amount;
+                amount += MarketModel::inRenminbi(member, market.quotesDate(), market.quote(member).amount);
             }
             peers::Quote quote = market.quote(index);
             ASSERT_GT(volume, 0);
@@ -149,14 +151,17 @@ TEST(IndexHistoryTest, AnIndexsLongHistoryIsSummedInAFewPassesOverItsMembers) {
 }
 
 // However its days are summed, an index's or a board's day is exactly its members' days: its volume
-// the sum of their day volumes, its amount each one's volume at its close, on days across blocks of
-// weekdays and their first and last days.
+// the sum of their day volumes, its amount each one's volume at its close as that day traded it
+// (before a later bonus or rights issue), a B share's in renminbi at the day's rate, on days across
+// blocks of weekdays and their first and last days.
 TEST(IndexHistoryTest, AnIndexsDayIsExactlyItsMembersDays) {
     std::vector<Security> shares = MarketModel::wholeMarketShares();
     MarketFixture market = MarketFixture::standard(0);
     const Security indexes[] = {*market.find("SH000001"), *market.find("SZ399006"),
                                 MarketFixture::boards().front()};
-    for (int32_t date : {20080102, 20100104, 20121205, 20121206, 20121207}) {
+    const Security &dollar = *MarketFixture::currencyPair("FEUSDCNY");
+    for (int32_t date : {20080102, 20100104, 20110516, 20121205, 20121206, 20121207}) {
+        double rate = MarketFixture::drawnDayCandle(dollar, date).open / 10000.0;
         for (const Security &index : indexes) {
             SCOPED_TRACE(testing::Message() << index.fullCode() << " on " << date);
             int64_t volume = 0, yuan = 0;
@@ -165,8 +170,9 @@ TEST(IndexHistoryTest, AnIndexsDayIsExactlyItsMembersDays) {
                     continue;
                 int64_t day = *MarketModel::dayVolume(s, date);
                 volume += day;
-                yuan += std::llround(double(day) * 100 * MarketModel::close(s, date) /
-                                     MarketFixture::priceScale(s.decimal));
+                int32_t close = MarketFixture::drawnDayCandle(s, date, false).close;
+                yuan += std::llround(double(day) * 100 * close / MarketFixture::priceScale(s.decimal) *
+                                     (s.market == "SH" && s.code.starts_with("9") ? rate : 1));
             }
             std::optional<MarketModel::MemberDay> sums = MarketModel::memberDay(index, date);
             ASSERT_TRUE(sums);
@@ -174,6 +180,99 @@ TEST(IndexHistoryTest, AnIndexsDayIsExactlyItsMembersDays) {
             EXPECT_EQ(sums->amount, (yuan + 5000) / 10000);
         }
     }
+}
+
+// Every share's own day candle of a past day as its index adds it up: B shares' amounts in renminbi
+// at the day's dollar and Hong Kong dollar rates as the market serves them (their pairs' opens).
+std::map<std::string, peers::TradedSum> sharesDay(const MarketFixture &market, int32_t date) {
+    double usd = MarketFixture::drawnDayCandle(*MarketFixture::currencyPair("FEUSDCNY"), date).open / 10000.0,
+           hkd = MarketFixture::drawnDayCandle(*MarketFixture::currencyPair("FEHKDCNY"), date).open / 10000.0;
+    std::map<std::string, peers::TradedSum> out;
+    for (const Security &s : market.securities()) {
+        if (s.suspended || s.type != MarketFixture::StockType || (s.market != "SH" && s.market != "SZ"))
+            continue;
+        Candle day = MarketFixture::dayCandle(s, date);
+        bool dollars = s.market == "SH" && s.code.starts_with("9"),
+             hongKongDollars = s.market == "SZ" && s.code.starts_with("2");
+        out[s.fullCode()] = {day.volume, std::llround(day.amount * (dollars           ? usd
+                                                                    : hongKongDollars ? hkd
+                                                                                      : 1))};
+    }
+    return out;
+}
+
+peers::TradedSum membersDay(const MarketFixture &market, const Security &index,
+                            const std::map<std::string, peers::TradedSum> &shares) {
+    peers::TradedSum sum;
+    for (const Security &s : market.securities())
+        if (auto found = shares.find(s.fullCode());
+            found != shares.end() && MarketModel::isMember(index, s)) {
+            sum.volume += found->second.volume;
+            sum.amount += found->second.amount;
+        }
+    return sum;
+}
+
+// A past day's 总手 and 总额 of every index and board are its members' own days summed, each member's
+// amount as its own candle gives it at that day's prices, also before a member's bonus or rights
+// issue: on the days before the quotes date a market stood at the close of, and the same from a
+// second market made on the next day (a restart). A day further back sums its members' volumes at
+// their closes as that day traded them, within a few percent of their trades' money.
+TEST(IndexHistoryTest, APastDaysAmountIsItsMembersAmountsBeforeAndAfterARestart) {
+    MarketFixture lived = MarketFixture::whole();
+    lived.setMinute(MarketFixture::CloseMinute);
+    lived.step();
+    MarketFixture restarted = MarketFixture::wholeAt(lived.quotesDate(), 0);
+    struct Day {
+        int32_t date;
+        double within; // of the members' sums, as a fraction
+    };
+    std::vector<Day> days;
+    for (int32_t date : lived.weekdaysBefore(lived.quotesDate(), MarketFixture::MinuteHistoryDays - 1))
+        days.push_back({date, 0});
+    // Before 浦发银行's bonus and 万科A's rights issue, the days they go ex, and a day of no event.
+    for (int32_t date : {20110516, 20110602, 20110603, 20120711, 20120712, 20100310})
+        days.push_back({date, 0.025});
+    for (const Day &day : days) {
+        std::map<std::string, peers::TradedSum> shares = sharesDay(lived, day.date);
+        for (const Security &index : indexesWithMembers(lived)) {
+            SCOPED_TRACE(testing::Message() << index.fullCode() << " on " << day.date);
+            peers::TradedSum members = membersDay(lived, index, shares);
+            Candle before = lived.dayCandles(index, MarketFixture::weekdayAfter(day.date), 1).at(0);
+            Candle after = restarted.dayCandles(index, MarketFixture::weekdayAfter(day.date), 1).at(0);
+            EXPECT_EQ(before.volume, members.volume);
+            EXPECT_NEAR(before.amount, double(members.amount), double(members.amount) * day.within) << "总额";
+            EXPECT_EQ(std::tie(after.volume, after.amount), std::tie(before.volume, before.amount))
+                << "after a restart";
+        }
+    }
+}
+
+// 上证指数's amount holds the Shanghai B shares' US-dollar amounts in renminbi, at the open of the
+// dollar's rate the market serves that day, and 深证成指's the Shenzhen B shares' Hong Kong dollars.
+TEST_F(MemberMinutesTest, AnIndexsAmountHoldsItsBSharesInRenminbi) {
+    server->setMarketMinute(120);
+    MarketFixture market = server->market();
+    struct Case {
+        const char *index, *pair, *prefix;
+    };
+    for (const Case &c : {Case{"SH000001", "FEUSDCNY", "9"}, Case{"SZ399001", "FEHKDCNY", "2"}}) {
+        SCOPED_TRACE(c.index);
+        const Security &index = *market.find(c.index);
+        double rate = market.quote(*market.find(c.pair)).open / 10000.0;
+        double amount = 0;
+        int foreign = 0;
+        for (const Security &s : market.securities()) {
+            if (!MarketModel::isMember(index, s))
+                continue;
+            bool b = s.code.starts_with(c.prefix);
+            foreign += b ? 1 : 0;
+            amount += market.quote(s).amount * (b ? rate : 1);
+        }
+        ASSERT_GT(foreign, 10);
+        EXPECT_NEAR(market.quote(index).amount, amount, foreign) << "总额";
+    }
+    server->setMarketMinute(MarketFixture::CloseMinute);
 }
 
 double mean(const std::vector<double> &values) {

@@ -507,7 +507,7 @@ TEST(MarketStepTest, AMarketSetBackStandsWhereItsMinutesAndTradesDo) {
                       std::tie(high->price, low->price, line.back().price));
             // An index's or a board's trades are its members'.
             peers::DayRecordView record = peers::recordOf(market, s);
-            std::vector<peers::TradedSum> members = market.memberMinutes(s);
+            std::vector<peers::TradedSum> members = market.memberMinutes(s, market.quotesDate());
             peers::TradedSum traded = members.empty()
                                           ? peers::TradedSum{record.totals().volume, record.amount(minute)}
                                           : members.back();

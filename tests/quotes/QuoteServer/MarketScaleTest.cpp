@@ -97,8 +97,8 @@ TEST_F(MarketScaleTest, ASharesTurnOverAboutOnePercentOfTheirCirculatingSharesAD
 }
 
 // 市值 and 流通市值 in 亿, the mean share price (股票均价: the members' last prices' mean) and the
-// volume-weighted one (加权均价: what the members' trades cost a share, their amount over their
-// volume), both in yuan at the index's decimals.
+// volume-weighted one (加权均价: what the members' trades cost a share, their amount in renminbi over
+// their volume), both in yuan at the index's decimals.
 TEST_F(MarketScaleTest, AnIndexsDetailShowsItsMembersValueAndMeanSharePrices) {
     MarketFixture market = server->market();
     peers::MarketSeries series = server->series();
@@ -127,7 +127,7 @@ TEST_F(MarketScaleTest, AnIndexsDetailShowsItsMembersValueAndMeanSharePrices) {
             ++traded;
             sum += q.last / double(MarketFixture::priceScale(s.decimal));
             volume += q.volume;
-            amount += q.amount;
+            amount += double(peers::MarketModel::inRenminbi(s, market.quotesDate(), q.amount));
         }
         ASSERT_GT(traded, 0);
         EXPECT_GE(count->totalValue, c.totalLow) << "市值 in 亿";

@@ -3,6 +3,7 @@
 // (09:35 … 11:30 and 13:05 … 15:00 for five minutes) with the 09:30 slot in the first, none across
 // the lunch break; they add up to the day, a forming one is dated by its end as well, and a history
 // longer than one load pages back without gaps or repeats.
+#include "MemberIndexes.h"
 #include "loopback/market/DayRecord.h"
 #include "loopback/market/MarketFixture.h"
 
@@ -10,6 +11,8 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <map>
+#include <string>
+#include <tuple>
 #include <vector>
 
 using peers::Candle;
@@ -222,5 +225,43 @@ TEST(MinuteCandlesTest, AHistoryLongerThanOneLoadPagesBackWithoutGapsOrRepeats) 
         const std::vector<Candle> &today = days[market.quotesDate()];
         ASSERT_EQ(int(today.size()), p.soFar);
         EXPECT_EQ(hhmmOf(today.back().time), p.formingEnd);
+    }
+}
+
+// A past day's minute candles of an index or a board are its members' sums: the same while the
+// market stands at that day's close, after it turned to the next day, and from a second market made
+// on the next day (a restart), adding up to the day's candle.
+TEST(MinuteCandlesTest, ACompositesPastDaysMinuteCandlesAreItsMembersBeforeAndAfterTheTurn) {
+    MarketFixture market = MarketFixture::whole();
+    market.setMinute(MarketFixture::CloseMinute);
+    const int32_t day = market.quotesDate();
+    auto candlesOf = [day](const MarketFixture &at, const Security &index) {
+        return byDay(at.candles(index, 2, 0, 5 * 48))[day];
+    };
+    std::vector<Security> indexes = indexesWithMembers(market);
+    std::map<std::string, std::vector<Candle>> atClose;
+    for (const Security &index : indexes)
+        atClose[index.fullCode()] = candlesOf(market, index);
+    market.step();
+    MarketFixture restarted = MarketFixture::wholeAt(market.quotesDate(), 0);
+    for (const Security &index : indexes) {
+        SCOPED_TRACE(index.fullCode());
+        const std::vector<Candle> &before = atClose[index.fullCode()];
+        ASSERT_EQ(before.size(), 48u);
+        Candle whole = market.dayCandles(index, market.quotesDate(), 1).at(0);
+        int64_t volume = 0, amount = 0;
+        for (const Candle &c : before) {
+            volume += c.volume;
+            amount += c.amount;
+        }
+        EXPECT_EQ(std::tie(volume, amount), std::tie(whole.volume, whole.amount)) << "the day's candle";
+        for (const MarketFixture *after : {&market, &restarted}) {
+            std::vector<Candle> candles = candlesOf(*after, index);
+            ASSERT_EQ(candles.size(), before.size());
+            for (size_t i = 0; i < candles.size(); ++i)
+                EXPECT_EQ(std::tie(candles[i].time, candles[i].volume, candles[i].amount),
+                          std::tie(before[i].time, before[i].volume, before[i].amount))
+                    << (after == &market ? "after the turn" : "after a restart") << ", candle " << i;
+        }
     }
 }
