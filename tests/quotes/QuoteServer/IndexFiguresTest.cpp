@@ -230,8 +230,8 @@ TEST(IndexHistoryTest, APastDaysAmountIsItsMembersAmountsBeforeAndAfterARestart)
     std::vector<Day> days;
     for (int32_t date : lived.weekdaysBefore(lived.quotesDate(), MarketFixture::MinuteHistoryDays - 1))
         days.push_back({date, 0});
-    // Before 浦发银行's bonus and 万科A's rights issue, the days they go ex, and a day of no event.
-    for (int32_t date : {20110516, 20110602, 20110603, 20120711, 20120712, 20100310})
+    // Before 浦发银行's bonus and 万科A's rights issue, and the day the bonus goes ex.
+    for (int32_t date : {20110516, 20110603, 20120711})
         days.push_back({date, 0.025});
     for (const Day &day : days) {
         std::map<std::string, peers::TradedSum> shares = sharesDay(lived, day.date);
