@@ -156,7 +156,7 @@ TradeTotals withMembers(const TradeTotals &own, TradeTotals members) {
 
 // What a market adds up of its members as it moves, shared by its copies: the minutes of the quotes
 // date so far, those of the days before it that minute candles are kept for, and each index's and
-// board's closing sums of the days it stood at the close of.
+// board's closing sums of those days (and of the quotes date) that it stood at the close of.
 struct MarketFixture::MemberSums {
     std::mutex mutex;
     MemberMinutes minutes;
@@ -446,13 +446,16 @@ std::vector<TradedSum> MarketFixture::memberMinutes(const Security &index, int32
     return memberSums_->minutes.of(index, minute_);
 }
 
-std::vector<TradedSum> MarketFixture::pastMemberMinutes(const Security &index, int32_t date) const {
+bool MarketFixture::inMinuteHistory(int32_t date) const {
     std::vector<int32_t> kept = weekdaysBefore(quotesDate_, MinuteHistoryDays - 1);
-    auto outside = [&kept](int32_t day) { return std::find(kept.begin(), kept.end(), day) == kept.end(); };
-    if (outside(date))
+    return std::find(kept.begin(), kept.end(), date) != kept.end();
+}
+
+std::vector<TradedSum> MarketFixture::pastMemberMinutes(const Security &index, int32_t date) const {
+    if (!inMinuteHistory(date))
         return {};
     std::lock_guard lock(memberSums_->mutex);
-    std::erase_if(memberSums_->past, [&](const auto &day) { return outside(day.first.first); });
+    std::erase_if(memberSums_->past, [this](const auto &day) { return !inMinuteHistory(day.first.first); });
     std::vector<TradedSum> &day = memberSums_->past[{date, index.fullCode()}];
     if (day.empty())
         day = MarketModel::pastMinutes(index, date);
@@ -460,8 +463,18 @@ std::vector<TradedSum> MarketFixture::pastMemberMinutes(const Security &index, i
 }
 
 void MarketFixture::keepMemberCloses() const {
+    // Only the quotes date's and those of the days before it that a restarted market also serves
+    // from its members' minutes: what is kept stays bounded as days turn, and equals a restart's.
     std::lock_guard lock(memberSums_->mutex);
     memberSums_->closes[quotesDate_] = memberTotals_;
+    std::erase_if(memberSums_->closes, [this](const auto &day) {
+        return day.first != quotesDate_ && !inMinuteHistory(day.first);
+    });
+}
+
+size_t MarketFixture::keptCloseDays() const {
+    std::lock_guard lock(memberSums_->mutex);
+    return memberSums_->closes.size();
 }
 
 Candle MarketFixture::servedDayCandle(const Security &security, int32_t date) const {
@@ -469,7 +482,7 @@ Candle MarketFixture::servedDayCandle(const Security &security, int32_t date) co
     if (security.type != IndexType || !listing_->composites)
         return candle;
     std::shared_ptr<const MemberTotals> closed;
-    {
+    if (inMinuteHistory(date)) {
         std::lock_guard lock(memberSums_->mutex);
         auto kept = memberSums_->closes.find(date);
         if (kept != memberSums_->closes.end())

@@ -182,6 +182,9 @@ public:
     // without members and for any other day. Its intraday minutes, its minute candles and the day
     // candles of those days are these.
     std::vector<TradedSum> memberMinutes(const Security &index, int32_t date) const;
+    // The days whose indexes' and boards' closing sums are kept (for tests: never more than the
+    // quotes date and the days before it that minute candles are kept for).
+    size_t keptCloseDays() const;
 
     const std::vector<Security> &securities() const { return listing_->securities; }
     std::vector<Security> market(std::string_view prefix) const;
@@ -326,11 +329,14 @@ private:
     // Adds up the members' minutes of the quotes date through `through` where not done yet.
     void addMemberMinutes(int through) const;
     // Keeps the members' sums of each index and board at the close of the quotes date, which its
-    // day candle shows after the day turns.
+    // day candle shows after the day turns, and drops those of days no longer among the days before
+    // the quotes date that minute candles are kept for.
     void keepMemberCloses() const;
-    // A past day's candle as served: an index's or a board's day the market stood at the close of
-    // with its members' sums then, one of the days minute candles are kept for with its members'
-    // sums of that day.
+    // Whether a date is one of the days before the quotes date that minute candles are kept for.
+    bool inMinuteHistory(int32_t date) const;
+    // A past day's candle as served: an index's or a board's day among those minute candles are kept
+    // for with its members' sums at its close, kept when the market stood there, else made from its
+    // members' trades of that day.
     Candle servedDayCandle(const Security &security, int32_t date) const;
     // An index's or a board's members' minutes on a day before the quotes date that minute candles
     // are kept for, made when first asked for; empty for any other day.

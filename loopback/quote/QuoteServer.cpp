@@ -274,6 +274,8 @@ void QuoteServer::setServerTime(int32_t date, int32_t hhmmss) {
 int32_t QuoteServer::addNews(std::string text) {
     std::lock_guard lock(stateMutex_);
     news_[++lastNewsID_] = std::move(text);
+    if (news_.size() > MostKeptNews)
+        news_.erase(news_.begin());
     return lastNewsID_;
 }
 

@@ -152,7 +152,9 @@ public:
     // Nothing: the day's own again.
     using OrderSizeRates = std::array<int16_t, 6>;
     void setOrderSizeRates(std::optional<OrderSizeRates> rates);
-    // Adds the newest breaking-news item and answers its id (1 for the first).
+    // Adds the newest breaking-news item and answers its id (1 for the first). Only the newest
+    // MostKeptNews items are kept: a live server adds one a minute, and a reader pages back far fewer.
+    static constexpr size_t MostKeptNews = 1000;
     int32_t addNews(std::string text);
     // Leaves the next `count` ids without an item, as a server that withdrew some does: a request
     // for the item before an id gets the nearest one below the gap.

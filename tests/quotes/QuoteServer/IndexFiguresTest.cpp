@@ -248,6 +248,29 @@ TEST(IndexHistoryTest, APastDaysAmountIsItsMembersAmountsBeforeAndAfterARestart)
     }
 }
 
+// A market living day after day keeps its indexes' and boards' closing sums only for the days a
+// restarted market also serves from its members' minutes, so what it keeps stays bounded however many
+// days turn, and it serves every past day it lived as a market made fresh on its quotes date does.
+TEST(IndexHistoryTest, ALiveMarketKeepsClosesOnlyWhileARestartServesTheSame) {
+    MarketFixture lived = MarketFixture::whole();
+    std::vector<int32_t> livedDays;
+    for (int turn = 0; turn < MarketFixture::MinuteHistoryDays + 2; ++turn) {
+        lived.setMinute(MarketFixture::CloseMinute);
+        livedDays.push_back(lived.quotesDate());
+        lived.step();
+        EXPECT_LE(lived.keptCloseDays(), size_t(MarketFixture::MinuteHistoryDays)) << "after turn " << turn;
+    }
+    MarketFixture restarted = MarketFixture::wholeAt(lived.quotesDate(), lived.minute());
+    for (int32_t date : livedDays)
+        for (const Security &index : indexesWithMembers(lived)) {
+            SCOPED_TRACE(testing::Message() << index.fullCode() << " on " << date);
+            Candle live = lived.dayCandles(index, MarketFixture::weekdayAfter(date), 1).at(0);
+            Candle fresh = restarted.dayCandles(index, MarketFixture::weekdayAfter(date), 1).at(0);
+            EXPECT_EQ(std::tie(live.time, live.volume, live.amount),
+                      std::tie(fresh.time, fresh.volume, fresh.amount));
+        }
+}
+
 // 上证指数's amount holds the Shanghai B shares' US-dollar amounts in renminbi, at the open of the
 // dollar's rate the market serves that day, and 深证成指's the Shenzhen B shares' Hong Kong dollars.
 TEST_F(MemberMinutesTest, AnIndexsAmountHoldsItsBSharesInRenminbi) {

@@ -317,6 +317,24 @@ TEST_F(QuoteServerTest, BreakingNewsNewestAndOlderItems) {
     }
 }
 
+// A live server adds an item a minute for as long as it runs: past the newest it keeps, the oldest
+// goes, and asking for the item before the oldest kept finds none.
+TEST_F(QuoteServerTest, BreakingNewsKeepsOnlyTheNewestItems) {
+    const auto kept = int32_t(QuoteServer::MostKeptNews);
+    for (int32_t id = 1; id <= kept + 2; ++id)
+        server.addNews("第" + std::to_string(id) + "条");
+    struct Case {
+        int32_t asked;
+        int32_t id;
+    } cases[] = {{0, kept + 2}, {4, 3}, {3, 0}, {2, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.asked);
+        Reply reply = ask(2600, newsBody(c.asked));
+        EXPECT_EQ(reply.i32(), c.id);
+        EXPECT_EQ(reply.str(), c.id ? "第" + std::to_string(c.id) + "条" : "");
+    }
+}
+
 TEST_F(QuoteServerTest, ProductClassTreeCountsItsEntries) {
     Reply reply = ask(2937);
     reply.num(2);
