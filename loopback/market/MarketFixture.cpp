@@ -446,17 +446,57 @@ std::vector<TradedSum> MarketFixture::memberMinutes(const Security &index, int32
     return memberSums_->minutes.of(index, minute_);
 }
 
+std::vector<int32_t> MarketFixture::pastMinuteDays() const {
+    return weekdaysBefore(quotesDate_, MinuteHistoryDays - 1);
+}
+
 std::vector<TradedSum> MarketFixture::pastMemberMinutes(const Security &index, int32_t date) const {
-    std::vector<int32_t> kept = weekdaysBefore(quotesDate_, MinuteHistoryDays - 1);
-    auto outside = [&kept](int32_t day) { return std::find(kept.begin(), kept.end(), day) == kept.end(); };
-    if (outside(date))
+    std::vector<int32_t> kept = pastMinuteDays();
+    if (std::find(kept.begin(), kept.end(), date) == kept.end())
         return {};
+    return pastMemberMinutes({&index}, date).front();
+}
+
+std::vector<std::vector<TradedSum>>
+MarketFixture::pastMemberMinutes(const std::vector<const Security *> &indexes, int32_t date) const {
+    std::vector<int32_t> kept = pastMinuteDays();
+    auto outside = [&kept](int32_t day) { return std::find(kept.begin(), kept.end(), day) == kept.end(); };
+    std::vector<std::vector<TradedSum>> out(indexes.size());
+    std::vector<const Security *> missing;
+    {
+        std::lock_guard lock(memberSums_->mutex);
+        std::erase_if(memberSums_->past, [&](const auto &day) { return outside(day.first.first); });
+        for (size_t at = 0; at < indexes.size(); ++at) {
+            auto found = memberSums_->past.find({date, indexes[at]->fullCode()});
+            if (found != memberSums_->past.end())
+                out[at] = found->second;
+            else
+                missing.push_back(indexes[at]);
+        }
+    }
+    if (missing.empty())
+        return out;
+    // Drawn without the lock, which today's sums take at every move; a day drawn twice at once is
+    // the same day.
+    std::vector<std::vector<TradedSum>> drawn = MarketModel::pastMinutes(missing, date);
     std::lock_guard lock(memberSums_->mutex);
-    std::erase_if(memberSums_->past, [&](const auto &day) { return outside(day.first.first); });
-    std::vector<TradedSum> &day = memberSums_->past[{date, index.fullCode()}];
-    if (day.empty())
-        day = MarketModel::pastMinutes(index, date);
-    return day;
+    for (size_t at = 0, next = 0; at < indexes.size(); ++at)
+        if (out[at].empty()) {
+            out[at] = drawn[next];
+            memberSums_->past.emplace(std::pair{date, indexes[at]->fullCode()}, std::move(drawn[next++]));
+        }
+    return out;
+}
+
+void MarketFixture::drawPastMemberMinutes() const {
+    if (!listing_->composites)
+        return;
+    std::vector<const Security *> composites;
+    for (const Security &security : securities())
+        if (security.type == IndexType && MarketModel::hasMembers(security))
+            composites.push_back(&security);
+    for (int32_t date : pastMinuteDays())
+        pastMemberMinutes(composites, date);
 }
 
 void MarketFixture::keepMemberCloses() const {
