@@ -463,6 +463,7 @@ MarketFixture::pastMemberMinutes(const std::vector<const Security *> &indexes, i
     auto outside = [&kept](int32_t day) { return std::find(kept.begin(), kept.end(), day) == kept.end(); };
     std::vector<std::vector<TradedSum>> out(indexes.size());
     std::vector<const Security *> missing;
+    std::vector<size_t> missingAt;
     {
         std::lock_guard lock(memberSums_->mutex);
         std::erase_if(memberSums_->past, [&](const auto &day) { return outside(day.first.first); });
@@ -470,8 +471,10 @@ MarketFixture::pastMemberMinutes(const std::vector<const Security *> &indexes, i
             auto found = memberSums_->past.find({date, indexes[at]->fullCode()});
             if (found != memberSums_->past.end())
                 out[at] = found->second;
-            else
+            else {
                 missing.push_back(indexes[at]);
+                missingAt.push_back(at);
+            }
         }
     }
     if (missing.empty())
@@ -480,11 +483,11 @@ MarketFixture::pastMemberMinutes(const std::vector<const Security *> &indexes, i
     // the same day.
     std::vector<std::vector<TradedSum>> drawn = MarketModel::pastMinutes(missing, date);
     std::lock_guard lock(memberSums_->mutex);
-    for (size_t at = 0, next = 0; at < indexes.size(); ++at)
-        if (out[at].empty()) {
-            out[at] = drawn[next];
-            memberSums_->past.emplace(std::pair{date, indexes[at]->fullCode()}, std::move(drawn[next++]));
-        }
+    for (size_t next = 0; next < missingAt.size(); ++next) {
+        size_t at = missingAt[next];
+        out[at] = drawn[next];
+        memberSums_->past.emplace(std::pair{date, indexes[at]->fullCode()}, std::move(drawn[next]));
+    }
     return out;
 }
 
