@@ -114,8 +114,11 @@ void BM_Step(benchmark::State &state) {
 }
 
 // Seconds to answer one candle request (code, period, count) of a fresh server over the whole market
-// standing at the close of `quotesDate`, in a child process, so that nothing the model keeps is warm.
-double coldChartSeconds(int32_t quotesDate, const char *code, int period, int count) {
+// standing at the close of `quotesDate`, in a child process, so that nothing the model keeps is warm;
+// `drawnAhead`: once the indexes' and boards' past member minutes are drawn, as the stand-alone
+// server's history keeper does first from its start.
+double coldChartSeconds(int32_t quotesDate, const char *code, int period, int count,
+                        bool drawnAhead = false) {
     int pipe[2];
     if (::pipe(pipe) != 0)
         return -1;
@@ -123,6 +126,8 @@ double coldChartSeconds(int32_t quotesDate, const char *code, int period, int co
     if (child == 0) {
         peers::MarketFixture market = peers::MarketFixture::whole();
         market.setQuotesDate(quotesDate);
+        if (drawnAhead)
+            market.drawPastMemberMinutes();
         peers::QuoteServer fresh(0, market);
         RawClient client(fresh.port());
         base::Data body;
@@ -157,21 +162,24 @@ void BM_FirstMonthChart(benchmark::State &state) {
     }
     auto quotesDate = int32_t(state.range(0));
     constexpr int DayPeriod = 7, MonthPeriod = 9;
-    double index = 0, share = 0;
+    double index = 0, share = 0, ahead = 0;
     for (auto _ : state) {
         double shareSeconds = coldChartSeconds(quotesDate, "SH600000", MonthPeriod, 300);
         double indexSeconds = coldChartSeconds(quotesDate, "SH000001", DayPeriod, 3000);
-        if (shareSeconds < 0 || indexSeconds < 0) {
+        double aheadSeconds = coldChartSeconds(quotesDate, "SH000001", DayPeriod, 3000, true);
+        if (shareSeconds < 0 || indexSeconds < 0 || aheadSeconds < 0) {
             state.SkipWithError("no reply");
             return;
         }
         state.SetIterationTime(indexSeconds);
         index += indexSeconds;
         share += shareSeconds;
+        ahead += aheadSeconds;
     }
     state.counters["index_ms"] = index / double(state.iterations()) * 1000;
     state.counters["share_ms"] = share / double(state.iterations()) * 1000;
     state.counters["vs_share"] = index / share;
+    state.counters["ahead_vs_share"] = ahead / share;
 }
 
 // Seconds until each of three requests sent at once on connections of their own is answered: the

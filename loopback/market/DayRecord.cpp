@@ -150,7 +150,7 @@ bool DayTrades::tradesAmount(const Security &security) {
            security.type != MarketFixture::CurrencyType;
 }
 
-int DayTrades::draw(Cursor &cursor, MinuteTrades &out) const {
+int DayTrades::draw(Cursor &cursor, MinuteTrades &out, bool orders) const {
     int m = cursor.next;
     if (m >= Minutes)
         return 0;
@@ -173,7 +173,8 @@ int DayTrades::draw(Cursor &cursor, MinuteTrades &out) const {
         // The call auction: one trade at the open.
         bool buy = h & 1;
         out[0] = {AuctionTime, to, int32_t(volume), buy};
-        drawOrders(out[0], false, h >> 8, sizes);
+        if (orders)
+            drawOrders(out[0], false, h >> 8, sizes);
         return 1;
     }
     int count = int(std::min<int64_t>(1 + int64_t(h % MaxTradesPerMinute), volume));
@@ -197,7 +198,8 @@ int DayTrades::draw(Cursor &cursor, MinuteTrades &out) const {
         trade.price = from + (j + 1 == count ? delta : int32_t(overCount(int64_t(delta) * (j + 1), count)));
         trade.time = start * 100 + secondOf(j, count, n);
         trade.buy = trade.price > previous || (trade.price == previous && (n >> 6 & 1));
-        drawOrders(trade, trade.price != previous, n >> 7, sizes >> (8 * j));
+        if (orders)
+            drawOrders(trade, trade.price != previous, n >> 7, sizes >> (8 * j));
         previous = trade.price;
     }
     return count;

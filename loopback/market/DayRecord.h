@@ -45,8 +45,9 @@ public:
     };
     using MinuteTrades = std::array<Trade, MaxTradesPerMinute>;
     // Draws the next minute's trades into `out`, answers how many, and moves the cursor on; none past
-    // the close.
-    int draw(Cursor &cursor, MinuteTrades &out) const;
+    // the close. Without `orders` the trades' order classes are left unset: the same times, prices
+    // and volumes, for a reader of those alone.
+    int draw(Cursor &cursor, MinuteTrades &out, bool orders = true) const;
     // The trades of one minute alone (a cursor moved up to it first).
     int minute(int minute, MinuteTrades &out) const;
     // The totals of the trades through `minute` (-1: none), drawn from the open.

@@ -446,20 +446,63 @@ std::vector<TradedSum> MarketFixture::memberMinutes(const Security &index, int32
     return memberSums_->minutes.of(index, minute_);
 }
 
+std::vector<int32_t> MarketFixture::pastMinuteDays() const {
+    return weekdaysBefore(quotesDate_, MinuteHistoryDays - 1);
+}
+
 bool MarketFixture::inMinuteHistory(int32_t date) const {
-    std::vector<int32_t> kept = weekdaysBefore(quotesDate_, MinuteHistoryDays - 1);
+    std::vector<int32_t> kept = pastMinuteDays();
     return std::find(kept.begin(), kept.end(), date) != kept.end();
 }
 
 std::vector<TradedSum> MarketFixture::pastMemberMinutes(const Security &index, int32_t date) const {
     if (!inMinuteHistory(date))
         return {};
+    return pastMemberMinutes({&index}, date).front();
+}
+
+std::vector<std::vector<TradedSum>>
+MarketFixture::pastMemberMinutes(const std::vector<const Security *> &indexes, int32_t date) const {
+    std::vector<std::vector<TradedSum>> out(indexes.size());
+    std::vector<const Security *> missing;
+    std::vector<size_t> missingAt;
+    {
+        std::lock_guard lock(memberSums_->mutex);
+        std::erase_if(memberSums_->past,
+                      [this](const auto &day) { return !inMinuteHistory(day.first.first); });
+        for (size_t at = 0; at < indexes.size(); ++at) {
+            auto found = memberSums_->past.find({date, indexes[at]->fullCode()});
+            if (found != memberSums_->past.end())
+                out[at] = found->second;
+            else {
+                missing.push_back(indexes[at]);
+                missingAt.push_back(at);
+            }
+        }
+    }
+    if (missing.empty())
+        return out;
+    // Drawn without the lock, which today's sums take at every move; a day drawn twice at once is
+    // the same day.
+    std::vector<std::vector<TradedSum>> drawn = MarketModel::pastMinutes(missing, date);
     std::lock_guard lock(memberSums_->mutex);
-    std::erase_if(memberSums_->past, [this](const auto &day) { return !inMinuteHistory(day.first.first); });
-    std::vector<TradedSum> &day = memberSums_->past[{date, index.fullCode()}];
-    if (day.empty())
-        day = MarketModel::pastMinutes(index, date);
-    return day;
+    for (size_t next = 0; next < missingAt.size(); ++next) {
+        size_t at = missingAt[next];
+        out[at] = drawn[next];
+        memberSums_->past.emplace(std::pair{date, indexes[at]->fullCode()}, std::move(drawn[next]));
+    }
+    return out;
+}
+
+void MarketFixture::drawPastMemberMinutes() const {
+    if (!listing_->composites)
+        return;
+    std::vector<const Security *> composites;
+    for (const Security &security : securities())
+        if (security.type == IndexType && MarketModel::hasMembers(security))
+            composites.push_back(&security);
+    for (int32_t date : pastMinuteDays())
+        pastMemberMinutes(composites, date);
 }
 
 void MarketFixture::keepMemberCloses() const {

@@ -185,6 +185,10 @@ public:
     // The days whose indexes' and boards' closing sums are kept (for tests: never more than the
     // quotes date and the days before it that minute candles are kept for).
     size_t keptCloseDays() const;
+    // Makes those of every index and board for each of the days before the quotes date that minute
+    // candles are kept for, where not made yet: each member's day drawn once for all it belongs to,
+    // so that a chart asked later finds them made.
+    void drawPastMemberMinutes() const;
 
     const std::vector<Security> &securities() const { return listing_->securities; }
     std::vector<Security> market(std::string_view prefix) const;
@@ -341,6 +345,12 @@ private:
     // An index's or a board's members' minutes on a day before the quotes date that minute candles
     // are kept for, made when first asked for; empty for any other day.
     std::vector<TradedSum> pastMemberMinutes(const Security &index, int32_t date) const;
+    // The same for several on a day among those (in their order), the ones not made yet drawn
+    // together.
+    std::vector<std::vector<TradedSum>> pastMemberMinutes(const std::vector<const Security *> &indexes,
+                                                          int32_t date) const;
+    // The days before the quotes date whose minute candles are kept.
+    std::vector<int32_t> pastMinuteDays() const;
 
     static MarketFixture makeWhole(uint32_t seed, int32_t date = DefaultQuotesDate, int minute = CloseMinute);
 

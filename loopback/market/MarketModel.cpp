@@ -859,6 +859,7 @@ const std::vector<MemberRow> &memberRows() {
 constexpr int32_t BlockDays = 64;
 
 std::atomic<int64_t> memberPasses{0};
+std::atomic<int64_t> pastDaysDrawn{0};
 
 // The weekday's factors and the market's activity of a block's weekdays, the two before it first
 // (the first days' closes settle against them).
@@ -1280,41 +1281,63 @@ int64_t MarketModel::inRenminbi(const Security &share, int32_t date, int64_t amo
     return currency == 0 ? amount : std::llround(double(amount) * renminbiRate(currency, date));
 }
 
-std::vector<TradedSum> MarketModel::pastMinutes(const Security &index, int32_t date) {
-    std::optional<size_t> group = groupOf(index);
-    if (!group)
-        return {};
+std::vector<std::vector<TradedSum>> MarketModel::pastMinutes(const std::vector<const Security *> &indexes,
+                                                             int32_t date) {
     constexpr size_t Minutes = MarketFixture::MinutesPerDay;
+    // The groups asked for, by their bit, and where each one's sums go among the answers.
+    uint64_t asked = 0;
+    std::vector<std::optional<size_t>> slot(groupCount());
+    for (size_t at = 0; at < indexes.size(); ++at)
+        if (std::optional<size_t> group = groupOf(*indexes[at])) {
+            asked |= uint64_t(1) << *group;
+            slot[*group] = at;
+        }
     std::vector<const MemberRow *> members;
     for (const MemberRow &row : memberRows())
-        if (row.groups >> *group & 1)
+        if (row.groups & asked)
             members.push_back(&row);
+    pastDaysDrawn += int64_t(members.size());
     // Each part's sums, added up at the end: whole numbers, the same in any order.
-    std::vector<std::vector<TradedSum>> parts(BlockThreads, std::vector<TradedSum>(Minutes));
+    using Sums = std::vector<std::vector<TradedSum>>;
+    std::vector<Sums> parts(BlockThreads, Sums(indexes.size(), std::vector<TradedSum>(Minutes)));
     inParts(members.size(), BlockThreads, [&](size_t part, size_t from, size_t to) {
         for (size_t at = from; at < to; ++at) {
             const Security &share = *members[at]->share;
+            uint64_t groups = members[at]->groups & asked;
             DayTrades drawing(share, MarketFixture::drawnDayCandle(share, date, false));
             DayTrades::Cursor cursor;
             DayTrades::MinuteTrades trades;
             TradeTotals running;
             while (cursor.next < int(Minutes)) {
-                TradedSum &sum = parts[part][size_t(cursor.next)];
-                int count = drawing.draw(cursor, trades);
+                size_t minute = size_t(cursor.next);
+                // The sums read the trades' volumes and prices alone.
+                int count = drawing.draw(cursor, trades, false);
                 for (int j = 0; j < count; ++j)
                     running.add(trades[size_t(j)]);
-                sum.volume += running.volume;
-                sum.amount += inRenminbi(share, date, DayTrades::amount(share, Candle{}, running));
+                int64_t amount = inRenminbi(share, date, DayTrades::amount(share, Candle{}, running));
+                for (uint64_t bits = groups; bits; bits &= bits - 1) {
+                    TradedSum &sum = parts[part][*slot[size_t(std::countr_zero(bits))]][minute];
+                    sum.volume += running.volume;
+                    sum.amount += amount;
+                }
             }
         }
     });
-    std::vector<TradedSum> out(Minutes);
-    for (const std::vector<TradedSum> &sums : parts)
-        for (size_t minute = 0; minute < Minutes; ++minute) {
-            out[minute].volume += sums[minute].volume;
-            out[minute].amount += sums[minute].amount;
-        }
+    Sums out(indexes.size(), std::vector<TradedSum>(Minutes));
+    for (const Sums &sums : parts)
+        for (size_t at = 0; at < out.size(); ++at)
+            for (size_t minute = 0; minute < Minutes; ++minute) {
+                out[at][minute].volume += sums[at][minute].volume;
+                out[at][minute].amount += sums[at][minute].amount;
+            }
+    for (size_t at = 0; at < out.size(); ++at)
+        if (!groupOf(*indexes[at]))
+            out[at].clear();
     return out;
+}
+
+int64_t MarketModel::pastMemberDays() {
+    return pastDaysDrawn.load();
 }
 
 } // namespace peers

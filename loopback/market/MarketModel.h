@@ -146,10 +146,13 @@ public:
     // from its records of trades (each member's record moves on from where it stood, minute by
     // minute); starts over on another date.
     static void addMinutes(const MarketFixture &market, int through, MemberMinutes &minutes);
-    // An index's or a board's members' sums through each minute of a whole day, from each member's
-    // trades of the day as its own candle draws them, on a few threads; nothing for a security
-    // without members.
-    static std::vector<TradedSum> pastMinutes(const Security &index, int32_t date);
+    // Each of the indexes' and boards' members' sums through each minute of a whole day (in their
+    // order), from each member's trades of the day as its own candle draws them, on a few threads:
+    // a member of several is drawn once for them all. Nothing for a security without members.
+    static std::vector<std::vector<TradedSum>> pastMinutes(const std::vector<const Security *> &indexes,
+                                                           int32_t date);
+    // The member days drawn so far for those sums: what serving composites' past minutes has cost.
+    static int64_t pastMemberDays();
 
 private:
     static std::atomic<uint32_t> servedSeed_;

@@ -123,6 +123,10 @@ std::vector<size_t> HistoryKeeper::toMake() const {
     return positions;
 }
 
+bool HistoryKeeper::compositesDue() const {
+    return all_ && market_ && compositesDrawn_ != date_;
+}
+
 bool HistoryKeeper::leftDate(int32_t date) const {
     std::lock_guard lock(mutex_);
     return stop_ || date_ != date;
@@ -134,7 +138,7 @@ void HistoryKeeper::run() {
         return std::any_of(waiting_.begin(), waiting_.end(), [this](const Waiting &w) { return due(w); });
     };
     for (;;) {
-        changed_.wait(lock, [&] { return stop_ || anyDue() || !toMake().empty(); });
+        changed_.wait(lock, [&] { return stop_ || anyDue() || compositesDue() || !toMake().empty(); });
         if (stop_)
             return;
         auto first = std::stable_partition(waiting_.begin(), waiting_.end(),
@@ -149,6 +153,14 @@ void HistoryKeeper::run() {
             continue;
         }
         MarketFixture market = *market_;
+        if (compositesDue()) {
+            // First, being the shorter: the first chart of an index waits for them.
+            compositesDrawn_ = date_;
+            lock.unlock();
+            market.drawPastMemberMinutes();
+            lock.lock();
+            continue;
+        }
         std::vector<size_t> positions = toMake();
         std::vector<std::shared_ptr<const PastDays>> before = before_;
         lock.unlock();

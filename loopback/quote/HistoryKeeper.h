@@ -15,9 +15,10 @@ namespace peers {
 
 // Makes the days before the quotes date that the list rows' history reads (QuoteRow::pastDays) on
 // threads of its own, so that a list sorted by a 60-day field or a first board fund-flow list never
-// holds the server's answering thread while they are drawn. Each security's are made once a date,
-// grown by a day from the weekday before's where those were made. Work for a date the market left
-// stops where it is.
+// holds the server's answering thread while they are drawn; keeping every security's, it first
+// draws the indexes' and boards' past member minutes too, so that their first chart finds them made.
+// Each security's are made once a date, grown by a day from the weekday before's where those were
+// made. Work for a date the market left stops where it is.
 class HistoryKeeper {
 public:
     // The securities of a market's listing (addresses into `MarketFixture::securities()`, which its
@@ -56,6 +57,9 @@ private:
     bool made(const Securities &securities) const;
     bool due(const Waiting &waiting) const;
     std::vector<size_t> toMake() const;
+    // Whether the indexes' and boards' past member minutes of the date are still to be drawn (for
+    // every security's keeper alone; those of the days drawn before are kept).
+    bool compositesDue() const;
     // Makes the positions' history on the market's date, from that of the weekday before where
     // made; kept unless the keeper moved on meanwhile.
     void make(const MarketFixture &market, const std::vector<size_t> &positions,
@@ -71,6 +75,7 @@ private:
     std::vector<std::shared_ptr<const PastDays>> made_, before_;
     std::vector<bool> wanted_;
     bool all_ = false, held_ = false, stop_ = false;
+    int32_t compositesDrawn_ = 0; // the date they were drawn for
     std::vector<Waiting> waiting_;
     std::thread thread_;
 };

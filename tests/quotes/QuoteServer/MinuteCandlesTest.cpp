@@ -6,6 +6,7 @@
 #include "MemberIndexes.h"
 #include "loopback/market/DayRecord.h"
 #include "loopback/market/MarketFixture.h"
+#include "loopback/market/MarketModel.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +18,7 @@
 
 using peers::Candle;
 using peers::MarketFixture;
+using peers::MarketModel;
 using peers::MinutePoint;
 using peers::Security;
 
@@ -262,6 +264,47 @@ TEST(MinuteCandlesTest, ACompositesPastDaysMinuteCandlesAreItsMembersBeforeAndAf
                 EXPECT_EQ(std::tie(candles[i].time, candles[i].volume, candles[i].amount),
                           std::tie(before[i].time, before[i].volume, before[i].amount))
                     << (after == &market ? "after the turn" : "after a restart") << ", candle " << i;
+        }
+    }
+}
+
+// The past days' member minutes of every index and board drawn ahead (as the server does from its
+// start) are those an index's chart draws when first asked, each member's day drawn once however
+// many indexes and boards it is in, and a chart asked after draws none.
+TEST(MinuteCandlesTest, ACompositesPastMinutesDrawnAheadAreThoseDrawnWhenAsked) {
+    auto make = [] {
+        return MarketFixture::wholeAt(MarketFixture::DefaultQuotesDate, MarketFixture::CloseMinute);
+    };
+    MarketFixture ahead = make(), asked = make();
+    std::vector<Security> indexes = indexesWithMembers(ahead);
+    auto pastCandles = [](const MarketFixture &market, const Security &index) {
+        std::map<int32_t, std::vector<Candle>> days = byDay(market.candles(index, 2, 0, 5 * 48));
+        days.erase(market.quotesDate());
+        return days;
+    };
+    const int64_t before = MarketModel::pastMemberDays();
+    ahead.drawPastMemberMinutes();
+    const int64_t drawn = MarketModel::pastMemberDays() - before;
+    EXPECT_GT(drawn, 0);
+    EXPECT_LE(drawn,
+              int64_t(MarketModel::wholeMarketShares().size()) * (MarketFixture::MinuteHistoryDays - 1));
+    std::map<std::string, std::map<int32_t, std::vector<Candle>>> madeAhead;
+    for (const Security &index : indexes)
+        madeAhead[index.fullCode()] = pastCandles(ahead, index);
+    EXPECT_EQ(MarketModel::pastMemberDays() - before, drawn) << "charts asked after the drawing";
+    for (const Security &index : indexes) {
+        SCOPED_TRACE(index.fullCode());
+        std::map<int32_t, std::vector<Candle>> whenAsked = pastCandles(asked, index);
+        const std::map<int32_t, std::vector<Candle>> &days = madeAhead[index.fullCode()];
+        ASSERT_EQ(days.size(), size_t(MarketFixture::MinuteHistoryDays - 1));
+        ASSERT_EQ(whenAsked.size(), days.size());
+        for (const auto &[date, candles] : days) {
+            const std::vector<Candle> &other = whenAsked[date];
+            ASSERT_EQ(other.size(), candles.size()) << date;
+            for (size_t i = 0; i < candles.size(); ++i)
+                EXPECT_EQ(std::tie(candles[i].volume, candles[i].amount),
+                          std::tie(other[i].volume, other[i].amount))
+                    << date << ", candle " << i;
         }
     }
 }
