@@ -49,8 +49,12 @@ void addDay(PastDays &past, const Security &security, const Candle &day) {
 
 // The days before the quotes date from those before the weekday before it: the same days, with the
 // weekday before added when the security traded then and the oldest dropped past the window.
-// Nothing when they do not lead there (another day, or a window the history start cut short).
+// Nothing when they do not lead there (another day, or a window the history start cut short), and
+// for an index or a board, whose day leaving the days of kept minute candles is served anew from its
+// members' closes.
 std::optional<PastDays> grown(const MarketFixture &market, const Security &security, const PastDays &before) {
+    if (security.type == MarketFixture::IndexType && MarketModel::hasMembers(security))
+        return std::nullopt;
     std::vector<Candle> newest = market.dayCandles(security, market.quotesDate(), 1);
     if (newest.empty() || before.candles.size() != size_t(HistoryDays - 1))
         return std::nullopt;
