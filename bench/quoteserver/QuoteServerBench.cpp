@@ -21,6 +21,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -113,44 +114,53 @@ void BM_Step(benchmark::State &state) {
         state.counters["vs_within_day"] = perStep / withinDaySeconds;
 }
 
+// What `measure` gives in a child process of its own, so that nothing the model keeps is warm;
+// `failed` when the child gives nothing.
+template <typename Result> Result inFreshProcess(const std::function<Result()> &measure, Result failed) {
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return failed;
+    pid_t child = fork();
+    if (child == 0) {
+        Result result = measure();
+        ssize_t written = ::write(pipe[1], &result, sizeof result);
+        _exit(written == sizeof result ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    Result result = failed;
+    if (::read(pipe[0], &result, sizeof result) != sizeof result)
+        result = failed;
+    ::close(pipe[0]);
+    waitpid(child, nullptr, 0);
+    return result;
+}
+
 // Seconds to answer one candle request (code, period, count) of a fresh server over the whole market
 // standing at the close of `quotesDate`, in a child process, so that nothing the model keeps is warm;
 // `drawnAhead`: once the indexes' and boards' past member minutes are drawn, as the stand-alone
 // server's history keeper does first from its start.
 double coldChartSeconds(int32_t quotesDate, const char *code, int period, int count,
                         bool drawnAhead = false) {
-    int pipe[2];
-    if (::pipe(pipe) != 0)
-        return -1;
-    pid_t child = fork();
-    if (child == 0) {
-        peers::MarketFixture market = peers::MarketFixture::whole();
-        market.setQuotesDate(quotesDate);
-        if (drawnAhead)
-            market.drawPastMemberMinutes();
-        peers::QuoteServer fresh(0, market);
-        RawClient client(fresh.port());
-        base::Data body;
-        ComAPI::WriteString(body, code);
-        ComAPI::WriteByte(body, period);
-        ComAPI::WriteInt(body, 0);
-        ComAPI::WriteShort(body, count);
-        auto start = std::chrono::steady_clock::now();
-        client.send(1, peers::QuoteServer::CandleType, body);
-        auto reply = client.frame(120);
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!reply)
-            seconds = -1;
-        ssize_t written = ::write(pipe[1], &seconds, sizeof seconds);
-        _exit(written == sizeof seconds ? 0 : 1);
-    }
-    ::close(pipe[1]);
-    double seconds = -1;
-    if (::read(pipe[0], &seconds, sizeof seconds) != sizeof seconds)
-        seconds = -1;
-    ::close(pipe[0]);
-    waitpid(child, nullptr, 0);
-    return seconds;
+    return inFreshProcess<double>(
+        [&] {
+            peers::MarketFixture market = peers::MarketFixture::whole();
+            market.setQuotesDate(quotesDate);
+            if (drawnAhead)
+                market.drawPastMemberMinutes();
+            peers::QuoteServer fresh(0, market);
+            RawClient client(fresh.port());
+            base::Data body;
+            ComAPI::WriteString(body, code);
+            ComAPI::WriteByte(body, period);
+            ComAPI::WriteInt(body, 0);
+            ComAPI::WriteShort(body, count);
+            auto start = std::chrono::steady_clock::now();
+            client.send(1, peers::QuoteServer::CandleType, body);
+            auto reply = client.frame(120);
+            double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            return reply ? seconds : -1;
+        },
+        -1);
 }
 
 // The first month chart after a start, an index's against a share's in turns. Argument: the quotes
@@ -221,27 +231,18 @@ ListSeconds listsAtOnce(uint16_t port) {
 // nothing is warm: right after its start (its history drawn from the start on, as the stand-alone
 // server does) and again right after its day turns from the close to the next open.
 std::array<ListSeconds, 2> coldListSeconds() {
-    std::array<ListSeconds, 2> seconds{};
-    int pipe[2];
-    if (::pipe(pipe) != 0)
-        return {};
-    pid_t child = fork();
-    if (child == 0) {
-        peers::QuoteServer fresh(0, peers::MarketFixture::whole());
-        fresh.prepareHistory();
-        seconds[0] = listsAtOnce(fresh.port());
-        fresh.setMarketMinute(peers::MarketFixture::CloseMinute);
-        fresh.stepDay();
-        seconds[1] = listsAtOnce(fresh.port());
-        ssize_t written = ::write(pipe[1], &seconds, sizeof seconds);
-        _exit(written == sizeof seconds ? 0 : 1);
-    }
-    ::close(pipe[1]);
-    if (::read(pipe[0], &seconds, sizeof seconds) != sizeof seconds)
-        seconds = {};
-    ::close(pipe[0]);
-    waitpid(child, nullptr, 0);
-    return seconds;
+    return inFreshProcess<std::array<ListSeconds, 2>>(
+        [] {
+            std::array<ListSeconds, 2> seconds{};
+            peers::QuoteServer fresh(0, peers::MarketFixture::whole());
+            fresh.prepareHistory();
+            seconds[0] = listsAtOnce(fresh.port());
+            fresh.setMarketMinute(peers::MarketFixture::CloseMinute);
+            fresh.stepDay();
+            seconds[1] = listsAtOnce(fresh.port());
+            return seconds;
+        },
+        {});
 }
 
 // The first 60-day and board fund-flow lists after a start and after a day turn, against a plain
