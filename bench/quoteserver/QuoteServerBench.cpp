@@ -48,16 +48,21 @@ std::map<bool, double> smallClassSeconds;
 // Seconds per step within the day, measured before the steps across the turn.
 double withinDaySeconds = 0;
 
-// Sends one page request on `client` and reads the whole reply; answers its frame's length.
-size_t page(RawClient &client, int classID) {
+// The body of a request for the first page of a class's list, sorted by a field.
+base::Data listRequest(int classID, int flags, int field) {
     base::Data body;
     ComAPI::WriteShort(body, classID);
-    ComAPI::WriteShort(body, ListFlags);
-    ComAPI::WriteByte(body, RiseField);
+    ComAPI::WriteShort(body, flags);
+    ComAPI::WriteByte(body, field);
     ComAPI::WriteByte(body, 0);
     ComAPI::WriteShort(body, 0);
     ComAPI::WriteShort(body, PageRows);
-    client.send(1, 2955, body);
+    return body;
+}
+
+// Sends one page request on `client` and reads the whole reply; answers its frame's length.
+size_t page(RawClient &client, int classID) {
+    client.send(1, 2955, listRequest(classID, ListFlags, RiseField));
     auto reply = client.frame();
     return reply ? reply->size() : 0;
 }
@@ -201,21 +206,11 @@ struct ListSeconds {
 
 ListSeconds listsAtOnce(uint16_t port) {
     constexpr int DDX60Field = 13, DayNetFlowField = 17, FundFlowGroup = 0x1000, Boards = 105;
-    auto request = [](int classID, int flags, int field) {
-        base::Data body;
-        ComAPI::WriteShort(body, classID);
-        ComAPI::WriteShort(body, flags);
-        ComAPI::WriteByte(body, field);
-        ComAPI::WriteByte(body, 0);
-        ComAPI::WriteShort(body, 0);
-        ComAPI::WriteShort(body, PageRows);
-        return body;
-    };
     RawClient ddx60(port), boards(port), plain(port);
     auto start = std::chrono::steady_clock::now();
-    ddx60.send(1, peers::QuoteServer::QuoteListType, request(AllShares, ListFlags, DDX60Field));
-    boards.send(1, peers::QuoteServer::QuoteListType, request(Boards, FundFlowGroup, DayNetFlowField));
-    plain.send(1, peers::QuoteServer::QuoteListType, request(AllShares, ListFlags, RiseField));
+    ddx60.send(1, peers::QuoteServer::QuoteListType, listRequest(AllShares, ListFlags, DDX60Field));
+    boards.send(1, peers::QuoteServer::QuoteListType, listRequest(Boards, FundFlowGroup, DayNetFlowField));
+    plain.send(1, peers::QuoteServer::QuoteListType, listRequest(AllShares, ListFlags, RiseField));
     auto secondsOf = [start](RawClient &client) {
         auto reply = client.frame(120);
         return reply ? std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() : -1;
