@@ -90,6 +90,18 @@ protected:
         load(order, code);
         order.volumeField().setText(volume);
     }
+    // Taps the account button and answers the picker it shows, its view loaded; none when it shows none.
+    static AccountSelViewController *openPicker(TradeView &order) {
+        order.accountAction();
+        if (!order.accountPopover())
+            return nullptr;
+        auto *nav = dynamic_cast<ui::NavigationController *>(&order.accountPopover()->content());
+        auto *picker =
+            nav ? dynamic_cast<AccountSelViewController *>(nav->viewControllers().front().get()) : nullptr;
+        if (picker)
+            picker->view();
+        return picker;
+    }
 
     std::unique_ptr<peers::TradeAccountBook> book;
 };
@@ -264,14 +276,9 @@ TEST_F(OrderTest, TheAccountFollowsTheSecuritysTypeAndTheDefaultMark) {
     load(*order, "000002");
     EXPECT_EQ(order->accountStr(), "0SZ1") << "the first of the type";
 
-    order->accountAction();
-    ASSERT_TRUE(order->accountPopover());
-    auto *nav = dynamic_cast<ui::NavigationController *>(&order->accountPopover()->content());
-    ASSERT_NE(nav, nullptr);
-    auto *picker = dynamic_cast<AccountSelViewController *>(nav->viewControllers().front().get());
+    AccountSelViewController *picker = openPicker(*order);
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->title(), "选择账号");
-    picker->view();
     EXPECT_EQ(picker->pickerView().selectedRow(0), 0);
     EXPECT_EQ(picker->rowTitle(2), "ASH2");
     size_t alerts = app.alerts().size();
@@ -283,11 +290,8 @@ TEST_F(OrderTest, TheAccountFollowsTheSecuritysTypeAndTheDefaultMark) {
     app.pressAlertButton(0);
 
     load(*order, "600000");
-    order->accountAction();
-    nav = dynamic_cast<ui::NavigationController *>(&order->accountPopover()->content());
-    picker = dynamic_cast<AccountSelViewController *>(nav->viewControllers().front().get());
+    picker = openPicker(*order);
     ASSERT_NE(picker, nullptr);
-    picker->view();
     std::vector<std::string> rows{picker->rowTitle(0), picker->rowTitle(1), picker->rowTitle(2)};
     EXPECT_EQ(rows, (std::vector<std::string>{"ASH1", "ASH2", "0SZ1"})) << "the security's exchange first";
     EXPECT_EQ(picker->pickerView().selectedRow(0), 1) << "ASH2, the default";
@@ -321,10 +325,7 @@ TEST_F(OrderTest, AnOrderWithAnAccountOfAnotherMarketIsRefused) {
         EXPECT_FALSE(order->confirmation());
         app.pressAlertButton(0);
 
-        order->accountAction();
-        auto *nav = dynamic_cast<ui::NavigationController *>(&order->accountPopover()->content());
-        ASSERT_NE(nav, nullptr);
-        auto *picker = dynamic_cast<AccountSelViewController *>(nav->viewControllers().front().get());
+        AccountSelViewController *picker = openPicker(*order);
         ASSERT_NE(picker, nullptr);
         size_t alerts = app.alerts().size();
         picker->didSelect(0);
@@ -357,13 +358,8 @@ TEST_F(OrderTest, ABShareIsBoughtWithTheAccountThePickerOffers) {
         EXPECT_EQ(order->accountStr(), c.holder) << "the default account of the share's type";
         EXPECT_NE(order->volumeLine().text(), TradeView::kNoMarketAccount);
 
-        order->accountAction();
-        ASSERT_TRUE(order->accountPopover());
-        auto *nav = dynamic_cast<ui::NavigationController *>(&order->accountPopover()->content());
-        ASSERT_NE(nav, nullptr);
-        auto *picker = dynamic_cast<AccountSelViewController *>(nav->viewControllers().front().get());
+        AccountSelViewController *picker = openPicker(*order);
         ASSERT_NE(picker, nullptr);
-        picker->view();
         EXPECT_EQ(picker->rowTitle(0), c.holder) << "the fitting account first";
         size_t alerts = app.alerts().size();
         picker->didSelect(0);
