@@ -468,8 +468,6 @@ MarketFixture::pastMemberMinutes(const std::vector<const Security *> &indexes, i
     std::vector<size_t> missingAt;
     {
         std::lock_guard lock(memberSums_->mutex);
-        std::erase_if(memberSums_->past,
-                      [this](const auto &day) { return !inMinuteHistory(day.first.first); });
         for (size_t at = 0; at < indexes.size(); ++at) {
             auto found = memberSums_->past.find({date, indexes[at]->fullCode()});
             if (found != memberSums_->past.end())
@@ -485,7 +483,12 @@ MarketFixture::pastMemberMinutes(const std::vector<const Security *> &indexes, i
     // Drawn without the lock, which today's sums take at every move; a day drawn twice at once is
     // the same day.
     std::vector<std::vector<TradedSum>> drawn = MarketModel::pastMinutes(missing, date);
+    // Days that left the window go as new ones come, so that a read walks no more than it finds.
+    std::vector<int32_t> kept = pastMinuteDays();
     std::lock_guard lock(memberSums_->mutex);
+    std::erase_if(memberSums_->past, [&kept](const auto &day) {
+        return std::find(kept.begin(), kept.end(), day.first.first) == kept.end();
+    });
     for (size_t next = 0; next < missingAt.size(); ++next) {
         size_t at = missingAt[next];
         out[at] = drawn[next];
