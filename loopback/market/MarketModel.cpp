@@ -5,6 +5,7 @@
 #include "loopback/market/DayRecord.h"
 #include "loopback/market/InParts.h"
 #include "loopback/market/MarketSeries.h"
+#include "loopback/market/MemberHistory.h"
 
 #include <algorithm>
 #include <bit>
@@ -250,23 +251,36 @@ struct FactorDay {
     std::vector<Levels> factors;
 };
 
-const FactorDay &factorDay(int32_t w) {
-    // Kept for the life of the process: a history of years is a few thousand weekdays.
-    static std::mutex mutex;
-    static std::unordered_map<int32_t, std::unique_ptr<FactorDay>> days;
-    thread_local std::array<std::pair<int32_t, const FactorDay *>, 8> recent{};
+// A weekday's factors, made once and kept while the store holds it; a holder keeps its own. The store
+// starts over when full, so that a server living day after day keeps no more than it serves.
+struct FactorDays {
+    std::mutex mutex;
+    std::unordered_map<int32_t, std::shared_ptr<const FactorDay>> days;
+};
+
+FactorDays &factorDays() {
+    static FactorDays store;
+    return store;
+}
+
+std::shared_ptr<const FactorDay> factorDay(int32_t w) {
+    auto &[mutex, days] = factorDays();
+    thread_local std::array<std::pair<int32_t, std::shared_ptr<const FactorDay>>, 8> recent{};
     auto &slot = recent[size_t(w) & 7];
     if (slot.second && slot.first == w)
-        return *slot.second;
+        return slot.second;
     std::lock_guard lock(mutex);
-    auto &day = days[w];
-    if (!day) {
-        day = std::make_unique<FactorDay>();
+    auto found = days.find(w);
+    if (found == days.end()) {
+        if (days.size() >= MarketModel::MaxFactorDays)
+            days.clear();
+        auto day = std::make_shared<FactorDay>();
         for (size_t f = 0; f < factorCount(); ++f)
             day->factors.push_back(knotLevels(factorKey(f), motionOf(f), w));
+        found = days.emplace(w, std::move(day)).first;
     }
-    slot = {w, day.get()};
-    return *day;
+    slot = {w, found->second};
+    return found->second;
 }
 
 // How busy the whole A-share market is on a weekday, about 1: busier on a day of a large common
@@ -277,7 +291,7 @@ constexpr double UsualMove = 0.008, ActivityByMove = 0.3;
 double marketActivity(int32_t w) {
     static const uint32_t key = keyOf("market activity");
     double move =
-        std::abs(factorDay(w).factors[Common][LastKnot] - factorDay(w - 1).factors[Common][LastKnot]);
+        std::abs(factorDay(w)->factors[Common][LastKnot] - factorDay(w - 1)->factors[Common][LastKnot]);
     return std::exp(ActivityByMove * (std::min(move / UsualMove, 4.0) - 1) + level(key, ActivityMotion, w));
 }
 
@@ -643,11 +657,11 @@ Levels relativeLevels(const Security &security, Kind kind, int32_t w) {
     switch (kind) {
     case Kind::Share: {
         const Member &m = memberOf(security);
-        const FactorDay &day = factorDay(w);
+        std::shared_ptr<const FactorDay> day = factorDay(w);
         Levels own = m.sign ? knotLevels(m.pairKey, OwnMotion, w) : Levels{};
         Levels out;
         for (size_t k = 0; k < out.size(); ++k)
-            out[k] = marketPart(m, day, k) * (1 + m.sign * own[k]);
+            out[k] = marketPart(m, *day, k) * (1 + m.sign * own[k]);
         return out;
     }
     case Kind::HongKongShare: {
@@ -661,10 +675,10 @@ Levels relativeLevels(const Security &security, Kind kind, int32_t w) {
     }
     case Kind::GroupIndex: {
         size_t group = *groupOf(security);
-        const FactorDay &day = factorDay(w);
+        std::shared_ptr<const FactorDay> day = factorDay(w);
         Levels out;
         for (size_t k = 0; k < out.size(); ++k)
-            out[k] = groupLevel(group, day, k);
+            out[k] = groupLevel(group, *day, k);
         return out;
     }
     case Kind::WorldIndex: {
@@ -754,7 +768,7 @@ int32_t madeClose(const Security &security, Kind kind, int32_t w, const Member *
     case Kind::Share: {
         const Member &m = member ? *member : memberOf(security);
         double own = m.sign ? level(m.pairKey, OwnMotion, w) : 0;
-        return shapePrice(security.closePrice, marketPart(m, factorDay(w), LastKnot), m.sign, own, 0);
+        return shapePrice(security.closePrice, marketPart(m, *factorDay(w), LastKnot), m.sign, own, 0);
     }
     case Kind::Future: {
         const Security &index = *underlyingIndex(security);
@@ -864,36 +878,33 @@ std::atomic<int64_t> pastDaysDrawn{0};
 // The weekday's factors and the market's activity of a block's weekdays, the two before it first
 // (the first days' closes settle against them).
 struct BlockDay {
-    const FactorDay *factors = nullptr;
+    std::shared_ptr<const FactorDay> factors;
     double activity = 0;
     int32_t date = 0;
     std::array<double, std::size(TradedCurrencies)> rates{}; // renminbi per unit of each
 };
 
 // The sums of a part of the member rows over a block's weekdays, by weekday then group: each share's
-// day volume, and its amount at the day's close as it traded then in renminbi (元). A share's made
-// closes are made once each for the run of weekdays.
+// day volume, and unless the kept history holds the block's amounts, its amount at the day's close as
+// it traded then in renminbi (元). A share's made closes are made once each for the run of weekdays.
 struct BlockSums {
     std::vector<int64_t> volumes, yuan;
 
-    BlockSums(std::span<const MemberRow> rows, const std::vector<BlockDay> &days, int32_t first)
+    BlockSums(std::span<const MemberRow> rows, const std::vector<BlockDay> &days, int32_t first, bool amounts)
         : volumes(size_t(BlockDays) * groupCount()), yuan(volumes.size()) {
         const size_t groups = groupCount();
         std::vector<int32_t> made(days.size());
         for (const MemberRow &row : rows) {
             const Member &m = *row.member;
             LevelWalk own(m.pairKey, OwnMotion);
-            for (size_t i = 0; i < made.size(); ++i)
+            for (size_t i = 0; amounts && i < made.size(); ++i)
                 made[i] = shapePrice(row.base, marketPart(m, *days[i].factors, LastKnot), m.sign,
                                      m.sign ? own.at(first - 2 + int32_t(i)) : 0, 0);
             for (int32_t d = 0; d < BlockDays; ++d) {
                 size_t i = size_t(d) + 2;
                 int64_t volume = shareVolume(row.usual, row.volumeKey, days[i].activity, first + d);
-                int32_t close = settled(made[i], made[i - 1], made[i - 2]);
-                if (row.exrights)
-                    close = MarketFixture::tradedPrice(*row.share, days[i].date, close);
-                auto amount = int64_t(
-                    std::llround(double(volume) * 100 * close / row.scale * days[i].rates[row.currency]));
+                int64_t amount =
+                    amounts ? closeAmount(row, days[i], volume, made[i], made[i - 1], made[i - 2]) : 0;
                 for (uint64_t bits = row.groups; bits; bits &= bits - 1) {
                     size_t at = size_t(d) * groups + size_t(std::countr_zero(bits));
                     volumes[at] += volume;
@@ -902,10 +913,22 @@ struct BlockSums {
             }
         }
     }
+
+    // A member's day volume at its close as the day traded it, in renminbi (元): an estimate of its
+    // amount within a few percent, for a day the kept history does not hold.
+    static int64_t closeAmount(const MemberRow &row, const BlockDay &day, int64_t volume, int32_t made,
+                               int32_t madeBefore, int32_t madeTwoBefore) {
+        int32_t close = settled(made, madeBefore, madeTwoBefore);
+        if (row.exrights)
+            close = MarketFixture::tradedPrice(*row.share, day.date, close);
+        return std::llround(double(volume) * 100 * close / row.scale * day.rates[row.currency]);
+    }
 };
 
 // The threads a block's members are split over: the sums are whole numbers, the same in any order.
 constexpr size_t BlockThreads = 4;
+// Blocks of weekdays whose members' days are kept at once.
+constexpr size_t MaxMemberBlocks = 128;
 
 // Every group's members' days of the weekdays [first, first + BlockDays), by weekday then group, in
 // one pass over the members.
@@ -913,14 +936,15 @@ std::vector<MarketModel::MemberDay> groupBlock(int32_t first) {
     ++memberPasses;
     std::vector<BlockDay> days;
     for (int32_t w = first - 2; w < first + BlockDays; ++w) {
-        BlockDay &day = days.emplace_back(BlockDay{&factorDay(w), marketActivity(w), dateOfWeekday(w)});
+        BlockDay &day = days.emplace_back(BlockDay{factorDay(w), marketActivity(w), dateOfWeekday(w)});
         for (size_t currency = 0; currency < day.rates.size(); ++currency)
             day.rates[currency] = renminbiRate(currency, day.date);
     }
     std::span<const MemberRow> rows = memberRows();
+    bool amounts = !MemberHistory::holds(dateOfWeekday(first), dateOfWeekday(first + BlockDays - 1));
     std::vector<std::optional<BlockSums>> parts(BlockThreads);
     inParts(rows.size(), BlockThreads, [&](size_t part, size_t from, size_t to) {
-        parts[part].emplace(rows.subspan(from, to - from), days, first);
+        parts[part].emplace(rows.subspan(from, to - from), days, first, amounts);
     });
     std::vector<MarketModel::MemberDay> out(parts[0]->volumes.size());
     for (size_t at = 0; at < out.size(); ++at) {
@@ -944,9 +968,9 @@ ModelDay::ModelDay(const Security &security, int32_t date) {
     switch (kind) {
     case Kind::Share: {
         const Member &m = *member;
-        const FactorDay &day = factorDay(w_);
+        std::shared_ptr<const FactorDay> day = factorDay(w_);
         for (size_t k = 0; k < market_.size(); ++k)
-            market_[k] = marketPart(m, day, k);
+            market_[k] = marketPart(m, *day, k);
         commonBeta_ = m.beta;
         if (m.sign) {
             own_ = knotLevels(m.pairKey, OwnMotion, w_);
@@ -1153,19 +1177,34 @@ std::optional<MarketModel::MemberDay> MarketModel::memberDay(const Security &ind
     static std::unordered_map<int32_t, std::vector<MemberDay>> blocks;
     int32_t w = weekdayIndex(date), first = int32_t(floorDiv(w, BlockDays)) * BlockDays;
     size_t at = size_t(w - first) * groupCount() + *group;
+    MemberDay day;
     {
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
         auto found = blocks.find(first);
-        if (found != blocks.end())
-            return found->second[at];
+        if (found == blocks.end()) {
+            lock.unlock();
+            std::vector<MemberDay> made = groupBlock(first);
+            lock.lock();
+            // Started over when full, as the weekdays' factors are: more than the default history's
+            // blocks, about 30 KB each.
+            if (blocks.size() >= MaxMemberBlocks)
+                blocks.clear();
+            found = blocks.emplace(first, std::move(made)).first;
+        }
+        day = found->second[at];
     }
-    std::vector<MemberDay> made = groupBlock(first);
-    std::lock_guard lock(mutex);
-    return blocks.emplace(first, std::move(made)).first->second[at];
+    if (std::optional<int64_t> kept = MemberHistory::amount(groupCode(*group), date))
+        day.amount = *kept;
+    return day;
 }
 
 int64_t MarketModel::memberPasses() {
     return peers::memberPasses.load();
+}
+
+size_t MarketModel::keptFactorDays() {
+    std::lock_guard lock(factorDays().mutex);
+    return factorDays().days.size();
 }
 
 std::optional<size_t> MarketModel::boardOf(const Security &stock) {

@@ -104,11 +104,14 @@ public:
     // slow wave over weeks and months) and a day of its own; nothing for any other security.
     static std::optional<int32_t> dayVolume(const Security &security, int32_t date);
     // What an index's or a board's members in the whole market trade on a day: the sum of their day
-    // volumes (手) and of those volumes at their closes as the day traded them, before the ex-rights
-    // events after it, in renminbi (万), in 64 bits, as a market's members trade
-    // 亿手 and 千亿元 a day. Made for every index and board and a block of 64 weekdays around the
-    // date in one pass over the members the first time a date of the block is asked for, and kept. The share
-    // the whole market keeps suspended is left out on every day. Nothing for a security without members.
+    // volumes (手) and of their amounts in renminbi (万), in 64 bits, as a market's members trade
+    // 亿手 and 千亿元 a day. The amount is what the members' own trades paid, from the kept history
+    // (MemberHistory.h); on a day it does not hold (a market of another seed, a date past its last),
+    // the members' volumes at their closes as the day traded them, before the ex-rights events after
+    // it, within a few percent of that. The volumes (and those estimates) are made for every index and
+    // board and a block of 64 weekdays around the date in one pass over the members the first time a
+    // date of the block is asked for, and kept. The share the whole market keeps suspended is left out
+    // on every day. Nothing for a security without members.
     struct MemberDay {
         int64_t volume = 0, amount = 0;
     };
@@ -123,6 +126,10 @@ public:
     // The passes over the member shares made so far, each for a block of weekdays: what serving
     // indexes' histories has cost.
     static int64_t memberPasses();
+    // The weekdays whose market factors the model keeps, at most MaxFactorDays (more than the
+    // default history's, about 3 KB each) however long a history it serves.
+    static constexpr size_t MaxFactorDays = 4096;
+    static size_t keptFactorDays();
     // The index an index future ("SH000300" for IF contracts) or an exchange fund follows (50ETF
     // 上证50, 300ETF 沪深300; a closed fund its market's), nothing for others.
     static std::optional<std::string> underlyingOf(const Security &security);

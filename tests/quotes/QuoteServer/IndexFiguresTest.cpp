@@ -150,38 +150,6 @@ TEST(IndexHistoryTest, AnIndexsLongHistoryIsSummedInAFewPassesOverItsMembers) {
     EXPECT_LE(MarketModel::memberPasses() - passesBefore, days / 64 + 2);
 }
 
-// However its days are summed, an index's or a board's day is exactly its members' days: its volume
-// the sum of their day volumes, its amount each one's volume at its close as that day traded it
-// (before a later bonus or rights issue), a B share's in renminbi at the day's rate, on days across
-// blocks of weekdays and their first and last days.
-TEST(IndexHistoryTest, AnIndexsDayIsExactlyItsMembersDays) {
-    std::vector<Security> shares = MarketModel::wholeMarketShares();
-    MarketFixture market = MarketFixture::standard(0);
-    const Security indexes[] = {*market.find("SH000001"), *market.find("SZ399006"),
-                                MarketFixture::boards().front()};
-    const Security &dollar = *MarketFixture::currencyPair("FEUSDCNY");
-    for (int32_t date : {20080102, 20100104, 20110516, 20121205, 20121206, 20121207}) {
-        double rate = MarketFixture::drawnDayCandle(dollar, date).open / 10000.0;
-        for (const Security &index : indexes) {
-            SCOPED_TRACE(testing::Message() << index.fullCode() << " on " << date);
-            int64_t volume = 0, yuan = 0;
-            for (const Security &s : shares) {
-                if (s.suspended || !MarketModel::isMember(index, s))
-                    continue;
-                int64_t day = *MarketModel::dayVolume(s, date);
-                volume += day;
-                int32_t close = MarketFixture::drawnDayCandle(s, date, false).close;
-                yuan += std::llround(double(day) * 100 * close / MarketFixture::priceScale(s.decimal) *
-                                     (s.market == "SH" && s.code.starts_with("9") ? rate : 1));
-            }
-            std::optional<MarketModel::MemberDay> sums = MarketModel::memberDay(index, date);
-            ASSERT_TRUE(sums);
-            EXPECT_EQ(sums->volume, volume);
-            EXPECT_EQ(sums->amount, (yuan + 5000) / 10000);
-        }
-    }
-}
-
 // Every share's own day candle of a past day as its index adds it up: B shares' amounts in renminbi
 // at the day's dollar and Hong Kong dollar rates as the market serves them (their pairs' opens).
 std::map<std::string, peers::TradedSum> sharesDay(const MarketFixture &market, int32_t date) {
@@ -213,35 +181,80 @@ peers::TradedSum membersDay(const MarketFixture &market, const Security &index,
     return sum;
 }
 
+// However its days are summed, an index's or a board's past day is exactly its members' days: its
+// volume the sum of their day volumes, its amount the sum of what their own candles say their trades
+// paid that day (before a later bonus or rights issue), a B share's in renminbi at the day's rate, on
+// days across the whole history the market keeps: its first, days before 浦发银行's bonus and 万科A's
+// rights issue, days years after the default quotes date and the last day kept.
+TEST(IndexHistoryTest, AnIndexsPastDayIsExactlyItsMembersDaysAcrossTheHistory) {
+    MarketFixture market = MarketFixture::whole();
+    for (int32_t date : {20080102, 20110516, 20120711, 20160104, 20251201, 20261231}) {
+        std::map<std::string, peers::TradedSum> shares = sharesDay(market, date);
+        for (const Security &index : indexesWithMembers(market)) {
+            SCOPED_TRACE(testing::Message() << index.fullCode() << " on " << date);
+            peers::TradedSum members = membersDay(market, index, shares);
+            std::optional<MarketModel::MemberDay> sums = MarketModel::memberDay(index, date);
+            ASSERT_TRUE(sums);
+            EXPECT_EQ(sums->volume, members.volume);
+            EXPECT_EQ(sums->amount, members.amount);
+        }
+    }
+}
+
+// A day past the history the market keeps its members' amounts for is still its members' volumes,
+// and its amount each one's volume at its close as that day traded it, a B share's in renminbi at the
+// day's rate, on days across blocks of weekdays and their first and last days.
+TEST(IndexHistoryTest, ADayPastTheKeptHistoryIsItsMembersVolumesAtTheirCloses) {
+    std::vector<Security> shares = MarketModel::wholeMarketShares();
+    MarketFixture market = MarketFixture::standard(0);
+    const Security indexes[] = {*market.find("SH000001"), *market.find("SZ399006"),
+                                MarketFixture::boards().front()};
+    const Security &dollar = *MarketFixture::currencyPair("FEUSDCNY");
+    for (int32_t date : {20270104, 20270329, 20270330, 20271231}) {
+        double rate = MarketFixture::drawnDayCandle(dollar, date).open / 10000.0;
+        for (const Security &index : indexes) {
+            SCOPED_TRACE(testing::Message() << index.fullCode() << " on " << date);
+            int64_t volume = 0, yuan = 0;
+            for (const Security &s : shares) {
+                if (s.suspended || !MarketModel::isMember(index, s))
+                    continue;
+                int64_t day = *MarketModel::dayVolume(s, date);
+                volume += day;
+                int32_t close = MarketFixture::drawnDayCandle(s, date, false).close;
+                yuan += std::llround(double(day) * 100 * close / MarketFixture::priceScale(s.decimal) *
+                                     (s.market == "SH" && s.code.starts_with("9") ? rate : 1));
+            }
+            std::optional<MarketModel::MemberDay> sums = MarketModel::memberDay(index, date);
+            ASSERT_TRUE(sums);
+            EXPECT_EQ(sums->volume, volume);
+            EXPECT_EQ(sums->amount, (yuan + 5000) / 10000);
+        }
+    }
+}
+
 // A past day's 总手 and 总额 of every index and board are its members' own days summed, each member's
 // amount as its own candle gives it at that day's prices, also before a member's bonus or rights
 // issue: on the days before the quotes date a market stood at the close of, and the same from a
-// second market made on the next day (a restart). A day further back sums its members' volumes at
-// their closes as that day traded them, within a few percent of their trades' money.
+// second market made on the next day (a restart), on the days the market stood at and on days
+// further back.
 TEST(IndexHistoryTest, APastDaysAmountIsItsMembersAmountsBeforeAndAfterARestart) {
     MarketFixture lived = MarketFixture::whole();
     lived.setMinute(MarketFixture::CloseMinute);
     lived.step();
     MarketFixture restarted = MarketFixture::wholeAt(lived.quotesDate(), 0);
-    struct Day {
-        int32_t date;
-        double within; // of the members' sums, as a fraction
-    };
-    std::vector<Day> days;
-    for (int32_t date : lived.weekdaysBefore(lived.quotesDate(), MarketFixture::MinuteHistoryDays - 1))
-        days.push_back({date, 0});
+    std::vector<int32_t> days =
+        lived.weekdaysBefore(lived.quotesDate(), MarketFixture::MinuteHistoryDays - 1);
     // Before 浦发银行's bonus and 万科A's rights issue, and the day the bonus goes ex.
-    for (int32_t date : {20110516, 20110603, 20120711})
-        days.push_back({date, 0.025});
-    for (const Day &day : days) {
-        std::map<std::string, peers::TradedSum> shares = sharesDay(lived, day.date);
+    days.insert(days.end(), {20110516, 20110603, 20120711});
+    for (int32_t date : days) {
+        std::map<std::string, peers::TradedSum> shares = sharesDay(lived, date);
         for (const Security &index : indexesWithMembers(lived)) {
-            SCOPED_TRACE(testing::Message() << index.fullCode() << " on " << day.date);
+            SCOPED_TRACE(testing::Message() << index.fullCode() << " on " << date);
             peers::TradedSum members = membersDay(lived, index, shares);
-            Candle before = lived.dayCandles(index, MarketFixture::weekdayAfter(day.date), 1).at(0);
-            Candle after = restarted.dayCandles(index, MarketFixture::weekdayAfter(day.date), 1).at(0);
+            Candle before = lived.dayCandles(index, MarketFixture::weekdayAfter(date), 1).at(0);
+            Candle after = restarted.dayCandles(index, MarketFixture::weekdayAfter(date), 1).at(0);
             EXPECT_EQ(before.volume, members.volume);
-            EXPECT_NEAR(before.amount, double(members.amount), double(members.amount) * day.within) << "总额";
+            EXPECT_EQ(before.amount, members.amount) << "总额";
             EXPECT_EQ(std::tie(after.volume, after.amount), std::tie(before.volume, before.amount))
                 << "after a restart";
         }
@@ -269,6 +282,20 @@ TEST(IndexHistoryTest, ALiveMarketKeepsClosesOnlyWhileARestartServesTheSame) {
             EXPECT_EQ(std::tie(live.time, live.volume, live.amount),
                       std::tie(fresh.time, fresh.volume, fresh.amount));
         }
+}
+
+// Serving a history longer than the model keeps weekdays of (from 1990 on) keeps no more of them,
+// and a day made again after its factors were let go closes where it did.
+TEST(IndexHistoryTest, TheModelKeepsItsWeekdaysBoundedHoweverLongAHistoryIsServed) {
+    const Security &share = MarketModel::wholeMarketShares().front();
+    const int32_t first = 19900102;
+    const int32_t firstClose = MarketModel::close(share, first);
+    size_t weekdays = 0;
+    for (int32_t date = first; date <= 20261231; date = MarketFixture::weekdayAfter(date), ++weekdays)
+        MarketModel::close(share, date);
+    EXPECT_GT(weekdays, MarketModel::MaxFactorDays * 2);
+    EXPECT_LE(MarketModel::keptFactorDays(), MarketModel::MaxFactorDays);
+    EXPECT_EQ(MarketModel::close(share, first), firstClose);
 }
 
 // 上证指数's amount holds the Shanghai B shares' US-dollar amounts in renminbi, at the open of the
