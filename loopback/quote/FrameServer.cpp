@@ -339,7 +339,9 @@ void FrameServer::acceptOne() {
         conn->number = ++accepted_;
         ++open_;
     }
+    int number = conn->number;
     conns_.push_back(std::move(conn));
+    connectionOpened(number);
     changed_.notify_all();
 }
 

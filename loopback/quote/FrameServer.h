@@ -137,7 +137,9 @@ protected:
     // Sends the reply to a request answered later on the connection it came on, shaped by a pending
     // fault as any reply; dropped when that connection has closed.
     void replyLater(int connection, uint16_t requestType, const Frame &reply);
-    // Called on the server's thread when a connection closes, with the number its requests carry.
+    // Called on the server's thread when a connection opens and when it closes, with the number its
+    // requests carry.
+    virtual void connectionOpened(int /*connection*/) {}
     virtual void connectionClosed(int /*connection*/) {}
 
 private:

@@ -46,6 +46,8 @@ void HistoryKeeper::prepareAll(const MarketFixture &market) {
         std::lock_guard lock(mutex_);
         all_ = true;
         moveTo(market);
+        // Also when some were asked for on this date before.
+        wanted_.assign(wanted_.size(), true);
     }
     changed_.notify_all();
 }

@@ -165,7 +165,15 @@ void QuoteServer::setQuotesDate(int32_t date) {
 
 void QuoteServer::prepareHistory() {
     std::lock_guard lock(stateMutex_);
-    history_.prepareAll(market_);
+    historyWanted_ = true;
+    if (openConnections() > 0)
+        history_.prepareAll(market_);
+}
+
+void QuoteServer::connectionOpened(int /*connection*/) {
+    std::lock_guard lock(stateMutex_);
+    if (historyWanted_)
+        history_.prepareAll(market_);
 }
 
 void QuoteServer::holdHistory(bool held) {

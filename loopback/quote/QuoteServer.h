@@ -96,10 +96,12 @@ public:
     // 17 the day's, 18 five days', 19 thirty days'; nothing for another field.
     std::optional<double> fundFlowSortKey(const Security &security, int field) const;
 
-    // Starts making the history the lists' 60-day, 30-day and 5-day figures read, on threads of its
-    // own, as the stand-alone server does at its start; from then on it grows at each turn of the
-    // day. Without it the first list that needs it starts it. A list that needs it is answered once
-    // it is made, while every other request is answered as it comes.
+    // Makes the history the lists' 60-day, 30-day and 5-day figures read, on threads of its own, from
+    // the first connection on (at once if one is open), as the stand-alone server does: a server
+    // started and stopped with no client (a script reading its first lines) spends nothing on it.
+    // From then on it grows at each turn of the day. Without it the first list that needs it starts
+    // it. A list that needs it is answered once it is made, while every other request is answered as
+    // it comes.
     void prepareHistory();
     // While held, a history made is not handed out: lists that need it wait, as on a cold start.
     void holdHistory(bool held);
@@ -201,6 +203,7 @@ private:
     };
 
     std::optional<Frame> answer(const ReceivedFrame &request);
+    void connectionOpened(int connection) override;
     void connectionClosed(int connection) override;
     // The securities whose history a list request reads (by its sort field or its field groups);
     // nothing for one that reads none. While that is not made for the quotes date, the list is
@@ -305,6 +308,7 @@ private:
     mutable int32_t pastFlowsDate_ = 0;
     std::atomic<bool> emptyLists_ = false;
     DayClock dayClock_;
+    bool historyWanted_ = false; // prepareHistory() was called: made from the first connection on
     // Last, so that its thread stops before what its replies read goes.
     HistoryKeeper history_;
 };

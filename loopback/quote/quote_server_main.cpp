@@ -220,7 +220,8 @@ int main(int argc, char **argv) {
     }
     // The alarms kept before are watched from the day's first minute.
     quotes.setMarketMinute(day.minute);
-    // The lists' history is drawn beside the serving from the start, not when a list first asks.
+    // The lists' history is drawn beside the serving from the first client on, not when a list
+    // first asks.
     quotes.prepareHistory();
     if (args->live) {
         quotes.moveWith(&base::Clock::current(), peers::DayClock::LiveSecondsPerMinute);
