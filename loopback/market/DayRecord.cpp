@@ -1,5 +1,7 @@
 #include "loopback/market/DayRecord.h"
 
+#include "loopback/market/KeptStore.h"
+
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -479,26 +481,16 @@ DaySummary DayRecords::summary(const Security &security, const Candle &day) {
             return size_t(h);
         }
     };
-    static std::mutex mutex;
-    static std::unordered_map<Key, DaySummary, Hash> summaries;
+    static KeptStore<Key, DaySummary, Hash> summaries(MaxSummaries);
     std::string code = security.fullCode();
     Key key{uint64_t(std::hash<std::string>()(code)) ^ uint64_t(security.type) << 56 ^
                 uint64_t(security.decimal) << 60,
             {day.time, day.open, day.high, day.low, day.close, day.volume}};
-    {
-        std::lock_guard lock(mutex);
-        auto found = summaries.find(key);
-        if (found != summaries.end())
-            return found->second;
-    }
-    DayTrades drawing(security, day);
-    TradeTotals totals = drawing.through(Minutes - 1);
-    DaySummary made{drawing.amount(totals), totals.priced, totals.buyPriced, totals.bigNet()};
-    std::lock_guard lock(mutex);
-    if (summaries.size() >= MaxSummaries)
-        summaries.clear();
-    summaries.emplace(key, made);
-    return made;
+    return summaries.get(key, [&] {
+        DayTrades drawing(security, day);
+        TradeTotals totals = drawing.through(Minutes - 1);
+        return DaySummary{drawing.amount(totals), totals.priced, totals.buyPriced, totals.bigNet()};
+    });
 }
 
 DayRecordView recordOf(const MarketFixture &market, const Security &security) {

@@ -4,6 +4,7 @@
 
 #include "loopback/market/DayRecord.h"
 #include "loopback/market/InParts.h"
+#include "loopback/market/KeptStore.h"
 #include "loopback/market/MarketSeries.h"
 #include "loopback/market/MemberHistory.h"
 
@@ -253,34 +254,23 @@ struct FactorDay {
 
 // A weekday's factors, made once and kept while the store holds it; a holder keeps its own. The store
 // starts over when full, so that a server living day after day keeps no more than it serves.
-struct FactorDays {
-    std::mutex mutex;
-    std::unordered_map<int32_t, std::shared_ptr<const FactorDay>> days;
-};
-
-FactorDays &factorDays() {
-    static FactorDays store;
-    return store;
+KeptStore<int32_t, std::shared_ptr<const FactorDay>> &factorDays() {
+    static KeptStore<int32_t, std::shared_ptr<const FactorDay>> days(MarketModel::MaxFactorDays);
+    return days;
 }
 
 std::shared_ptr<const FactorDay> factorDay(int32_t w) {
-    auto &[mutex, days] = factorDays();
     thread_local std::array<std::pair<int32_t, std::shared_ptr<const FactorDay>>, 8> recent{};
     auto &slot = recent[size_t(w) & 7];
     if (slot.second && slot.first == w)
         return slot.second;
-    std::lock_guard lock(mutex);
-    auto found = days.find(w);
-    if (found == days.end()) {
-        if (days.size() >= MarketModel::MaxFactorDays)
-            days.clear();
-        auto day = std::make_shared<FactorDay>();
-        for (size_t f = 0; f < factorCount(); ++f)
-            day->factors.push_back(knotLevels(factorKey(f), motionOf(f), w));
-        found = days.emplace(w, std::move(day)).first;
-    }
-    slot = {w, found->second};
-    return found->second;
+    slot = {w, factorDays().get(w, [w] {
+                auto day = std::make_shared<FactorDay>();
+                for (size_t f = 0; f < factorCount(); ++f)
+                    day->factors.push_back(knotLevels(factorKey(f), motionOf(f), w));
+                return day;
+            })};
+    return slot.second;
 }
 
 // How busy the whole A-share market is on a weekday, about 1: busier on a day of a large common
@@ -526,27 +516,13 @@ Member makeMember(const Security &stock) {
 
 const Member &memberOf(const Security &stock) {
     // Kept for the life of the process, one per share; a day asks for the same share again and again.
-    static std::mutex mutex;
-    static std::unordered_map<std::string, std::unique_ptr<Member>> members;
+    static KeptStore<std::string, std::shared_ptr<const Member>> members;
     thread_local std::pair<std::string, const Member *> last;
     std::string code = stock.fullCode();
     if (last.second && last.first == code)
         return *last.second;
-    const Member *found = nullptr;
-    {
-        std::lock_guard lock(mutex);
-        auto at = members.find(code);
-        if (at != members.end())
-            found = at->second.get();
-    }
-    if (!found) {
-        auto made = std::make_unique<Member>(makeMember(stock));
-        std::lock_guard lock(mutex);
-        auto &slot = members[code];
-        if (!slot)
-            slot = std::move(made);
-        found = slot.get();
-    }
+    const Member *found =
+        members.get(code, [&] { return std::make_shared<const Member>(makeMember(stock)); }).get();
     last = {code, found};
     return *found;
 }
@@ -1049,21 +1025,8 @@ std::shared_ptr<const ModelDay> ModelDay::of(const Security &security, int32_t d
             return std::hash<std::string>()(key.code) ^ (size_t(uint32_t(key.date)) << 1);
         }
     };
-    static std::mutex mutex;
-    static std::unordered_map<Key, std::shared_ptr<const ModelDay>, Hash> days;
-    constexpr size_t MostKept = 30000;
-    Key key{security.fullCode(), date};
-    {
-        std::lock_guard lock(mutex);
-        auto found = days.find(key);
-        if (found != days.end())
-            return found->second;
-    }
-    auto made = std::make_shared<ModelDay>(security, date);
-    std::lock_guard lock(mutex);
-    if (days.size() >= MostKept)
-        days.clear();
-    return days.emplace(std::move(key), std::move(made)).first->second;
+    static KeptStore<Key, std::shared_ptr<const ModelDay>, Hash> days(30000);
+    return days.get({security.fullCode(), date}, [&] { return std::make_shared<ModelDay>(security, date); });
 }
 
 ModelDay::Range ModelDay::range(const Security &security, int32_t date) {
@@ -1079,29 +1042,18 @@ ModelDay::Range ModelDay::range(const Security &security, int32_t date) {
             return size_t(key.code ^ (uint64_t(uint32_t(key.date)) << 1));
         }
     };
-    static std::mutex mutex;
-    static std::unordered_map<Key, Range, Hash> ranges;
-    constexpr size_t MostKept = 100000;
-    Key key{uint64_t(std::hash<std::string>()(security.fullCode())), date};
-    {
-        std::lock_guard lock(mutex);
-        auto found = ranges.find(key);
-        if (found != ranges.end())
-            return found->second;
-    }
-    // Made through the kept days: a day's trades are drawn along the same prices next.
-    std::shared_ptr<const ModelDay> day = of(security, date);
-    Range range{day->price(0), day->price(0), day->price(0), day->close_};
-    for (int slot = 1; slot < MarketFixture::CloseMinute; ++slot) {
-        int32_t price = day->price(slot);
-        range.high = std::max(range.high, price);
-        range.low = std::min(range.low, price);
-    }
-    std::lock_guard lock(mutex);
-    if (ranges.size() >= MostKept)
-        ranges.clear();
-    ranges.emplace(key, range);
-    return range;
+    static KeptStore<Key, Range, Hash> ranges(100000);
+    return ranges.get({uint64_t(std::hash<std::string>()(security.fullCode())), date}, [&] {
+        // Made through the kept days: a day's trades are drawn along the same prices next.
+        std::shared_ptr<const ModelDay> day = of(security, date);
+        Range range{day->price(0), day->price(0), day->price(0), day->close_};
+        for (int slot = 1; slot < MarketFixture::CloseMinute; ++slot) {
+            int32_t price = day->price(slot);
+            range.high = std::max(range.high, price);
+            range.low = std::min(range.low, price);
+        }
+        return range;
+    });
 }
 
 ModelDay::Range ModelDay::ends(const Security &security, int32_t date) {
@@ -1203,8 +1155,7 @@ int64_t MarketModel::memberPasses() {
 }
 
 size_t MarketModel::keptFactorDays() {
-    std::lock_guard lock(factorDays().mutex);
-    return factorDays().days.size();
+    return factorDays().size();
 }
 
 std::optional<size_t> MarketModel::boardOf(const Security &stock) {
