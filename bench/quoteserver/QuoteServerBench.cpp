@@ -15,6 +15,7 @@
 // a connection of its own: the plain page should not wait for them.
 #include "DataBase/ComAPI.h"
 #include "loopback/quote/QuoteServer.h"
+#include "peers/QuoteListRequest.h"
 #include "peers/RawClient.h"
 
 #include <benchmark/benchmark.h>
@@ -48,21 +49,9 @@ std::map<bool, double> smallClassSeconds;
 // Seconds per step within the day, measured before the steps across the turn.
 double withinDaySeconds = 0;
 
-// The body of a request for the first page of a class's list, sorted by a field.
-base::Data listRequest(int classID, int flags, int field) {
-    base::Data body;
-    ComAPI::WriteShort(body, classID);
-    ComAPI::WriteShort(body, flags);
-    ComAPI::WriteByte(body, field);
-    ComAPI::WriteByte(body, 0);
-    ComAPI::WriteShort(body, 0);
-    ComAPI::WriteShort(body, PageRows);
-    return body;
-}
-
 // Sends one page request on `client` and reads the whole reply; answers its frame's length.
 size_t page(RawClient &client, int classID) {
-    client.send(1, 2955, listRequest(classID, ListFlags, RiseField));
+    client.send(1, 2955, quoteListRequest(classID, ListFlags, RiseField, PageRows));
     auto reply = client.frame();
     return reply ? reply->size() : 0;
 }
@@ -208,9 +197,12 @@ ListSeconds listsAtOnce(uint16_t port) {
     constexpr int DDX60Field = 13, DayNetFlowField = 17, FundFlowGroup = 0x1000, Boards = 105;
     RawClient ddx60(port), boards(port), plain(port);
     auto start = std::chrono::steady_clock::now();
-    ddx60.send(1, peers::QuoteServer::QuoteListType, listRequest(AllShares, ListFlags, DDX60Field));
-    boards.send(1, peers::QuoteServer::QuoteListType, listRequest(Boards, FundFlowGroup, DayNetFlowField));
-    plain.send(1, peers::QuoteServer::QuoteListType, listRequest(AllShares, ListFlags, RiseField));
+    ddx60.send(1, peers::QuoteServer::QuoteListType,
+               quoteListRequest(AllShares, ListFlags, DDX60Field, PageRows));
+    boards.send(1, peers::QuoteServer::QuoteListType,
+                quoteListRequest(Boards, FundFlowGroup, DayNetFlowField, PageRows));
+    plain.send(1, peers::QuoteServer::QuoteListType,
+               quoteListRequest(AllShares, ListFlags, RiseField, PageRows));
     auto secondsOf = [start](RawClient &client) {
         auto reply = client.frame(120);
         return reply ? std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() : -1;

@@ -1145,7 +1145,7 @@ std::optional<MarketModel::MemberDay> MarketModel::memberDay(const Security &ind
         }
         day = found->second[at];
     }
-    if (std::optional<int64_t> kept = MemberHistory::amount(groupCode(*group), date))
+    if (std::optional<int64_t> kept = MemberHistory::amount(index.fullCode(), date))
         day.amount = *kept;
     return day;
 }

@@ -106,6 +106,26 @@ alarm_fired() {
 PLIST
 }
 
+# Starts SERVER once, live, and fails unless its day opens on 20121212 at FROM (HH:MM) or, for the
+# gateway's order, a few minutes after, never before; WHAT names the case. The gateway's order also
+# shows the day's 跌停, checked against DOWN when one is given.
+expect_start() {
+    local server=$1 from=$2 what=$3 down=${4-} day time shown
+    if [[ $server == "$quote_server" ]]; then
+        run "$quote_server" --live
+        line_starting live "live day" "$said" || live=
+        expect "$live" "live day 20121212 from $from" "the quote server, $what"
+        return
+    fi
+    run "$gateway" --book --live
+    read -r day time shown <<<"$clock"
+    # The live day may have moved on a few minutes before the order came, never back.
+    [[ $day == 20121212 && ! $time < $from:00 && (-z $down || $shown == "$down") ]] || {
+        echo "the gateway, $what: an order on $day at $time, 跌停 $shown; expected 20121212 from $from:00${down:+, 跌停 $down}" >&2
+        exit 1
+    }
+}
+
 # name | the day file's text (none: deleted) | the alarms' one firing (date and time) | the start
 cases=(
     "deleted|||13:30"
@@ -124,19 +144,8 @@ for entry in "${cases[@]}"; do
         printf '%s\n' "$kept_book" >"$dir/book.plist"
         [[ -z $kept ]] || echo "$kept" >"$dir/day.$start"
         [[ -z $alarm ]] || alarm_fired $alarm
-        if [[ $server == "$quote_server" ]]; then
-            run "$quote_server" --live
-            line_starting live "live day" "$said" || live=
-            expect "$live" "live day 20121212 from $from" "the quote server, day file $name"
-        else
-            run "$gateway" --book --live
-            read -r day time shown <<<"$clock"
-            # The live day may have moved on a few minutes before the order came, never back.
-            [[ $day == 20121212 && ! $time < $from:00 && $shown == "$down" ]] || {
-                echo "the gateway, day file $name: an order on $day at $time, 跌停 $shown;" \
-                    "expected 20121212 from $from:00, 跌停 $down" >&2
-                exit 1
-            }
+        expect_start "$server" "$from" "day file $name" "$down"
+        if [[ $server == "$gateway" ]]; then
             books_day kept_day || kept_day=
             expect "$kept_day" 20121212 "the book's day after the gateway's start, day file $name"
         fi
@@ -169,17 +178,6 @@ books_minute reached
 time_of_minute from "$reached"
 for server in "$quote_server" "$gateway"; do
     ((++start))
-    if [[ $server == "$quote_server" ]]; then
-        run "$quote_server" --live
-        line_starting live "live day" "$said" || live=
-        expect "$live" "live day 20121212 from $from" "the quote server after both ran with no order"
-    else
-        run "$gateway" --book --live
-        read -r day time shown <<<"$clock"
-        [[ $day == 20121212 && ! $time < $from:00 ]] || {
-            echo "the gateway after both ran with no order: an order on $day at $time, expected from $from" >&2
-            exit 1
-        }
-    fi
+    expect_start "$server" "$from" "after both ran with no order"
 done
 echo "the market starts on the book's day and minute"

@@ -2,9 +2,9 @@
 // answered from a history drawn beside the serving thread: while it is drawn, every other request
 // is answered as it comes, and the history grown by a day at the turn is the one drawn whole.
 #include "ServerReply.h"
+#include "peers/QuoteListRequest.h"
 #include "peers/RawClient.h"
 
-#include "DataBase/ComAPI.h"
 #include "loopback/market/QuoteRow.h"
 #include "loopback/quote/QuoteServer.h"
 
@@ -19,17 +19,6 @@ namespace {
 
 constexpr int Growth = 25, Boards = 105;
 constexpr int DDX60Field = 13, WeekNetFlowField = 18;
-
-base::Data listRequest(int classID, int flags, int sortField, int count) {
-    base::Data body;
-    for (int field : {classID, flags})
-        ComAPI::WriteShort(body, field);
-    ComAPI::WriteByte(body, sortField);
-    ComAPI::WriteByte(body, 0);
-    ComAPI::WriteShort(body, 0);
-    ComAPI::WriteShort(body, count);
-    return body;
-}
 
 // The codes of a list reply asked without field groups.
 std::vector<std::string> codesOf(const std::vector<uint8_t> &frame, int classID) {
@@ -71,7 +60,7 @@ TEST(HistoryListsTest, AnotherConnectionIsAnsweredWhileAColdHistoryListWaitsForI
         QuoteServer server;
         server.holdHistory(true);
         RawClient lists(server.port()), other(server.port());
-        lists.send(1, QuoteServer::QuoteListType, listRequest(list.classID, 0, list.sortField, 30));
+        lists.send(1, QuoteServer::QuoteListType, quoteListRequest(list.classID, 0, list.sortField, 30));
         ASSERT_TRUE(server.waitForRequests(QuoteServer::QuoteListType, 1, RawClient::ReplyLimit));
         EXPECT_TRUE(askCodeRow(other, "SH600000", 0x0001)) << "a row of another connection";
         EXPECT_FALSE(lists.frame(0)) << "the list waits for its history, not the other request for it";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "peers/QuoteListRequest.h"
 #include "peers/RawClient.h"
 
 #include "DataBase/ComAPI.h"
@@ -64,14 +65,7 @@ inline std::optional<Body> askCodeRow(RawClient &client, const std::string &code
 // Every board's fund-flow figures (万: the day's inflow and outflow, then those of 5 days and 30
 // days, in and out) as the boards' fund-flow list (class 105, sorted by field 17) sends them.
 inline std::map<std::string, std::array<int32_t, 8>> boardFlows(RawClient &client, int count) {
-    base::Data body;
-    for (int field : {105, 0x1000})
-        ComAPI::WriteShort(body, field);
-    ComAPI::WriteByte(body, 17);
-    ComAPI::WriteByte(body, 0);
-    ComAPI::WriteShort(body, 0);
-    ComAPI::WriteShort(body, count);
-    Body reply = ask(client, 2955, body);
+    Body reply = ask(client, 2955, quoteListRequest(105, 0x1000, 17, count));
     reply.pos += 6; // class, flags and total
     std::map<std::string, std::array<int32_t, 8>> flows;
     int rows = reply.num(2);
