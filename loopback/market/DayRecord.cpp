@@ -48,11 +48,11 @@ int slotTime(int slot) {
 
 // The amounts in 元 of the orders on one side of a trade, by a draw of four bits: a private
 // trader's (小单 and 中单) and an institution's (大单 and 特大单).
-constexpr int32_t PrivateOrders[16] = {3000,  5000,  8000,  10000, 15000,  20000,  25000,  30000,
-                                       40000, 50000, 60000, 80000, 100000, 120000, 150000, 190000};
-constexpr int32_t InstitutionOrders[16] = {200000,  250000,  300000,  400000,  500000,  600000,
-                                           800000,  1000000, 1200000, 1500000, 2000000, 3000000,
-                                           4000000, 5000000, 8000000, 10000000};
+// A private trader's 16 amounts, then an institution's 16.
+constexpr int32_t OrderAmounts[32] = {
+    3000,   5000,   8000,   10000,   15000,   20000,   25000,   30000,   40000,   50000,   60000,
+    80000,  100000, 120000, 150000,  190000,  200000,  250000,  300000,  400000,  500000,  600000,
+    800000, 1000000, 1200000, 1500000, 2000000, 3000000, 4000000, 5000000, 8000000, 10000000};
 // The odds in 128ths that a side's orders are an institution's when the day leans neither way: the
 // taker's (more when its trade moves the price) and the maker's.
 constexpr int TakerOdds = 28, MoverOdds = 8, MakerOdds = 20;
@@ -93,7 +93,6 @@ int64_t quotient(int64_t a, int64_t b) {
         return uint32_t(a) / uint32_t(b);
     return int64_t(uint64_t(a) / uint64_t(b));
 }
-
 [[maybe_unused]] bool sameDay(const Candle &a, const Candle &b) {
     return a.time == b.time && a.open == b.open && a.high == b.high && a.low == b.low && a.close == b.close &&
            a.volume == b.volume && a.amount == b.amount;
@@ -112,10 +111,11 @@ void TradeTotals::add(const Trade &trade) {
     int64_t money = int64_t(trade.price) * trade.volume;
     volume += trade.volume;
     priced += money;
-    if (trade.buy) {
-        buyVolume += trade.volume;
-        buyPriced += money;
-    }
+    // Without a branch: a trade is at the ask or at the bid as a coin falls, which no predictor
+    // foresees.
+    int64_t atAsk = trade.buy;
+    buyVolume += atAsk * trade.volume;
+    buyPriced += atAsk * money;
     buyers[trade.buyer] += trade.volume;
     sellers[trade.seller] += trade.volume;
     ++trades;
@@ -139,6 +139,8 @@ DayTrades::DayTrades(const Security &security, const Candle &day)
         for (bool buys : {false, true})
             odds_[size_t(taker) * 2 + size_t(buys)] =
                 uint8_t(std::lround((taker ? TakerOdds : MakerOdds) * (buys ? 1 + lean : 1 - lean)));
+    for (size_t i = 0; i < orderSizes_.size(); ++i)
+        orderSizes_[i] = sizer_.ofAmount(sizer_.amountOfYuan(OrderAmounts[i]));
     // Half to one and a half times the day's shape.
     for (int m = 0; m < Minutes; ++m) {
         weights_[size_t(m)] =
@@ -180,26 +182,27 @@ int DayTrades::draw(Cursor &cursor, MinuteTrades &out, bool orders) const {
         return 1;
     }
     int count = int(std::min<int64_t>(1 + int64_t(h % MaxTradesPerMinute), volume));
-    uint64_t more = count > 2 ? mix(h) : 0;
-    std::array<int64_t, MaxTradesPerMinute> parts{};
-    int64_t partSum = 0;
-    for (int j = 0; j < count; ++j)
-        partSum += parts[size_t(j)] = 1 + int64_t((h >> (2 + 3 * j)) & 7) % 7;
+    uint64_t more = mix(h);
+    // The volume's parts through each trade, worked out for as many trades as a minute may have
+    // rather than in a loop of the drawn count's length, whose end no predictor foresees.
+    std::array<int64_t, MaxTradesPerMinute> partsThrough{};
+    for (size_t j = 0, sum = 0; j < partsThrough.size(); ++j)
+        partsThrough[j] = int64_t(sum += 1 + ((h >> (2 + 3 * j)) & 7) % 7);
+    int64_t partSum = partsThrough[size_t(count) - 1];
     // The trades of the minute labelled HH:MM happen in the minute before it.
     int start = slotTime(m);
     start = start % 100 == 0 ? start - 100 + 59 : start - 1;
-    int64_t spare = volume - count, before = 0, partsBefore = 0;
+    int64_t spare = volume - count, before = 0;
     int32_t previous = from, delta = to - from;
     for (int j = 0; j < count; ++j) {
         uint64_t n = (j < 2 ? h >> (14 + 24 * j) : more >> (24 * (j - 2))) & 0xFFFFFF;
-        partsBefore += parts[size_t(j)];
-        int64_t upTo = quotient(spare * partsBefore, partSum);
+        int64_t upTo = quotient(spare * partsThrough[size_t(j)], partSum);
         Trade &trade = out[size_t(j)];
         trade.volume = int32_t(1 + upTo - before);
         before = upTo;
         trade.price = from + (j + 1 == count ? delta : int32_t(overCount(int64_t(delta) * (j + 1), count)));
         trade.time = start * 100 + secondOf(j, count, n);
-        trade.buy = trade.price > previous || (trade.price == previous && (n >> 6 & 1));
+        trade.buy = (trade.price > previous) | ((trade.price == previous) & bool(n >> 6 & 1));
         if (orders)
             drawOrders(trade, trade.price != previous, n >> 7, sizes >> (8 * j));
         previous = trade.price;
@@ -211,10 +214,9 @@ void DayTrades::drawOrders(Trade &trade, bool moves, uint64_t oddsDraw, uint64_t
     int64_t amount = sizer_.amountOf(int64_t(trade.price) * trade.volume);
     // One side's orders: an institution's by the odds of its side, else a private trader's.
     auto side = [&](bool buys, bool taker, uint64_t odds, uint64_t draw) {
-        int chance = odds_[size_t(taker) * 2 + size_t(buys)] + (taker && moves ? MoverOdds : 0);
-        const int32_t *orders = int(odds & 127) < chance ? InstitutionOrders : PrivateOrders;
-        int64_t order = sizer_.amountOfYuan(orders[draw & 15]);
-        return std::pair{sizer_.ofAmount(order), order > amount};
+        int chance = odds_[size_t(taker) * 2 + size_t(buys)] + MoverOdds * int(taker & moves);
+        size_t drawn = size_t(int(odds & 127) < chance) * 16 + (draw & 15);
+        return std::pair{orderSizes_[drawn], sizer_.amountOfYuan(OrderAmounts[drawn]) > amount};
     };
     std::tie(trade.buyer, trade.buyerLarger) = side(true, trade.buy, oddsDraw, amountDraw);
     std::tie(trade.seller, trade.sellerLarger) = side(false, !trade.buy, oddsDraw >> 7, amountDraw >> 4);
@@ -301,6 +303,14 @@ const TradeTotals &DayRecordView::totals(int minute) const {
 
 int32_t DayRecordView::amount(int minute) const {
     return record_ ? record_->drawing().amount(totals(minute)) : 0;
+}
+
+DayRecords::DayRecords(const DayRecords &other) {
+    std::lock_guard lock(other.mutex_);
+    entries_ = other.entries_;
+    for (auto &[code, e] : entries_)
+        e.record.reset();
+    uses_ = other.uses_;
 }
 
 DayRecords::Entry &DayRecords::entry(const Security &security, int32_t date) {

@@ -79,6 +79,8 @@ private:
     OrderSizer sizer_;
     // The odds in 128ths that a side's orders are an institution's, by taker (2) and buyer (1).
     std::array<uint8_t, 4> odds_{};
+    // The classes of the orders a side may draw: a private trader's 16, then an institution's 16.
+    std::array<OrderSize, 32> orderSizes_{};
     Security kind_; // the type and decimals
 };
 
@@ -161,6 +163,13 @@ struct DaySoFar {
 // copies of a market; safe across threads.
 class DayRecords {
 public:
+    DayRecords() = default;
+    // Records of their own that start from what `other` drew so far: its days, their totals and the
+    // history kept with them, without its whole records of trades (each set of records extends its
+    // own).
+    DayRecords(const DayRecords &other);
+    DayRecords &operator=(const DayRecords &) = delete;
+
     // The whole day candle of a security's `date` (MarketFixture::dayCandle), kept with its record.
     Candle day(const Security &security, int32_t date);
     // The price of a minute on the day's path (DayTrades::price), read from the drawing kept with
@@ -215,7 +224,7 @@ private:
     static TradeTotals totalsOf(const Security &security, Entry &e, int minute);
     static const DayTrades &drawingOf(const Security &security, Entry &e);
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::unordered_map<std::string, Entry> entries_;
     uint64_t uses_ = 0;
     size_t records_ = 0;

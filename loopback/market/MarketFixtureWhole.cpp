@@ -312,7 +312,7 @@ MarketFixture MarketFixture::whole() {
 
 MarketFixture MarketFixture::whole(uint32_t seed) {
     // Made once per seed and process: its quotes and listing are shared by the copies, each copy
-    // reading its days through records of its own.
+    // reading its days through records of its own, which start from the day drawn to make it.
     static std::mutex mutex;
     static std::map<uint32_t, MarketFixture> made;
     std::lock_guard lock(mutex);
@@ -320,7 +320,7 @@ MarketFixture MarketFixture::whole(uint32_t seed) {
     if (found == made.end())
         found = made.emplace(seed, makeWhole(seed)).first;
     MarketFixture market = found->second;
-    market.records_ = std::make_shared<DayRecords>();
+    market.records_ = std::make_shared<DayRecords>(*found->second.records_);
     return market;
 }
 

@@ -1031,7 +1031,9 @@ std::shared_ptr<const ModelDay> ModelDay::of(const Security &security, int32_t d
 
 ModelDay::Range ModelDay::range(const Security &security, int32_t date) {
     // Kept for more days than whole days are: the lists' past days and a history read the ranges of
-    // every share's days again. Keyed by the code's hash and the date, so that an entry stays small.
+    // every share's days again, so the store holds the lists' sixty days of the whole market (a
+    // smaller one started over within them and worked every minute out again). Keyed by the code's
+    // hash and the date, so that an entry stays small.
     struct Key {
         uint64_t code = 0;
         int32_t date = 0;
@@ -1042,7 +1044,7 @@ ModelDay::Range ModelDay::range(const Security &security, int32_t date) {
             return size_t(key.code ^ (uint64_t(uint32_t(key.date)) << 1));
         }
     };
-    static KeptStore<Key, Range, Hash> ranges(100000);
+    static KeptStore<Key, Range, Hash> ranges(400000);
     return ranges.get({uint64_t(std::hash<std::string>()(security.fullCode())), date}, [&] {
         // Made through the kept days: a day's trades are drawn along the same prices next.
         std::shared_ptr<const ModelDay> day = of(security, date);
