@@ -47,11 +47,10 @@ int slotTime(int slot) {
 }
 
 // The amounts in 元 of the orders on one side of a trade, by a draw of four bits: a private
-// trader's (小单 and 中单) and an institution's (大单 and 特大单).
-// A private trader's 16 amounts, then an institution's 16.
+// trader's 16 (小单 and 中单), then an institution's 16 (大单 and 特大单).
 constexpr int32_t OrderAmounts[32] = {
-    3000,   5000,   8000,   10000,   15000,   20000,   25000,   30000,   40000,   50000,   60000,
-    80000,  100000, 120000, 150000,  190000,  200000,  250000,  300000,  400000,  500000,  600000,
+    3000,   5000,    8000,    10000,   15000,   20000,   25000,   30000,   40000,   50000,   60000,
+    80000,  100000,  120000,  150000,  190000,  200000,  250000,  300000,  400000,  500000,  600000,
     800000, 1000000, 1200000, 1500000, 2000000, 3000000, 4000000, 5000000, 8000000, 10000000};
 // The odds in 128ths that a side's orders are an institution's when the day leans neither way: the
 // taker's (more when its trade moves the price) and the maker's.
