@@ -13,6 +13,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -514,11 +515,23 @@ Member makeMember(const Security &stock) {
     return m;
 }
 
+// A share's code (SH or SZ and six digits) in the eight bytes of a number, a longer one's hash with
+// the top bit set: a share is looked up as often as a minute of its day is drawn.
+uint64_t packedCode(const Security &share) {
+    if (share.market.size() + share.code.size() > sizeof(uint64_t))
+        return std::hash<std::string>()(share.fullCode()) | uint64_t(1) << 63;
+    uint64_t packed = 0;
+    std::memcpy(&packed, share.market.data(), share.market.size());
+    std::memcpy(reinterpret_cast<char *>(&packed) + share.market.size(), share.code.data(),
+                share.code.size());
+    return packed;
+}
+
 const Member &memberOf(const Security &stock) {
     // Kept for the life of the process, one per share; a day asks for the same share again and again.
-    static KeptStore<std::string, std::shared_ptr<const Member>> members;
-    thread_local std::pair<std::string, const Member *> last;
-    std::string code = stock.fullCode();
+    static KeptStore<uint64_t, std::shared_ptr<const Member>> members;
+    thread_local std::pair<uint64_t, const Member *> last;
+    uint64_t code = packedCode(stock);
     if (last.second && last.first == code)
         return *last.second;
     const Member *found =

@@ -150,34 +150,49 @@ TEST(IndexHistoryTest, AnIndexsLongHistoryIsSummedInAFewPassesOverItsMembers) {
     EXPECT_LE(MarketModel::memberPasses() - passesBefore, days / 64 + 2);
 }
 
-// Every share's own day candle of a past day as its index adds it up: B shares' amounts in renminbi
-// at the day's dollar and Hong Kong dollar rates as the market serves them (their pairs' opens).
-std::map<std::string, peers::TradedSum> sharesDay(const MarketFixture &market, int32_t date) {
-    double usd = MarketFixture::drawnDayCandle(*MarketFixture::currencyPair("FEUSDCNY"), date).open / 10000.0,
-           hkd = MarketFixture::drawnDayCandle(*MarketFixture::currencyPair("FEHKDCNY"), date).open / 10000.0;
-    std::map<std::string, peers::TradedSum> out;
-    for (const Security &s : market.securities()) {
-        if (s.suspended || s.type != MarketFixture::StockType || (s.market != "SH" && s.market != "SZ"))
-            continue;
-        Candle day = MarketFixture::dayCandle(s, date);
-        bool dollars = s.market == "SH" && s.code.starts_with("9"),
-             hongKongDollars = s.market == "SZ" && s.code.starts_with("2");
-        out[s.fullCode()] = {day.volume, std::llround(day.amount * (dollars           ? usd
-                                                                    : hongKongDollars ? hkd
-                                                                                      : 1))};
+// The A and B shares each index and board adds up, read once: membership does not change with the
+// day.
+struct MemberShares {
+    std::vector<const Security *> shares;
+    std::vector<std::pair<Security, std::vector<size_t>>> indexes; // each one's members among `shares`
+};
+
+MemberShares memberShares(const MarketFixture &market) {
+    MemberShares out;
+    for (const Security &s : market.securities())
+        if (!s.suspended && s.type == MarketFixture::StockType && (s.market == "SH" || s.market == "SZ"))
+            out.shares.push_back(&s);
+    for (const Security &index : indexesWithMembers(market)) {
+        std::vector<size_t> members;
+        for (size_t at = 0; at < out.shares.size(); ++at)
+            if (MarketModel::isMember(index, *out.shares[at]))
+                members.push_back(at);
+        out.indexes.emplace_back(index, std::move(members));
     }
     return out;
 }
 
-peers::TradedSum membersDay(const MarketFixture &market, const Security &index,
-                            const std::map<std::string, peers::TradedSum> &shares) {
+// Every share's own day candle of a past day as its index adds it up: B shares' amounts in renminbi
+// at the day's dollar and Hong Kong dollar rates as the market serves them (their pairs' opens).
+std::vector<peers::TradedSum> sharesDay(const MemberShares &members, int32_t date) {
+    double usd = MarketFixture::drawnDayCandle(*MarketFixture::currencyPair("FEUSDCNY"), date).open / 10000.0,
+           hkd = MarketFixture::drawnDayCandle(*MarketFixture::currencyPair("FEHKDCNY"), date).open / 10000.0;
+    std::vector<peers::TradedSum> out;
+    for (const Security *s : members.shares) {
+        Candle day = MarketFixture::dayCandle(*s, date);
+        bool dollars = s->market == "SH" && s->code.starts_with("9"),
+             hongKongDollars = s->market == "SZ" && s->code.starts_with("2");
+        out.push_back({day.volume, std::llround(day.amount * (dollars ? usd : hongKongDollars ? hkd : 1))});
+    }
+    return out;
+}
+
+peers::TradedSum membersDay(const std::vector<size_t> &members, const std::vector<peers::TradedSum> &shares) {
     peers::TradedSum sum;
-    for (const Security &s : market.securities())
-        if (auto found = shares.find(s.fullCode());
-            found != shares.end() && MarketModel::isMember(index, s)) {
-            sum.volume += found->second.volume;
-            sum.amount += found->second.amount;
-        }
+    for (size_t at : members) {
+        sum.volume += shares[at].volume;
+        sum.amount += shares[at].amount;
+    }
     return sum;
 }
 
@@ -188,15 +203,16 @@ peers::TradedSum membersDay(const MarketFixture &market, const Security &index,
 // rights issue, days years after the default quotes date and the last day kept.
 TEST(IndexHistoryTest, AnIndexsPastDayIsExactlyItsMembersDaysAcrossTheHistory) {
     MarketFixture market = MarketFixture::whole();
+    MemberShares members = memberShares(market);
     for (int32_t date : {20080102, 20110516, 20120711, 20160104, 20251201, 20261231}) {
-        std::map<std::string, peers::TradedSum> shares = sharesDay(market, date);
-        for (const Security &index : indexesWithMembers(market)) {
+        std::vector<peers::TradedSum> shares = sharesDay(members, date);
+        for (const auto &[index, itsMembers] : members.indexes) {
             SCOPED_TRACE(testing::Message() << index.fullCode() << " on " << date);
-            peers::TradedSum members = membersDay(market, index, shares);
+            peers::TradedSum day = membersDay(itsMembers, shares);
             std::optional<MarketModel::MemberDay> sums = MarketModel::memberDay(index, date);
             ASSERT_TRUE(sums);
-            EXPECT_EQ(sums->volume, members.volume);
-            EXPECT_EQ(sums->amount, members.amount);
+            EXPECT_EQ(sums->volume, day.volume);
+            EXPECT_EQ(sums->amount, day.amount);
         }
     }
 }
@@ -246,15 +262,16 @@ TEST(IndexHistoryTest, APastDaysAmountIsItsMembersAmountsBeforeAndAfterARestart)
         lived.weekdaysBefore(lived.quotesDate(), MarketFixture::MinuteHistoryDays - 1);
     // Before 浦发银行's bonus and 万科A's rights issue, and the day the bonus goes ex.
     days.insert(days.end(), {20110516, 20110603, 20120711});
+    MemberShares members = memberShares(lived);
     for (int32_t date : days) {
-        std::map<std::string, peers::TradedSum> shares = sharesDay(lived, date);
-        for (const Security &index : indexesWithMembers(lived)) {
+        std::vector<peers::TradedSum> shares = sharesDay(members, date);
+        for (const auto &[index, itsMembers] : members.indexes) {
             SCOPED_TRACE(testing::Message() << index.fullCode() << " on " << date);
-            peers::TradedSum members = membersDay(lived, index, shares);
+            peers::TradedSum day = membersDay(itsMembers, shares);
             Candle before = lived.dayCandles(index, MarketFixture::weekdayAfter(date), 1).at(0);
             Candle after = restarted.dayCandles(index, MarketFixture::weekdayAfter(date), 1).at(0);
-            EXPECT_EQ(before.volume, members.volume);
-            EXPECT_EQ(before.amount, members.amount) << "总额";
+            EXPECT_EQ(before.volume, day.volume);
+            EXPECT_EQ(before.amount, day.amount) << "总额";
             EXPECT_EQ(std::tie(after.volume, after.amount), std::tie(before.volume, before.amount))
                 << "after a restart";
         }
