@@ -703,8 +703,10 @@ Levels relativeLevels(const Security &security, Kind kind, int32_t w) {
     }
 }
 
+// Rounded half up, at least 1: truncation rounds down whatever is at least 0, and whatever is not
+// comes to 1 either way. (A floor costs a dozen instructions on the processors the build targets.)
 int32_t toPrice(int32_t base, double relative) {
-    return std::max<int32_t>(int32_t(std::floor(base * relative + 0.5)), 1);
+    return std::max<int32_t>(int32_t(base * relative + 0.5), 1);
 }
 
 // The index a future or an exchange fund follows, as the standard market lists it.
@@ -1002,13 +1004,10 @@ ModelDay::ModelDay(const Security &security, int32_t date) {
                      madeTwoBefore);
 }
 
-int32_t ModelDay::price(int slot) const {
-    std::atomic<int32_t> &kept = prices_[size_t(std::clamp(slot, 0, MarketFixture::CloseMinute))];
-    int32_t price = kept.load(std::memory_order_relaxed);
-    if (price == 0) {
-        price = modelPrice(slot);
-        kept.store(price, std::memory_order_relaxed);
-    }
+int32_t ModelDay::keep(int slot) const {
+    slot = std::clamp(slot, 0, MarketFixture::CloseMinute);
+    int32_t price = modelPrice(slot);
+    prices_[size_t(slot)].store(price, std::memory_order_relaxed);
     return price;
 }
 

@@ -2,6 +2,7 @@
 
 #include "loopback/market/MarketFixture.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -182,7 +183,11 @@ public:
     static std::shared_ptr<const ModelDay> of(const Security &security, int32_t date);
     // A minute's price, worked out when first asked for and kept: a day's prices are made as the
     // market reaches them, not all as the day turns.
-    int32_t price(int slot) const;
+    int32_t price(int slot) const {
+        int32_t kept =
+            prices_[size_t(std::clamp(slot, 0, MarketFixture::CloseMinute))].load(std::memory_order_relaxed);
+        return kept != 0 ? kept : keep(slot);
+    }
     int32_t previousClose() const { return before_; }
     // The open, the highest and lowest price of the minutes before the close, and the close.
     struct Range {
@@ -197,6 +202,8 @@ private:
     using Levels = std::array<double, MarketModel::Knots>;
     // A minute's price as the model makes it; price() keeps it.
     int32_t modelPrice(int slot) const;
+    // Makes a minute's price and keeps it.
+    int32_t keep(int slot) const;
     // Each minute's price once worked out, 0 before (a price is at least 1). A kept day is shared by
     // the threads that read the market, any of which may fill in a minute: each finds the same.
     mutable std::array<std::atomic<int32_t>, MarketFixture::MinutesPerDay> prices_{};
