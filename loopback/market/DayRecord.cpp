@@ -313,7 +313,7 @@ DayRecords::DayRecords(const DayRecords &other) {
 }
 
 DayRecords::Entry &DayRecords::entry(const Security &security, int32_t date) {
-    Entry &e = entries_[security.fullCode()];
+    Entry &e = entries_[security.packedCode()];
     e.used = ++uses_;
     if (e.date != date) {
         if (e.record)
@@ -476,24 +476,25 @@ TradeTotals DaySummary::totals() const {
 }
 
 DaySummary DayRecords::summary(const Security &security, const Candle &day) {
-    // Keyed by the code's hash and the day's prices and volume, which are all the drawing reads.
+    // Keyed by the packed code, the kind and the day's prices and volume, which are all the drawing
+    // reads.
     struct Key {
         uint64_t code = 0;
+        int32_t kind = 0; // the type and the decimals
         std::array<int32_t, 6> day{};
         bool operator==(const Key &other) const = default;
     };
     struct Hash {
         size_t operator()(const Key &key) const {
-            uint64_t h = key.code;
+            uint64_t h = mix(key.code ^ uint32_t(key.kind));
             for (int32_t field : key.day)
                 h = mix(h ^ uint32_t(field));
             return size_t(h);
         }
     };
     static KeptStore<Key, DaySummary, Hash> summaries(MaxSummaries);
-    std::string code = security.fullCode();
-    Key key{uint64_t(std::hash<std::string>()(code)) ^ uint64_t(security.type) << 56 ^
-                uint64_t(security.decimal) << 60,
+    Key key{security.packedCode(),
+            security.type << 8 | security.decimal,
             {day.time, day.open, day.high, day.low, day.close, day.volume}};
     return summaries.get(key, [&] {
         DayTrades drawing(security, day);

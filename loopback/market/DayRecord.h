@@ -225,7 +225,7 @@ private:
     static const DayTrades &drawingOf(const Security &security, Entry &e);
 
     mutable std::mutex mutex_;
-    std::unordered_map<std::string, Entry> entries_;
+    std::unordered_map<uint64_t, Entry> entries_; // by packed code
     uint64_t uses_ = 0;
     size_t records_ = 0;
 };

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -289,6 +290,15 @@ DayPath DayPath::everyMinute(const Security &security, const Candle &day) {
                                      : price);
     }
     return out;
+}
+
+uint64_t Security::packedCode() const {
+    if (market.size() + code.size() > sizeof(uint64_t))
+        return std::hash<std::string>()(fullCode()) | uint64_t(1) << 63;
+    uint64_t packed = 0;
+    std::memcpy(&packed, market.data(), market.size());
+    std::memcpy(reinterpret_cast<char *>(&packed) + market.size(), code.data(), code.size());
+    return packed;
 }
 
 int32_t DayPath::price(int slot) const {

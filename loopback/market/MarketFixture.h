@@ -36,6 +36,10 @@ struct Security {
     bool suspended = false;
 
     std::string fullCode() const { return market + code; }
+    // The full code in the eight bytes of a number, which the market's stores look a security up
+    // under as often as a minute of its day is drawn: exact for the codes a market lists (eight
+    // characters at most), a longer one's hash with the top bit set.
+    uint64_t packedCode() const;
 };
 
 // The day's quote of a security, prices scaled like its base price.

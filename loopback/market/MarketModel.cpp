@@ -515,23 +515,11 @@ Member makeMember(const Security &stock) {
     return m;
 }
 
-// A share's code (SH or SZ and six digits) in the eight bytes of a number, a longer one's hash with
-// the top bit set: a share is looked up as often as a minute of its day is drawn.
-uint64_t packedCode(const Security &share) {
-    if (share.market.size() + share.code.size() > sizeof(uint64_t))
-        return std::hash<std::string>()(share.fullCode()) | uint64_t(1) << 63;
-    uint64_t packed = 0;
-    std::memcpy(&packed, share.market.data(), share.market.size());
-    std::memcpy(reinterpret_cast<char *>(&packed) + share.market.size(), share.code.data(),
-                share.code.size());
-    return packed;
-}
-
 const Member &memberOf(const Security &stock) {
     // Kept for the life of the process, one per share; a day asks for the same share again and again.
     static KeptStore<uint64_t, std::shared_ptr<const Member>> members;
     thread_local std::pair<uint64_t, const Member *> last;
-    uint64_t code = packedCode(stock);
+    uint64_t code = stock.packedCode();
     if (last.second && last.first == code)
         return *last.second;
     const Member *found =
@@ -1028,24 +1016,25 @@ std::shared_ptr<const ModelDay> ModelDay::of(const Security &security, int32_t d
     // ask for the same days again. Keyed by the code as it stands (short enough to need no
     // allocation) and the date.
     struct Key {
-        std::string code;
+        uint64_t code = 0;
         int32_t date = 0;
         bool operator==(const Key &other) const = default;
     };
     struct Hash {
         size_t operator()(const Key &key) const {
-            return std::hash<std::string>()(key.code) ^ (size_t(uint32_t(key.date)) << 1);
+            return size_t(key.code * 0x9E3779B97F4A7C15ull ^ uint64_t(uint32_t(key.date)));
         }
     };
     static KeptStore<Key, std::shared_ptr<const ModelDay>, Hash> days(30000);
-    return days.get({security.fullCode(), date}, [&] { return std::make_shared<ModelDay>(security, date); });
+    return days.get({security.packedCode(), date},
+                    [&] { return std::make_shared<ModelDay>(security, date); });
 }
 
 ModelDay::Range ModelDay::range(const Security &security, int32_t date) {
     // Kept for more days than whole days are: the lists' past days and a history read the ranges of
     // every share's days again, so the store holds the lists' sixty days of the whole market (a
-    // smaller one started over within them and worked every minute out again). Keyed by the code's
-    // hash and the date, so that an entry stays small.
+    // smaller one started over within them and worked every minute out again). Keyed by the packed
+    // code and the date, so that an entry stays small.
     struct Key {
         uint64_t code = 0;
         int32_t date = 0;
@@ -1053,11 +1042,11 @@ ModelDay::Range ModelDay::range(const Security &security, int32_t date) {
     };
     struct Hash {
         size_t operator()(const Key &key) const {
-            return size_t(key.code ^ (uint64_t(uint32_t(key.date)) << 1));
+            return size_t(key.code * 0x9E3779B97F4A7C15ull ^ uint64_t(uint32_t(key.date)));
         }
     };
     static KeptStore<Key, Range, Hash> ranges(400000);
-    return ranges.get({uint64_t(std::hash<std::string>()(security.fullCode())), date}, [&] {
+    return ranges.get({security.packedCode(), date}, [&] {
         // Made through the kept days: a day's trades are drawn along the same prices next.
         std::shared_ptr<const ModelDay> day = of(security, date);
         Range range{day->price(0), day->price(0), day->price(0), day->close_};
