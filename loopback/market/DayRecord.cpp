@@ -92,6 +92,7 @@ int64_t quotient(int64_t a, int64_t b) {
         return uint32_t(a) / uint32_t(b);
     return int64_t(uint64_t(a) / uint64_t(b));
 }
+
 [[maybe_unused]] bool sameDay(const Candle &a, const Candle &b) {
     return a.time == b.time && a.open == b.open && a.high == b.high && a.low == b.low && a.close == b.close &&
            a.volume == b.volume && a.amount == b.amount;

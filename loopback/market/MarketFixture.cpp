@@ -293,7 +293,8 @@ DayPath DayPath::everyMinute(const Security &security, const Candle &day) {
 }
 
 uint64_t Security::packedCode() const {
-    if (market.size() + code.size() > sizeof(uint64_t))
+    // A market is two letters, so that no two codes of eight characters or fewer pack alike.
+    if (market.size() != 2 || code.size() > sizeof(uint64_t) - 2)
         return std::hash<std::string>()(fullCode()) | uint64_t(1) << 63;
     uint64_t packed = 0;
     std::memcpy(&packed, market.data(), market.size());

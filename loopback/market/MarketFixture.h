@@ -37,8 +37,8 @@ struct Security {
 
     std::string fullCode() const { return market + code; }
     // The full code in the eight bytes of a number, which the market's stores look a security up
-    // under as often as a minute of its day is drawn: exact for the codes a market lists (eight
-    // characters at most), a longer one's hash with the top bit set.
+    // under as often as a minute of its day is drawn: exact for the codes a market lists (two
+    // letters and at most six characters), any other one's hash with the top bit set.
     uint64_t packedCode() const;
 };
 

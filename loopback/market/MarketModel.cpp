@@ -13,7 +13,6 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -1013,8 +1012,7 @@ int32_t ModelDay::modelPrice(int slot) const {
 
 std::shared_ptr<const ModelDay> ModelDay::of(const Security &security, int32_t date) {
     // Kept while the days asked for are few: a list's rows, each minute of the day and a history
-    // ask for the same days again. Keyed by the code as it stands (short enough to need no
-    // allocation) and the date.
+    // ask for the same days again. Keyed by the packed code and the date.
     struct Key {
         uint64_t code = 0;
         int32_t date = 0;
