@@ -936,6 +936,24 @@ std::vector<MarketModel::MemberDay> groupBlock(int32_t first) {
     return out;
 }
 
+// What a model day is made of besides the market's factors: the security's code, kind and closing
+// price as its listing gives them (two listings, of two seeds, may price one code apart) and the
+// date. Small, so that a store of the whole market's sixty days stays small.
+struct DayKey {
+    DayKey(const Security &security, int32_t date)
+        : code(security.packedCode()), date(date), close(security.closePrice),
+          kind(security.type << 8 | security.decimal) {}
+    uint64_t code = 0;
+    int32_t date = 0, close = 0, kind = 0;
+    bool operator==(const DayKey &other) const = default;
+    struct Hash {
+        size_t operator()(const DayKey &key) const {
+            return size_t(key.code * 0x9E3779B97F4A7C15ull ^ uint64_t(uint32_t(key.close)) << 32 ^
+                          uint64_t(uint32_t(key.date)));
+        }
+    };
+};
+
 } // namespace
 
 ModelDay::ModelDay(const Security &security, int32_t date) {
@@ -1012,39 +1030,17 @@ int32_t ModelDay::modelPrice(int slot) const {
 
 std::shared_ptr<const ModelDay> ModelDay::of(const Security &security, int32_t date) {
     // Kept while the days asked for are few: a list's rows, each minute of the day and a history
-    // ask for the same days again. Keyed by the packed code and the date.
-    struct Key {
-        uint64_t code = 0;
-        int32_t date = 0;
-        bool operator==(const Key &other) const = default;
-    };
-    struct Hash {
-        size_t operator()(const Key &key) const {
-            return size_t(key.code * 0x9E3779B97F4A7C15ull ^ uint64_t(uint32_t(key.date)));
-        }
-    };
-    static KeptStore<Key, std::shared_ptr<const ModelDay>, Hash> days(30000);
-    return days.get({security.packedCode(), date},
-                    [&] { return std::make_shared<ModelDay>(security, date); });
+    // ask for the same days again.
+    static KeptStore<DayKey, std::shared_ptr<const ModelDay>, DayKey::Hash> days(30000);
+    return days.get(DayKey(security, date), [&] { return std::make_shared<ModelDay>(security, date); });
 }
 
 ModelDay::Range ModelDay::range(const Security &security, int32_t date) {
     // Kept for more days than whole days are: the lists' past days and a history read the ranges of
     // every share's days again, so the store holds the lists' sixty days of the whole market (a
-    // smaller one started over within them and worked every minute out again). Keyed by the packed
-    // code and the date, so that an entry stays small.
-    struct Key {
-        uint64_t code = 0;
-        int32_t date = 0;
-        bool operator==(const Key &other) const = default;
-    };
-    struct Hash {
-        size_t operator()(const Key &key) const {
-            return size_t(key.code * 0x9E3779B97F4A7C15ull ^ uint64_t(uint32_t(key.date)));
-        }
-    };
-    static KeptStore<Key, Range, Hash> ranges(400000);
-    return ranges.get({security.packedCode(), date}, [&] {
+    // smaller one started over within them and worked every minute out again).
+    static KeptStore<DayKey, Range, DayKey::Hash> ranges(400000);
+    return ranges.get(DayKey(security, date), [&] {
         // Made through the kept days: a day's trades are drawn along the same prices next.
         std::shared_ptr<const ModelDay> day = of(security, date);
         Range range{day->price(0), day->price(0), day->price(0), day->close_};

@@ -272,6 +272,25 @@ TEST(MarketMovesTest, ADaysMovesSpreadTwoToThreePercentAndSomeSharesCloseAtTheir
     EXPECT_GE(limitDays, 6) << "days of ten with a share at 涨停 or 跌停";
 }
 
+// Two listings in one process (markets of two seeds) may price one code apart: each one's days are
+// made from its own price, whichever was asked for first.
+TEST(MarketMovesTest, OneCodePricedApartByTwoListingsMovesFromEachOnesPrice) {
+    MarketFixture market = MarketFixture::whole();
+    const Security &listed = *std::find_if(market.securities().begin(), market.securities().end(),
+                                           [](const Security &s) { return isAShare(s) && !s.suspended; });
+    Security twice = listed;
+    twice.closePrice *= 2;
+    for (int32_t date : tenDays()) {
+        SCOPED_TRACE(testing::Message() << listed.fullCode() << " on " << date);
+        peers::Candle once = MarketFixture::drawnDayCandle(listed, date),
+                      doubled = MarketFixture::drawnDayCandle(twice, date);
+        EXPECT_NEAR(doubled.close, 2 * once.close, 2);
+        EXPECT_NEAR(doubled.high, 2 * once.high, 2);
+        EXPECT_NEAR(doubled.low, 2 * once.low, 2);
+        EXPECT_NEAR(MarketModel::close(twice, date), 2 * MarketModel::close(listed, date), 2);
+    }
+}
+
 // A bond moves tenths of a percent; an index fund follows its index within a few tenths.
 TEST(MarketMovesTest, BondsAndIndexFundsMoveAsTheirKindsDo) {
     struct Case {
