@@ -299,15 +299,19 @@ size_t groupCount() {
 std::optional<size_t> groupOf(const Security &index) {
     if (index.type != MarketFixture::IndexType)
         return std::nullopt;
-    std::string code = index.fullCode();
-    for (size_t g = 0; g < MarketGroups; ++g)
-        if (code == MarketGroupCodes[g])
-            return g;
-    static const std::vector<Security> boards = MarketFixture::boards();
-    for (size_t b = 0; b < boards.size(); ++b)
-        if (code == boards[b].fullCode())
-            return FirstBoardGroup + b;
-    return std::nullopt;
+    // Looked up by packed code: every member's minute and every index's day ask.
+    static const std::vector<uint64_t> codes = [] {
+        std::vector<uint64_t> out;
+        for (const char *code : MarketGroupCodes)
+            out.push_back(Security{std::string(code, 2), code + 2}.packedCode());
+        for (const Security &board : MarketFixture::boards())
+            out.push_back(board.packedCode());
+        return out;
+    }();
+    auto found = std::find(codes.begin(), codes.end(), index.packedCode());
+    if (found == codes.end())
+        return std::nullopt;
+    return size_t(found - codes.begin());
 }
 
 std::string groupCode(size_t group) {
@@ -833,6 +837,21 @@ double renminbiRate(size_t currency, int32_t date) {
     return double(ModelDay::of(pair, date)->price(0)) / MarketFixture::priceScale(pair.decimal);
 }
 
+// A share's amounts in renminbi on a date: one traded in another currency turned at the day's rate,
+// looked up once for every minute of its day.
+class InRenminbi {
+public:
+    InRenminbi(const Security &share, int32_t date)
+        : currency_(currencyOf(share)), rate_(renminbiRate(currency_, date)) {}
+    int64_t operator()(int64_t amount) const {
+        return currency_ == 0 ? amount : std::llround(double(amount) * rate_);
+    }
+
+private:
+    size_t currency_;
+    double rate_;
+};
+
 const std::vector<MemberRow> &memberRows() {
     static const std::vector<MemberRow> rows = [] {
         std::vector<MemberRow> out;
@@ -1249,10 +1268,10 @@ void MarketModel::addMinutes(const MarketFixture &market, int through, MemberMin
         if (!isShare(security) || security.suspended || memberOf(security).groups == 0)
             continue;
         uint64_t groups = memberOf(security).groups;
+        InRenminbi inRenminbi(security, market.quotesDate());
         market.records().eachMinute(
             security, market.quotesDate(), from, through, [&](int minute, const TradeTotals &totals) {
-                int64_t amount =
-                    inRenminbi(security, market.quotesDate(), DayTrades::amount(security, Candle{}, totals));
+                int64_t amount = inRenminbi(DayTrades::amount(security, Candle{}, totals));
                 auto &sums = minutes.byMinute[size_t(minute)];
                 for (uint64_t bits = groups; bits; bits &= bits - 1) {
                     MemberMinutes::Sums &g = sums[size_t(std::countr_zero(bits))];
@@ -1264,8 +1283,7 @@ void MarketModel::addMinutes(const MarketFixture &market, int through, MemberMin
 }
 
 int64_t MarketModel::inRenminbi(const Security &share, int32_t date, int64_t amount) {
-    size_t currency = currencyOf(share);
-    return currency == 0 ? amount : std::llround(double(amount) * renminbiRate(currency, date));
+    return InRenminbi(share, date)(amount);
 }
 
 std::vector<std::vector<TradedSum>> MarketModel::pastMinutes(const std::vector<const Security *> &indexes,
@@ -1292,6 +1310,7 @@ std::vector<std::vector<TradedSum>> MarketModel::pastMinutes(const std::vector<c
             const Security &share = *members[at]->share;
             uint64_t groups = members[at]->groups & asked;
             DayTrades drawing(share, MarketFixture::drawnDayCandle(share, date, false));
+            InRenminbi inRenminbi(share, date);
             DayTrades::Cursor cursor;
             DayTrades::MinuteTrades trades;
             TradeTotals running;
@@ -1301,7 +1320,7 @@ std::vector<std::vector<TradedSum>> MarketModel::pastMinutes(const std::vector<c
                 int count = drawing.draw(cursor, trades, false);
                 for (int j = 0; j < count; ++j)
                     running.add(trades[size_t(j)]);
-                int64_t amount = inRenminbi(share, date, DayTrades::amount(share, Candle{}, running));
+                int64_t amount = inRenminbi(DayTrades::amount(share, Candle{}, running));
                 for (uint64_t bits = groups; bits; bits &= bits - 1) {
                     TradedSum &sum = parts[part][*slot[size_t(std::countr_zero(bits))]][minute];
                     sum.volume += running.volume;
