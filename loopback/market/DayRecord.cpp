@@ -477,17 +477,18 @@ TradeTotals DaySummary::totals() const {
 }
 
 DaySummary DayRecords::summary(const Security &security, const Candle &day) {
-    // Keyed by the packed code, the kind and the day's prices and volume, which are all the drawing
-    // reads.
+    // Keyed by the packed code, the kind, the listing's base price (which the model's path of the
+    // day is made from) and the day's prices and volume: all the drawing reads.
     struct Key {
         uint64_t code = 0;
         int32_t kind = 0; // the type and the decimals
+        int32_t base = 0;
         std::array<int32_t, 6> day{};
         bool operator==(const Key &other) const = default;
     };
     struct Hash {
         size_t operator()(const Key &key) const {
-            uint64_t h = mix(key.code ^ uint32_t(key.kind));
+            uint64_t h = mix(key.code ^ uint32_t(key.kind) ^ uint64_t(uint32_t(key.base)) << 32);
             for (int32_t field : key.day)
                 h = mix(h ^ uint32_t(field));
             return size_t(h);
@@ -496,6 +497,7 @@ DaySummary DayRecords::summary(const Security &security, const Candle &day) {
     static KeptStore<Key, DaySummary, Hash> summaries(MaxSummaries);
     Key key{security.packedCode(),
             security.type << 8 | security.decimal,
+            security.closePrice,
             {day.time, day.open, day.high, day.low, day.close, day.volume}};
     return summaries.get(key, [&] {
         DayTrades drawing(security, day);

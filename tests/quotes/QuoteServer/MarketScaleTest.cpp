@@ -3,6 +3,7 @@
 // spread 2–3 % across the shares with some of them closing at their limits, and bonds and index
 // funds moving as their kinds do.
 #include "MemberIndexes.h"
+#include "loopback/market/DayRecord.h"
 #include "loopback/market/MarketModel.h"
 #include "loopback/market/MarketSeries.h"
 #include "loopback/market/QuoteRow.h"
@@ -288,6 +289,11 @@ TEST(MarketMovesTest, OneCodePricedApartByTwoListingsMovesFromEachOnesPrice) {
         EXPECT_NEAR(doubled.high, 2 * once.high, 2);
         EXPECT_NEAR(doubled.low, 2 * once.low, 2);
         EXPECT_NEAR(MarketModel::close(twice, date), 2 * MarketModel::close(listed, date), 2);
+        // A whole day's figures drawn along each one's own path, also for a day candle alike.
+        peers::DayRecords::summary(listed, once);
+        peers::DayTrades drawing(twice, once);
+        EXPECT_EQ(peers::DayRecords::summary(twice, once).priced,
+                  drawing.through(MarketFixture::CloseMinute).priced);
     }
 }
 
