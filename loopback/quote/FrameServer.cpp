@@ -86,6 +86,7 @@ void FrameServer::stop() {
         std::lock_guard lock(mutex_);
         stop_ = true;
     }
+    changed_.notify_all();
     wake();
     if (thread_.joinable())
         thread_.join();
@@ -185,16 +186,28 @@ bool FrameServer::waitForOpenConnections(int open, double seconds) {
     return waitUntil(seconds, [&] { return open_ == open; });
 }
 
+// Asked of the sleeping server rather than through its commands: waking its thread for the answer
+// and back cost two thread switches a question, and a test's driver asks at every step. A round in
+// hand is waited for, as a question queued behind it would be.
 bool FrameServer::quiet() {
     if (!thread_.joinable())
         return true;
-    auto answer = std::make_shared<std::promise<bool>>();
-    std::future<bool> result = answer->get_future();
-    command([this, answer] {
-        answer->set_value(nothingToDo());
-        return true;
-    });
-    return result.get();
+    std::vector<pollfd> fds;
+    uint64_t round = 0;
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return asleep_ || stop_; });
+        if (answersLater_ > 0 || !resting_)
+            return false;
+        round = round_;
+        for (int fd : restingFds_)
+            fds.push_back({fd, POLLIN, 0});
+    }
+    // Nothing readable while it still sleeps: the thread counts a wake-up before it reads anything.
+    if (poll(fds.data(), fds.size(), 0) != 0)
+        return false;
+    std::lock_guard lock(mutex_);
+    return asleep_ && resting_ && round_ == round;
 }
 
 // The question waits among the server's commands until a round ends with nothing to do, so the
@@ -221,18 +234,22 @@ bool FrameServer::nothingToDo() const {
         if (answersLater_ > 0)
             return false;
     }
+    if (!resting())
+        return false;
     std::vector<pollfd> fds;
     if (listener_ >= 0)
         fds.push_back({listener_, POLLIN, 0});
-    for (const auto &conn : conns_) {
-        if (conn->fd < 0)
-            continue;
-        const std::deque<Chunk> &out = conn->output;
-        if (!out.empty() && !(out.front().wait < 0 && !out.front().due))
-            return false;
-        fds.push_back({conn->fd, POLLIN, 0});
-    }
+    for (const auto &conn : conns_)
+        if (conn->fd >= 0)
+            fds.push_back({conn->fd, POLLIN, 0});
     return poll(fds.data(), fds.size(), 0) == 0;
+}
+
+bool FrameServer::resting() const {
+    return std::all_of(conns_.begin(), conns_.end(), [](const auto &conn) {
+        const std::deque<Chunk> &out = conn->output;
+        return conn->fd < 0 || out.empty() || (out.front().wait < 0 && !out.front().due);
+    });
 }
 
 bool FrameServer::waitUntil(double seconds, const std::function<bool()> &pred) {
@@ -294,7 +311,22 @@ void FrameServer::run() {
                          *conn->output.front().due <= std::chrono::steady_clock::now();
             fds.push_back({conn->fd, short(POLLIN | (ready ? POLLOUT : 0)), 0});
         }
+        {
+            std::lock_guard lock(mutex_);
+            asleep_ = true;
+            resting_ = resting();
+            restingFds_.clear();
+            for (const pollfd &fd : fds)
+                if (fd.fd >= 0)
+                    restingFds_.push_back(fd.fd);
+        }
+        changed_.notify_all();
         poll(fds.data(), fds.size(), pollTimeout());
+        {
+            std::lock_guard lock(mutex_);
+            asleep_ = false;
+            ++round_;
+        }
         uint64_t count;
         [[maybe_unused]] ssize_t n = read(wakeFd_, &count, sizeof count);
         for (size_t i = 2; i < fds.size(); ++i)

@@ -173,6 +173,9 @@ private:
     void flush(Connection &conn);
     void closeConnection(Connection &conn);
     bool nothingToDo() const;
+    // Whether the round about to sleep leaves nothing for the server to do but wait for its
+    // descriptors: no reply queued except those held, none waiting for its time.
+    bool resting() const;
     Connection *newest();
     // Runs `action` on the server thread; one answering false is tried again after the next event.
     void command(std::function<bool()> action);
@@ -195,6 +198,12 @@ private:
     int accepted_ = 0;
     int open_ = 0;
     int answersLater_ = 0; // requests whose replies are still to be sent by replyLater()
+    // Set while the server thread sleeps in its poll, and whether it has nothing else to do then,
+    // with the descriptors it sleeps on; `round_` counts its wake-ups, so that quiet() asks without
+    // waking it.
+    bool asleep_ = false, resting_ = false;
+    uint64_t round_ = 0;
+    std::vector<int> restingFds_;
     bool stop_ = false;
 };
 
