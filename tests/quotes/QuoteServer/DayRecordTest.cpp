@@ -4,6 +4,7 @@
 // with 总手, 现手 and the minutes, the order queues with their levels, 龙虎盘 with 总手, the DDE list's
 // DDX with the DDX panes, 量比 with the volumes, the fund flows with 总额, and the day candle with
 // the record at the close.
+#include "MemberIndexes.h"
 #include "ServerReply.h"
 #include "peers/RawClient.h"
 
@@ -416,7 +417,7 @@ TEST_F(DayRecordTest, FundFlowsComeFromTheTradesAndTheBoardsMoveWithTheDay) {
         EXPECT_EQ(r.funds[2] + r.funds[3], r.funds[4]) << "five days";
         EXPECT_EQ(r.funds[5] + r.funds[6], r.funds[7]) << "thirty days";
     });
-    QuoteServer whole(0, MarketFixture::whole());
+    QuoteServer whole(0, wholeWithMonthsHistory());
     RawClient wholeClient(whole.port());
     auto boardFlows = [&] { return ::boardFlows(wholeClient, int(MarketFixture::boards().size())); };
     whole.setMarketMinute(60);
@@ -432,8 +433,9 @@ TEST_F(DayRecordTest, FundFlowsComeFromTheTradesAndTheBoardsMoveWithTheDay) {
         EXPECT_GT(afternoon[code][0], morning[code][0]) << "the inflow grows through the day";
         EXPECT_GT(afternoon[code][1], morning[code][1]) << "and so does the outflow";
         // As the list sends them: the day's, then five days' and thirty days' with their amounts,
-        // those over days before for a few boards (each member's row reads sixty days). A suspended
-        // member's row shows none of its days before, which its board still counts.
+        // those over days before for a few boards (each member's row reads the history's days, up
+        // to sixty). A suspended member's row shows none of its days before, which its board still
+        // counts.
         std::array<int64_t, 8> members{};
         bool history = b < 4, suspended = false;
         for (const Security &s : market.securities())

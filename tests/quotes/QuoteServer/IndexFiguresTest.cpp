@@ -26,7 +26,7 @@ namespace {
 class MemberMinutesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        server = new peers::QuoteServer(0, MarketFixture::whole());
+        server = new peers::QuoteServer(0, wholeWithMonthsHistory());
         client = new RawClient(server->port());
     }
     static void TearDownTestSuite() {

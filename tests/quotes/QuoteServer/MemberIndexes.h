@@ -13,3 +13,12 @@ inline std::vector<peers::Security> indexesWithMembers(const peers::MarketFixtur
         out.push_back(*market.find(board.fullCode()));
     return out;
 }
+
+// The whole market with a history of a little over thirty weekdays: the boards' fund-flow list sums
+// its members' flows of up to thirty days, all of them there, without first drawing the sixty days
+// of five thousand shares that a history from its default start gives each row.
+inline peers::MarketFixture wholeWithMonthsHistory() {
+    peers::MarketFixture market = peers::MarketFixture::whole();
+    market.setHistoryStart(market.weekdaysBefore(market.quotesDate(), 32).front());
+    return market;
+}
