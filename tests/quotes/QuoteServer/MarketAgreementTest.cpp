@@ -99,37 +99,47 @@ double changeOf(const Row &row) {
 
 class MarketAgreementTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { server = new QuoteServer(0, MarketFixture::whole()); }
+    // One server stands on the Friday and one on the Monday, so that a test going through the
+    // moments of both days draws each day once rather than turning one market back and forth.
+    static void SetUpTestSuite() {
+        for (QuoteServer *&day : servers)
+            day = new QuoteServer(0, MarketFixture::whole());
+    }
     static void TearDownTestSuite() {
-        delete server;
+        for (QuoteServer *&day : servers) {
+            delete day;
+            day = nullptr;
+        }
         server = nullptr;
     }
-    // A test may have moved the market on by itself.
-    void TearDown() override { stood = Unknown; }
 
-    // Moves the market on to a later moment of the day it stands on; any other moment starts from
-    // Friday's open, and a Monday is the one the day turns to from Friday's close. Every security's
-    // day is drawn from the open again when the market moves back: the moments come in order.
+    // Moves the market of the moment's day on to the moment. A market past it, or on another day
+    // (a test may have moved it on by itself), starts from its day's open again: the Friday's, or
+    // that of the Monday the day turns to from Friday's close. Every security's day is drawn from
+    // the open again when the market moves back: the moments come in order.
     static void standAt(const Moment &moment) {
-        if (moment.turned != stood.turned || moment.minute < stood.minute) {
+        server = servers[moment.turned];
+        MarketFixture market = server->market();
+        if (market.quotesDate() != (moment.turned ? Monday : Friday) || market.minute() > moment.minute) {
             server->setMarketMinute(0);
-            server->setQuotesDate(Friday);
-            if (moment.turned) {
-                server->setMarketMinute(MarketFixture::CloseMinute);
-                server->stepDay();
+            if (market.quotesDate() != (moment.turned ? Monday : Friday)) {
+                server->setQuotesDate(Friday);
+                if (moment.turned) {
+                    server->setMarketMinute(MarketFixture::CloseMinute);
+                    server->stepDay();
+                }
             }
         }
         server->setMarketMinute(moment.minute);
-        stood = moment;
         ASSERT_EQ(server->market().quotesDate(), moment.turned ? Monday : Friday);
     }
 
-    Body ask(uint16_t type, const base::Data &body) { return ::ask(client, type, body); }
+    Body ask(uint16_t type, const base::Data &body) { return ::ask(client(), type, body); }
 
     // The list row of a code (class 106), with its turnover.
     Row row(const std::string &code) {
         Row out;
-        std::optional<Body> found = askCodeRow(client, code, HuanshouGroup);
+        std::optional<Body> found = askCodeRow(client(), code, HuanshouGroup);
         if (!found)
             return out;
         Body &reply = *found;
@@ -174,16 +184,16 @@ protected:
         return found ? *found : market.securities().front();
     }
 
-    // Past every moment: the next one starts from Friday's open.
-    static constexpr Moment Unknown{"unknown", false, MarketFixture::MinutesPerDay};
+    // The Friday's and the Monday's, and the one standAt stood at last.
+    static std::array<QuoteServer *, 2> servers;
     static QuoteServer *server;
-    // Where standAt left the market.
-    static Moment stood;
-    RawClient client{server->port()};
+    // A connection to each, asked through the one of the day stood at.
+    std::array<RawClient, 2> clients{RawClient(servers[0]->port()), RawClient(servers[1]->port())};
+    RawClient &client() { return clients[server == servers[1]]; }
 };
 
+std::array<QuoteServer *, 2> MarketAgreementTest::servers{};
 QuoteServer *MarketAgreementTest::server = nullptr;
-Moment MarketAgreementTest::stood = Unknown;
 
 TEST_F(MarketAgreementTest, AnIndexOrABoardMovesAsTheMeanOfItsMembers) {
     eachIndexAtEachMoment([&](const char *code, const Members &members) {
