@@ -119,10 +119,11 @@ protected:
     // the open again when the market moves back: the moments come in order.
     static void standAt(const Moment &moment) {
         server = servers[moment.turned];
+        const int32_t day = moment.turned ? Monday : Friday;
         MarketFixture market = server->market();
-        if (market.quotesDate() != (moment.turned ? Monday : Friday) || market.minute() > moment.minute) {
+        if (market.quotesDate() != day || market.minute() > moment.minute) {
             server->setMarketMinute(0);
-            if (market.quotesDate() != (moment.turned ? Monday : Friday)) {
+            if (market.quotesDate() != day) {
                 server->setQuotesDate(Friday);
                 if (moment.turned) {
                     server->setMarketMinute(MarketFixture::CloseMinute);
@@ -131,7 +132,7 @@ protected:
             }
         }
         server->setMarketMinute(moment.minute);
-        ASSERT_EQ(server->market().quotesDate(), moment.turned ? Monday : Friday);
+        ASSERT_EQ(server->market().quotesDate(), day);
     }
 
     Body ask(uint16_t type, const base::Data &body) { return ::ask(client(), type, body); }
