@@ -146,6 +146,8 @@ public:
     // (`MarketModel::serveSeed`).
     static MarketFixture whole();
     static MarketFixture whole(uint32_t seed);
+    // The securities of `whole()`, without a market made of them and its day drawn.
+    static const std::vector<Security> &wholeListing();
     // The whole market of the served seed made anew standing at a minute of `date`, its quotes made
     // once there: what a server process starting on that day serves.
     static MarketFixture wholeAt(int32_t date, int minute);

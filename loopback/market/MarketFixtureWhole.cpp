@@ -324,6 +324,10 @@ MarketFixture MarketFixture::whole(uint32_t seed) {
     return market;
 }
 
+const std::vector<Security> &MarketFixture::wholeListing() {
+    return wholeSecurities(MarketModel::servedSeed());
+}
+
 MarketFixture MarketFixture::wholeAt(int32_t date, int minute) {
     return makeWhole(MarketModel::servedSeed(), date, minute);
 }

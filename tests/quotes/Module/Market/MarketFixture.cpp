@@ -20,13 +20,14 @@ constexpr double StaleClockStart = 30;
 // and the last future untraded, and the funds of the fund pages in its code tables.
 peers::MarketFixture listMarket() {
     peers::MarketFixture standard = peers::MarketFixture::standard(99);
-    peers::MarketFixture whole = peers::MarketFixture::whole();
+    const std::vector<peers::Security> &whole = peers::MarketFixture::wholeListing();
     std::vector<peers::Security> securities = standard.securities();
     securities.back().suspended = true;
     for (const char *prefix : {"HK", "IX"})
-        for (const peers::Security &security : whole.market(prefix))
-            securities.push_back(security);
-    for (const peers::Security &security : whole.securities())
+        for (const peers::Security &security : whole)
+            if (security.market == prefix)
+                securities.push_back(security);
+    for (const peers::Security &security : whole)
         if (security.type == peers::MarketFixture::FundType)
             securities.push_back(security);
     // The bonds, currency pairs and futures, the last of each kind (of bonds the last Shanghai one)
@@ -34,7 +35,7 @@ peers::MarketFixture listMarket() {
     for (int type : {peers::MarketFixture::BondType, peers::MarketFixture::CurrencyType,
                      peers::MarketFixture::FutureType}) {
         size_t untraded = 0;
-        for (const peers::Security &security : whole.securities())
+        for (const peers::Security &security : whole)
             if (security.type == type) {
                 if (type != peers::MarketFixture::BondType || security.market == "SH")
                     untraded = securities.size();

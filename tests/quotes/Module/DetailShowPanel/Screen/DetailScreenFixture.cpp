@@ -10,11 +10,11 @@ namespace {
 // market has: Hong Kong, world indexes, index futures and currency pairs.
 peers::MarketFixture detailMarket(int generated) {
     peers::MarketFixture standard = peers::MarketFixture::standard(generated);
-    peers::MarketFixture whole = peers::MarketFixture::whole();
     std::vector<peers::Security> securities = standard.securities();
     for (const char *market : {"HK", "IX", "SF", "FE"})
-        for (const peers::Security &security : whole.market(market))
-            securities.push_back(security);
+        for (const peers::Security &security : peers::MarketFixture::wholeListing())
+            if (security.market == market)
+                securities.push_back(security);
     return peers::MarketFixture(std::move(securities), standard.quotesDate());
 }
 
