@@ -508,15 +508,18 @@ MarketFixture::pastMemberMinutes(const std::vector<const Security *> &indexes, i
     return out;
 }
 
-void MarketFixture::drawPastMemberMinutes() const {
+void MarketFixture::drawPastMemberMinutes(const std::function<bool()> &stopped) const {
     if (!listing_->composites)
         return;
     std::vector<const Security *> composites;
     for (const Security &security : securities())
         if (security.type == IndexType && MarketModel::hasMembers(security))
             composites.push_back(&security);
-    for (int32_t date : pastMinuteDays())
+    for (int32_t date : pastMinuteDays()) {
+        if (stopped && stopped())
+            return;
         pastMemberMinutes(composites, date);
+    }
 }
 
 void MarketFixture::keepMemberCloses() const {

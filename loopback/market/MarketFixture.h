@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -193,8 +194,9 @@ public:
     size_t keptCloseDays() const;
     // Makes those of every index and board for each of the days before the quotes date that minute
     // candles are kept for, where not made yet: each member's day drawn once for all it belongs to,
-    // so that a chart asked later finds them made.
-    void drawPastMemberMinutes() const;
+    // so that a chart asked later finds them made. Once `stopped` answers true it stops before the
+    // next day: a server that stops or turns its day does not wait for the others.
+    void drawPastMemberMinutes(const std::function<bool()> &stopped = {}) const;
 
     const std::vector<Security> &securities() const { return listing_->securities; }
     std::vector<Security> market(std::string_view prefix) const;

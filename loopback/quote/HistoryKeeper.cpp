@@ -159,7 +159,7 @@ void HistoryKeeper::run() {
             // First, being the shorter: the first chart of an index waits for them.
             compositesDrawn_ = date_;
             lock.unlock();
-            market.drawPastMemberMinutes();
+            market.drawPastMemberMinutes([this, date = date_] { return leftDate(date); });
             lock.lock();
             continue;
         }

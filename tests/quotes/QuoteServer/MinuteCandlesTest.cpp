@@ -270,7 +270,8 @@ TEST(MinuteCandlesTest, ACompositesPastDaysMinuteCandlesAreItsMembersBeforeAndAf
 
 // The past days' member minutes of every index and board drawn ahead (as the server does from its
 // start) are those an index's chart draws when first asked, each member's day drawn once however
-// many indexes and boards it is in, and a chart asked after draws none.
+// many indexes and boards it is in, and a chart asked after draws none. A drawing stopped after its
+// first day (a server stopping) leaves the other days to the next.
 TEST(MinuteCandlesTest, ACompositesPastMinutesDrawnAheadAreThoseDrawnWhenAsked) {
     auto make = [] {
         return MarketFixture::wholeAt(MarketFixture::DefaultQuotesDate, MarketFixture::CloseMinute);
@@ -283,9 +284,13 @@ TEST(MinuteCandlesTest, ACompositesPastMinutesDrawnAheadAreThoseDrawnWhenAsked) 
         return days;
     };
     const int64_t before = MarketModel::pastMemberDays();
+    int asks = 0;
+    ahead.drawPastMemberMinutes([&asks] { return asks++ > 0; });
+    const int64_t firstDay = MarketModel::pastMemberDays() - before;
     ahead.drawPastMemberMinutes();
     const int64_t drawn = MarketModel::pastMemberDays() - before;
-    EXPECT_GT(drawn, 0);
+    EXPECT_GT(firstDay, 0);
+    EXPECT_EQ(drawn, firstDay * (MarketFixture::MinuteHistoryDays - 1)) << "each day drawn once";
     EXPECT_LE(drawn,
               int64_t(MarketModel::wholeMarketShares().size()) * (MarketFixture::MinuteHistoryDays - 1));
     std::map<std::string, std::map<int32_t, std::vector<Candle>>> madeAhead;
