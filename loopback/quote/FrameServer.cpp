@@ -207,7 +207,7 @@ bool FrameServer::quiet() {
     if (poll(fds.data(), fds.size(), 0) != 0)
         return false;
     std::lock_guard lock(mutex_);
-    return asleep_ && resting_ && round_ == round;
+    return round_ == round;
 }
 
 // The question waits among the server's commands until a round ends with nothing to do, so the
