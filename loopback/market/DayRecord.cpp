@@ -56,36 +56,6 @@ constexpr int32_t OrderAmounts[32] = {
 // taker's (more when its trade moves the price) and the maker's.
 constexpr int TakerOdds = 28, MoverOdds = 8, MakerOdds = 20;
 
-// x / count for a minute's trade count (1 to 4), by constants the compiler multiplies by rather than
-// a division: the drawing divides by it for every trade.
-int64_t overCount(int64_t x, int count) {
-    switch (count) {
-    case 1:
-        return x;
-    case 2:
-        return x / 2;
-    case 3:
-        return x / 3;
-    default:
-        return x / 4;
-    }
-}
-
-// The second of a minute's j-th of `count` trades: in its share of the minute, by a draw.
-int secondOf(int j, int count, uint64_t draw) {
-    auto in = [draw](uint64_t span) { return int((draw & 63) % span); };
-    switch (count) {
-    case 1:
-        return in(60);
-    case 2:
-        return 30 * j + in(30);
-    case 3:
-        return 20 * j + in(20);
-    default:
-        return 15 * j + in(15);
-    }
-}
-
 // a / b of two numbers not below zero, in 32 bits when they fit: most shares' minutes do.
 int64_t quotient(int64_t a, int64_t b) {
     if (uint64_t(a) <= UINT32_MAX)
@@ -182,32 +152,54 @@ int DayTrades::draw(Cursor &cursor, MinuteTrades &out, bool orders) const {
         return 1;
     }
     int count = int(std::min<int64_t>(1 + int64_t(h % MaxTradesPerMinute), volume));
-    uint64_t more = mix(h);
-    // The volume's parts through each trade, worked out for as many trades as a minute may have
-    // rather than in a loop of the drawn count's length, whose end no predictor foresees.
-    std::array<int64_t, MaxTradesPerMinute> partsThrough{};
-    for (size_t j = 0, sum = 0; j < partsThrough.size(); ++j)
+    MinuteDraw minute{h, mix(h), sizes, volume, from, to - from, slotTime(m)};
+    // The minute labelled HH:MM trades in the minute before it.
+    minute.start = minute.start % 100 == 0 ? minute.start - 100 + 59 : minute.start - 1;
+    // One branch on the drawn count a minute, rather than several a trade that no predictor foresees:
+    // each count's trades are drawn by a loop of its own fixed length.
+    switch (count) {
+    case 1:
+        drawTrades<1>(minute, out, orders);
+        break;
+    case 2:
+        drawTrades<2>(minute, out, orders);
+        break;
+    case 3:
+        drawTrades<3>(minute, out, orders);
+        break;
+    default:
+        drawTrades<4>(minute, out, orders);
+        break;
+    }
+    return count;
+}
+
+template <int Count>
+void DayTrades::drawTrades(const MinuteDraw &minute, MinuteTrades &out, bool orders) const {
+    const uint64_t h = minute.h;
+    // The volume's parts through each trade: one lot each and the rest shared by drawn parts.
+    std::array<int64_t, Count> partsThrough{};
+    for (size_t j = 0, sum = 0; j < size_t(Count); ++j)
         partsThrough[j] = int64_t(sum += 1 + ((h >> (2 + 3 * j)) & 7) % 7);
-    int64_t partSum = partsThrough[size_t(count) - 1];
-    // The trades of the minute labelled HH:MM happen in the minute before it.
-    int start = slotTime(m);
-    start = start % 100 == 0 ? start - 100 + 59 : start - 1;
-    int64_t spare = volume - count, before = 0;
-    int32_t previous = from, delta = to - from;
-    for (int j = 0; j < count; ++j) {
-        uint64_t n = (j < 2 ? h >> (14 + 24 * j) : more >> (24 * (j - 2))) & 0xFFFFFF;
+    const int64_t partSum = partsThrough[Count - 1], spare = minute.volume - Count;
+    constexpr int Span = 60 / Count;
+    int64_t before = 0;
+    int32_t previous = minute.from;
+    for (int j = 0; j < Count; ++j) {
+        uint64_t n = (j < 2 ? h >> (14 + 24 * j) : minute.more >> (24 * (j - 2))) & 0xFFFFFF;
         int64_t upTo = quotient(spare * partsThrough[size_t(j)], partSum);
         Trade &trade = out[size_t(j)];
         trade.volume = int32_t(1 + upTo - before);
         before = upTo;
-        trade.price = from + (j + 1 == count ? delta : int32_t(overCount(int64_t(delta) * (j + 1), count)));
-        trade.time = start * 100 + secondOf(j, count, n);
+        // Along the straight line from the minute before's price, the last trade at the minute's.
+        trade.price =
+            minute.from + (j + 1 == Count ? minute.delta : int32_t(int64_t(minute.delta) * (j + 1) / Count));
+        trade.time = minute.start * 100 + Span * j + int((n & 63) % Span);
         trade.buy = (trade.price > previous) | ((trade.price == previous) & bool(n >> 6 & 1));
         if (orders)
-            drawOrders(trade, trade.price != previous, n >> 7, sizes >> (8 * j));
+            drawOrders(trade, trade.price != previous, n >> 7, minute.sizes >> (8 * j));
         previous = trade.price;
     }
-    return count;
 }
 
 void DayTrades::drawOrders(Trade &trade, bool moves, uint64_t oddsDraw, uint64_t amountDraw) const {

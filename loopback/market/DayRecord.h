@@ -66,6 +66,16 @@ public:
 
 private:
     int64_t weight(int minute) const { return weights_[size_t(minute)]; }
+    // What a minute after the opening one draws its trades from: its draws of 64 bits, its volume,
+    // the price it moves from and by, and the HHMM its trades happen in.
+    struct MinuteDraw {
+        uint64_t h, more, sizes;
+        int64_t volume;
+        int32_t from, delta;
+        int start;
+    };
+    // Draws a minute's `Count` trades into `out`.
+    template <int Count> void drawTrades(const MinuteDraw &minute, MinuteTrades &out, bool orders) const;
     // Gives a trade the classes of its buying and selling orders: the taker's and the maker's odds
     // of being an institution's from 7 bits each of `oddsDraw`, their amounts from 4 bits each of
     // `amountDraw`.
