@@ -14,8 +14,9 @@ probe=$3
 source "${0%/*}/await_line.sh"
 dir=$(mktemp -d /tmp/qv-book-day-XXXXXX)
 pid=
-beside=
-trap 'kill $pid $beside 2>/dev/null || true; rm -rf "$dir"' EXIT
+live_gateway=
+live_quotes=
+trap 'kill $pid $live_gateway $live_quotes 2>/dev/null || true; rm -rf "$dir"' EXIT
 
 # Each start has a day file and an alarm folder of its own, named by `start`, so that a file
 # "deleted" is one never written and nothing is removed between starts.
@@ -46,17 +47,17 @@ run() {
     pid=
 }
 # Sets the variable NAME to the book's day, or (books_minute) the minute it kept; fails when the book
-# holds none.
+# holds none. The book is the starts' own, or the FILE given.
 books_day() {
-    books_field "$1" '<key>day</key>[[:space:]]*<string>([0-9]*)</string>'
+    books_field "$1" '<key>day</key>[[:space:]]*<string>([0-9]*)</string>' "${2:-$dir/book.plist}"
 }
 books_minute() {
-    books_field "$1" '<key>minute</key>[[:space:]]*<integer>([0-9]*)</integer>'
+    books_field "$1" '<key>minute</key>[[:space:]]*<integer>([0-9]*)</integer>' "${2:-$dir/book.plist}"
 }
 books_field() {
     local book
-    [[ -e $dir/book.plist ]] || return 1
-    read_file book "$dir/book.plist"
+    [[ -e $3 ]] || return 1
+    read_file book "$3"
     [[ $book =~ $2 ]] && printf -v "$1" '%s' "${BASH_REMATCH[1]}"
 }
 # Sets the variable NAME to the time ("13:30") of a trading minute of the day (0 the 09:30 open).
@@ -77,6 +78,25 @@ read -r day time down <<<"$clock"
 expect "$day $time" "20121212 13:30:00" "the order of a gateway standing on the day file's minute"
 [[ -e $dir/book.plist ]] || { echo "the gateway kept no book in $dir/book.plist" >&2; exit 1; }
 read_file kept_book "$dir/book.plist"
+
+# Both servers left running live with no order, as scripts/run starts them, from a copy of that book
+# and with files of their own (pair.*): by the time the quote server's day has passed ten minutes,
+# the gateway's book keeps a minute past its start; the start after the cases below, the day file
+# lost, opens on the minute the book kept. Started now, so that the live minute passes while the
+# cases run.
+pair=$dir/pair
+printf '%s\n' "$kept_book" >"$pair.book.plist"
+echo "$today 20121212 150" >"$pair.day"
+# Made here, not by the servers' redirections, which may come after the first look for their lines.
+: >"$pair.out"
+: >"$pair.quotes"
+options=(--port 0 --live --day-file "$pair.day" --book-file "$pair.book.plist" --alarm-folder "$pair.alarms")
+"$gateway" --book "${options[@]}" >"$pair.out" 2>"$pair.err" &
+live_gateway=$!
+await_line "$pair.out" "*on 127.0.0.1:*" "$live_gateway" || { echo "the live gateway ended" >&2; exit 1; }
+"$quote_server" "${options[@]}" >"$pair.quotes" 2>"$pair.quotes-err" &
+live_quotes=$!
+await_line "$pair.quotes" "*on 127.0.0.1:*" "$live_quotes" || { echo "the live quote server ended" >&2; exit 1; }
 
 # An alarm file whose only firing is at DATE (yyyymmdd) and TIME (hhmm).
 alarm_fired() {
@@ -153,29 +173,19 @@ for entry in "${cases[@]}"; do
     done
 done
 
-# Both servers left running live with no order, as scripts/run starts them: by the time the quote
-# server's day has passed ten minutes, the gateway's book keeps a minute past its start; the next
-# start, the day file lost, opens on the minute the book kept.
-((++start))
-printf '%s\n' "$kept_book" >"$dir/book.plist"
-echo "$today 20121212 150" >"$dir/day.$start"
-options=(--port 0 --live --day-file "$dir/day.$start" --book-file "$dir/book.plist" --alarm-folder "$dir/alarms.$start")
-"$gateway" --book "${options[@]}" >"$dir/out" 2>"$dir/err" &
-pid=$!
-await_line "$dir/out" "*on 127.0.0.1:*" "$pid" || { echo "the gateway ended" >&2; exit 1; }
-"$quote_server" "${options[@]}" >"$dir/quotes" 2>"$dir/quotes-err" &
-beside=$!
-await_line "$dir/quotes" "*on 127.0.0.1:*" "$beside" || { echo "the quote server ended" >&2; exit 1; }
-until books_minute reached && ((reached > 150)); do
-    read -r _ _ served <"$dir/day.$start" || true
+# The pair started before the cases has by now, or soon, kept a minute past its start in its book.
+until books_minute reached "$pair.book.plist" && ((reached > 150)); do
+    read -r _ _ served <"$pair.day" || true
     ((${served:-0} < 160)) || { echo "the quote server's day reached minute $served, the book kept 150" >&2; exit 1; }
     read -rt 0.05 -u "$await_idle" _ || true
 done
-kill "$pid" "$beside"
-wait "$pid" "$beside" 2>/dev/null || true
-pid= beside=
-books_minute reached
+kill "$live_gateway" "$live_quotes"
+wait "$live_gateway" "$live_quotes" 2>/dev/null || true
+live_gateway= live_quotes=
+books_minute reached "$pair.book.plist"
 time_of_minute from "$reached"
+read_file pair_book "$pair.book.plist"
+printf '%s\n' "$pair_book" >"$dir/book.plist"
 for server in "$quote_server" "$gateway"; do
     ((++start))
     expect_start "$server" "$from" "after both ran with no order"
