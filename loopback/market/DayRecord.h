@@ -78,8 +78,9 @@ private:
     template <int Count> void drawTrades(const MinuteDraw &minute, MinuteTrades &out, bool orders) const;
     // Gives a trade the classes of its buying and selling orders: the taker's and the maker's odds
     // of being an institution's from 7 bits each of `oddsDraw`, their amounts from 4 bits each of
-    // `amountDraw`.
-    void drawOrders(Trade &trade, bool moves, uint64_t oddsDraw, uint64_t amountDraw) const;
+    // `amountDraw`. Drawn for every trade, in the loop that draws it rather than by a call.
+    [[gnu::always_inline]] void drawOrders(Trade &trade, bool moves, uint64_t oddsDraw,
+                                           uint64_t amountDraw) const;
 
     Candle day_;
     DayPath path_;
