@@ -71,8 +71,7 @@ NginxPeer::NginxPeer(Options options) {
         return;
     dir_ = pattern;
     root_ = dir_ + "/www";
-    std::filesystem::create_directories(root_ + "/slow");
-    writeFile("basic/x", "welcome");
+    emptyRoot();
     std::filesystem::create_directories(dir_ + "/logs");
     port_ = freePort();
     if (options.https) {
@@ -151,6 +150,13 @@ void NginxPeer::copyNewsRoot(const std::string &folder, const std::string &addre
         fs::create_directories(target.parent_path());
         std::ofstream(target, std::ios::binary) << contents;
     }
+}
+
+void NginxPeer::emptyRoot() const {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+    std::filesystem::create_directories(root_ + "/slow");
+    writeFile("basic/x", "welcome");
 }
 
 void NginxPeer::writeFile(const std::string &relativePath, const std::string &contents) const {

@@ -52,6 +52,9 @@ public:
     // The served folder; tests put files into it.
     const std::string &root() const { return root_; }
     void writeFile(const std::string &relativePath, const std::string &contents) const;
+    // Takes every file a test put into root() out again, leaving what the locations above serve
+    // from it ("/basic/x").
+    void emptyRoot() const;
     // Copies our news host's documents (loopback/news) into root(), their "__NEWS_HOST__"
     // written as this server's address, so that the absolute links in them lead back here.
     void serveNewsRoot() const;

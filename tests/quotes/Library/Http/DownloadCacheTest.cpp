@@ -17,7 +17,7 @@ using peers::FaultPeer;
 
 // nginx gives static files an ETag and a Last-Modified date; these folders add the freshness
 // headers the cache reads.
-constexpr const char *CacheLocations = R"(
+constexpr char CacheLocations[] = R"(
 location /fresh/ { expires 1h; }
 location /stale/ { add_header Cache-Control "max-age=0"; }
 location /dated/ { add_header Expires "Thu, 31 Dec 2037 23:55:55 GMT"; }
@@ -29,14 +29,8 @@ location /pragma/ { expires 1h; add_header Pragma "no-cache"; }
 location = /moved { expires 1h; return 302 /fresh/target.txt; }
 )";
 
-class DownloadCacheTest : public peers::NginxSuite<> {
+class DownloadCacheTest : public peers::NginxSuite<false, CacheLocations> {
 public:
-    static void SetUpTestSuite() {
-        peers::NginxPeer::Options options;
-        options.extraLocations = CacheLocations;
-        nginx = new peers::NginxPeer(options);
-    }
-
     void SetUp() override {
         NginxSuite::SetUp();
         root = base::FileManager::uniqueTemporaryPath();
