@@ -69,13 +69,13 @@ expect() {
     [[ $1 == "$2" ]] || { echo "$3: \"$1\", expected \"$2\"" >&2; exit 1; }
 }
 
-# The book kept on 20121212 at 13:30, by a gateway whose day stands there: its order tells that
+# The book kept on 20121212 at 10:40, by a gateway whose day stands there: its order tells that
 # day's 跌停, the one a market on that date quotes.
 printf -v today '%(%Y%m%d)T' -1
-echo "$today 20121212 150" >"$dir/day.$start"
+echo "$today 20121212 70" >"$dir/day.$start"
 run "$gateway" --book
 read -r day time down <<<"$clock"
-expect "$day $time" "20121212 13:30:00" "the order of a gateway standing on the day file's minute"
+expect "$day $time" "20121212 10:40:00" "the order of a gateway standing on the day file's minute"
 [[ -e $dir/book.plist ]] || { echo "the gateway kept no book in $dir/book.plist" >&2; exit 1; }
 read_file kept_book "$dir/book.plist"
 
@@ -86,7 +86,7 @@ read_file kept_book "$dir/book.plist"
 # cases run.
 pair=$dir/pair
 printf '%s\n' "$kept_book" >"$pair.book.plist"
-echo "$today 20121212 150" >"$pair.day"
+echo "$today 20121212 70" >"$pair.day"
 # Made here, not by the servers' redirections, which may come after the first look for their lines.
 : >"$pair.out"
 : >"$pair.quotes"
@@ -148,14 +148,14 @@ expect_start() {
 
 # name | the day file's text (none: deleted) | the alarms' one firing (date and time) | the start
 cases=(
-    "deleted|||13:30"
-    "an older minute of the day|$today 20121212 5||13:30"
-    "an older date|$today 20121207 200||13:30"
-    "a day past the month's end|$today 20121232 100||13:30"
-    "a Saturday|$today 20121215 220||13:30"
-    "a malformed line|$today 20121212||13:30"
-    "deleted, an alarm on no trading day||20121240 1450|13:30"
-    "deleted, an alarm fired later on the book's day||20121212 1410|14:10"
+    "deleted|||10:40"
+    "an older minute of the day|$today 20121212 5||10:40"
+    "an older date|$today 20121207 200||10:40"
+    "a day past the month's end|$today 20121232 100||10:40"
+    "a Saturday|$today 20121215 220||10:40"
+    "a malformed line|$today 20121212||10:40"
+    "deleted, an alarm on no trading day||20121240 1450|10:40"
+    "deleted, an alarm fired later on the book's day||20121212 1050|10:50"
 )
 for entry in "${cases[@]}"; do
     IFS='|' read -r name kept alarm from <<<"$entry"
@@ -174,9 +174,9 @@ for entry in "${cases[@]}"; do
 done
 
 # The pair started before the cases has by now, or soon, kept a minute past its start in its book.
-until books_minute reached "$pair.book.plist" && ((reached > 150)); do
+until books_minute reached "$pair.book.plist" && ((reached > 70)); do
     read -r _ _ served <"$pair.day" || true
-    ((${served:-0} < 160)) || { echo "the quote server's day reached minute $served, the book kept 150" >&2; exit 1; }
+    ((${served:-0} < 80)) || { echo "the quote server's day reached minute $served, the book kept 70" >&2; exit 1; }
     read -rt 0.05 -u "$await_idle" _ || true
 done
 kill "$live_gateway" "$live_quotes"
