@@ -188,10 +188,12 @@ location = /close { keepalive_timeout 0; return 200 "closing"; }
               << options.extraLocations;
 
     std::ostringstream out;
+    // Room for many connections: a server serves every suite of its program, whose clients may leave
+    // idle connections open until the server times them out, and one over the limit waits unanswered.
     out << "load_module /usr/lib/nginx/modules/ngx_http_echo_module.so;\n"
         << "master_process off;\nworker_processes 1;\npid " << dir_ << "/" << PidFileName << ";\n"
         << "error_log " << dir_ << "/logs/error.log;\n"
-        << "events { worker_connections 64; }\n"
+        << "events { worker_connections 512; }\n"
         << "http {\n"
         << "  access_log off;\n"
         << "  client_body_temp_path " << dir_ << "/body; proxy_temp_path " << dir_ << "/proxy;\n"
