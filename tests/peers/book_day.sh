@@ -97,6 +97,15 @@ await_line "$pair.out" "*on 127.0.0.1:*" "$live_gateway" || { echo "the live gat
 "$quote_server" "${options[@]}" >"$pair.quotes" 2>"$pair.quotes-err" &
 live_quotes=$!
 await_line "$pair.quotes" "*on 127.0.0.1:*" "$live_quotes" || { echo "the live quote server ended" >&2; exit 1; }
+# Stops the pair once its book keeps a minute past its start, and answers whether it has: left
+# running through every case on a slow machine, its live day could reach the close and turn.
+pair_kept() {
+    [[ -z $live_gateway ]] && return 0
+    books_minute reached "$pair.book.plist" && ((reached > 70)) || return 1
+    kill "$live_gateway" "$live_quotes"
+    wait "$live_gateway" "$live_quotes" 2>/dev/null || true
+    live_gateway= live_quotes=
+}
 
 # An alarm file whose only firing is at DATE (yyyymmdd) and TIME (hhmm).
 alarm_fired() {
@@ -170,18 +179,16 @@ for entry in "${cases[@]}"; do
             expect "$kept_day" 20121212 "the book's day after the gateway's start, day file $name"
         fi
         [[ ! -e $dir/book.plist.damaged ]] || { echo "day file $name: the account was set aside" >&2; exit 1; }
+        pair_kept || true
     done
 done
 
 # The pair started before the cases has by now, or soon, kept a minute past its start in its book.
-until books_minute reached "$pair.book.plist" && ((reached > 70)); do
+until pair_kept; do
     read -r _ _ served <"$pair.day" || true
     ((${served:-0} < 80)) || { echo "the quote server's day reached minute $served, the book kept 70" >&2; exit 1; }
     read -rt 0.05 -u "$await_idle" _ || true
 done
-kill "$live_gateway" "$live_quotes"
-wait "$live_gateway" "$live_quotes" 2>/dev/null || true
-live_gateway= live_quotes=
 books_minute reached "$pair.book.plist"
 time_of_minute from "$reached"
 read_file pair_book "$pair.book.plist"
