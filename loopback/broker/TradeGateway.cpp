@@ -213,7 +213,7 @@ void TradeGateway::setReply(int funcID, std::string text) {
 
 std::vector<TradeRequest> TradeGateway::received(int funcID) const {
     std::vector<TradeRequest> out;
-    for (const auto &request : received_)
+    for (const auto &request : received_.kept())
         if (request.funcID == funcID)
             out.push_back(request);
     return out;
@@ -360,7 +360,7 @@ bool TradeGateway::cutRequests(Connection &conn) {
         std::optional<TradeRequest> request = readRequest(conn, conn.input.data(), total);
         conn.input.erase(conn.input.begin(), conn.input.begin() + long(total));
         if (request) {
-            received_.push_back(*request);
+            received_.add(*request);
             answer(conn, *request);
         }
     }

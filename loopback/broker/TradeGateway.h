@@ -2,8 +2,10 @@
 
 #include "base/Object.h"
 #include "base/RunLoop.h"
+#include "loopback/quote/RequestLog.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -173,8 +175,11 @@ public:
     // Closes or reopens the listening socket (connecting is then refused); open connections stay.
     bool setListening(bool listening);
 
-    const std::vector<TradeRequest> &received() const { return received_; }
+    // The requests received, the newest RequestLog::Most of them, for the tests that ask.
+    const std::deque<TradeRequest> &received() const { return received_.kept(); }
     std::vector<TradeRequest> received(int funcID) const;
+    // Keeps no request from now on: a gateway that runs for days for the application.
+    void keepNoRequests() { received_.keepNone(); }
     const std::vector<std::string> &violations() const { return violations_; }
     int acceptedConnections() const { return accepted_; }
     // No bytes wait on a connection: none received and not yet read, none written and not yet
@@ -235,7 +240,7 @@ private:
     std::map<int, Script> scripts_;
     std::function<std::string()> tradingDay_;
     std::vector<TradeFault> faults_;
-    std::vector<TradeRequest> received_;
+    RequestLog<TradeRequest> received_;
     std::vector<std::string> violations_;
     int accepted_ = 0;
 };

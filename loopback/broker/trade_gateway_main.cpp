@@ -136,6 +136,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "qv_trade_gateway: cannot listen on port %d\n", *args->port);
         return 1;
     }
+    // It serves for days: what it received is no test's to read.
+    gateway.keepNoRequests();
     for (const auto &account : args->accounts)
         gateway.addAccount(account);
     std::optional<peers::TradeAccountBook> book;

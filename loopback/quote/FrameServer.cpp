@@ -138,21 +138,26 @@ void FrameServer::closeConnection() {
 
 std::vector<ReceivedFrame> FrameServer::received() const {
     std::lock_guard lock(mutex_);
-    return received_;
+    return {received_.kept().begin(), received_.kept().end()};
 }
 
 std::vector<ReceivedFrame> FrameServer::received(uint16_t type) const {
     std::lock_guard lock(mutex_);
     std::vector<ReceivedFrame> frames;
-    std::copy_if(received_.begin(), received_.end(), std::back_inserter(frames),
+    std::copy_if(received_.kept().begin(), received_.kept().end(), std::back_inserter(frames),
                  [type](const ReceivedFrame &frame) { return frame.type == type; });
     return frames;
 }
 
 size_t FrameServer::receivedCount(uint16_t type) const {
     std::lock_guard lock(mutex_);
-    return size_t(std::count_if(received_.begin(), received_.end(),
+    return size_t(std::count_if(received_.kept().begin(), received_.kept().end(),
                                 [type](const ReceivedFrame &frame) { return frame.type == type; }));
+}
+
+void FrameServer::keepNoRequests() {
+    std::lock_guard lock(mutex_);
+    received_.keepNone();
 }
 
 void FrameServer::clearReceived() {
@@ -172,9 +177,9 @@ int FrameServer::openConnections() const {
 
 bool FrameServer::waitForRequests(uint16_t type, size_t count, double seconds) {
     return waitUntil(seconds, [&] {
-        return size_t(std::count_if(received_.begin(), received_.end(), [type](const ReceivedFrame &frame) {
-                   return frame.type == type;
-               })) >= count;
+        return size_t(std::count_if(received_.kept().begin(), received_.kept().end(),
+                                    [type](const ReceivedFrame &frame) { return frame.type == type; })) >=
+               count;
     });
 }
 
@@ -403,7 +408,7 @@ void FrameServer::readFrom(Connection &conn) {
 void FrameServer::answer(Connection &conn, const ReceivedFrame &request) {
     {
         std::lock_guard lock(mutex_);
-        received_.push_back(request);
+        received_.add(request);
     }
     changed_.notify_all();
     if (std::optional<Frame> reply = handler_(request)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "loopback/quote/Frame.h"
+#include "loopback/quote/RequestLog.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -108,10 +109,13 @@ public:
     // connection as pushes do).
     void closeConnection();
 
+    // The requests received, the newest RequestLog::Most of them, for the tests that ask.
     std::vector<ReceivedFrame> received() const;
     std::vector<ReceivedFrame> received(uint16_t type) const;
     size_t receivedCount(uint16_t type) const;
     void clearReceived();
+    // Keeps no request from now on: a server that runs for days for the application.
+    void keepNoRequests();
     // Connections accepted since the start, and those still open.
     int acceptedConnections() const;
     int openConnections() const;
@@ -194,7 +198,7 @@ private:
     std::condition_variable changed_;
     std::deque<std::function<bool()>> commands_;
     std::deque<Fault> faults_;
-    std::vector<ReceivedFrame> received_;
+    RequestLog<ReceivedFrame> received_;
     int accepted_ = 0;
     int open_ = 0;
     int answersLater_ = 0; // requests whose replies are still to be sent by replyLater()

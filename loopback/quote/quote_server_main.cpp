@@ -214,6 +214,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "qv_quote_server: cannot listen on port %d\n", *args->port);
         return 1;
     }
+    // It serves for days: what it received is no test's to read.
+    quotes.keepNoRequests();
     if (args->alarmFolder && !quotes.keepAlarmsIn(*args->alarmFolder)) {
         std::fprintf(stderr, "qv_quote_server: cannot keep alarms in %s\n", args->alarmFolder->c_str());
         return 1;
@@ -258,6 +260,7 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "qv_quote_server: cannot listen on port %d\n", *args->navPort);
             return 1;
         }
+        navigation->keepNoRequests();
         std::printf("navigation server on 127.0.0.1:%d\n", navigation->port());
     }
     std::fflush(stdout);

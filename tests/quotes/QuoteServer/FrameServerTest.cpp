@@ -1,8 +1,12 @@
 #include "peers/RawClient.h"
+#include "support/HeapInUse.h"
 
 #include "loopback/quote/QuoteServer.h"
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
 
 using peers::Fault;
 using peers::QuoteServer;
@@ -245,4 +249,38 @@ TEST(FrameServer, RefusesWhileNotListeningAndListensAgainOnItsPort) {
     again.send(SeqID, 2963);
     EXPECT_TRUE(again.frame());
     EXPECT_EQ(server.acceptedConnections(), 2);
+}
+
+// A server left running keeps no record of every request: after a long run of them, its heap has
+// grown by no more than a bounded log, and what it still holds is the newest requests.
+TEST(FrameServer, ALongRunOfRequestsKeepsItsMemoryBounded) {
+    constexpr size_t Requests = 200000;
+    constexpr size_t PerWrite = 1000;
+    std::mutex mutex;
+    std::condition_variable handled;
+    size_t count = 0;
+    peers::FrameServer server;
+    server.start([&](const peers::ReceivedFrame &) -> std::optional<peers::Frame> {
+        std::lock_guard lock(mutex);
+        ++count;
+        handled.notify_all();
+        return std::nullopt;
+    });
+    RawClient client(server.port());
+    base::Data batch;
+    for (size_t i = 0; i < PerWrite; ++i)
+        NTDataPageHead::append(batch, uint8_t(i), 2963, 0, {});
+    std::string bytes = batch.toString();
+
+    size_t before = heapInUse();
+    for (size_t sent = 0; sent < Requests; sent += PerWrite)
+        client.sendBytes(bytes);
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(handled.wait_for(lock, std::chrono::seconds(120), [&] { return count == Requests; }));
+    lock.unlock();
+    EXPECT_LT(heapInUse() - std::min(before, heapInUse()), size_t(2) << 20);
+
+    std::vector<peers::ReceivedFrame> kept = server.received();
+    ASSERT_EQ(kept.size(), peers::RequestLog<peers::ReceivedFrame>::Most);
+    EXPECT_EQ(kept.back().seqID, uint8_t(PerWrite - 1));
 }

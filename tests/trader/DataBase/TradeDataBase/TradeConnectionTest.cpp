@@ -1,6 +1,7 @@
 #include "TradeConnectionFixture.h"
 
 #include "peers/TcpPeer.h"
+#include "support/HeapInUse.h"
 
 namespace tradeconn {
 namespace {
@@ -483,6 +484,30 @@ TEST_F(TradeConnectionTest, BlackHoledAddressFailsAfterTenSeconds) {
     settle();
     ASSERT_EQ(requester->of(12010).size(), 1u);
     EXPECT_EQ(requester->of(12010)[0].errMsg, "交易服务器已断开，请重新登录！");
+}
+
+// A gateway left running keeps no record of every request: past its bounded log, a long run of
+// funds queries grows the heap by nothing like a record of each, and the log holds the newest.
+TEST_F(TradeConnectionTest, ALongRunOfQueriesKeepsTheGatewaysMemoryBounded) {
+    loginReady();
+    const auto &center = db->IO_TradeNetData();
+    int funds = 0;
+    auto query = [&](size_t times) {
+        for (size_t i = 0; i < times; ++i) {
+            center->RequestMoneyList(requester);
+            ASSERT_TRUE(pumpUntil([&] { return requester->replies.size() == 1; }));
+            funds = requester->replies[0].type;
+            requester->replies.clear();
+        }
+    };
+    constexpr size_t Kept = peers::RequestLog<peers::TradeRequest>::Most;
+    query(Kept);
+    size_t before = heapInUse();
+    query(3000);
+    // A record of each would be some 600 bytes a query.
+    EXPECT_LT(heapInUse() - std::min(before, heapInUse()), size_t(600) * 1000);
+    EXPECT_EQ(gateway->received().size(), Kept);
+    EXPECT_EQ(gateway->received().back().funcID, funds);
 }
 
 } // namespace
