@@ -150,7 +150,12 @@ bool HistoryKeeper::stopDrawing(int32_t date, int done) {
     if (stop_ || date_ != date)
         return true;
     compositeDays_ = std::max(compositeDays_, done);
-    return anyDue();
+    return anyDue() || listWaits();
+}
+
+bool HistoryKeeper::listWaits() const {
+    return std::any_of(waiting_.begin(), waiting_.end(),
+                       [this](const Waiting &w) { return w.date == date_ && !made(w.securities); });
 }
 
 bool HistoryKeeper::leftDate(int32_t date) const {
@@ -176,9 +181,10 @@ void HistoryKeeper::run() {
             continue;
         }
         MarketFixture market = *market_;
-        if (compositesDue()) {
-            // First, being the shorter: the first chart of an index waits for them. Left where it
-            // stands for a chart that can be answered, and taken up again after it.
+        if (compositesDue() && !listWaits()) {
+            // First, unless a list waits for its history: the first chart of an index waits for
+            // them. Left where it stands for a list that waits or a chart that can be answered, and
+            // taken up again after it.
             int32_t date = date_;
             lock.unlock();
             bool whole =

@@ -63,12 +63,15 @@ private:
     bool made(const Securities &securities) const;
     bool due(const Waiting &waiting) const;
     bool anyDue() const;
+    // Whether something waits for the history of securities not made yet (a list).
+    bool listWaits() const;
     std::vector<size_t> toMake() const;
     // Whether the indexes' and boards' past member minutes of the date are still to be drawn (those
     // of the days drawn before are kept).
     bool compositesDue() const;
     // Asked by the drawing before each day: notes the days done, and whether to stop there (the
-    // keeper stops or left the date, or something waiting can be answered first).
+    // keeper stops or left the date, something waiting can be answered, or a list waits for the
+    // securities' history, which is made first).
     bool stopDrawing(int32_t date, int done);
     // Makes the positions' history on the market's date, from that of the weekday before where
     // made; kept unless the keeper moved on meanwhile.
