@@ -10,6 +10,9 @@
 // the client asks them: an index's 3,000 days, which it adds up to months itself, and a share's
 // month candles. The index's time is reported as a multiple of the share's ("vs_share").
 //
+// Also the first 60-minute chart of a share and of an index after a start, against a share's first
+// day chart ("share_vs_day", "index_vs_day").
+//
 // Also the first lists that read the days before today after a start and after a day turn (the
 // 60-day DDX list and the boards' fund-flow list), against a plain page asked at the same time on
 // a connection of its own: the plain page should not wait for them.
@@ -186,6 +189,43 @@ void BM_FirstMonthChart(benchmark::State &state) {
     state.counters["ahead_vs_share"] = ahead / share;
 }
 
+// The first 60-minute chart after a start (200 candles, 50 days), a share's (浦发银行) and an index's
+// (上证指数, its members' minutes of those days drawn by the history keeper), against a share's first
+// day chart of 200 candles in the same run; the index's again once its members' minutes are drawn
+// ahead. Each asked of a server just made in a fresh process.
+void BM_FirstHourChart(benchmark::State &state) {
+    if (serverMade) {
+        state.SkipWithError("run before the benchmarks that warm the model");
+        return;
+    }
+    constexpr int DayPeriod = 7, HourPeriod = 5, Candles = 200;
+    constexpr int32_t Date = peers::MarketFixture::DefaultQuotesDate;
+    double day = 0, share = 0, index = 0, ahead = 0;
+    for (auto _ : state) {
+        double daySeconds = coldChartSeconds(Date, "SH600000", DayPeriod, Candles);
+        double shareSeconds = coldChartSeconds(Date, "SH600000", HourPeriod, Candles);
+        double indexSeconds = coldChartSeconds(Date, "SH000001", HourPeriod, Candles);
+        double aheadSeconds = coldChartSeconds(Date, "SH000001", HourPeriod, Candles, true);
+        if (daySeconds < 0 || shareSeconds < 0 || indexSeconds < 0 || aheadSeconds < 0) {
+            state.SkipWithError("no reply");
+            return;
+        }
+        state.SetIterationTime(indexSeconds);
+        day += daySeconds;
+        share += shareSeconds;
+        index += indexSeconds;
+        ahead += aheadSeconds;
+    }
+    auto n = double(state.iterations());
+    state.counters["day_ms"] = day / n * 1000;
+    state.counters["share_ms"] = share / n * 1000;
+    state.counters["index_ms"] = index / n * 1000;
+    state.counters["ahead_ms"] = ahead / n * 1000;
+    state.counters["share_vs_day"] = share / day;
+    state.counters["index_vs_day"] = index / day;
+    state.counters["ahead_vs_day"] = ahead / day;
+}
+
 // Seconds until each of three requests sent at once on connections of their own is answered: the
 // 60-day DDX list of every A-share, the boards' list by the day's net fund flow with the flows, and
 // a plain page (every A-share by rise).
@@ -269,6 +309,7 @@ void BM_ColdHistoryLists(benchmark::State &state) {
 // others warm the model in this process.
 BENCHMARK(BM_FirstMonthChart)->Arg(20121207)->Arg(20251203)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ColdHistoryLists)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_FirstHourChart)->UseManualTime()->Iterations(2);
 // Arguments: class id, whether the market moves (and the ranking is made anew) before each page.
 BENCHMARK(BM_Page)->Args({ShanghaiB, 0})->Args({AllShares, 0})->Args({ShanghaiB, 1})->Args({AllShares, 1});
 // Argument: whether the step turns the day.

@@ -2,6 +2,7 @@
 
 #include "loopback/market/DayRecord.h"
 #include "loopback/market/MarketModel.h"
+#include "loopback/market/MemberHistory.h"
 
 #include "DataBase/ComAPI.h"
 #include "base/Str.h"
@@ -448,7 +449,7 @@ void MarketFixture::addMemberMinutes(int through) const {
 }
 
 std::vector<TradedSum> MarketFixture::memberMinutes(const Security &index, int32_t date) const {
-    if (index.type != IndexType || !MarketModel::hasMembers(index) || !listing_->composites)
+    if (!sumsMembers(index))
         return {};
     if (date != quotesDate_)
         return pastMemberMinutes(index, date);
@@ -508,27 +509,35 @@ MarketFixture::pastMemberMinutes(const std::vector<const Security *> &indexes, i
     return out;
 }
 
-void MarketFixture::drawPastMemberMinutes(const std::function<bool()> &stopped) const {
+bool MarketFixture::drawPastMemberMinutes(const std::function<bool(int done)> &stopped) const {
     if (!listing_->composites)
-        return;
+        return true;
     std::vector<const Security *> composites;
     for (const Security &security : securities())
-        if (security.type == IndexType && MarketModel::hasMembers(security))
+        if (sumsMembers(security))
             composites.push_back(&security);
-    for (int32_t date : pastMinuteDays()) {
-        if (stopped && stopped())
-            return;
-        pastMemberMinutes(composites, date);
+    // The newest first: the shorter charts read those alone.
+    std::vector<int32_t> days = pastMinuteDays();
+    for (int done = 0; done < int(days.size()); ++done) {
+        if (stopped && stopped(done))
+            return false;
+        pastMemberMinutes(composites, days[days.size() - 1 - size_t(done)]);
     }
+    return true;
+}
+
+bool MarketFixture::sumsMembers(const Security &security) const {
+    return listing_->composites && security.type == IndexType && MarketModel::hasMembers(security);
 }
 
 void MarketFixture::keepMemberCloses() const {
-    // Only the quotes date's and those of the days before it that a restarted market also serves
-    // from its members' minutes: what is kept stays bounded as days turn, and equals a restart's.
+    // Only the last few days': what is kept stays bounded as days turn. A restarted market serves
+    // the same sums from its members' trades of the day.
+    std::vector<int32_t> recent = weekdaysBefore(quotesDate_, KeptCloseDays - 1);
     std::lock_guard lock(memberSums_->mutex);
     memberSums_->closes[quotesDate_] = memberTotals_;
-    std::erase_if(memberSums_->closes, [this](const auto &day) {
-        return day.first != quotesDate_ && !inMinuteHistory(day.first);
+    std::erase_if(memberSums_->closes, [&](const auto &day) {
+        return day.first != quotesDate_ && std::find(recent.begin(), recent.end(), day.first) == recent.end();
     });
 }
 
@@ -542,7 +551,7 @@ Candle MarketFixture::servedDayCandle(const Security &security, int32_t date) co
     if (security.type != IndexType || !listing_->composites)
         return candle;
     std::shared_ptr<const MemberTotals> closed;
-    if (inMinuteHistory(date)) {
+    {
         std::lock_guard lock(memberSums_->mutex);
         auto kept = memberSums_->closes.find(date);
         if (kept != memberSums_->closes.end())
@@ -551,6 +560,9 @@ Candle MarketFixture::servedDayCandle(const Security &security, int32_t date) co
     if (const MemberTotals::Totals *members = closed ? closed->of(security) : nullptr) {
         candle.volume = toWire(members->volume);
         candle.amount = toWire(members->amount);
+    } else if (MemberHistory::amount(security.fullCode(), date)) {
+        // The day candle's sums are already the members' own trades'.
+        return candle;
     } else if (std::vector<TradedSum> minutes = memberMinutes(security, date); !minutes.empty()) {
         candle.volume = toWire(minutes.back().volume);
         candle.amount = toWire(minutes.back().amount);
@@ -696,6 +708,16 @@ std::vector<int32_t> MarketFixture::weekdaysBefore(int32_t before, int count) co
     for (std::chrono::sys_days day = toDays(before) - std::chrono::days(1);
          int(dates.size()) < count && toDate(day) >= historyStart_; day -= std::chrono::days(1))
         if (isWeekday(day))
+            dates.push_back(toDate(day));
+    std::reverse(dates.begin(), dates.end());
+    return dates;
+}
+
+std::vector<int32_t> MarketFixture::minuteDays(const Security &security) const {
+    std::vector<int32_t> dates;
+    for (std::chrono::sys_days day = toDays(quotesDate_);
+         int(dates.size()) < MinuteHistoryDays && toDate(day) >= historyStart_; day -= std::chrono::days(1))
+        if (isWeekday(day) && !suspendedOn(security, toDate(day)))
             dates.push_back(toDate(day));
     std::reverse(dates.begin(), dates.end());
     return dates;

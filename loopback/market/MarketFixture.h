@@ -135,8 +135,12 @@ public:
     static constexpr int32_t DefaultQuotesDate = 20121207;
     // The first day with candles: history is finite, so that paging back ends.
     static constexpr int32_t DefaultHistoryStart = 20080102;
-    // Minute candles are kept for this many trading days up to the quotes date.
-    static constexpr int MinuteHistoryDays = 5;
+    // Minute candles are kept for this many trading days up to the quotes date: the quotes date and
+    // the 50 days before it, which hold the 200 candles of 60 minutes a chart asks for at any minute.
+    static constexpr int MinuteHistoryDays = 51;
+    // An index's or a board's members' sums at the close are kept for this many days up to the quotes
+    // date as the market lives them (keptCloseDays).
+    static constexpr int KeptCloseDays = 5;
 
     // The real securities and `generated` made-up stocks in each of Shanghai and Shenzhen.
     static MarketFixture standard(int generated = 20);
@@ -189,14 +193,19 @@ public:
     // without members and for any other day. Its intraday minutes, its minute candles and the day
     // candles of those days are these.
     std::vector<TradedSum> memberMinutes(const Security &index, int32_t date) const;
-    // The days whose indexes' and boards' closing sums are kept (for tests: never more than the
-    // quotes date and the days before it that minute candles are kept for).
+    // The days whose indexes' and boards' closing sums are kept (for tests: never more than
+    // KeptCloseDays).
     size_t keptCloseDays() const;
     // Makes those of every index and board for each of the days before the quotes date that minute
-    // candles are kept for, where not made yet: each member's day drawn once for all it belongs to,
-    // so that a chart asked later finds them made. Once `stopped` answers true it stops before the
-    // next day: a server that stops or turns its day does not wait for the others.
-    void drawPastMemberMinutes(const std::function<bool()> &stopped = {}) const;
+    // candles are kept for, where not made yet, the newest day first: each member's day drawn once
+    // for all it belongs to, so that a chart asked later finds them made. `stopped` is asked before
+    // each day with the count of days done; once it answers true the drawing stops there (a server
+    // that stops or turns its day does not wait for the others, one with a chart to answer answers
+    // it first). Answers whether every day is made.
+    bool drawPastMemberMinutes(const std::function<bool(int done)> &stopped = {}) const;
+    // How many of the newest days before the quotes date the minute candles `candles()` gives for
+    // that request read their members' minutes from: 0 for a security without members.
+    int pastMemberDaysRead(const Security &security, int ktype, int32_t before, int count) const;
 
     const std::vector<Security> &securities() const { return listing_->securities; }
     std::vector<Security> market(std::string_view prefix) const;
@@ -341,14 +350,15 @@ private:
     // Adds up the members' minutes of the quotes date through `through` where not done yet.
     void addMemberMinutes(int through) const;
     // Keeps the members' sums of each index and board at the close of the quotes date, which its
-    // day candle shows after the day turns, and drops those of days no longer among the days before
-    // the quotes date that minute candles are kept for.
+    // day candle shows after the day turns, and drops those of days no longer among the last
+    // KeptCloseDays.
     void keepMemberCloses() const;
     // Whether a date is one of the days before the quotes date that minute candles are kept for.
     bool inMinuteHistory(int32_t date) const;
-    // A past day's candle as served: an index's or a board's day among those minute candles are kept
-    // for with its members' sums at its close, kept when the market stood there, else made from its
-    // members' trades of that day.
+    // A past day's candle as served: an index's or a board's day with its members' sums at its close,
+    // kept when the market stood there, else as the kept history of their amounts holds them (their
+    // own trades', MemberHistory.h), else on a day among those minute candles are kept for made from
+    // its members' trades of that day.
     Candle servedDayCandle(const Security &security, int32_t date) const;
     // An index's or a board's members' minutes on a day before the quotes date that minute candles
     // are kept for, made when first asked for; empty for any other day.
@@ -359,6 +369,11 @@ private:
                                                           int32_t date) const;
     // The days before the quotes date whose minute candles are kept.
     std::vector<int32_t> pastMinuteDays() const;
+    // The days a security's minute candles are served for, oldest first: the last MinuteHistoryDays
+    // weekdays up to the quotes date that it traded.
+    std::vector<int32_t> minuteDays(const Security &security) const;
+    // Whether an index's or a board's minutes are its listed members' sums.
+    bool sumsMembers(const Security &security) const;
 
     static MarketFixture makeWhole(uint32_t seed, int32_t date = DefaultQuotesDate, int minute = CloseMinute);
 

@@ -188,23 +188,45 @@ std::vector<Candle> MarketFixture::candles(const Security &security, int ktype, 
                                            int count) const {
     if (ktype == 7)
         return dayCandles(security, before, count);
-    std::vector<Candle> all;
     if (ktype == WeekPeriod || ktype == MonthPeriod) {
-        all = groupDays(ktype, dayCandles(security, 0, AllDays));
-    } else if (ktype >= 1 && ktype <= 6) {
-        for (const Candle &day : dayCandles(security, 0, MinuteHistoryDays)) {
-            bool today = day.time == quotesDate_;
-            std::vector<Candle> minutes =
-                dayMinuteCandles(*this, security, today ? dayCandle(security, day.time) : day,
-                                 minutesPerCandle(ktype), today ? minute_ : CloseMinute);
-            all.insert(all.end(), minutes.begin(), minutes.end());
-        }
+        std::vector<Candle> all = groupDays(ktype, dayCandles(security, 0, AllDays));
+        auto end = before > 0 ? std::lower_bound(all.begin(), all.end(), before,
+                                                 [](const Candle &c, int32_t t) { return c.time < t; })
+                              : all.end();
+        auto begin = end - std::min<std::ptrdiff_t>(std::max(count, 0), end - all.begin());
+        return std::vector<Candle>(begin, end);
     }
-    auto end = before > 0 ? std::lower_bound(all.begin(), all.end(), before,
-                                             [](const Candle &c, int32_t t) { return c.time < t; })
-                          : all.end();
-    auto begin = end - std::min<std::ptrdiff_t>(std::max(count, 0), end - all.begin());
-    return std::vector<Candle>(begin, end);
+    std::vector<Candle> out;
+    if (ktype < 1 || ktype > 6)
+        return out;
+    // Back from the newest day, only as many days as the count asks for: a day's candles are drawn
+    // from its trades.
+    std::vector<int32_t> days = minuteDays(security);
+    for (auto date = days.rbegin(); date != days.rend() && int(out.size()) < count; ++date) {
+        if (before > 0 && packedTime(*date, 0) >= before)
+            continue;
+        bool today = *date == quotesDate_;
+        std::vector<Candle> day = dayMinuteCandles(
+            *this, security, today ? dayCandle(security, *date) : servedDayCandle(security, *date),
+            minutesPerCandle(ktype), today ? minute_ : CloseMinute);
+        if (before > 0)
+            std::erase_if(day, [before](const Candle &c) { return c.time >= before; });
+        auto take = std::min<std::ptrdiff_t>(std::ptrdiff_t(day.size()), count - std::ptrdiff_t(out.size()));
+        out.insert(out.begin(), day.end() - take, day.end());
+    }
+    return out;
+}
+
+int MarketFixture::pastMemberDaysRead(const Security &security, int ktype, int32_t before, int count) const {
+    if (!sumsMembers(security) || ktype < 1 || ktype > 6 || count <= 0)
+        return 0;
+    const int past = MinuteHistoryDays - 1;
+    if (before > 0)
+        return past;
+    int step = minutesPerCandle(ktype);
+    int today = candleEnd(minute_, step) / step + (step == 1 ? 1 : 0);
+    int perDay = step == 1 ? MinutesPerDay : CloseMinute / step;
+    return std::min(past, std::max(count - today, 0) / perDay + (std::max(count - today, 0) % perDay != 0));
 }
 
 std::vector<MinutePoint> MarketFixture::minutes(const Security &security) const {

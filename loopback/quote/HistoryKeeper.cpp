@@ -52,6 +52,15 @@ void HistoryKeeper::prepareAll(const MarketFixture &market) {
     changed_.notify_all();
 }
 
+void HistoryKeeper::prepareComposites(const MarketFixture &market) {
+    {
+        std::lock_guard lock(mutex_);
+        composites_ = true;
+        moveTo(market);
+    }
+    changed_.notify_all();
+}
+
 void HistoryKeeper::follow(const MarketFixture &market) {
     {
         std::lock_guard lock(mutex_);
@@ -77,6 +86,7 @@ void HistoryKeeper::moveTo(const MarketFixture &market) {
         wanted_[at] = wanted_[at] || asked[at];
     market_ = market;
     date_ = market.quotesDate();
+    compositeDays_ = 0;
 }
 
 void HistoryKeeper::want(const Securities &securities) {
@@ -92,15 +102,16 @@ bool HistoryKeeper::made(const Securities &securities) const {
     });
 }
 
-bool HistoryKeeper::ready(int32_t date, const Securities &securities) const {
+bool HistoryKeeper::ready(int32_t date, const Securities &securities, int compositeDays) const {
     std::lock_guard lock(mutex_);
-    return !held_ && market_ && date_ == date && made(securities);
+    return !held_ && market_ && date_ == date && made(securities) && compositeDays_ >= compositeDays;
 }
 
-void HistoryKeeper::whenReady(int32_t date, Securities securities, std::function<void()> then) {
+void HistoryKeeper::whenReady(int32_t date, Securities securities, std::function<void()> then,
+                              int compositeDays) {
     {
         std::lock_guard lock(mutex_);
-        waiting_.push_back({date, std::move(securities), std::move(then)});
+        waiting_.push_back({date, std::move(securities), std::move(then), compositeDays});
     }
     changed_.notify_all();
 }
@@ -114,7 +125,12 @@ void HistoryKeeper::hold(bool held) {
 }
 
 bool HistoryKeeper::due(const Waiting &waiting) const {
-    return waiting.date != date_ || (!held_ && made(waiting.securities));
+    return waiting.date != date_ ||
+           (!held_ && made(waiting.securities) && compositeDays_ >= waiting.compositeDays);
+}
+
+bool HistoryKeeper::anyDue() const {
+    return std::any_of(waiting_.begin(), waiting_.end(), [this](const Waiting &w) { return due(w); });
 }
 
 std::vector<size_t> HistoryKeeper::toMake() const {
@@ -126,7 +142,20 @@ std::vector<size_t> HistoryKeeper::toMake() const {
 }
 
 bool HistoryKeeper::compositesDue() const {
-    return all_ && market_ && compositesDrawn_ != date_;
+    return (all_ || composites_) && market_ && compositesDrawn_ != date_;
+}
+
+bool HistoryKeeper::stopDrawing(int32_t date, int done) {
+    std::lock_guard lock(mutex_);
+    if (stop_ || date_ != date)
+        return true;
+    compositeDays_ = std::max(compositeDays_, done);
+    return anyDue() || listWaits();
+}
+
+bool HistoryKeeper::listWaits() const {
+    return std::any_of(waiting_.begin(), waiting_.end(),
+                       [this](const Waiting &w) { return w.date == date_ && !made(w.securities); });
 }
 
 bool HistoryKeeper::leftDate(int32_t date) const {
@@ -136,9 +165,6 @@ bool HistoryKeeper::leftDate(int32_t date) const {
 
 void HistoryKeeper::run() {
     std::unique_lock lock(mutex_);
-    auto anyDue = [this] {
-        return std::any_of(waiting_.begin(), waiting_.end(), [this](const Waiting &w) { return due(w); });
-    };
     for (;;) {
         changed_.wait(lock, [&] { return stop_ || anyDue() || compositesDue() || !toMake().empty(); });
         if (stop_)
@@ -155,12 +181,19 @@ void HistoryKeeper::run() {
             continue;
         }
         MarketFixture market = *market_;
-        if (compositesDue()) {
-            // First, being the shorter: the first chart of an index waits for them.
-            compositesDrawn_ = date_;
+        if (compositesDue() && !listWaits()) {
+            // First, unless a list waits for its history: the first chart of an index waits for
+            // them. Left where it stands for a list that waits or a chart that can be answered, and
+            // taken up again after it.
+            int32_t date = date_;
             lock.unlock();
-            market.drawPastMemberMinutes([this, date = date_] { return leftDate(date); });
+            bool whole =
+                market.drawPastMemberMinutes([this, date](int done) { return stopDrawing(date, done); });
             lock.lock();
+            if (whole && date_ == date) {
+                compositesDrawn_ = date;
+                compositeDays_ = MarketFixture::MinuteHistoryDays - 1;
+            }
             continue;
         }
         std::vector<size_t> positions = toMake();

@@ -362,6 +362,12 @@ std::optional<Frame> QuoteServer::answer(const ReceivedFrame &request) {
         reply.body = breakingNews(request.bytes());
         break;
     case CandleType:
+        if (int days = memberDaysRead(request.bytes());
+            days > 0 && !history_.ready(market_.quotesDate(), {}, days)) {
+            answerLater();
+            chartOnceMembersDrawn(request, days);
+            return std::nullopt;
+        }
         return candleReply(request);
     case MinLineType:
         return minLineReply(request);

@@ -211,6 +211,12 @@ private:
     std::optional<HistoryKeeper::Securities> historyRead(ByteView request) const;
     void listOnceHistoryMade(const ReceivedFrame &request, HistoryKeeper::Securities read);
     void listWhenHistoryMade(const ReceivedFrame &request);
+    // How many of the newest past days' member minutes of an index or a board a candle request
+    // reads (0: none). While those are not drawn, the chart is answered once they are, off the
+    // answering thread, as the history keeper draws them (QuoteServerCharts.cpp).
+    int memberDaysRead(ByteView request) const;
+    void chartOnceMembersDrawn(const ReceivedFrame &request, int days);
+    void chartWhenMembersDrawn(const ReceivedFrame &request);
     void stepLocked(int minutes);
     void catchUpWithClock();
     int accountCheck(const std::string &name, const std::string &password) const;

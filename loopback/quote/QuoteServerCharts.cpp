@@ -54,6 +54,31 @@ Frame QuoteServer::candleReply(const ReceivedFrame &request) const {
     return reply;
 }
 
+int QuoteServer::memberDaysRead(ByteView request) const {
+    uint32_t pos = 0;
+    std::string code = ComAPI::ReadString(request, pos);
+    int period = ComAPI::ReadByte(request, pos);
+    int32_t position = ComAPI::ReadInt(request, pos);
+    int count = std::clamp<int>(ComAPI::ReadShort(request, pos), 0, MaxCandles);
+    const Security *security = market_.find(code);
+    return security ? market_.pastMemberDaysRead(*security, period, position, count) : 0;
+}
+
+void QuoteServer::chartOnceMembersDrawn(const ReceivedFrame &request, int days) {
+    history_.prepareComposites(market_);
+    history_.whenReady(
+        market_.quotesDate(), {}, [this, request] { chartWhenMembersDrawn(request); }, days);
+}
+
+// On the keeper's thread: the chart once the members' minutes it reads are drawn, or waiting again
+// for the date the market moved to meanwhile.
+void QuoteServer::chartWhenMembersDrawn(const ReceivedFrame &request) {
+    std::lock_guard lock(stateMutex_);
+    if (int days = memberDaysRead(request.bytes()); !history_.ready(market_.quotesDate(), {}, days))
+        return chartOnceMembersDrawn(request, days);
+    replyLater(request.connection, request.type, candleReply(request));
+}
+
 // Request: String code, Short position (the minutes held). The plain reply sends again the last
 // minute held and every one after it: Byte hold 0, Short marker, Short position after the last
 // minute, Short count, minutes of four Ints (time HHMM, price, total volume, average). Coded minutes

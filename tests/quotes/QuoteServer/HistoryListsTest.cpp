@@ -84,6 +84,35 @@ TEST(HistoryListsTest, AnotherConnectionIsAnsweredWhileAColdHistoryListWaitsForI
     }
 }
 
+// An index's or a board's chart of minute candles reads its members' minutes of the days before
+// today, which the history keeper draws: while they are drawn, every other request is answered as
+// it comes, and the chart once they are, with as many candles as the days hold.
+TEST(HistoryListsTest, AnotherConnectionIsAnsweredWhileACompositesChartWaitsForItsMembersDays) {
+    constexpr int Past = 3, SixtyMinutes = 5, HourCandles = 4;
+    // A history of three days before the quotes date, all of which the chart reads.
+    MarketFixture market = MarketFixture::whole();
+    market.setHistoryStart(market.weekdaysBefore(market.quotesDate(), Past).front());
+    QuoteServer server(0, market);
+    server.holdHistory(true);
+    RawClient chart(server.port()), other(server.port());
+    base::Data request;
+    ComAPI::WriteString(request, QuoteServer::BoardCode);
+    ComAPI::WriteByte(request, SixtyMinutes);
+    ComAPI::WriteInt(request, 0);
+    ComAPI::WriteShort(request, 200);
+    chart.send(1, QuoteServer::CandleType, request);
+    ASSERT_TRUE(server.waitForRequests(QuoteServer::CandleType, 1, RawClient::ReplyLimit));
+    EXPECT_TRUE(askCodeRow(other, "SH600000", 0x0001)) << "a row of another connection";
+    EXPECT_FALSE(chart.frame(0)) << "the chart waits for its members' days, not the other request for them";
+
+    server.holdHistory(false);
+    std::optional<std::vector<uint8_t>> reply = chart.frame();
+    ASSERT_TRUE(reply) << "the chart once its members' days are drawn";
+    Body candles{*reply};
+    candles.pos = NTDataPageHead::read(candles.bytes)->headerLength() + 1;
+    EXPECT_EQ(candles.num(2), (Past + 1) * HourCandles) << "the three days' and today's";
+}
+
 // The history of a day grown from the weekday before's: the same as one drawn whole on a market
 // that never stood at the day before.
 TEST(HistoryListsTest, TheHistoryGrownAtTheTurnIsTheOneDrawnWhole) {

@@ -258,8 +258,7 @@ TEST(IndexHistoryTest, APastDaysAmountIsItsMembersAmountsBeforeAndAfterARestart)
     lived.setMinute(MarketFixture::CloseMinute);
     lived.step();
     MarketFixture restarted = MarketFixture::wholeAt(lived.quotesDate(), 0);
-    std::vector<int32_t> days =
-        lived.weekdaysBefore(lived.quotesDate(), MarketFixture::MinuteHistoryDays - 1);
+    std::vector<int32_t> days = lived.weekdaysBefore(lived.quotesDate(), MarketFixture::KeptCloseDays - 1);
     // Before 浦发银行's bonus and 万科A's rights issue, and the day the bonus goes ex.
     days.insert(days.end(), {20110516, 20110603, 20120711});
     MemberShares members = memberShares(lived);
@@ -284,11 +283,11 @@ TEST(IndexHistoryTest, APastDaysAmountIsItsMembersAmountsBeforeAndAfterARestart)
 TEST(IndexHistoryTest, ALiveMarketKeepsClosesOnlyWhileARestartServesTheSame) {
     MarketFixture lived = MarketFixture::whole();
     std::vector<int32_t> livedDays;
-    for (int turn = 0; turn < MarketFixture::MinuteHistoryDays + 2; ++turn) {
+    for (int turn = 0; turn < MarketFixture::KeptCloseDays + 2; ++turn) {
         lived.setMinute(MarketFixture::CloseMinute);
         livedDays.push_back(lived.quotesDate());
         lived.step();
-        EXPECT_LE(lived.keptCloseDays(), size_t(MarketFixture::MinuteHistoryDays)) << "after turn " << turn;
+        EXPECT_LE(lived.keptCloseDays(), size_t(MarketFixture::KeptCloseDays)) << "after turn " << turn;
     }
     MarketFixture restarted = MarketFixture::wholeAt(lived.quotesDate(), lived.minute());
     for (int32_t date : livedDays)

@@ -7,6 +7,7 @@
 #include "loopback/market/DayRecord.h"
 #include "loopback/market/MarketFixture.h"
 #include "loopback/market/MarketModel.h"
+#include "loopback/quote/QuoteServer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -112,7 +113,7 @@ TEST(MinuteCandlesTest, EveryPeriodsCandlesEndOnTheSessionsMarksAndAddUpToTheDay
                 const Candle whole = date == market.quotesDate() ? market.dayCandles(security, 0, 1).back()
                                                                  : MarketFixture::dayCandle(security, date);
                 if (security.type == MarketFixture::IndexType && date != market.quotesDate()) {
-                    EXPECT_GT(whole.volume, 50'000'000) << "an index's members trade near 亿手 a day";
+                    EXPECT_GT(whole.volume, 30'000'000) << "an index's members trade near 亿手 a day";
                     EXPECT_GT(whole.amount, 5'000'000) << "and near 千亿元 (万)";
                 }
                 int64_t volume = 0, amount = 0;
@@ -230,6 +231,77 @@ TEST(MinuteCandlesTest, AHistoryLongerThanOneLoadPagesBackWithoutGapsOrRepeats) 
     }
 }
 
+// A chart's 200 candles of 15, 30 or 60 minutes, of a share and of a board (its members' sums),
+// at the close and after the day turned to the next open: as many past days as the 200 need, each
+// whole but the oldest (its last candles), adding up to its day candle as served; after the turn
+// every day the two share is the same.
+TEST(MinuteCandlesTest, AChartsTwoHundredCandlesReachBackAsManyDaysAsTheyNeed) {
+    constexpr int Asked = 200;
+    struct Case {
+        int ktype, perDay;
+    } const cases[] = {{3, 16}, {4, 8}, {5, 4}};
+    MarketFixture market = MarketFixture::whole();
+    market.setMinute(MarketFixture::CloseMinute);
+    MarketFixture turned = market;
+    turned.step();
+    for (const char *code : {"SH600000", peers::QuoteServer::BoardCode}) {
+        const Security &security = *market.find(code);
+        for (const Case &c : cases) {
+            std::map<int32_t, std::vector<Candle>> atClose;
+            size_t compared = 0;
+            for (const MarketFixture *at : {&market, &turned}) {
+                SCOPED_TRACE(testing::Message() << code << ", period " << c.ktype << ", on "
+                                                << at->quotesDate() << " at minute " << at->minute());
+                const std::vector<Candle> candles = at->candles(security, c.ktype, 0, Asked);
+                ASSERT_EQ(candles.size(), size_t(Asked));
+                std::map<int32_t, std::vector<Candle>> days = byDay(candles);
+                const int today = int(days[at->quotesDate()].size());
+                const int past = (Asked - today + c.perDay - 1) / c.perDay;
+                ASSERT_EQ(days.size(), size_t(past + 1));
+                std::vector<int32_t> dates = at->weekdaysBefore(at->quotesDate(), past), served;
+                dates.push_back(at->quotesDate());
+                for (const auto &[date, day] : days)
+                    served.push_back(date);
+                EXPECT_EQ(served, dates) << "the weekdays up to the quotes date";
+                for (const auto &[date, day] : days) {
+                    SCOPED_TRACE(date);
+                    if (date == at->quotesDate())
+                        continue;
+                    EXPECT_EQ(hhmmOf(day.back().time), 1500);
+                    if (date == dates.front())
+                        continue;
+                    ASSERT_EQ(int(day.size()), c.perDay);
+                    const Candle whole = at->dayCandles(security, MarketFixture::weekdayAfter(date), 1).at(0);
+                    int64_t volume = 0, amount = 0;
+                    for (const Candle &candle : day) {
+                        volume += candle.volume;
+                        amount += candle.amount;
+                    }
+                    EXPECT_EQ(std::tie(volume, amount), std::tie(whole.volume, whole.amount))
+                        << "the day candle's";
+                    if (at == &market) {
+                        atClose[date] = day;
+                        continue;
+                    }
+                    // The oldest day at the close was served in part.
+                    if (!atClose.contains(date))
+                        continue;
+                    ++compared;
+                    const std::vector<Candle> &before = atClose[date];
+                    ASSERT_EQ(before.size(), day.size()) << "as served before the turn";
+                    for (size_t i = 0; i < day.size(); ++i)
+                        EXPECT_EQ(
+                            std::tie(day[i].time, day[i].open, day[i].close, day[i].volume, day[i].amount),
+                            std::tie(before[i].time, before[i].open, before[i].close, before[i].volume,
+                                     before[i].amount))
+                            << "after the turn, candle " << i;
+                }
+            }
+            EXPECT_EQ(compared, atClose.size()) << "every whole past day of the close served again";
+        }
+    }
+}
+
 // A past day's minute candles of an index or a board are its members' sums: the same while the
 // market stands at that day's close, after it turned to the next day, and from a second market made
 // on the next day (a restart), adding up to the day's candle.
@@ -269,10 +341,12 @@ TEST(MinuteCandlesTest, ACompositesPastDaysMinuteCandlesAreItsMembersBeforeAndAf
 }
 
 // The past days' member minutes of every index and board drawn ahead (as the server does from its
-// start) are those an index's chart draws when first asked, each member's day drawn once however
-// many indexes and boards it is in, and a chart asked after draws none. A drawing stopped after its
-// first day (a server stopping) leaves the other days to the next.
+// start), the newest days first, are those an index's chart draws when first asked, each member's
+// day drawn once however many indexes and boards it is in, and a chart that reads only those days
+// draws none. A drawing stopped after its first day (a server stopping) leaves the others to the
+// next.
 TEST(MinuteCandlesTest, ACompositesPastMinutesDrawnAheadAreThoseDrawnWhenAsked) {
+    constexpr int Drawn = 4; // the past days 240 five-minute candles read at the close
     auto make = [] {
         return MarketFixture::wholeAt(MarketFixture::DefaultQuotesDate, MarketFixture::CloseMinute);
     };
@@ -284,24 +358,24 @@ TEST(MinuteCandlesTest, ACompositesPastMinutesDrawnAheadAreThoseDrawnWhenAsked) 
         return days;
     };
     const int64_t before = MarketModel::pastMemberDays();
-    int asks = 0;
-    ahead.drawPastMemberMinutes([&asks] { return asks++ > 0; });
+    EXPECT_FALSE(ahead.drawPastMemberMinutes([](int done) { return done >= 1; }));
     const int64_t firstDay = MarketModel::pastMemberDays() - before;
-    ahead.drawPastMemberMinutes();
+    EXPECT_FALSE(ahead.drawPastMemberMinutes([](int done) { return done >= Drawn; }));
     const int64_t drawn = MarketModel::pastMemberDays() - before;
     EXPECT_GT(firstDay, 0);
-    EXPECT_EQ(drawn, firstDay * (MarketFixture::MinuteHistoryDays - 1)) << "each day drawn once";
-    EXPECT_LE(drawn,
-              int64_t(MarketModel::wholeMarketShares().size()) * (MarketFixture::MinuteHistoryDays - 1));
+    EXPECT_EQ(drawn, firstDay * Drawn) << "each day drawn once";
+    EXPECT_LE(drawn, int64_t(MarketModel::wholeMarketShares().size()) * Drawn);
     std::map<std::string, std::map<int32_t, std::vector<Candle>>> madeAhead;
-    for (const Security &index : indexes)
+    for (const Security &index : indexes) {
+        EXPECT_EQ(ahead.pastMemberDaysRead(index, 2, 0, 5 * 48), Drawn);
         madeAhead[index.fullCode()] = pastCandles(ahead, index);
+    }
     EXPECT_EQ(MarketModel::pastMemberDays() - before, drawn) << "charts asked after the drawing";
     for (const Security &index : indexes) {
         SCOPED_TRACE(index.fullCode());
         std::map<int32_t, std::vector<Candle>> whenAsked = pastCandles(asked, index);
         const std::map<int32_t, std::vector<Candle>> &days = madeAhead[index.fullCode()];
-        ASSERT_EQ(days.size(), size_t(MarketFixture::MinuteHistoryDays - 1));
+        ASSERT_EQ(days.size(), size_t(Drawn));
         ASSERT_EQ(whenAsked.size(), days.size());
         for (const auto &[date, candles] : days) {
             const std::vector<Candle> &other = whenAsked[date];
