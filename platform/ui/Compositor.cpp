@@ -146,6 +146,11 @@ void setNeedsFrameUntil(double time) {
     setNeedsFrame();
 }
 
+void clockChanged() {
+    framesUntil = 0;
+    setNeedsFrame();
+}
+
 void setNeedsFrame() {
     ++changes;
     if (frameWanted)

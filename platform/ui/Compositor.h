@@ -30,6 +30,8 @@ void setNeedsFrame();
 std::optional<uint64_t> changeCount();
 // Frames are wanted until the time (on the clock), as a layer moves.
 void setNeedsFrameUntil(double time);
+// Another clock came in: a time on the one before means nothing on it.
+void clockChanged();
 // A frame showing every change so far was drawn.
 void frameDrawn();
 // Draws the view and its descendants into a context in the view's superview space.
