@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "ui/Application.h"
+#include "ui/Compositor.h"
 #include "ui/KeyboardHost.h"
 
 namespace host {
@@ -9,6 +10,7 @@ namespace host {
 Offscreen::Offscreen(base::VirtualClock *clock)
     : clock_(clock ? clock : &ownClock_), previousClock_(&base::Clock::current()) {
     base::Clock::setCurrent(clock_);
+    ui::compositor::clockChanged();
     ui::Host::setCurrent(this);
 }
 
@@ -18,6 +20,7 @@ Offscreen::~Offscreen() {
         ui::Host::setCurrent(nullptr);
     if (&base::Clock::current() == clock_)
         base::Clock::setCurrent(previousClock_ == clock_ ? nullptr : previousClock_);
+    ui::compositor::clockChanged();
 }
 
 void Offscreen::advance(double seconds) {

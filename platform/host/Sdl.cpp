@@ -303,15 +303,17 @@ void Sdl::frameIfDue() {
     if (!window_ || !(exposed_ || ui::compositor::needsFrame()))
         return;
     double now = base::Clock::current().monotonic();
-    if (now - lastFrame_ < FrameInterval) {
-        scheduleFrame(lastFrame_ + FrameInterval - now);
+    // What moves slowly is drawn only as often as it moves by a pixel.
+    double interval = std::max(FrameInterval, ui::compositor::frameInterval());
+    if (now - lastFrame_ < interval) {
+        scheduleFrame(lastFrame_ + interval - now);
         return;
     }
     lastFrame_ = now;
     present();
     // An animation goes on, or the frame failed: the next frame is due a frame's time from now.
     if (exposed_ || ui::compositor::needsFrame())
-        scheduleFrame(FrameInterval);
+        scheduleFrame(exposed_ ? FrameInterval : std::max(FrameInterval, ui::compositor::frameInterval()));
 }
 
 void Sdl::present() {

@@ -39,9 +39,10 @@ namespace host {
 // other means, and the interrupt and termination signals, make readable; user signal 1 writes the
 // memory report (ui::memoryReport) to the standard error. A frame (at most 60 a second) is drawn
 // only when something changed on screen, an animation runs or the window was exposed, and only the
-// damaged part of the window is copied to the screen. While a text input takes typed text with the
-// input method on, events are also pumped every 16 ms, as the input method answers over a channel
-// the loop does not watch.
+// damaged part of the window is copied to the screen; while only transitions move, only as often
+// as their edges move by a pixel (ui::compositor::frameInterval). While a text input takes typed text with
+// the input method on, events are also pumped every 16 ms, as the input method answers over a channel the
+// loop does not watch.
 class Sdl : public ui::Host {
 public:
     Sdl();

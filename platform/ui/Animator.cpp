@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace ui {
@@ -287,6 +288,22 @@ bool Animator::animatingViews() const {
             if (t < c.start + c.duration)
                 return true;
     return false;
+}
+
+double Animator::frameInterval() const {
+    if (transitions_.empty() || animatingViews())
+        return 0;
+    double interval = std::numeric_limits<double>::infinity();
+    for (const auto &r : transitions_) {
+        const Transition &t = *r->transition;
+        gfx::Size size = presentation(*r->view).bounds.s;
+        bool across = t.subtype == Transition::From::Left || t.subtype == Transition::From::Right;
+        float travel = across ? size.w : size.h;
+        if (t.timing != Curve::Linear || t.type == Transition::Type::Fade || travel <= 0)
+            return 0;
+        interval = std::min(interval, t.duration / travel);
+    }
+    return interval;
 }
 
 void Animator::addTransition(View &view, base::Ref<Transition> transition, std::string key) {

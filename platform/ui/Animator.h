@@ -67,6 +67,11 @@ public:
     bool busy() const;
     // Whether a view's animated value (not a transition) is moving.
     bool animatingViews() const;
+    // The longest wait between frames that moves no running transition's edge by more than a
+    // pixel, as the edge crosses the view's width or height once over the duration: a small
+    // banner turning needs fewer frames than a host can draw. 0 while a view animates, a
+    // transition eases or fades, or nothing moves.
+    double frameInterval() const;
     // The eased progress of a curve at linear time t in [0, 1].
     static double ease(Curve curve, double t);
     // The transform k of the way from a to b, turning rotations rather than squashing them.

@@ -139,10 +139,21 @@ bool needsFrame() {
     return frameWanted || base::Clock::current().monotonic() < framesUntil || Animator::shared().busy();
 }
 
+double frameInterval() {
+    if (frameWanted || base::Clock::current().monotonic() < framesUntil)
+        return 0;
+    return Animator::shared().frameInterval();
+}
+
 void setNeedsFrameUntil(double time) {
     ++changes;
     framesUntil = std::max(framesUntil, time);
     frameWanted = false;
+    setNeedsFrame();
+}
+
+void clockChanged() {
+    framesUntil = 0;
     setNeedsFrame();
 }
 

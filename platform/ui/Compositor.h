@@ -24,12 +24,18 @@ void prepare(View &root);
 bool needsFrame();
 // Tells the host when the first change since the last frame comes.
 void setNeedsFrame();
+// The longest wait between frames that keeps what moves on screen to a pixel a frame; 0 when a
+// change was made known since the last frame or anything moves that wants every frame the host
+// can draw.
+double frameInterval();
 // Counts the changes views have made known, so that a picture of a tree drawn earlier is known to
 // hold while the count stays the same; nothing while a view or a layer animates, as their values
 // follow the clock. A change made straight to a layer's fields is not counted.
 std::optional<uint64_t> changeCount();
 // Frames are wanted until the time (on the clock), as a layer moves.
 void setNeedsFrameUntil(double time);
+// Another clock came in: a time on the one before means nothing on it.
+void clockChanged();
 // A frame showing every change so far was drawn.
 void frameDrawn();
 // Draws the view and its descendants into a context in the view's superview space.

@@ -70,6 +70,7 @@ gfx::Region DamageTracker::collect(View &window, View &popovers, View &alerts, b
     ++frame_;
     damage_.clear();
     wholes_.clear();
+    transitions_.clear();
     Walk root{{}, bounds, 1, 0, 0};
     // The window's own digest also tells whether it is dimmed below an alert.
     root.parent = dimmed;
@@ -92,6 +93,13 @@ gfx::Region DamageTracker::collect(View &window, View &popovers, View &alerts, b
     all_ = false;
     damage_.intersect(bounds);
     return damage_;
+}
+
+gfx::Region DamageTracker::collectTransitions(gfx::Rect bounds) {
+    gfx::Region damage = all_ ? gfx::Region(bounds) : transitions_;
+    all_ = false;
+    damage.intersect(bounds);
+    return damage;
 }
 
 std::vector<gfx::Rect> DamageTracker::pieces(const gfx::Region &damage) const {
@@ -119,6 +127,7 @@ std::vector<gfx::Rect> DamageTracker::pieces(const gfx::Region &damage) const {
 }
 
 gfx::Rect DamageTracker::visit(View &view, const Walk &walk, bool placed) {
+    ++viewsWalked_;
     Animator &animator = Animator::shared();
     Look look = animator.presentation(view);
     const bool transition = animator.transition(view, {}) != nullptr;
@@ -160,6 +169,8 @@ gfx::Rect DamageTracker::visit(View &view, const Walk &walk, bool placed) {
         damage_.add(record.area);
         damage_.add(area);
     }
+    if (transition)
+        transitions_.add(area);
     record = {area, digest.value, frame_};
     if (view.contentDamage_) {
         damage_.add(toWindow.apply(view.contentDamage_->inset(-1, -1)).intersection(walk.clip));

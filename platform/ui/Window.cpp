@@ -394,16 +394,19 @@ gfx::Region Window::update(const gfx::Surface &target) {
 gfx::Region Window::refresh(const gfx::Surface &target, bool whenTold) {
     if (whenTold && target.cairo() == lastTarget_.cairo() && !compositor::needsFrame())
         return {};
-    // The layout and display passes find nothing to do unless a view made a change known since
-    // they last ran: a frame drawn only because a transition moves skips them.
-    if (!whenTold || !preparedAt_ || preparedAt_ != compositor::changeCount())
+    // The layout and display passes, and the walk that finds the damage, find nothing new unless a
+    // view made a change known since they last ran: a frame drawn only because a transition moves
+    // skips them.
+    const bool changed = !whenTold || !preparedAt_ || preparedAt_ != compositor::changeCount();
+    if (changed)
         prepareFrame();
     if (target.cairo() != lastTarget_.cairo())
         damage_.reset();
     lastTarget_ = target;
     bool dimmed = !alertLayer_->subviews().empty();
     gfx::Rect area{0, 0, float(target.width()), float(target.height())};
-    gfx::Region damage = damage_.collect(*this, *popoverLayer_, *alertLayer_, dimmed, area);
+    gfx::Region damage = changed ? damage_.collect(*this, *popoverLayer_, *alertLayer_, dimmed, area)
+                                 : damage_.collectTransitions(area);
     preparedAt_ = compositor::changeCount();
     bool failed = false;
     if (!damage.isEmpty()) {

@@ -70,6 +70,8 @@ public:
     // pixels; empty when nothing changed). A target the window did not draw last is drawn whole.
     // Does nothing at all when no change was made known since the last frame.
     gfx::Region update(const gfx::Surface &target);
+    // How many views the frames' walks for damage have looked at so far.
+    uint64_t viewsWalked() const { return damage_.viewsWalked(); }
 
     // Called by recognisers.
     void recognized(GestureRecognizer &recognizer);

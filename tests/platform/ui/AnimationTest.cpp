@@ -1,5 +1,6 @@
 #include "host/Offscreen.h"
 #include "ui/Animator.h"
+#include "ui/Compositor.h"
 
 #include <gtest/gtest.h>
 
@@ -291,6 +292,55 @@ TEST_F(TransitionTest, AFrameThatCatchesAFaceAsASliverStillShowsTheWindow) {
         EXPECT_TRUE(p.g > 100 && p.r == 0 && p.b == 0) << int(p.r) << "," << int(p.g) << "," << int(p.b);
         app.advance(1);
         EXPECT_TRUE(blue(at(app, 50, 25)));
+    }
+}
+
+// While only transitions move, frames are wanted as often as the fastest moving edge crosses a
+// pixel (the edge crosses the box's width or height once over a linear second), not as often as
+// the host can draw; a fade, an eased transition, a view animating beside it or a change made known
+// since the last frame want every frame the host can draw.
+TEST_F(TransitionTest, FramesComeAsOftenAsTheFastestEdgeCrossesAPixel) {
+    auto wide = make<View>(gfx::Rect{0, 100, 200, 40});
+    app.window().addSubview(wide);
+    struct Case {
+        const char *name;
+        Transition::Type type;
+        Transition::From from;
+        std::function<void()> beside;
+        double interval;
+    } const cases[] = {
+        {"flip from the bottom", Transition::Type::Flip, Transition::From::Bottom, {}, 1.0 / 50},
+        {"box turn from the right", Transition::Type::Cube, Transition::From::Right, {}, 1.0 / 100},
+        {"push from the top", Transition::Type::Push, Transition::From::Top, {}, 1.0 / 50},
+        {"fade", Transition::Type::Fade, Transition::From::Left, {}, 0},
+        {"eased", Transition::Type::Push, Transition::From::Left,
+         [&] { Animator::shared().transition(*box, "animation")->timing = Curve::EaseInOut; }, 0},
+        {"a view animating beside it", Transition::Type::Flip, Transition::From::Bottom,
+         [&] { View::animate(1, [&] {
+                   wide->setCenter({300, 300});
+               }); }, 0},
+        {"a wider one beside it", Transition::Type::Flip, Transition::From::Bottom,
+         [&] {
+             auto turn = make<Transition>();
+             turn->type = Transition::Type::Cube;
+             turn->subtype = Transition::From::Left;
+             turn->duration = 1;
+             wide->layer().addTransition(turn, "animation");
+         },
+         1.0 / 200},
+    };
+    for (const Case &c : cases) {
+        change(c.type, c.from);
+        if (c.beside)
+            c.beside();
+        app.render();
+        app.advance(0.1);
+        EXPECT_NEAR(compositor::frameInterval(), c.interval, 1e-9) << c.name;
+        compositor::setNeedsFrame();
+        EXPECT_EQ(compositor::frameInterval(), 0) << c.name << ": a change made known";
+        app.advance(1.5);
+        app.render();
+        EXPECT_EQ(compositor::frameInterval(), 0) << c.name << ": at rest";
     }
 }
 

@@ -162,8 +162,10 @@ TEST_F(DamageTest, AnAnimationDamagesEachStepUntilItEnds) {
     EXPECT_TRUE(frame().isEmpty());
 }
 
-// While only a transition moves, a frame redraws its view alone; a change made beside it during
-// the transition is still drawn, and the last frame matches one drawn whole.
+// While only a transition moves, a frame redraws its view alone, from where the last walk over the
+// views found it: a banner turning over a resting screen costs its own pixels, not a look at every
+// view. A change made beside it during the transition is still drawn, and every frame matches one
+// drawn whole.
 TEST_F(DamageTest, ATransitionDamagesItsViewAloneUntilSomethingElseChanges) {
     auto transition = make<Transition>();
     transition->type = Transition::Type::Push;
@@ -173,14 +175,21 @@ TEST_F(DamageTest, ATransitionDamagesItsViewAloneUntilSomethingElseChanges) {
     canvas->ink = gfx::Color::green();
     canvas->setNeedsDisplay();
     const gfx::Rect canvasFrame{500, 100, 200, 200};
+    app.advance(0.05);
+    EXPECT_TRUE(covers(frame(), {canvasFrame})) << "the transition's start";
+    const uint64_t walked = window.viewsWalked();
     for (int step = 1; step <= 3; ++step) {
-        app.advance(0.1);
+        app.advance(0.05);
         EXPECT_TRUE(covers(frame(), {canvasFrame})) << step;
+        EXPECT_EQ(window.viewsWalked(), walked) << step;
+        EXPECT_EQ(wrongPixels(), 0) << step;
     }
     price->setText("10.26");
     app.advance(0.1);
     EXPECT_TRUE(covers(frame(), {canvasFrame, {110, 110, 120, 30}}));
-    app.advance(0.2);
+    EXPECT_GT(window.viewsWalked(), walked) << "a change made known walks the views again";
+    EXPECT_EQ(wrongPixels(), 0);
+    app.advance(0.25);
     EXPECT_TRUE(covers(frame(), {canvasFrame})) << "the transition's end";
     EXPECT_TRUE(frame().isEmpty());
     EXPECT_EQ(wrongPixels(), 0);
