@@ -77,6 +77,56 @@ OrderSizer::OrderSizer(const Security &security)
     medium_ = 40000 * unit_;
 }
 
+int64_t OrderSizer::ordersOf(OrderSize size, int64_t volume, double priced) const {
+    // The mean of 1 / amount over the amounts (元) each class's orders are drawn from, evenly.
+    static const std::array<double, OrderSizes> perYuan = [] {
+        OrderSizer yuan(Security{});
+        std::array<double, OrderSizes> sum{}, count{};
+        for (int32_t amount : OrderAmounts) {
+            auto at = size_t(yuan.ofAmount(yuan.amountOfYuan(amount)));
+            sum[at] += 1.0 / amount;
+            ++count[at];
+        }
+        for (size_t at = 0; at < sum.size(); ++at)
+            sum[at] /= count[at];
+        return sum;
+    }();
+    return std::llround(double(volume) * priced * double(lot_) / double(unit_) * perYuan[size] * 100);
+}
+
+OrderFlow OrderFlow::of(const Security &security, const TradeTotals &traded) {
+    OrderFlow flow;
+    flow.volume = traded.volume;
+    flow.bigBought = traded.buyers[BigSize] + traded.buyers[HugeSize];
+    flow.bigSold = traded.sellers[BigSize] + traded.sellers[HugeSize];
+    if (traded.volume <= 0)
+        return flow;
+    OrderSizer sizer(security);
+    double priced = double(traded.priced) / double(traded.volume);
+    for (int size = 0; size < OrderSizes; ++size) {
+        int64_t bought = sizer.ordersOf(OrderSize(size), traded.buyers[size_t(size)], priced),
+                sold = sizer.ordersOf(OrderSize(size), traded.sellers[size_t(size)], priced);
+        flow.buyOrders += bought;
+        flow.sellOrders += sold;
+        if (size >= BigSize) {
+            flow.bigBuyOrders += bought;
+            flow.bigSellOrders += sold;
+        }
+    }
+    return flow;
+}
+
+OrderFlow &OrderFlow::operator+=(const OrderFlow &other) {
+    volume += other.volume;
+    bigBought += other.bigBought;
+    bigSold += other.bigSold;
+    buyOrders += other.buyOrders;
+    sellOrders += other.sellOrders;
+    bigBuyOrders += other.bigBuyOrders;
+    bigSellOrders += other.bigSellOrders;
+    return *this;
+}
+
 void TradeTotals::add(const Trade &trade) {
     int64_t money = int64_t(trade.price) * trade.volume;
     volume += trade.volume;
@@ -463,8 +513,6 @@ TradeTotals DaySummary::totals() const {
     TradeTotals totals;
     totals.priced = priced;
     totals.buyPriced = buyPriced;
-    totals.buyers[BigSize] = std::max<int64_t>(bigNet, 0);
-    totals.sellers[BigSize] = std::max<int64_t>(-bigNet, 0);
     return totals;
 }
 
@@ -494,7 +542,8 @@ DaySummary DayRecords::summary(const Security &security, const Candle &day) {
     return summaries.get(key, [&] {
         DayTrades drawing(security, day);
         TradeTotals totals = drawing.through(Minutes - 1);
-        return DaySummary{drawing.amount(totals), totals.priced, totals.buyPriced, totals.bigNet()};
+        return DaySummary{drawing.amount(totals), totals.priced, totals.buyPriced,
+                          OrderFlow::of(security, totals)};
     });
 }
 

@@ -142,12 +142,12 @@ private:
 };
 
 // A day's figures as its whole record gives them, kept per security and date for the history:
-// past days' candles, DDX and fund flows read them without drawing the day again.
+// past days' candles, DDE figures and fund flows read them without drawing the day again.
 struct DaySummary {
     int32_t amount = 0; // 万
-    int64_t priced = 0, buyPriced = 0, bigNet = 0;
-    // The totals as far as the history reads them: what was paid, what was bought at the ask, and
-    // the 大单 and 特大单 net.
+    int64_t priced = 0, buyPriced = 0;
+    OrderFlow orders;
+    // The totals as far as the fund flows read them: what was paid and what was bought at the ask.
     TradeTotals totals() const;
 };
 

@@ -1223,6 +1223,7 @@ std::shared_ptr<const MemberTotals> MarketModel::totals(const MarketFixture &mar
         Quote quote = market.quote(security);
         TradeTotals traded = market.traded(security);
         int64_t amount = inRenminbi(security, market.quotesDate(), quote.amount);
+        OrderFlow orders = OrderFlow::of(security, traded);
         for (uint64_t bits = m.groups; bits; bits &= bits - 1) {
             MemberTotals::Totals &t = totals->byIndex[size_t(std::countr_zero(bits))].second;
             t.volume += quote.volume;
@@ -1238,6 +1239,7 @@ std::shared_ptr<const MemberTotals> MarketModel::totals(const MarketFixture &mar
                 t.traded.sellers[size] += traded.sellers[size];
             }
             t.traded.trades += traded.trades;
+            t.orders += orders;
         }
     }
     return totals;
@@ -1344,6 +1346,36 @@ std::vector<std::vector<TradedSum>> MarketModel::pastMinutes(const std::vector<c
 
 int64_t MarketModel::pastMemberDays() {
     return pastDaysDrawn.load();
+}
+
+std::vector<OrderFlow> MarketModel::pastOrders(const std::vector<const Security *> &indexes, int32_t date) {
+    uint64_t asked = 0;
+    std::vector<std::optional<size_t>> slot(groupCount());
+    for (size_t at = 0; at < indexes.size(); ++at)
+        if (std::optional<size_t> group = groupOf(*indexes[at])) {
+            asked |= uint64_t(1) << *group;
+            slot[*group] = at;
+        }
+    std::vector<const MemberRow *> members;
+    for (const MemberRow &row : memberRows())
+        if (row.groups & asked)
+            members.push_back(&row);
+    // Each part's sums, added up at the end: whole numbers, the same in any order.
+    std::vector<std::vector<OrderFlow>> parts(BlockThreads, std::vector<OrderFlow>(indexes.size()));
+    inParts(members.size(), BlockThreads, [&](size_t part, size_t from, size_t to) {
+        for (size_t at = from; at < to; ++at) {
+            const Security &share = *members[at]->share;
+            DayTrades drawing(share, MarketFixture::drawnDayCandle(share, date, false));
+            OrderFlow orders = OrderFlow::of(share, drawing.through(MarketFixture::CloseMinute));
+            for (uint64_t bits = members[at]->groups & asked; bits; bits &= bits - 1)
+                parts[part][*slot[size_t(std::countr_zero(bits))]] += orders;
+        }
+    });
+    std::vector<OrderFlow> out(indexes.size());
+    for (const std::vector<OrderFlow> &sums : parts)
+        for (size_t at = 0; at < out.size(); ++at)
+            out[at] += sums[at];
+    return out;
 }
 
 } // namespace peers

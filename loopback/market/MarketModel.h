@@ -23,6 +23,7 @@ struct MemberTotals {
         int64_t circulated = 0; // 手
         int members = 0;
         TradeTotals traded; // the members' trades added up, but the last one
+        OrderFlow orders;   // each member's orders counted at its own prices, added up
     };
     std::vector<std::pair<std::string, Totals>> byIndex; // by full code
     // Nothing for a security that is no index or board of the model.
@@ -161,6 +162,11 @@ public:
                                                            int32_t date);
     // The member days drawn so far for those sums: what serving composites' past minutes has cost.
     static int64_t pastMemberDays();
+    // Each of the indexes' and boards' members' orders of a whole day added up (in their order), each
+    // member's counted from its trades of the day as its own candle draws them, on a few threads:
+    // what the kept table of their orders holds (MemberHistory::orders). Empty for a security
+    // without members.
+    static std::vector<OrderFlow> pastOrders(const std::vector<const Security *> &indexes, int32_t date);
 
 private:
     static std::atomic<uint32_t> servedSeed_;

@@ -50,18 +50,27 @@ bool nextLine(gzFile file, std::string &line) {
     return false;
 }
 
-// The table of the path the build names, read on first use.
+// A table of a path the build names, read on first use; nothing, said once, when it could not be.
+std::optional<MemberHistory::Table> readKept(const char *path, const char *what) {
+    std::string error;
+    std::optional<MemberHistory::Table> read = MemberHistory::read(path, error);
+    if (!read)
+        std::cerr << "qv market: the members' past " << what << " were not read (" << error << ")\n";
+    return read;
+}
+
 const MemberHistory::Table *kept() {
-    static const std::optional<MemberHistory::Table> table = [] {
-        std::string error;
-        std::optional<MemberHistory::Table> read = MemberHistory::read(QV_MEMBER_AMOUNTS, error);
-        if (!read)
-            std::cerr << "qv market: the members' past amounts were not read (" << error
-                      << "): an index's older days are estimated from its members' closes\n";
-        return read;
-    }();
+    static const std::optional<MemberHistory::Table> table = readKept(QV_MEMBER_AMOUNTS, "amounts");
     return table ? &*table : nullptr;
 }
+
+const MemberHistory::Table *keptOrders() {
+    static const std::optional<MemberHistory::Table> table = readKept(QV_MEMBER_ORDERS, "orders");
+    return table ? &*table : nullptr;
+}
+
+constexpr const char *OrderFields[MemberHistory::OrderColumns] = {
+    "volume", "bigBought", "bigSold", "buyOrders", "sellOrders", "bigBuyOrders", "bigSellOrders"};
 
 } // namespace
 
@@ -75,6 +84,32 @@ std::optional<int64_t> MemberHistory::amount(std::string_view code, int32_t date
         return std::nullopt;
     return table->amounts[size_t(row - table->dates.begin()) * table->codes.size() +
                           size_t(column - table->codes.begin())];
+}
+
+std::optional<OrderFlow> MemberHistory::orders(std::string_view code, int32_t date) {
+    const Table *table = keptOrders();
+    if (!table || table->seed != MarketModel::servedSeed())
+        return std::nullopt;
+    auto column = std::find(table->codes.begin(), table->codes.end(), orderColumns(code).front());
+    auto row = std::lower_bound(table->dates.begin(), table->dates.end(), date);
+    if (column == table->codes.end() || size_t(table->codes.end() - column) < OrderColumns ||
+        row == table->dates.end() || *row != date)
+        return std::nullopt;
+    const int64_t *at = &table->amounts[size_t(row - table->dates.begin()) * table->codes.size() +
+                                        size_t(column - table->codes.begin())];
+    return OrderFlow{at[0], at[1], at[2], at[3], at[4], at[5], at[6]};
+}
+
+std::vector<std::string> MemberHistory::orderColumns(std::string_view code) {
+    std::vector<std::string> columns;
+    for (const char *field : OrderFields)
+        columns.push_back(std::string(code) + " " + field);
+    return columns;
+}
+
+std::array<int64_t, MemberHistory::OrderColumns> MemberHistory::orderFields(const OrderFlow &flow) {
+    return {flow.volume,     flow.bigBought,    flow.bigSold,      flow.buyOrders,
+            flow.sellOrders, flow.bigBuyOrders, flow.bigSellOrders};
 }
 
 bool MemberHistory::holds(int32_t first, int32_t last) {

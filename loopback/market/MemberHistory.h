@@ -1,5 +1,8 @@
 #pragma once
 
+#include "loopback/market/TradeTotals.h"
+
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +28,15 @@ public:
     static std::optional<int64_t> amount(std::string_view code, int32_t date);
     // Whether the table holds every weekday from `first` to `last` for the served market.
     static bool holds(int32_t first, int32_t last);
+    // The orders a group's members traded on a date (OrderFlow), from a second table of the same form
+    // and weekdays made by `qv_member_amounts --orders` (seven columns a group, named by its code and
+    // the field: "SH000001 volume", "SH000001 bigBought" …); nothing for a date it does not hold, for a
+    // market of another seed, or when that table could not be read.
+    static std::optional<OrderFlow> orders(std::string_view code, int32_t date);
+    // The columns of a group in that table, and a day's orders as those columns hold them.
+    static constexpr size_t OrderColumns = 7;
+    static std::vector<std::string> orderColumns(std::string_view code);
+    static std::array<int64_t, OrderColumns> orderFields(const OrderFlow &flow);
 
     // The table's contents, as written and read.
     struct Table {

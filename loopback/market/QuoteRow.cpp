@@ -1,6 +1,7 @@
 #include "loopback/market/QuoteRow.h"
 
 #include "loopback/market/MarketModel.h"
+#include "loopback/market/MemberHistory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,8 @@ namespace peers {
 namespace {
 
 constexpr int HistoryDays = QuoteRow::HistoryDays;
-constexpr int32_t DayDDYType = 2919, DayDDZType = 2920;
+// The largest DDZ × 1000 the candle chart's series carries in its 24 bits.
+constexpr int64_t MaxDDZ = (1 << 23) - 1;
 
 // A salt that changes with the market's date and minute.
 int32_t momentSalt(const MarketFixture &market, int extra) {
@@ -42,7 +44,8 @@ void addDay(PastDays &past, const Security &security, const Candle &day) {
     QuoteRow::Flow flow = QuoteRow::flowOf(day.amount, summary.totals());
     past.candles.push_back(day);
     past.flows.emplace_back(flow.in, flow.out);
-    QuoteRow::DayDDE then = QuoteRow::dde(security, day.time, summary.totals());
+    QuoteRow::DDEBasis basis = QuoteRow::pastDDE(security, day);
+    QuoteRow::DayDDE then = QuoteRow::dde(basis.orders, basis.circulated);
     past.ddx += then.ddx;
     past.ddy += then.ddy;
 }
@@ -66,8 +69,8 @@ std::optional<PastDays> grown(const MarketFixture &market, const Security &secur
     PastDays past = before;
     addDay(past, security, newest.back());
     const Candle &oldest = past.candles.front();
-    QuoteRow::DayDDE dropped =
-        QuoteRow::dde(security, oldest.time, DayRecords::summary(security, oldest).totals());
+    QuoteRow::DDEBasis basis = QuoteRow::pastDDE(security, oldest);
+    QuoteRow::DayDDE dropped = QuoteRow::dde(basis.orders, basis.circulated);
     past.ddx -= dropped.ddx;
     past.ddy -= dropped.ddy;
     past.candles.erase(past.candles.begin());
@@ -148,7 +151,7 @@ int64_t QuoteRow::turnoverOf(int64_t volume, int64_t circulated) {
     return circulated > 0 ? (volume * 10000 * 2 + circulated) / (2 * circulated) : 0;
 }
 
-int16_t QuoteRow::ddxOf(int64_t bigNet, int32_t circulated) {
+int16_t QuoteRow::ddxOf(int64_t bigNet, int64_t circulated) {
     if (circulated <= 0)
         return 0;
     // Percent × 1000, rounded half away from zero.
@@ -173,16 +176,44 @@ int64_t QuoteRow::liangbiOf(int64_t volume, int64_t fiveDays, int minutes) {
     return (2 * over + under) / (2 * under);
 }
 
-QuoteRow::DayDDE QuoteRow::dde(const Security &security, int32_t date, const TradeTotals &traded) {
-    std::string code = security.fullCode();
-    uint32_t ddy = MarketFixture::noise(code, date + DayDDYType),
-             ddz = MarketFixture::noise(code, date + DayDDZType);
+QuoteRow::DayDDE QuoteRow::dde(const OrderFlow &orders, int64_t circulated) {
     DayDDE day;
-    day.ddx = ddxOf(traded.bigNet(), circulatedOf(security));
-    day.ddy = int16_t(int32_t(ddy % 2001) - 1000);
-    day.ddz = (int32_t(ddz % 2001) - 1000) * 10;
-    day.ddzRank = uint8_t(uint8_t(ddz >> 12) % 10);
+    if (circulated <= 0 || orders.volume <= 0)
+        return day;
+    day.ddx = ddxOf(orders.bigNet(), circulated);
+    if (int64_t all = orders.buyOrders + orders.sellOrders; all > 0) {
+        double lead = double(orders.sellOrders - orders.buyOrders) / double(all);
+        double turnover = double(orders.volume) * 1000 / double(circulated);
+        day.ddy = int16_t(std::clamp<int64_t>(std::llround(lead * turnover * 1000), INT16_MIN, INT16_MAX));
+    }
+    int64_t bigOrders = orders.bigBuyOrders + orders.bigSellOrders,
+            bigVolume = orders.bigBought + orders.bigSold;
+    if (bigOrders > 0) {
+        double lead = double(orders.bigBuyOrders - orders.bigSellOrders) * 100 / double(bigOrders);
+        double weight = double(bigVolume) * 100 / double(circulated);
+        day.ddz = int32_t(std::clamp<int64_t>(std::llround(lead * weight * 1000), -MaxDDZ, MaxDDZ));
+    }
+    day.ddzRank = uint8_t(std::min<int64_t>((bigVolume * 10 + orders.volume) / (2 * orders.volume), 9));
     return day;
+}
+
+QuoteRow::DDEBasis QuoteRow::todayDDE(const MarketFixture &market, const Security &security) {
+    return todayDDE(security, market.memberTotals().of(security), market.traded(security));
+}
+
+QuoteRow::DDEBasis QuoteRow::todayDDE(const Security &security, const MemberTotals::Totals *members,
+                                      const TradeTotals &traded) {
+    // A composite's over its members' circulating shares in the whole market served, as its days
+    // before are (pastDDE).
+    if (std::optional<int64_t> circulated = MarketModel::memberCirculated(security); members && circulated)
+        return {members->orders, *circulated};
+    return {OrderFlow::of(security, traded), circulatedOf(security)};
+}
+
+QuoteRow::DDEBasis QuoteRow::pastDDE(const Security &security, const Candle &day) {
+    if (std::optional<int64_t> circulated = MarketModel::memberCirculated(security))
+        return {MemberHistory::orders(security.fullCode(), day.time).value_or(OrderFlow{}), *circulated};
+    return {DayRecords::summary(security, day).orders, circulatedOf(security)};
 }
 
 QuoteRow::Flow QuoteRow::flowOf(int32_t amount, const TradeTotals &traded) {
@@ -239,7 +270,8 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
     row.sell1 = book.askPrice[0];
     row.buy1 = book.bidPrice[0];
 
-    DayDDE dayDDE = dde(security, market.quotesDate(), dayTrades);
+    DDEBasis basis = todayDDE(security, members, dayTrades);
+    DayDDE dayDDE = dde(basis.orders, basis.circulated);
     row.ddx = dayDDE.ddx;
     row.ddy = dayDDE.ddy;
     row.ddz = dayDDE.ddz;

@@ -2,6 +2,7 @@
 
 #include "loopback/market/DayRecord.h"
 #include "loopback/market/MarketFixture.h"
+#include "loopback/market/MarketModel.h"
 
 #include <array>
 #include <cstdint>
@@ -44,7 +45,8 @@ struct QuoteRow {
     int32_t yposition = 0, ysettlement = 0, position = 0, settlement = 0;
 
     // Without `history` the figures made from the day candles (the 7- and 30-day rises and
-    // turnovers, the rising days, the 5- and 30-day fund flows, the 60-day DDX and DDY) stay 0,
+    // turnovers, the rising days, the 5- and 30-day fund flows, the 60-day DDX and DDY, the means of
+    // the days' figures) stay 0,
     // which saves their candles.
     static QuoteRow of(const MarketFixture &market, const Security &security, bool history = true);
     // Whether a sort field needs the figures from the day candles.
@@ -58,16 +60,36 @@ struct QuoteRow {
     // 换手: a volume over the circulating shares (both in 手) in 0.01 %, rounded half up as the client
     // shows it; 0 without shares.
     static int64_t turnoverOf(int64_t volume, int64_t circulated);
-    // A day's DDE figures as the candle chart's series (2918 DDX, 2919 DDY, 2920 DDZ and its rank)
-    // and the list rows give them, from the day's trades so far: DDX the 大单 and 特大单 bought less
-    // those sold over the circulating shares (percent × 1000); DDY and DDZ × 1000.
+    // A day's DDE figures as the candle chart's series (2918 DDX, 2919 DDY, 2920 DDZ and its band)
+    // and the list rows give them, from the day's orders so far (OrderFlow) over the circulating
+    // shares (手), each × 1000 and rounded half away from zero, all 0 before the first trade:
+    // - DDX: the 大单 and 特大单 bought less those sold, as a percent of the circulating shares;
+    // - DDY: the orders' lead, those the sold volume came from less those the bought volume came
+    //   from as a share of them all, times the day's turnover, its volume in per mille of the
+    //   circulating shares: above 0 when fewer, larger orders bought what many small ones sold;
+    // - DDZ: the big orders' lead, their buying orders less their selling ones as a percent of
+    //   them all, times their weight, the volume they bought and sold as a percent of the
+    //   circulating shares; its band the depth in points of their share of the day's volume in
+    //   tenths (0 to 9).
     struct DayDDE {
         int16_t ddx = 0, ddy = 0;
         int32_t ddz = 0;
         uint8_t ddzRank = 0;
     };
-    static DayDDE dde(const Security &security, int32_t date, const TradeTotals &traded);
-    static int16_t ddxOf(int64_t bigNet, int32_t circulated);
+    static DayDDE dde(const OrderFlow &orders, int64_t circulated);
+    static int16_t ddxOf(int64_t bigNet, int64_t circulated);
+    // What a security's DDE figures are made from at the market's minute: its orders so far and the
+    // circulating shares they are over. An index's or a board's are its listed members' orders added
+    // up (MemberTotals) over the circulating shares of its members in the whole market served.
+    struct DDEBasis {
+        OrderFlow orders;
+        int64_t circulated = 0;
+    };
+    static DDEBasis todayDDE(const MarketFixture &market, const Security &security);
+    // The same of a whole day before the quotes date: a share's from its record of the day, an
+    // index's or a board's its members' in the whole market served, from the kept table
+    // (MemberHistory::orders); no orders on a day the table does not hold.
+    static DDEBasis pastDDE(const Security &security, const Candle &day);
     // A day's 主力资金 as the candle chart's series (2928) gives it, its value less 50 × 100: the 大单
     // and 特大单 bought less those sold as a percent of the day's volume (× 100), so that the line
     // stands at 50 when the big orders bought as much as they sold.
@@ -100,6 +122,10 @@ struct QuoteRow {
     std::optional<double> sortKey(int field) const;
 
 private:
+    // The same from a security's members' totals at the minute (none for a security without them)
+    // and its own trades so far.
+    static DDEBasis todayDDE(const Security &security, const MemberTotals::Totals *members,
+                             const TradeTotals &traded);
     static std::optional<double> quoteKey(int32_t previousClose, const Quote &quote, int field);
 };
 

@@ -23,6 +23,10 @@ public:
     int64_t amountOf(int64_t priced) const { return priced * lot_; }
     // So many 元 in that unit.
     int64_t amountOfYuan(int64_t yuan) const { return yuan * unit_; }
+    // The orders a volume of one class came from: its money at `priced` per 手 (price units) over the
+    // class's mean order, the harmonic mean of the amounts its orders are drawn from, so that the
+    // count is what the drawn orders give on average. In hundredths of an order.
+    int64_t ordersOf(OrderSize size, int64_t volume, double priced) const;
     OrderSize ofAmount(int64_t amount) const {
         if (amount > huge_)
             return HugeSize;
@@ -72,6 +76,22 @@ struct TradeTotals {
         return buyers[BigSize] + buyers[HugeSize] - sellers[BigSize] - sellers[HugeSize];
     }
     void add(const Trade &trade);
+};
+
+// A day's orders as its DDE figures read them: how many orders each side's volume came from, and the
+// 大单 and 特大单 among them with the volume they carried. Counted from a day's class volumes at its
+// average price once per day or minute asked for, not trade by trade; an index's or a board's are
+// its members' added up.
+struct OrderFlow {
+    int64_t volume = 0;                          // 手
+    int64_t bigBought = 0, bigSold = 0;          // 手 of 大单 and 特大单
+    int64_t buyOrders = 0, sellOrders = 0;       // every class, in hundredths of an order
+    int64_t bigBuyOrders = 0, bigSellOrders = 0; // 大单 and 特大单 alone
+
+    static OrderFlow of(const Security &security, const TradeTotals &traded);
+    int64_t bigNet() const { return bigBought - bigSold; }
+    OrderFlow &operator+=(const OrderFlow &other);
+    bool operator==(const OrderFlow &) const = default;
 };
 
 } // namespace peers

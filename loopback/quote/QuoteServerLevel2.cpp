@@ -60,10 +60,10 @@ bool isDaySeries(uint16_t type) {
 }
 
 // One day of a candle series: Int date, then DDZ Int24 and Byte, the others Short: DDX, DDY and DDZ
-// × 1000 as the day's record gives them (QuoteRow::dde), 主力资金 as QuoteRow::mainFundsOf; today's
+// × 1000 as the day's orders give them (QuoteRow::dde), 主力资金 as QuoteRow::mainFundsOf; today's
 // so far.
-void writeDayRow(base::Data &body, uint16_t type, const Candle &day, const TradeTotals &traded,
-                 const QuoteRow::DayDDE &dde) {
+void writeDayRow(base::Data &body, uint16_t type, const Candle &day, const QuoteRow::DDEBasis &basis) {
+    QuoteRow::DayDDE dde = QuoteRow::dde(basis.orders, basis.circulated);
     ComAPI::WriteInt(body, day.time);
     switch (type) {
     case DayDDYType:
@@ -74,7 +74,7 @@ void writeDayRow(base::Data &body, uint16_t type, const Candle &day, const Trade
         ComAPI::WriteByte(body, dde.ddzRank);
         break;
     case DayFundsType:
-        ComAPI::WriteShort(body, QuoteRow::mainFundsOf(traded.bigNet(), day.volume));
+        ComAPI::WriteShort(body, QuoteRow::mainFundsOf(basis.orders.bigNet(), basis.orders.volume));
         break;
     default: // DDX
         ComAPI::WriteShort(body, dde.ddx);
@@ -138,14 +138,11 @@ std::optional<base::Data> QuoteServer::level2Reply(const ReceivedFrame &request)
         }
         std::vector<Candle> days = market_.dayCandles(*security, before, count);
         ComAPI::WriteShort(body, int32_t(days.size()));
-        for (const Candle &day : days) {
-            // The quotes date's trades so far; a day before's whole record.
-            TradeTotals traded = day.time == market_.quotesDate()
-                                     ? market_.traded(*security)
-                                     : DayRecords::summary(*security, day).totals();
-            writeDayRow(body, uint16_t(request.type), day, traded,
-                        QuoteRow::dde(*security, day.time, traded));
-        }
+        for (const Candle &day : days)
+            // The quotes date's orders so far; a day before's whole.
+            writeDayRow(body, uint16_t(request.type), day,
+                        day.time == market_.quotesDate() ? QuoteRow::todayDDE(market_, *security)
+                                                         : QuoteRow::pastDDE(*security, day));
         return body;
     }
     // A row per minute of the day's record so far: the running DDX (× 1000, its last the day's as

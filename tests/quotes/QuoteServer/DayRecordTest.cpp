@@ -112,19 +112,8 @@ protected:
         ComAPI::WriteInt(body, 0);
         return ask(type, body);
     }
-    // The newest `count` rows of a day series (2918–2920): date and value.
     std::vector<std::pair<int32_t, int32_t>> daySeries(uint16_t type, const std::string &code, int count) {
-        base::Data body = codeBody(code);
-        ComAPI::WriteInt(body, 0);
-        ComAPI::WriteShort(body, count);
-        Body reply = ask(type, body);
-        std::vector<std::pair<int32_t, int32_t>> rows;
-        int n = reply.num(2);
-        for (int i = 0; i < n; ++i) {
-            int32_t date = reply.i32();
-            rows.push_back({date, int16_t(reply.num(2))});
-        }
-        return rows;
+        return ::daySeries(client, type, code, count);
     }
     // The stocks of the market, as the issue counts them.
     std::vector<Security> stocks() const {
@@ -374,6 +363,84 @@ TEST_F(DayRecordTest, DDXAndMainFundsMoveWithTheMoneyOfEveryShare) {
             EXPECT_GE(high->second - low->second, 600)
                 << "主力资金 swings over six points in the quarter from " << funds[from].first;
         }
+    }
+}
+
+// DDY and DDZ come from the day's orders as DDX does: moving with the minutes as the day's orders
+// add up (the list and the DDY and DDZ panes alike), on each day before
+// what its close gave, and leaning the big orders' way: a day whose big orders bought on balance had
+// many small orders selling to them (DDY above 0) and more big buying orders than selling ones (DDZ
+// above 0). The shares of the DDX test: the dearest, two heavy ones and the smallest.
+TEST_F(DayRecordTest, DDYAndDDZComeFromTheDaysOrdersAndMoveWithTheMinutes) {
+    constexpr int Days = 200;
+    MarketFixture market = server.market();
+    std::vector<Security> subjects;
+    for (const char *code : {"SH600519", "SH601318", "SH600000"})
+        subjects.push_back(*market.find(code));
+    auto value = [&market](const Security &s) {
+        return double(peers::QuoteRow::circulatedOf(s)) * market.quote(s).last;
+    };
+    std::vector<Security> all = stocks();
+    std::erase_if(all, [](const Security &s) { return s.suspended; });
+    subjects.push_back(*std::min_element(
+        all.begin(), all.end(), [&](const Security &a, const Security &b) { return value(a) < value(b); }));
+    // Each share's DDY and DDZ at the last minute, and how many minutes moved each.
+    struct Track {
+        int32_t ddy = 0, ddz = 0;
+        int ddyMoves = 0, ddzMoves = 0;
+    };
+    std::map<std::string, Track> tracks;
+    for (int minute = 0; minute <= MarketFixture::CloseMinute; ++minute) {
+        server.setMarketMinute(minute);
+        for (const Security &s : subjects) {
+            SCOPED_TRACE(testing::Message() << s.fullCode() << " at minute " << minute);
+            Row r = row(s.fullCode());
+            EXPECT_EQ(r.ddy, daySeries(2919, s.fullCode(), 1).back().second) << "the DDY pane's today";
+            EXPECT_EQ(r.ddz, daySeries(2920, s.fullCode(), 1).back().second) << "the DDZ pane's today";
+            Track &track = tracks[s.fullCode()];
+            track.ddyMoves += minute > 0 && r.ddy != track.ddy;
+            track.ddzMoves += minute > 0 && r.ddz != track.ddz;
+            track.ddy = r.ddy;
+            track.ddz = r.ddz;
+        }
+    }
+    for (const Security &s : subjects) {
+        SCOPED_TRACE(s.fullCode());
+        EXPECT_GT(tracks[s.fullCode()].ddyMoves, MarketFixture::CloseMinute / 2)
+            << "DDY moves with most minutes";
+        EXPECT_GT(tracks[s.fullCode()].ddzMoves, MarketFixture::CloseMinute / 2)
+            << "DDZ moves with most minutes";
+    }
+    server.stepDay();
+    for (const Security &s : subjects) {
+        SCOPED_TRACE(s.fullCode());
+        std::vector<std::pair<int32_t, int32_t>> ddx = daySeries(2918, s.fullCode(), Days),
+                                                 ddy = daySeries(2919, s.fullCode(), Days),
+                                                 ddz = daySeries(2920, s.fullCode(), Days);
+        ASSERT_EQ(ddy.size(), size_t(Days));
+        ASSERT_EQ(ddz.size(), size_t(Days));
+        EXPECT_EQ(ddy[Days - 2].second, tracks[s.fullCode()].ddy) << "the day before's DDY is its close's";
+        EXPECT_EQ(ddz[Days - 2].second, tracks[s.fullCode()].ddz) << "the day before's DDZ is its close's";
+        int ddyAlong = 0, ddzAlong = 0, leaning = 0;
+        std::set<int32_t> ddys, ddzs;
+        for (size_t i = 0; i < ddx.size(); ++i) {
+            ASSERT_EQ(ddy[i].first, ddx[i].first);
+            ASSERT_EQ(ddz[i].first, ddx[i].first);
+            ddys.insert(ddy[i].second);
+            ddzs.insert(ddz[i].second);
+            if (ddx[i].second == 0)
+                continue;
+            ++leaning;
+            ddyAlong += (ddy[i].second > 0) == (ddx[i].second > 0) && ddy[i].second != 0;
+            ddzAlong += (ddz[i].second > 0) == (ddx[i].second > 0) && ddz[i].second != 0;
+            // Within what a real market's shares show: DDY within ±5, DDZ within ±100.
+            EXPECT_LE(std::abs(ddy[i].second), 5000) << ddy[i].first;
+            EXPECT_LE(std::abs(ddz[i].second), 100000) << ddz[i].first;
+        }
+        EXPECT_GT(ddyAlong * 3, leaning * 2) << "DDY mostly leans with the big orders";
+        EXPECT_GT(ddzAlong * 5, leaning * 4) << "DDZ leans with the big orders";
+        EXPECT_GT(ddys.size(), size_t(Days) / 2) << "DDY differs from day to day";
+        EXPECT_GT(ddzs.size(), size_t(Days) / 2) << "DDZ differs from day to day";
     }
 }
 

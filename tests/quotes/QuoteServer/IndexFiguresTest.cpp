@@ -3,6 +3,7 @@
 #include "MemberIndexes.h"
 #include "ServerReply.h"
 #include "loopback/market/MarketModel.h"
+#include "loopback/market/QuoteRow.h"
 #include "loopback/quote/QuoteServer.h"
 
 #include <gtest/gtest.h>
@@ -383,3 +384,121 @@ TEST(IndexVolumeTest, AnIndexsVolumeSwingsWithTheSizeOfItsDaysMoves) {
 }
 
 } // namespace
+
+namespace {
+
+// A list row's DDE figures as the rows of a list asked with the DDE group alone carry them; a row of
+// the boards' list carries its board's list id before them.
+struct DDERow {
+    std::string code;
+    int ddx = 0, ddy = 0;
+    int32_t ddz = 0, ddx60 = 0, ddy60 = 0;
+};
+
+DDERow readDDERow(Body &reply, bool boardList = false) {
+    DDERow row;
+    row.code = reply.str();
+    reply.str();
+    reply.pos += 2;
+    for (int i = 0; i < 6; ++i)
+        reply.i32();
+    if (boardList)
+        reply.num(2);
+    row.ddx = int16_t(reply.num(2));
+    row.ddy = int16_t(reply.num(2));
+    row.ddz = reply.i32();
+    row.ddx60 = reply.i32();
+    row.ddy60 = reply.i32();
+    reply.num(1);
+    reply.num(1);
+    return row;
+}
+
+constexpr int DDEGroup = 0x0800;
+
+} // namespace
+
+// An index's and a board's DDX, DDY, DDZ and 主力资金 are its members' orders added up over their
+// circulating shares added up, wherever they show: on the boards' list, on its own row and in its
+// panes at the open, in the morning and at the close; the day after, its panes' day before is what
+// the close gave and its 60-day DDX and DDY the means of its panes' last 60 days, and its DDX is off
+// 0 on most of 200 days. Every board and the five market indexes.
+TEST(CompositeDDETest, ACompositesFiguresAreItsMembersOrdersOverTheirCirculatingShares) {
+    constexpr int Days = 200;
+    peers::QuoteServer server(0, MarketFixture::whole());
+    server.addAccount("l2", "pw", peers::QuoteServer::Level2Right);
+    RawClient client(server.port());
+    login(client, "l2", "pw");
+    MarketFixture market = server.market();
+    std::vector<Security> composites = indexesWithMembers(market);
+    std::map<std::string, std::array<int32_t, 4>> closing;
+    for (int minute : {0, 60, MarketFixture::CloseMinute}) {
+        server.setMarketMinute(minute);
+        market = server.market();
+        Body list = ask(client, 2955, quoteListRequest(105, DDEGroup, 10, 100));
+        list.pos += 6;
+        std::map<std::string, DDERow> boards;
+        for (int n = list.num(2); n > 0; --n) {
+            DDERow row = readDDERow(list, true);
+            boards[row.code] = row;
+        }
+        ASSERT_EQ(boards.size(), MarketFixture::boards().size());
+        for (const Security &index : composites) {
+            std::string code = index.fullCode();
+            SCOPED_TRACE(testing::Message() << code << " at " << market.minuteTime());
+            peers::OrderFlow orders;
+            for (const Security &s : market.securities())
+                if (!s.suspended && MarketModel::isMember(index, s))
+                    orders += peers::OrderFlow::of(s, market.traded(s));
+            std::optional<int64_t> circulated = MarketModel::memberCirculated(index);
+            ASSERT_TRUE(circulated);
+            peers::QuoteRow::DayDDE dde = peers::QuoteRow::dde(orders, *circulated);
+            std::array<int32_t, 4> expected = {dde.ddx, dde.ddy, dde.ddz,
+                                               peers::QuoteRow::mainFundsOf(orders.bigNet(), orders.volume)};
+            std::optional<Body> found = askCodeRow(client, code, DDEGroup);
+            ASSERT_TRUE(found);
+            DDERow own = readDDERow(*found);
+            EXPECT_EQ((std::array<int32_t, 3>{own.ddx, own.ddy, own.ddz}),
+                      (std::array<int32_t, 3>{dde.ddx, dde.ddy, dde.ddz}))
+                << "its own row";
+            if (index.market == "BI") {
+                EXPECT_EQ((std::array<int32_t, 3>{boards[code].ddx, boards[code].ddy, boards[code].ddz}),
+                          (std::array<int32_t, 3>{dde.ddx, dde.ddy, dde.ddz}))
+                    << "the boards' list";
+            }
+            std::array<int32_t, 4> panes{};
+            for (size_t i = 0; i < panes.size(); ++i)
+                panes[i] =
+                    daySeries(client, uint16_t(std::array{2918, 2919, 2920, 2928}[i]), code, 1).back().second;
+            EXPECT_EQ(panes, expected) << "the DDX, DDY, DDZ and 主力资金 panes' today";
+            closing[code] = expected;
+        }
+    }
+    int32_t closed = market.quotesDate();
+    server.stepDay();
+    for (const Security &index : composites) {
+        std::string code = index.fullCode();
+        SCOPED_TRACE(code);
+        std::array<std::vector<std::pair<int32_t, int32_t>>, 4> series;
+        for (size_t i = 0; i < series.size(); ++i) {
+            series[i] = daySeries(client, uint16_t(std::array{2918, 2919, 2920, 2928}[i]), code, Days);
+            ASSERT_EQ(series[i].size(), size_t(Days));
+            EXPECT_EQ(series[i][Days - 2].first, closed);
+            EXPECT_EQ(series[i][Days - 2].second, closing[code][i])
+                << "the day before is its close's, series " << i;
+        }
+        int zero = 0;
+        int64_t ddx = 0, ddy = 0;
+        for (int i = 0; i < Days; ++i) {
+            zero += series[0][size_t(i)].second == 0;
+            ddx += i >= Days - 60 ? series[0][size_t(i)].second : 0;
+            ddy += i >= Days - 60 ? series[1][size_t(i)].second : 0;
+        }
+        EXPECT_LT(zero, Days / 10) << "DDX is 0.000 on few days";
+        std::optional<Body> found = askCodeRow(client, code, DDEGroup);
+        ASSERT_TRUE(found);
+        DDERow row = readDDERow(*found);
+        EXPECT_NEAR(double(row.ddx60), double(ddx) / 60, 0.5) << "60日DDX";
+        EXPECT_NEAR(double(row.ddy60), double(ddy) / 60, 0.5) << "60日DDY";
+    }
+}

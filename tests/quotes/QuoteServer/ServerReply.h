@@ -62,6 +62,28 @@ inline std::optional<Body> askCodeRow(RawClient &client, const std::string &code
     return reply;
 }
 
+// The newest `count` rows of a level-2 day series (2918 DDX, 2919 DDY, 2920 DDZ, 2928 主力资金) of a
+// code: date and value (DDZ's band left out). The client must have logged in with level-2 rights.
+inline std::vector<std::pair<int32_t, int32_t>> daySeries(RawClient &client, uint16_t type,
+                                                          const std::string &code, int count) {
+    base::Data body;
+    ComAPI::WriteString(body, code);
+    ComAPI::WriteInt(body, 0);
+    ComAPI::WriteShort(body, count);
+    Body reply = ask(client, type, body);
+    std::vector<std::pair<int32_t, int32_t>> rows;
+    int n = reply.num(2);
+    for (int i = 0; i < n; ++i) {
+        int32_t date = reply.i32();
+        if (type == 2920) {
+            rows.push_back({date, reply.i24()});
+            reply.num(1);
+        } else
+            rows.push_back({date, int16_t(reply.num(2))});
+    }
+    return rows;
+}
+
 // Every board's fund-flow figures (万: the day's inflow and outflow, then those of 5 days and 30
 // days, in and out) as the boards' fund-flow list (class 105, sorted by field 17) sends them.
 inline std::map<std::string, std::array<int32_t, 8>> boardFlows(RawClient &client, int count) {
