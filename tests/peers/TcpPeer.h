@@ -54,7 +54,8 @@ public:
     // peer's thread, which may be blocked on a client that must read first.
     bool quiet();
 
-    // A free loopback port on which nothing listens (connecting to it is refused).
+    // A loopback port on which nothing listens for the rest of the process (connecting to it is
+    // refused).
     static uint16_t closedPort();
 
 private:

@@ -1,6 +1,7 @@
 #include "WebFixture.h"
 #include "peers/FaultPeer.h"
 #include "peers/NginxSuite.h"
+#include "peers/TcpPeer.h"
 
 #include "base/Bundle.h"
 #include "base/Encoding.h"
@@ -150,7 +151,7 @@ TEST_F(WebViewTest, EveryFailureIsReportedAndLeavesThePageShown) {
     } cases[] = {
         {"missing page", url("/no/such.html"), web::Fetch::BadServerResponse},
         {"server error", url("/status/500"), web::Fetch::BadServerResponse},
-        {"refused connection", "http://127.0.0.1:" + std::to_string(peers::NginxPeer::freePort()) + "/", 0},
+        {"refused connection", "http://127.0.0.1:" + std::to_string(peers::TcpPeer::closedPort()) + "/", 0},
         {"other scheme", "ftp://127.0.0.1/file", web::Fetch::UnsupportedUrl},
         {"redirect off the web", url("/go/ftp"), web::Fetch::UnsupportedUrl},
         {"six redirects", url("/chain/6"), web::Fetch::TooManyRedirects},

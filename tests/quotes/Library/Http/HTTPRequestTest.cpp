@@ -2,6 +2,7 @@
 #include "HttpTestSupport.h"
 #include "peers/FaultPeer.h"
 #include "peers/NginxSuite.h"
+#include "peers/TcpPeer.h"
 
 #include "base/FileManager.h"
 #include "base/VirtualClock.h"
@@ -548,7 +549,7 @@ TEST_F(HTTPRequestTest, FaultTable) {
     }
 
     auto refused = HTTPRequest::requestWithURL(
-        url("http://127.0.0.1:" + std::to_string(peers::NginxPeer::freePort()) + "/"));
+        url("http://127.0.0.1:" + std::to_string(peers::TcpPeer::closedPort()) + "/"));
     runAsync(refused);
     ASSERT_TRUE(refused->error());
     EXPECT_EQ(refused->error()->code(), ConnectionFailureErrorType);

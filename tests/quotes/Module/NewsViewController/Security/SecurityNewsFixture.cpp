@@ -2,6 +2,7 @@
 
 #include "base/Str.h"
 #include "net/Reachability.h"
+#include "peers/TcpPeer.h"
 
 namespace newsbus {
 
@@ -73,7 +74,7 @@ void SecurityNewsTest::loggedInOn(int32_t date) {
 
 void SecurityNewsTest::newsHostDown() {
     ASSERT_TRUE(qvtest::ScratchBundle::writeServerConfig(
-        {{"NewsServer", "http://127.0.0.1:" + std::to_string(peers::NginxPeer::freePort())}}));
+        {{"NewsServer", "http://127.0.0.1:" + std::to_string(peers::TcpPeer::closedPort())}}));
 }
 
 void SecurityNewsTest::tap(ui::View &view, gfx::Rect area) {
