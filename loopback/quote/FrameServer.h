@@ -127,6 +127,11 @@ public:
     // the answer are in the client's socket by then, so a test that drives its client's run loop
     // until both sides are quiet needs no real pause. True once stopped.
     bool quiet();
+    // Whether every server of the process is quiet: a test that drives its client until idle asks
+    // this rather than each server's quiet(), so that a server it starts for one case (one that
+    // takes connections and stays mute) has taken and read all that waits for it before the clock
+    // moves on, as much as its fixture's own servers.
+    static bool everyServerQuiet();
     // Waits (real time) until quiet, for raw-socket tests; false on time-out.
     bool waitForQuiet(double seconds = 5.0);
 

@@ -93,7 +93,7 @@ StartupTest::StartupTest() {
 
     DataBase::setSharedDataBase(nullptr);
     DataManager::resetSharedDataManager();
-    driver.watch([this] { return quotes.quiet(); });
+    driver.watch(peers::FrameServer::everyServerQuiet);
     driver.watch([this] { return !delegate || !delegate->mtabBarController->isFetchingNews(); });
     base::NotificationCenter::shared().addObserver(
         observer, DataBase::LoginLevel2AccountNotify, [this](const base::Notification &n) {

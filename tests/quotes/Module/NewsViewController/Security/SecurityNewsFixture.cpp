@@ -7,7 +7,7 @@
 namespace newsbus {
 
 SecurityNewsTest::SecurityNewsTest() {
-    driver.watch([this] { return !quotes_ || quotes_->quiet(); });
+    driver.watch(peers::FrameServer::everyServerQuiet);
     driver.watch([this] { return !screenQuiet || screenQuiet(); });
     base::NotificationCenter::shared().addObserver(
         observer_, DLDataManagement::MsgCenterNotify, [this](const base::Notification &n) {
