@@ -294,13 +294,6 @@ bool pump(const std::function<bool()> &ready) {
     return true;
 }
 
-// Runs the loop for a moment of real time, long enough for bytes a peer sent to be read.
-void pumpFor(double seconds) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until)
-        base::RunLoop::main().runOnce(base::RunLoop::Default, 0.01);
-}
-
 TEST_F(WebViewTest, AQuietHostFailsThePageAfterTenSecondsWithoutBytes) {
     load(f10("SH600000"));
     struct Case {
@@ -319,7 +312,10 @@ TEST_F(WebViewTest, AQuietHostFailsThePageAfterTenSecondsWithoutBytes) {
         ASSERT_TRUE(pump([&] { return peer.requests().size() == 1; })) << c.name;
         // Bytes that come later move the deadline: ten quiet seconds count from them.
         stage.app.advance(6);
-        pumpFor(0.3);
+        // Once the peer is silent, what it sent waits in the socket: the loop reads it now.
+        ASSERT_TRUE(pump([&] { return peer.silent() == 1; })) << c.name;
+        while (base::RunLoop::main().runOnce(base::RunLoop::Default, 0)) {
+        }
         stage.app.advance(3.9);
         EXPECT_TRUE(stage.web->isLoading()) << c.name;
         stage.app.advance(6.2);
