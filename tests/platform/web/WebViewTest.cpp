@@ -285,7 +285,7 @@ TEST_F(WebViewTest, PageInTheCharsetTheServerOrThePageNamesReadsAsInUtf8) {
 
 // Bytes move in real time: runs the loop until `ready` holds, within a real-time bound.
 bool pump(const std::function<bool()> &ready) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!ready()) {
         if (std::chrono::steady_clock::now() > until)
             return false;

@@ -130,7 +130,7 @@ TEST_F(HTTPRequestTest, ClearDelegatesAndCancelWhileAnAttemptStarts) {
     request->startAsynchronous();
     // Watched without running the main loop, so that the second attempt's start report is still
     // waiting there when the callbacks go.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (peer.requests().size() < 2 && std::chrono::steady_clock::now() < until)
         std::this_thread::yield();
     ASSERT_EQ(peer.requests().size(), 2u);

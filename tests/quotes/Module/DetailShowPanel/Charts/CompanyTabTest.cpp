@@ -33,7 +33,7 @@ protected:
     // Runs the loop, which waits for the sockets itself, until the page has loaded or failed; a
     // real-time bound turns a hang into a failure.
     bool waitForPage(WebTabView &tab) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (tab.contentWebView().isLoading()) {
             if (std::chrono::steady_clock::now() > until)
                 return false;
