@@ -35,12 +35,26 @@ int listenOn(uint16_t &port) {
     return fd;
 }
 
+// The servers alive in the process, for everyServerQuiet(); never destroyed, as a server kept in a
+// static may outlive anything destroyed at exit.
+struct Servers {
+    std::mutex lock;
+    std::vector<FrameServer *> all;
+};
+
+Servers &servers() {
+    static Servers *servers = new Servers;
+    return *servers;
+}
+
 } // namespace
 
 FrameServer::FrameServer(uint16_t port) {
     listener_ = listenOn(port);
     port_ = listener_ < 0 ? 0 : port;
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    std::lock_guard lock(servers().lock);
+    servers().all.push_back(this);
 }
 
 bool FrameServer::setListening(bool listening) {
@@ -68,6 +82,10 @@ bool FrameServer::setListening(bool listening) {
 }
 
 FrameServer::~FrameServer() {
+    {
+        std::lock_guard lock(servers().lock);
+        std::erase(servers().all, this);
+    }
     stop();
     if (listener_ >= 0)
         ::close(listener_);
@@ -213,6 +231,12 @@ bool FrameServer::quiet() {
         return false;
     std::lock_guard lock(mutex_);
     return round_ == round;
+}
+
+bool FrameServer::everyServerQuiet() {
+    std::lock_guard lock(servers().lock);
+    return std::all_of(servers().all.begin(), servers().all.end(),
+                       [](FrameServer *server) { return server->quiet(); });
 }
 
 // The question waits among the server's commands until a round ends with nothing to do, so the

@@ -120,19 +120,25 @@ public:
     int acceptedConnections() const;
     int openConnections() const;
 
-    // Real-time waits for raw-socket tests; false on time-out. A client driven by the test's own
-    // run loop must be pumped instead, polling the counts above.
-    bool waitForRequests(uint16_t type, size_t count, double seconds = 5.0);
-    bool waitForConnections(int accepted, double seconds = 5.0);
-    bool waitForOpenConnections(int open, double seconds = 5.0);
+    // Real-time waits for raw-socket tests; false on time-out (a limit a machine many times slower
+    // than this one still meets). A client driven by the test's own run loop must be pumped instead,
+    // polling the counts above.
+    bool waitForRequests(uint16_t type, size_t count, double seconds = 60.0);
+    bool waitForConnections(int accepted, double seconds = 60.0);
+    bool waitForOpenConnections(int open, double seconds = 60.0);
 
     // Whether the server has nothing to do until its client acts: no request or connection
     // waiting to be read or accepted, and every reply out except those held. Bytes written before
     // the answer are in the client's socket by then, so a test that drives its client's run loop
     // until both sides are quiet needs no real pause. True once stopped.
     bool quiet();
+    // Whether every server of the process is quiet: a test that drives its client until idle asks
+    // this rather than each server's quiet(), so that a server it starts for one case (one that
+    // takes connections and stays mute) has taken and read all that waits for it before the clock
+    // moves on, as much as its fixture's own servers.
+    static bool everyServerQuiet();
     // Waits (real time) until quiet, for raw-socket tests; false on time-out.
-    bool waitForQuiet(double seconds = 5.0);
+    bool waitForQuiet(double seconds = 60.0);
 
 protected:
     // For a request answered later off the server's thread: the server counts as busy (quiet()) until

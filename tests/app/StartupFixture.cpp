@@ -93,7 +93,7 @@ StartupTest::StartupTest() {
 
     DataBase::setSharedDataBase(nullptr);
     DataManager::resetSharedDataManager();
-    driver.watch([this] { return quotes.quiet(); });
+    driver.watch(peers::FrameServer::everyServerQuiet);
     driver.watch([this] { return !delegate || !delegate->mtabBarController->isFetchingNews(); });
     base::NotificationCenter::shared().addObserver(
         observer, DataBase::LoginLevel2AccountNotify, [this](const base::Notification &n) {
@@ -187,7 +187,7 @@ bool StartupTest::waitForHomePage() {
     if (!home || !home->synView())
         return false;
     ui::WebView &page = home->synView()->contentWebView().contentWebView();
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while ((page.isLoading() || !page.currentUrl()) && std::chrono::steady_clock::now() < until) {
         driver.runUntilIdle();
         base::RunLoop::main().runOnce(base::RunLoop::Default, 0.01);

@@ -80,6 +80,7 @@ void FaultPeer::serve(int fd) {
             return;
         }
         case Step::Silence: {
+            ++silent_;
             pollfd p{listener_.wakeFd(), POLLIN, 0};
             poll(&p, 1, -1);
             return;

@@ -49,6 +49,9 @@ public:
     void release();
     // Connections waiting in a hold step now.
     size_t holding() const { return holding_; }
+    // Connections that have come to a silence step: what their script sent is in the client's
+    // socket by then.
+    size_t silent() const { return silent_; }
     // Every request head received so far, in order, and the body each announced.
     std::vector<std::string> requests();
     std::vector<std::string> bodies();
@@ -71,6 +74,7 @@ private:
         ~ReleasePipe();
     } release_;
     std::atomic<size_t> holding_{0};
+    std::atomic<size_t> silent_{0};
     std::mutex lock_;
     std::vector<std::string> requests_, bodies_;
     PeerListener listener_{[this](int fd) { serve(fd); }};

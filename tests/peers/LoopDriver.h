@@ -15,8 +15,10 @@ namespace peers {
 // first. Tests of the quote connection and of what is built on it drive their client with it.
 class LoopDriver {
 public:
-    // A peer's answer to whether it has anything left to do before its client acts
-    // (FrameServer::quiet).
+    // A peer's answer to whether it has anything left to do before its client acts. A test with
+    // quote servers watches FrameServer::everyServerQuiet, which answers for every one alive, so
+    // that none the test starts is forgotten: the clock must not move on while a server's thread
+    // has a connection or request still waiting for it.
     using QuietCheck = std::function<bool()>;
     // Real seconds a run until idle may take before the driver gives up on it: a peer that never
     // quiets, or a loop that always has work, is a fault of the test. Generous, as a long run (a

@@ -51,9 +51,8 @@ bool awaitPidFile(int watch, pid_t pid) {
     return written;
 }
 
-} // namespace
-
-uint16_t NginxPeer::freePort() {
+// A free loopback port for the server to listen on (a refused one is TcpPeer::closedPort()).
+uint16_t freePort() {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -64,6 +63,8 @@ uint16_t NginxPeer::freePort() {
     close(fd);
     return ntohs(addr.sin_port);
 }
+
+} // namespace
 
 NginxPeer::NginxPeer(Options options) {
     std::string pattern = (std::filesystem::temp_directory_path() / "qv-nginx-XXXXXX").string();

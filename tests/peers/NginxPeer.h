@@ -65,9 +65,6 @@ public:
     // The folder holding everything nginx writes; removed by the destructor.
     const std::string &directory() const { return dir_; }
 
-    // A free loopback port (nothing listens on it once returned).
-    static uint16_t freePort();
-
 private:
     std::string config(const Options &options) const;
 

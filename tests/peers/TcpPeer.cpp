@@ -145,9 +145,11 @@ bool TcpPeer::quiet() {
     return poll(fds.data(), fds.size(), 0) == 0;
 }
 
+// The socket stays bound, never listening, until the process ends: a port found free and closed
+// again could be taken meanwhile by any other socket of a busy machine, which may then answer.
 uint16_t TcpPeer::closedPort() {
     uint16_t port = 0;
-    ::close(boundSocket(-1, port));
+    boundSocket(-1, port);
     return port;
 }
 

@@ -39,12 +39,13 @@ public:
     // Occupies the listen queue of a peer that does not accept.
     void fillBacklog();
 
-    // Waits (real time) until `count` connections were accepted; false on time-out.
-    bool waitForConnections(size_t count, double seconds = 5.0);
+    // Waits (real time) until `count` connections were accepted; false on time-out. The limits
+    // by default turn a hang into a failure, however slow the machine.
+    bool waitForConnections(size_t count, double seconds = 60.0);
     // Waits until at least `length` bytes were received in all; returns everything received.
-    std::string waitForBytes(size_t length, double seconds = 5.0);
+    std::string waitForBytes(size_t length, double seconds = 60.0);
     // Waits until the newest connection's client has closed its end; false on time-out.
-    bool waitForClientClose(double seconds = 5.0);
+    bool waitForClientClose(double seconds = 60.0);
     std::string received();
     size_t connections();
 
@@ -54,7 +55,8 @@ public:
     // peer's thread, which may be blocked on a client that must read first.
     bool quiet();
 
-    // A free loopback port on which nothing listens (connecting to it is refused).
+    // A loopback port on which nothing listens for the rest of the process (connecting to it is
+    // refused).
     static uint16_t closedPort();
 
 private:

@@ -37,9 +37,10 @@ Action logging(std::vector<std::string> &log, std::string text) {
     return Action(text, [&log, text](Object *) { log.push_back(text); });
 }
 
-// Runs the main loop until `done` answers true, at most a few real seconds.
+// Runs the main loop until `done` answers true; a generous real-time bound turns a hang into a
+// failure.
 template <class F> bool runUntil(F done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
@@ -188,7 +189,8 @@ TEST_F(VirtualTime, RunOnceDoesNotSleepForAVirtualDeadline) {
     loop.performAfter(100, logging(log, "far"));
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(loop.runOnce(RunLoop::Default, 30));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // Sleeping would take the whole 30 s; a machine however slow returns sooner without.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_TRUE(log.empty());
     loop.cancelPerforms(nullptr);
     clock.advance(100);

@@ -49,7 +49,7 @@ struct Exchange {
     Exchange &run() {
         stream->schedule(base::RunLoop::main(), base::RunLoop::Default);
         EXPECT_TRUE(stream->open());
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!ended && !failed && std::chrono::steady_clock::now() < until)
             base::RunLoop::main().runOnce(base::RunLoop::Default, 0.5);
         stream->close();

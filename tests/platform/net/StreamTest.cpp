@@ -14,8 +14,9 @@ namespace {
 
 using base::RunLoop;
 
-// Runs the current loop until `done` holds or `seconds` of real time have gone by.
-template <class Pred> bool runUntil(Pred done, double seconds = 5.0) {
+// Runs the current loop until `done` holds or `seconds` of real time have gone by (by default a
+// bound that turns a hang into a failure, however slow the machine).
+template <class Pred> bool runUntil(Pred done, double seconds = 60.0) {
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > until)
@@ -110,18 +111,16 @@ TEST(StreamTest, WritesEverythingAcrossAFullConnection) {
     for (size_t i = 0; i < payload.size(); ++i)
         payload[i] = char('a' + i % 26);
     size_t done = 0;
-    ASSERT_TRUE(runUntil(
-        [&] {
-            while (done < payload.size() && pair.write->canAcceptBytes()) {
-                long n = pair.write->write(reinterpret_cast<const uint8_t *>(payload.data()) + done,
-                                           payload.size() - done);
-                EXPECT_GE(n, 0);
-                done += size_t(std::max(n, 0L));
-            }
-            return done == payload.size();
-        },
-        20));
-    EXPECT_EQ(peer.waitForBytes(payload.size(), 20), payload);
+    ASSERT_TRUE(runUntil([&] {
+        while (done < payload.size() && pair.write->canAcceptBytes()) {
+            long n = pair.write->write(reinterpret_cast<const uint8_t *>(payload.data()) + done,
+                                       payload.size() - done);
+            EXPECT_GE(n, 0);
+            done += size_t(std::max(n, 0L));
+        }
+        return done == payload.size();
+    }));
+    EXPECT_EQ(peer.waitForBytes(payload.size()), payload);
 }
 
 TEST(StreamTest, RefusalReachesBothOpenedStreams) {

@@ -66,7 +66,7 @@ struct WebStage {
     // Runs the loop (waiting for sockets on its own poll) until the web view has stopped loading;
     // a real-time bound turns a hang into a failure.
     bool settle() {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (web->isLoading()) {
             if (std::chrono::steady_clock::now() > until)
                 return false;

@@ -1,6 +1,7 @@
 #include "WebFixture.h"
 #include "peers/FaultPeer.h"
 #include "peers/NginxSuite.h"
+#include "peers/TcpPeer.h"
 
 #include "base/Bundle.h"
 #include "base/Encoding.h"
@@ -150,7 +151,7 @@ TEST_F(WebViewTest, EveryFailureIsReportedAndLeavesThePageShown) {
     } cases[] = {
         {"missing page", url("/no/such.html"), web::Fetch::BadServerResponse},
         {"server error", url("/status/500"), web::Fetch::BadServerResponse},
-        {"refused connection", "http://127.0.0.1:" + std::to_string(peers::NginxPeer::freePort()) + "/", 0},
+        {"refused connection", "http://127.0.0.1:" + std::to_string(peers::TcpPeer::closedPort()) + "/", 0},
         {"other scheme", "ftp://127.0.0.1/file", web::Fetch::UnsupportedUrl},
         {"redirect off the web", url("/go/ftp"), web::Fetch::UnsupportedUrl},
         {"six redirects", url("/chain/6"), web::Fetch::TooManyRedirects},
@@ -284,20 +285,13 @@ TEST_F(WebViewTest, PageInTheCharsetTheServerOrThePageNamesReadsAsInUtf8) {
 
 // Bytes move in real time: runs the loop until `ready` holds, within a real-time bound.
 bool pump(const std::function<bool()> &ready) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!ready()) {
         if (std::chrono::steady_clock::now() > until)
             return false;
         base::RunLoop::main().runOnce(base::RunLoop::Default, 0.01);
     }
     return true;
-}
-
-// Runs the loop for a moment of real time, long enough for bytes a peer sent to be read.
-void pumpFor(double seconds) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until)
-        base::RunLoop::main().runOnce(base::RunLoop::Default, 0.01);
 }
 
 TEST_F(WebViewTest, AQuietHostFailsThePageAfterTenSecondsWithoutBytes) {
@@ -318,7 +312,10 @@ TEST_F(WebViewTest, AQuietHostFailsThePageAfterTenSecondsWithoutBytes) {
         ASSERT_TRUE(pump([&] { return peer.requests().size() == 1; })) << c.name;
         // Bytes that come later move the deadline: ten quiet seconds count from them.
         stage.app.advance(6);
-        pumpFor(0.3);
+        // Once the peer is silent, what it sent waits in the socket: the loop reads it now.
+        ASSERT_TRUE(pump([&] { return peer.silent() == 1; })) << c.name;
+        while (base::RunLoop::main().runOnce(base::RunLoop::Default, 0)) {
+        }
         stage.app.advance(3.9);
         EXPECT_TRUE(stage.web->isLoading()) << c.name;
         stage.app.advance(6.2);

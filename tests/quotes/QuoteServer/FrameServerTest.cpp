@@ -17,7 +17,7 @@ constexpr uint8_t SeqID = 9;
 
 // What arrives until `length` bytes are in, and anything beyond them that the server sent.
 std::string collect(QuoteServer &server, RawClient &client, size_t length) {
-    client.waitForBytes(length, 2.0);
+    client.waitForBytes(length);
     server.waitForQuiet();
     return client.readFor(0);
 }
@@ -99,12 +99,14 @@ TEST(FrameServer, FaultsShapeTheReply) {
     }
 }
 
-TEST_F(FrameServerTest, SplitReplyArrivesInTwoPiecesAfterThePause) {
+// The rest of a split reply goes out no sooner than the pause after its first piece: a bound that a
+// machine however slow meets (HeldBytesWaitForResume shows the pieces apart).
+TEST_F(FrameServerTest, SplitReplyEndsNoSoonerThanThePause) {
     server.addFault(Fault().split(3, 0.3));
+    const auto sent = std::chrono::steady_clock::now();
     client.send(SeqID, 2963);
-    EXPECT_EQ(client.waitForBytes(3).size(), 3u);
-    EXPECT_EQ(client.waitForBytes(4, 0.1).size(), 3u);
-    EXPECT_TRUE(client.frame(2.0));
+    EXPECT_TRUE(client.frame());
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(300));
 }
 
 TEST_F(FrameServerTest, HeldBytesWaitForResume) {
@@ -212,7 +214,7 @@ TEST_F(FrameServerTest, PushesAndClosingGoToTheNewestConnection) {
     EXPECT_EQ(client.readFor(0), "");
 
     server.closeConnection();
-    EXPECT_EQ(newer.readFor(1.0), "");
+    EXPECT_EQ(newer.readFor(RawClient::ReplyLimit), "");
     EXPECT_TRUE(newer.closedByServer());
     EXPECT_TRUE(server.waitForOpenConnections(1));
     EXPECT_EQ(server.acceptedConnections(), 2);
@@ -225,7 +227,7 @@ TEST(FrameServer, PushesWaitForAClientAndAPortInUseIsRefused) {
     server.closeConnection();
     RawClient client(server.port());
     EXPECT_EQ(client.frame(), (std::vector<uint8_t>{0, 0x5B, 0x0B, 0, 0, 1, 0, 1}));
-    EXPECT_EQ(client.readFor(1.0), "");
+    EXPECT_EQ(client.readFor(RawClient::ReplyLimit), "");
     EXPECT_TRUE(client.closedByServer());
 
     QuoteServer second(server.port());

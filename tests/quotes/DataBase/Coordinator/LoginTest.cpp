@@ -332,14 +332,7 @@ TEST_F(CoordinatorTest, AQuoteServerThatNeverAnswersIsLeftForTheNext) {
     mute.addFault(Fault::on(0, -1).silence());
     navigation().setInfo(muteFirst(mute, quotes));
     loginWithoutAccount();
-    // The mute server counts a connection when it takes it, which may come after the client has
-    // moved on: wait for both counts, then check there was no fourth try.
-    ASSERT_TRUE(runUntil(
-        [&] {
-            return db->isHQConnected() && quotes.acceptedConnections() == 1 &&
-                   mute.acceptedConnections() >= DataBase::SilentTriesPerServer;
-        },
-        120));
+    ASSERT_TRUE(runUntil([&] { return db->isHQConnected() && quotes.acceptedConnections() == 1; }, 120));
     EXPECT_EQ(mute.acceptedConnections(), DataBase::SilentTriesPerServer);
     ASSERT_TRUE(waitForStatus(DataBase::LoginFinished));
     EXPECT_EQ(statuses, (std::vector<int>{1, 3, 4, 9}));

@@ -2,6 +2,7 @@
 #include "HttpTestSupport.h"
 #include "peers/FaultPeer.h"
 #include "peers/NginxSuite.h"
+#include "peers/TcpPeer.h"
 
 #include "base/FileManager.h"
 #include "base/VirtualClock.h"
@@ -129,7 +130,7 @@ TEST_F(HTTPRequestTest, ClearDelegatesAndCancelWhileAnAttemptStarts) {
     request->startAsynchronous();
     // Watched without running the main loop, so that the second attempt's start report is still
     // waiting there when the callbacks go.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (peer.requests().size() < 2 && std::chrono::steady_clock::now() < until)
         std::this_thread::yield();
     ASSERT_EQ(peer.requests().size(), 2u);
@@ -548,7 +549,7 @@ TEST_F(HTTPRequestTest, FaultTable) {
     }
 
     auto refused = HTTPRequest::requestWithURL(
-        url("http://127.0.0.1:" + std::to_string(peers::NginxPeer::freePort()) + "/"));
+        url("http://127.0.0.1:" + std::to_string(peers::TcpPeer::closedPort()) + "/"));
     runAsync(refused);
     ASSERT_TRUE(refused->error());
     EXPECT_EQ(refused->error()->code(), ConnectionFailureErrorType);

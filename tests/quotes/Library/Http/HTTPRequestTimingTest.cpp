@@ -72,7 +72,7 @@ TEST_F(HTTPRequestTimingTest, SilentServersTimeOutAfterTheirLimit) {
         EXPECT_GE(took, c.earliest);
         EXPECT_LE(took, c.latest);
         // The last connection may still wait in the peer's backlog.
-        runMainUntil([&] { return silent.accepted() >= c.accepts; }, 5);
+        runMainUntil([&] { return silent.accepted() >= c.accepts; });
         EXPECT_EQ(silent.accepted(), c.accepts);
         EXPECT_EQ(d->count("failed"), 1u);
     }

@@ -13,7 +13,7 @@
 #include <vector>
 
 // Runs the main loop until `done` holds; a generous real-time bound turns a hang into a failure.
-inline bool runMainUntil(const std::function<bool()> &done, double seconds = 20) {
+inline bool runMainUntil(const std::function<bool()> &done, double seconds = 60) {
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > until)

@@ -2,6 +2,7 @@
 #include "HttpTestSupport.h"
 #include "peers/FaultPeer.h"
 #include "peers/NginxSuite.h"
+#include "peers/TcpPeer.h"
 
 #include "base/FileManager.h"
 
@@ -30,7 +31,7 @@ protected:
             log.push_back("queue finished " + std::to_string(q.requestsCount()));
         };
         for (std::string u :
-             {nginx->url("/a.txt"), "http://127.0.0.1:" + std::to_string(peers::NginxPeer::freePort()) + "/b",
+             {nginx->url("/a.txt"), "http://127.0.0.1:" + std::to_string(peers::TcpPeer::closedPort()) + "/b",
               last}) {
             requests.push_back(HTTPRequest::requestWithURL(url(u)));
             queue.add(requests.back());
@@ -174,7 +175,7 @@ TEST_F(NetworkQueueTest, TheHeadPreRequestServesItsMainRequestSilently) {
 
     // A pre-request that fails fails its main request, which is the one reported.
     auto refused = HTTPRequest::requestWithURL(
-        url("http://127.0.0.1:" + std::to_string(peers::NginxPeer::freePort()) + "/x.bin"));
+        url("http://127.0.0.1:" + std::to_string(peers::TcpPeer::closedPort()) + "/x.bin"));
     auto failing = NetworkQueue::queue();
     failing->showAccurateProgress = true;
     failing->requestDidFail = [this](HTTPRequest &r) {

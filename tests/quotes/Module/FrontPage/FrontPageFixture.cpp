@@ -78,7 +78,7 @@ void FrontPageTest::chooseTab(int tag) {
 }
 
 bool FrontPageTest::waitForPage(WebTabView &tab) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     settle();
     while (tab.contentWebView().isLoading()) {
         if (std::chrono::steady_clock::now() > until)

@@ -82,8 +82,7 @@ CoordinatorTest::CoordinatorTest(peers::MarketFixture market) : quotes(0, std::m
     navigation().clearFaults();
     navigation().clearReceived();
     navigation().setInfo(peers::NavigationInfo::pointingAt(quotes.port()));
-    driver.watch([this] { return quotes.quiet(); });
-    driver.watch([] { return navigation().quiet(); });
+    driver.watch(peers::FrameServer::everyServerQuiet);
     DataManager::sharedDataManager().msgboxParentHandle = app.window().self<ui::View>();
     base::NotificationCenter::shared().addObserver(
         observer, DataBase::LoginLevel2AccountNotify, [this](const base::Notification &n) {

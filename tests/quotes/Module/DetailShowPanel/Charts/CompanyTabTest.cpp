@@ -5,6 +5,7 @@
 #include "Golden.h"
 #include "base/PropertyList.h"
 #include "peers/NginxPeer.h"
+#include "peers/TcpPeer.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -32,7 +33,7 @@ protected:
     // Runs the loop, which waits for the sockets itself, until the page has loaded or failed; a
     // real-time bound turns a hang into a failure.
     bool waitForPage(WebTabView &tab) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (tab.contentWebView().isLoading()) {
             if (std::chrono::steady_clock::now() > until)
                 return false;
@@ -93,7 +94,7 @@ TEST_F(CompanyTabTest, TheTabShowsTheCodesPageAndFollowsTheCode) {
 // first page, the last page after one.
 TEST_F(CompanyTabTest, AFailedPageStopsTheIndicatorAndKeepsThePanel) {
     readyWithoutAccount();
-    setNewsHost("http://127.0.0.1:" + std::to_string(peers::NginxPeer::freePort()));
+    setNewsHost("http://127.0.0.1:" + std::to_string(peers::TcpPeer::closedPort()));
     DataBase::sharedDataBase()->IO_StockDetailStatus()->setIsShowKLine(false);
     auto screen = open("SH600000");
     screen->StockDetailBarSelectedIndex(2, 0, *screen->stockDetailSwitchBar());
@@ -105,7 +106,7 @@ TEST_F(CompanyTabTest, AFailedPageStopsTheIndicatorAndKeepsThePanel) {
     setNewsHost(nginx.url(""));
     tab.setContentURL(nginx.url("/dbui/ipad/?&r=ften.cpbd&code=SH600000&ed=001"));
     ASSERT_TRUE(waitForPage(tab));
-    setNewsHost("http://127.0.0.1:" + std::to_string(peers::NginxPeer::freePort()));
+    setNewsHost("http://127.0.0.1:" + std::to_string(peers::TcpPeer::closedPort()));
     screen->StockDetailBarSelectedIndex(2, 0, *screen->stockDetailSwitchBar());
     ASSERT_TRUE(waitForPage(tab));
     EXPECT_FALSE(tab.activityIndicator().isAnimating());

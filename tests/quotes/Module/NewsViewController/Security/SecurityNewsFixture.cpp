@@ -2,11 +2,12 @@
 
 #include "base/Str.h"
 #include "net/Reachability.h"
+#include "peers/TcpPeer.h"
 
 namespace newsbus {
 
 SecurityNewsTest::SecurityNewsTest() {
-    driver.watch([this] { return !quotes_ || quotes_->quiet(); });
+    driver.watch(peers::FrameServer::everyServerQuiet);
     driver.watch([this] { return !screenQuiet || screenQuiet(); });
     base::NotificationCenter::shared().addObserver(
         observer_, DLDataManagement::MsgCenterNotify, [this](const base::Notification &n) {
@@ -73,7 +74,7 @@ void SecurityNewsTest::loggedInOn(int32_t date) {
 
 void SecurityNewsTest::newsHostDown() {
     ASSERT_TRUE(qvtest::ScratchBundle::writeServerConfig(
-        {{"NewsServer", "http://127.0.0.1:" + std::to_string(peers::NginxPeer::freePort())}}));
+        {{"NewsServer", "http://127.0.0.1:" + std::to_string(peers::TcpPeer::closedPort())}}));
 }
 
 void SecurityNewsTest::tap(ui::View &view, gfx::Rect area) {

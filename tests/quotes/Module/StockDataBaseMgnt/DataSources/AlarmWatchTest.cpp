@@ -337,17 +337,16 @@ TEST_F(AlarmWatchTest, AlarmsAndHistoryOutliveTheServerOnTheirFolder) {
     const std::vector<peers::Alarm> kept = quotes.alarms("u1");
     const std::vector<peers::FiredAlarm> told = quotes.alarmHistory("u1");
 
-    auto second = std::make_shared<peers::QuoteServer>(0, MarketFixture::standard());
-    driver.watch([second] { return second->quiet(); });
-    ASSERT_TRUE(second->keepAlarmsIn(folder()));
-    second->addAccount("u1", "pw");
-    EXPECT_EQ(second->alarms("u1"), kept);
-    EXPECT_EQ(second->alarmHistory("u1"), told);
-    second->setMarketMinute(MarketFixture::CloseMinute);
-    EXPECT_EQ(second->alarmHistory("u1"), told) << "what fired today does not fire again";
+    peers::QuoteServer second(0, MarketFixture::standard());
+    ASSERT_TRUE(second.keepAlarmsIn(folder()));
+    second.addAccount("u1", "pw");
+    EXPECT_EQ(second.alarms("u1"), kept);
+    EXPECT_EQ(second.alarmHistory("u1"), told);
+    second.setMarketMinute(MarketFixture::CloseMinute);
+    EXPECT_EQ(second.alarmHistory("u1"), told) << "what fired today does not fire again";
 
     quotes.stop();
-    coordinator::navigation().setInfo(peers::NavigationInfo::pointingAt(second->port()));
+    coordinator::navigation().setInfo(peers::NavigationInfo::pointingAt(second.port()));
     restart();
     DataBase::setSharedDataBase(db);
     loginWithAccount();
@@ -362,7 +361,7 @@ TEST_F(AlarmWatchTest, AlarmsAndHistoryOutliveTheServerOnTheirFolder) {
     EXPECT_EQ(heard->events, (std::vector<std::string>{"current:2", "history:2"}));
     EXPECT_EQ(heard->current, listed);
     EXPECT_EQ(heard->history, fired);
-    second->stop();
+    second.stop();
 }
 
 // A file that does not read is kept aside and its account starts with none; a write cut before its

@@ -43,7 +43,7 @@ std::string packet(int type, const std::string &body) {
 class PhoneRegTest : public LoginFormTest {
 protected:
     void SetUp() override {
-        driver.watch([slot = pairSlot_] { return !*slot || (*slot)->quiet(); });
+        driver.watch(peers::FrameServer::everyServerQuiet);
         for (const char *name : {kMorvane, kDeroVuv, kDazerIve, kNameOnly})
             gateway->addAccount({name, kMobile, kCode, kAccount, kPassword});
         newPair(true);
@@ -51,7 +51,7 @@ protected:
 
     // A new verification pair, knowing the mobile or not, serving the Morvane broker.
     void newPair(bool knowsMobile) {
-        *pairSlot_ = std::make_shared<peers::VerificationPair>();
+        pair_ = std::make_unique<peers::VerificationPair>();
         ASSERT_TRUE(pair().listening());
         if (knowsMobile)
             pair().addMobile(kMobile, kCode);
@@ -61,7 +61,7 @@ protected:
                     {kDazerIve, 'Y', {port}, 4, {}},
                     {kNameOnly, 'Y', {port}, 5, {}}});
     }
-    peers::VerificationPair &pair() { return **pairSlot_; }
+    peers::VerificationPair &pair() { return *pair_; }
 
     // The screen the chooser pushed for the broker the user picked in it, on a new form or on the
     // one shown.
@@ -113,9 +113,7 @@ protected:
     }
 
 private:
-    // Shared with the driver's quiet check, which outlives the test body.
-    std::shared_ptr<std::shared_ptr<peers::VerificationPair>> pairSlot_ =
-        std::make_shared<std::shared_ptr<peers::VerificationPair>>();
+    std::unique_ptr<peers::VerificationPair> pair_;
 };
 
 base::Ref<WTTrader> brokerWith(std::optional<int> attribute, uint16_t port) {
