@@ -195,14 +195,20 @@ public:
     // own price (without a market, every open order does). Answers how many filled. Fills are kept
     // before they are shown: while the book cannot be written none is made, and the orders wait.
     int fillOpenOrders();
-    // Shares of a holding in the trading book: all of them, those open sells froze, the average cost
-    // in thousandths of its currency (to its security's tick: whole cents for a stock, thousandths for
-    // a fund or a Shanghai B share), and those bought today (not sellable before the next trading day).
+    // Shares of a holding in the trading book: all of them, those open sells froze, what they cost in
+    // thousandths of their currency, and those bought today (not sellable before the next trading day).
+    // The cost is kept whole, not as an average rounded at each buy, so that the same shares bought in
+    // one order or in many cost the same; the holdings list shows its average to the security's tick.
     struct Holding {
         std::string name;
-        long volume = 0, frozen = 0, costThousandths = 0;
+        long volume = 0, frozen = 0, paidThousandths = 0;
         long boughtToday = 0;
         long sellable() const { return volume - frozen - boughtToday; }
+        // `shares` more, bought for `cents`.
+        void buy(long shares, long cents);
+        // `shares` fewer, taking their part of the cost with them (to the nearest thousandth): what
+        // is left keeps its average cost.
+        void sell(long shares);
         bool operator==(const Holding &) const = default;
     };
     std::optional<Holding> holding(const std::string &code) const;
@@ -265,9 +271,9 @@ private:
     // The transfers before the book on the seeded `days` (oldest first), given what the seeded
     // trades paid less what they brought: each currency's history adds up to its funds.
     void seedTransfers(const std::vector<int32_t> &days, long tradedCents);
-    // A holding's average cost after a buy of `volume` shares for `amount` cents, in thousandths to the
-    // nearest tick of a price of `decimal` decimals.
-    static long averageCost(const Holding &held, long volume, long amount, int decimal);
+    // A holding's average cost in thousandths, to the nearest tick of its security's price (half a
+    // tick up): what its holdings row shows.
+    long costThousandths(const std::string &code, const Holding &held) const;
     // Moves the market to the clock minute by minute: each minute matches the open orders, a turn
     // of the day ends it. A minute later than the one kept on the book's day is kept.
     void catchUp();
@@ -353,8 +359,9 @@ private:
     const Security *tradedSecurity(const std::string &code) const;
     // The decimals a security's prices are written with: the market's, else a stock's two.
     int decimalOf(const std::string &code) const;
-    // The price a holding is valued at, in thousandths: the market's last, else its cost.
-    long priceThousandths(const std::string &code, const Holding &held) const;
+    // The market's last price of a security in thousandths; none when it quotes none (a holding of it
+    // is then valued at its cost).
+    std::optional<long> lastThousandths(const std::string &code) const;
     // The money today's open buys of a currency froze, and the holdings' value in it at the market and
     // at cost, in cents.
     long frozenCents(int currency) const;

@@ -222,7 +222,10 @@ base::Value TradeAccountBook::account() const {
                                 {"name", held.name},
                                 {"volume", held.volume},
                                 {"frozen", held.frozen},
-                                {"costThousandths", held.costThousandths},
+                                {"paidThousandths", held.paidThousandths},
+                                // The average as books kept before the whole cost have it, so that
+                                // their readers read this one too.
+                                {"costThousandths", costThousandths(code, held)},
                                 {"boughtToday", held.boughtToday}});
     };
     for (const auto &[code, held] : holdings_)
@@ -278,11 +281,18 @@ bool TradeAccountBook::readAccount(const base::Value &value) {
         held.name = in.text(in.field(*entry, "name"));
         held.volume = long(in.integer(in.field(*entry, "volume")));
         held.frozen = long(in.integer(in.field(*entry, "frozen")));
-        // A book kept before costs held thousandths has them in cents.
-        if (const base::Value *thousandths = entry->find("costThousandths"))
-            held.costThousandths = long(in.integer(thousandths));
-        else
-            held.costThousandths = long(in.integer(in.field(*entry, "cost")) * 10);
+        // A book kept before the whole cost has the average a share, in thousandths or, kept before
+        // those, in cents.
+        if (const base::Value *kept = entry->find("paidThousandths")) {
+            held.paidThousandths = long(in.integer(kept));
+        } else {
+            const base::Value *thousandths = entry->find("costThousandths");
+            __int128 average =
+                thousandths ? in.integer(thousandths) : __int128(in.integer(in.field(*entry, "cost"))) * 10;
+            __int128 paid = average * held.volume;
+            in.ok = in.ok && paid <= kMostCents;
+            held.paidThousandths = long(paid);
+        }
         held.boughtToday = long(in.integer(in.field(*entry, "boughtToday")));
         // Any of the account's own codes is its own: a book kept earlier holds a Shenzhen fund's
         // shares under the Shanghai code.

@@ -1,9 +1,13 @@
 #include "BrokerBookFixture.h"
 
+#include "loopback/broker/TradeBookFields.h"
+
 #include "base/FileManager.h"
 #include "base/Paths.h"
 #include "base/PropertyList.h"
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -28,7 +32,7 @@ std::vector<std::string> accountOf(const TradeAccountBook &book) {
         if (std::optional<TradeAccountBook::Holding> held = book.holding(code))
             out.push_back(std::string("holding ") + code + ": " + held->name + " " +
                           std::to_string(held->volume) + " frozen " + std::to_string(held->frozen) +
-                          " cost " + std::to_string(held->costThousandths) + " today " +
+                          " paid " + std::to_string(held->paidThousandths) + " today " +
                           std::to_string(held->boughtToday));
     for (int list : {11134, 11136, 11140, 11142, 11124})
         for (const auto &row : book.rows(list)) {
@@ -213,23 +217,122 @@ TEST_F(BrokerKeepingTest, AFundBoughtToItsLastLotAtThousandthsReadsBack) {
     EXPECT_EQ(accountOf(*book), bought);
 }
 
-// A book the gateway kept before holdings' costs held thousandths has them in cents, under "cost": it
-// reads with those costs.
-TEST_F(BrokerKeepingTest, ABookKeptWithItsCostsInCentsReads) {
-    const std::vector<std::string> account = accountOf(*book);
-    std::optional<base::Value> kept = base::PropertyList::read(path);
-    ASSERT_TRUE(kept && kept->dict());
-    base::Value *holdings = kept->dict()->find("holdings");
-    ASSERT_TRUE(holdings && holdings->array() && !holdings->array()->empty());
-    for (base::Value &holding : *holdings->array()) {
-        base::Dict &entry = *holding.dict();
-        entry.set("cost", *entry.find("costThousandths")->integer() / 10);
-        entry.remove("costThousandths");
+// The same shares cost the same however many orders bought them: a holding bought in one order, in
+// ten of 100 or unevenly, with a sell of shares held from before between the buys, and the gateway
+// restarted between its orders or not, shows one cost and one 浮动盈亏 with the same cash and 总资产,
+// and the cost is the average of what was paid. So for a stock and for a fund priced in thousandths,
+// each held 5000 at 13 ticks above the market: 100 shares more at the market's price move its average
+// by less than half a tick.
+TEST_F(BrokerKeepingTest, TheSameSharesCostTheSameHoweverManyOrdersBoughtThem) {
+    market = peers::MarketFixture::whole();
+    market.setMinute(peers::MarketFixture::CloseMinute);
+    struct Split {
+        const char *name;
+        std::vector<int> before, after; // the buys' shares, before and after the sell
+        bool restarts;                  // a new start after each order
+    } splits[] = {
+        {"one order each side", {1000}, {1000}, false},
+        {"orders of 100", std::vector<int>(10, 100), std::vector<int>(10, 100), false},
+        {"uneven orders", {300, 200, 500}, {700, 100, 200}, false},
+        {"one order each side, restarted", {1000}, {1000}, true},
+        {"orders of 100, restarted", std::vector<int>(10, 100), std::vector<int>(10, 100), true},
+    };
+    constexpr long kHeld = 5000, kSold = 1500;
+    for (const char *code : {"600000", "510050"}) {
+        const peers::Security &security = *market.find(std::string("SH") + code);
+        const int32_t last = market.quote(security).last;
+        const peers::MarketFixture::PriceLimits limits = market.limits(security);
+        const long tick = peers::bookfields::thousandthsPer(security.decimal);
+        auto text = [&](int32_t scaled) { return peers::bookfields::decimalText(scaled, security.decimal); };
+        // The holding's cost and its currency's available funds, 浮动盈亏 and 总资产, as shown.
+        auto shown = [&] {
+            std::string cost = "none";
+            for (const std::string &held : costs())
+                if (held.rfind(std::string(code) + " ", 0) == 0)
+                    cost = held.substr(7);
+            available();
+            const base::Value &funds = (*recorder->funds)[0];
+            return cost + ", funds " + funds["1078"].stringValue() + ", 浮动盈亏 " +
+                   funds["1064"].stringValue() + ", 总资产 " + funds["1087"].stringValue();
+        };
+        // What the holding costs a share after the buys and the sell, the sold shares taking their part
+        // of its cost at its average then.
+        auto average = [&](const Split &split) {
+            long double shares = kHeld, paid = kHeld * (last + 13) * tick;
+            for (const std::vector<int> *buys : {&split.before, &split.after}) {
+                for (int volume : *buys) {
+                    shares += volume;
+                    paid += (long double)volume * last * tick;
+                }
+                if (buys == &split.before) {
+                    paid -= paid * kSold / shares;
+                    shares -= kSold;
+                }
+            }
+            return text(int32_t(std::floor(paid / shares / tick + 0.5L)));
+        };
+        std::string first;
+        for (const Split &split : splits) {
+            SCOPED_TRACE(std::string(code) + ", " + split.name);
+            openFresh();
+            book->setHolding(std::string("A880001"), code,
+                             {security.name, kHeld, 0, kHeld * (last + 13) * tick});
+            auto placed = [&](int32_t price, long volume, int side) {
+                std::string answer = order(code, text(price), std::to_string(volume), side);
+                if (split.restarts)
+                    reopen();
+                return answer;
+            };
+            for (int volume : split.before)
+                ASSERT_EQ(placed(limits.up, volume, 0).rfind("taken", 0), 0u);
+            ASSERT_EQ(placed(limits.down, kSold, 1).rfind("taken", 0), 0u);
+            for (int volume : split.after)
+                ASSERT_EQ(placed(limits.up, volume, 0).rfind("taken", 0), 0u);
+            ASSERT_EQ(book->holding(code)->volume, kHeld + 2000 - kSold) << "every order dealt";
+            std::string figures = shown();
+            EXPECT_EQ(figures.substr(0, figures.find(',')), "5500 at " + average(split));
+            if (first.empty())
+                first = figures;
+            EXPECT_EQ(figures, first);
+        }
+        first.clear();
     }
-    ASSERT_TRUE(base::PropertyList::write(*kept, path, 0600));
-    auto [read, said] = readBack();
-    EXPECT_EQ(said, "");
-    EXPECT_EQ(read, account);
+}
+
+// A book kept before holdings kept their whole cost has the average a share: in thousandths under
+// "costThousandths" or, kept earlier still, in cents under "cost". It reads as the shares times that
+// average, each holding showing the cost it showed.
+TEST_F(BrokerKeepingTest, ABookKeptWithAnAverageCostReads) {
+    const std::vector<std::string> shown = costs();
+    ASSERT_FALSE(shown.empty());
+    struct Format {
+        const char *key;
+        long perThousandth;
+    } formats[] = {{"costThousandths", 1}, {"cost", 10}};
+    for (const Format &format : formats) {
+        SCOPED_TRACE(format.key);
+        openFresh();
+        std::optional<base::Value> kept = base::PropertyList::read(path);
+        ASSERT_TRUE(kept && kept->dict());
+        base::Value *held = kept->dict()->find("holdings");
+        ASSERT_TRUE(held && held->array() && !held->array()->empty());
+        std::map<std::string, long> paid;
+        for (base::Value &holding : *held->array()) {
+            base::Dict &entry = *holding.dict();
+            long average = *entry.find("costThousandths")->integer() / format.perThousandth;
+            paid[entry.find("code")->string()->c_str()] =
+                average * format.perThousandth * *entry.find("volume")->integer();
+            entry.remove("paidThousandths");
+            entry.remove("costThousandths");
+            entry.set(format.key, average);
+        }
+        ASSERT_TRUE(base::PropertyList::write(*kept, path, 0600));
+        auto [read, said] = readBack();
+        EXPECT_EQ(said, "");
+        for (const auto &[code, thousandths] : paid)
+            EXPECT_EQ(book->holding(code)->paidThousandths, thousandths) << code;
+        EXPECT_EQ(costs(), shown);
+    }
 }
 
 // A file that does not read is kept aside as it was and said so on standard error; that start opens
@@ -550,7 +653,7 @@ TEST_F(BrokerKeepingTest, EachFieldOfARequestIsReadOnceAndTheBookReadsBack) {
 // account holds: even a holding the file's reader would not take back (frozen beyond the shares).
 TEST_F(BrokerKeepingTest, AChangeThatCannotBeKeptIsUndoneFromTheAccountAsItStood) {
     ASSERT_EQ(order("600000", price(last() - 10), "1000", 0), "taken E0");
-    book->setHolding("A880001", "600036", {"招商银行", 100, 200, 11630});
+    book->setHolding("A880001", "600036", {"招商银行", 100, 200, 100 * 11630});
     std::vector<std::string> account = accountOf(*book);
     struct Case {
         const char *name;

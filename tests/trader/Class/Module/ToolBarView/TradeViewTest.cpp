@@ -518,8 +518,8 @@ TEST_F(OrderTest, TheSellPanelShowsTheSellableVolumeOfTheHolding) {
 // that account's, and is asked again when the picker changes the account.
 TEST_F(OrderTest, TheVolumeIsThatOfTheOrdersAccount) {
     gateway->setLoginAccountRows(twoShanghaiAccounts);
-    book->setHolding("A880001", "600000", {"浦发银行", 4900, 0, 8120});
-    book->setHolding("A880002", "600000", {"浦发银行", 100, 0, 8120});
+    book->setHolding("A880001", "600000", {"浦发银行", 4900, 0, 4900 * 8120});
+    book->setHolding("A880002", "600000", {"浦发银行", 100, 0, 100 * 8120});
     struct Case {
         const char *name;
         int tag, func;
@@ -557,7 +557,7 @@ TEST_F(OrderTest, TheVolumeIsThatOfTheOrdersAccount) {
 // nothing of the account now chosen.
 TEST_F(OrderTest, AVolumeAnsweredForTheAccountBeforeIsNotShown) {
     gateway->setLoginAccountRows(twoShanghaiAccounts);
-    book->setHolding("A880002", "600000", {"浦发银行", 100, 0, 8120});
+    book->setHolding("A880002", "600000", {"浦发银行", 100, 0, 100 * 8120});
     base::Ref<TradeView> order = open(102);
     gateway->addFault(peers::TradeFault::on(11146, 2).split(1));
     load(*order, "600000");
