@@ -813,6 +813,13 @@ std::vector<TradeAccountBook::BankRow> TradeAccountBook::standardBanks() {
     return rows;
 }
 
+std::vector<TradeAccountBook::BankRow> TradeAccountBook::linkedBanks() {
+    return {{"1001", "工商银行", 0, 1, 2, 1},
+            {"1002", "招商银行", 0, 3, 3, 3},
+            {"1003", "中国银行", 1, 0, 2, 1},
+            {"1004", "交通银行", 2, 0, 2, 1}};
+}
+
 void TradeAccountBook::setBanks(std::vector<BankRow> banks) {
     std::map<std::string, long> balances;
     for (const BankRow &bank : banks)

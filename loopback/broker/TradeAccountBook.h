@@ -117,6 +117,10 @@ public:
     };
     // The bank list as made: "1001" to "1003" in renminbi, their rules 0–3 in turn.
     static std::vector<BankRow> standardBanks();
+    // The banks the stand-alone gateway's account has linked, named as a broker names them, each with
+    // its own password rules: two in renminbi, one in US dollars and one in Hong Kong dollars, so that
+    // the money of either board of B shares comes in and goes out through a bank of its currency.
+    static std::vector<BankRow> linkedBanks();
 
     // `today` as yyyyMMdd: past rows are dated from the day before it back.
     TradeAccountBook(TradeGateway &gateway, std::string today);

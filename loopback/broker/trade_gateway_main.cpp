@@ -113,13 +113,6 @@ std::optional<Arguments> parse(int argc, char **argv) {
     return args;
 }
 
-// The banks a user of the stand-alone gateway has linked: named as a broker names them, with
-// their own password rules, one of them in dollars.
-std::vector<peers::TradeAccountBook::BankRow> linkedBanks() {
-    return {
-        {"1001", "工商银行", 0, 1, 2, 1}, {"1002", "招商银行", 0, 3, 3, 3}, {"1003", "中国银行", 1, 0, 2, 1}};
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -150,7 +143,7 @@ int main(int argc, char **argv) {
         // Its past orders and deals lie before the market's day.
         book.emplace(gateway, std::to_string(day.quotesDate));
         book->setMarket(market);
-        book->setBanks(linkedBanks());
+        book->setBanks(peers::TradeAccountBook::linkedBanks());
         book->trade();
         if (args->live)
             book->moveWith(&base::Clock::current(), peers::DayClock::LiveSecondsPerMinute);

@@ -531,10 +531,7 @@ TEST_F(BrokerBookTest, EveryCurrencysSeededHistoryAddsUpToItsFunds) {
          {{"1003", "中国银行", 1, 0, 2, 1},
           {"1004", "汇丰银行", 2, 0, 2, 1},
           {"1001", "工商银行", 0, 1, 2, 1}}},
-        {"the stand-alone gateway's banks",
-         {{"1001", "工商银行", 0, 1, 2, 1},
-          {"1002", "招商银行", 0, 3, 3, 3},
-          {"1003", "中国银行", 1, 0, 2, 1}}},
+        {"the stand-alone gateway's banks", peers::TradeAccountBook::linkedBanks()},
         {"renminbi banks only", peers::TradeAccountBook::standardBanks()},
     };
     auto cents = [](const std::string &amount) { return std::lround(std::stod(amount) * 100); };
