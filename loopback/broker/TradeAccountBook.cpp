@@ -403,7 +403,7 @@ void TradeAccountBook::catchUp() {
     // The minute the market reaches on the book's day is kept as it passes, once a minute whether or
     // not anything was asked, so that a day file lost never starts the market behind it.
     bool passed = std::to_string(market_->quotesDate()) == today_ && market_->minute() > minute_.value_or(-1);
-    if (changed || unkept_ || passed)
+    if (changed || unkept_ || (passed && !keepMinute()))
         keep();
 }
 

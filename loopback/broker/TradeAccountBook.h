@@ -54,9 +54,12 @@ namespace peers {
 // balances, holdings, today's and past orders and deals, transfers, the next order and transfer
 // numbers, the day the book last turned to and the latest trading minute it saw on that day) is
 // written there whole and atomically at every change, before the change is answered, so that a
-// gateway killed at any moment loses nothing. The minute is also written as the market reaches it,
-// at most once a trading minute, whenever the book catches up with its clock (today(), any request):
-// a gateway that asks today() as the minutes pass keeps the market's minute with no order placed.
+// gateway killed at any moment loses nothing. The minute is also kept as the market reaches it, at
+// most once a trading minute, whenever the book catches up with its clock (today(), any request): a
+// gateway that asks today() as the minutes pass keeps the market's minute with no order placed. A
+// minute that changes nothing else costs a line added to a file beside the book (`path` + ".minutes",
+// "yyyyMMdd minute"), not the whole book written again; the next write of the book holds the minute
+// and empties that file.
 // Its day is always a trading date (MarketFixture::isTradingDate), as the reader wants it: a book on
 // any other day writes nothing and takes no change.
 class TradeAccountBook {
@@ -142,8 +145,9 @@ public:
     // fails, is said on standard error. A market behind the day the file was kept on turns nothing:
     // the book stays on its day, never dating an order before its history.
     void keepIn(const std::string &path);
-    // The day the book kept at `path` stands on, with the latest minute it saw on it (none in a file
-    // written before minutes were kept): the market beside it never starts before it (startingDay).
+    // The day the book kept at `path` stands on, with the latest minute it saw on it, in the book or in
+    // the minutes beside it (none in a file written before minutes were kept): the market beside it
+    // never starts before it (startingDay).
     // A date of 0 without a file or a trading date in it.
     static MarketMoment keptDay(const std::string &path);
     // From now on the market moves one trading minute per `secondsPerMinute` of `clock`, caught up
@@ -281,6 +285,12 @@ private:
     // Moves the market to the clock minute by minute: each minute matches the open orders, a turn
     // of the day ends it. A minute later than the one kept on the book's day is kept.
     void catchUp();
+    // Adds the market's minute to the minutes beside the book's file; false when it cannot (the book
+    // itself is then to be written). Nothing to add without a file.
+    bool keepMinute();
+    // The latest minute of `day` in the minutes beside the book kept at `path`: whole lines only, as a
+    // gateway stopped while adding one may leave the last one cut short.
+    static std::optional<int> loggedMinute(const std::string &path, const std::string &day);
     // Fills the open orders the market's price has reached; answers how many.
     int matchOpenOrders();
     void endDay();

@@ -3,6 +3,7 @@
 #include "loopback/broker/TradeBookFields.h"
 
 #include "base/FileManager.h"
+#include "base/InputStream.h"
 #include "base/Paths.h"
 #include "base/PropertyList.h"
 
@@ -10,6 +11,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <vector>
 
 namespace peers {
@@ -20,6 +22,7 @@ namespace {
 
 constexpr int kFileVersion = 1;
 constexpr const char *kDamagedSuffix = ".damaged";
+constexpr const char *kMinutesSuffix = ".minutes";
 // Beyond any account's money (in cents) or shares: a larger figure is a damaged file.
 constexpr int64_t kMostCents = 1'000'000'000'000'000;
 constexpr int kMostDigits = 12;
@@ -346,7 +349,38 @@ bool TradeAccountBook::keep() {
     if (unkept_)
         std::fprintf(stderr, "trade account book: cannot write %s; the account stands as before on disk\n",
                      path_->c_str());
+    else
+        base::FileManager::remove(*path_ + kMinutesSuffix);
     return !unkept_;
+}
+
+bool TradeAccountBook::keepMinute() {
+    if (!path_)
+        return true;
+    if (untouchable_ || !isDay(today_))
+        return false;
+    minute_ = market_->minute();
+    // Not synced: a minute lost with the machine leaves the market at the book's last change, never
+    // behind what the book records.
+    std::string line = today_ + " " + std::to_string(*minute_) + "\n";
+    base::Ref<base::OutputStream> minutes = base::OutputStream::toFile(*path_ + kMinutesSuffix, true);
+    return minutes->open() &&
+           minutes->write(reinterpret_cast<const uint8_t *>(line.data()), line.size()) == long(line.size());
+}
+
+std::optional<int> TradeAccountBook::loggedMinute(const std::string &path, const std::string &day) {
+    std::optional<base::Data> read = base::FileManager::read(path + kMinutesSuffix);
+    std::istringstream lines(read ? read->toString() : std::string());
+    std::optional<int> latest;
+    for (std::string line; std::getline(lines, line);) {
+        if (lines.eof())
+            break; // no newline: cut short
+        std::string minute = line.substr(std::min(line.size(), day.size() + 1));
+        if (line.rfind(day + " ", 0) == 0 && digits(minute, 1, 3) &&
+            std::stoi(minute) <= MarketFixture::CloseMinute)
+            latest = std::max(latest.value_or(0), std::stoi(minute));
+    }
+    return latest;
 }
 
 MarketMoment TradeAccountBook::keptDay(const std::string &path) {
@@ -358,9 +392,12 @@ MarketMoment TradeAccountBook::keptDay(const std::string &path) {
         return {};
     const base::Value *kept = file->find("minute");
     const int64_t *minute = kept ? kept->integer() : nullptr;
+    MarketMoment moment{std::stoi(*text), std::nullopt};
     if (minute && *minute >= 0 && *minute <= MarketFixture::CloseMinute)
-        return {std::stoi(*text), int(*minute)};
-    return {std::stoi(*text)};
+        moment.minute = int(*minute);
+    if (std::optional<int> logged = loggedMinute(path, *text))
+        moment.minute = std::max(moment.minute.value_or(0), *logged);
+    return moment;
 }
 
 void TradeAccountBook::keepIn(const std::string &path) {
@@ -372,6 +409,8 @@ void TradeAccountBook::keepIn(const std::string &path) {
     if (base::FileManager::exists(path)) {
         std::optional<base::Value> read = base::PropertyList::read(path);
         if (read && readAccount(*read)) {
+            if (std::optional<int> logged = loggedMinute(path, today_))
+                minute_ = std::max(minute_.value_or(0), *logged);
             // The market's day moved on while the gateway was down (or started afresh on another
             // date): the book's day ends now, once, and the book records the market's. A market
             // behind the book's day never turns it back.

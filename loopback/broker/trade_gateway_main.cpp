@@ -18,7 +18,8 @@
 // in --alarm-folder hold (only read here), as the quote server's given the same book and folder does
 // not, so that a lost or older day file starts both on the same day and minute, not behind them.
 // --book-file keeps the account book in a file, as a broker keeps its accounts: every change is
-// written there before it is answered (a live day's minute once a minute as the market reaches it),
+// written there before it is answered (a live day's minute once a minute as the market reaches it, a
+// line added to PATH.minutes),
 // and every later start carries on with it (the day's turn applied once when the market turned while
 // the gateway was down); without it, each start opens a fresh account. A file that does not read is kept
 // aside (".damaged") and a fresh account opens. Port 0 takes a free port; the port in use is printed. Runs

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace tradequery {
 namespace {
@@ -493,29 +494,78 @@ TEST_F(BrokerKeepingTest, TheBookKeepsTheLatestMinuteItSawOnItsDay) {
 
 // The servers left running with no order: the book keeps each minute its live market reaches as it
 // catches up with its clock (the stand-alone gateway has it do so once a minute), so that with the day
-// file lost the next start opens there, not at the minute of the book's last change. A catch-up within
-// the same minute writes nothing.
+// file lost the next start opens there, not at the minute of the book's last change. A minute costs a
+// line beside the book, never the book written again: an idle live gateway writes its book only when
+// what it holds changes. A catch-up within the same minute writes nothing; the next change writes the
+// book with its minute and empties the lines.
 TEST_F(BrokerKeepingTest, TheMinuteIsKeptAsItPassesWithNoOrder) {
     const int32_t day = market.quotesDate();
+    const std::string minutes = path + ".minutes";
     market.setMinute(peers::DayClock::LiveStartMinute);
     openFresh();
     book->moveWith(&clock, peers::DayClock::LiveSecondsPerMinute);
     ASSERT_EQ(TradeAccountBook::keptDay(path), (peers::MarketMoment{day, 60}));
-    clock.advance(16 * peers::DayClock::LiveSecondsPerMinute);
-    book->today();
+    // The book's file as written: its bytes and the file itself (a write puts a new one in its place).
+    auto written = [&] {
+        struct stat file {};
+        EXPECT_EQ(::stat(path.c_str(), &file), 0);
+        return std::pair(base::FileManager::read(path), file.st_ino);
+    };
+    const auto kept = written();
+    for (int minute = 61; minute <= 76; ++minute) {
+        clock.advance(peers::DayClock::LiveSecondsPerMinute);
+        book->today();
+    }
+    EXPECT_EQ(written(), kept) << "the book not written again";
+    std::optional<base::Data> lines = base::FileManager::read(minutes);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(std::count(lines->view().begin(), lines->view().end(), '\n'), 16) << "a line a minute";
     EXPECT_EQ(TradeAccountBook::keptDay(path), (peers::MarketMoment{day, 76}));
     peers::KeptDay next = peers::startingDay(std::nullopt, peers::MarketFixture::DefaultQuotesDate,
                                              std::nullopt, true, TradeAccountBook::keptDay(path));
     EXPECT_EQ(next.quotesDate, day);
     EXPECT_EQ(next.minute, 76) << "the day file lost";
 
-    ASSERT_TRUE(base::FileManager::remove(path));
     clock.advance(peers::DayClock::LiveSecondsPerMinute / 2);
     book->today();
-    EXPECT_FALSE(base::FileManager::exists(path)) << "no minute passed, nothing written";
+    EXPECT_EQ(base::FileManager::read(minutes), lines) << "no minute passed, nothing written";
     clock.advance(peers::DayClock::LiveSecondsPerMinute / 2);
     book->today();
     EXPECT_EQ(TradeAccountBook::keptDay(path), (peers::MarketMoment{day, 77}));
+    EXPECT_EQ(written(), kept);
+
+    ASSERT_EQ(order("600000", price(market.limits(spdb()).down), "100", 0), "taken E0");
+    EXPECT_FALSE(base::FileManager::exists(minutes)) << "the book holds the minute";
+    EXPECT_EQ(TradeAccountBook::keptDay(path), (peers::MarketMoment{day, 77}));
+}
+
+// Only whole lines of the book's day count: a gateway stopped while adding one may leave it cut short,
+// and lines of another day say nothing of this one. A new start reads the latest minute there.
+TEST_F(BrokerKeepingTest, TheMinutesBesideTheBookCountOnlyWholeLinesOfItsDay) {
+    const int32_t day = market.quotesDate();
+    market.setMinute(100);
+    openFresh();
+    const std::string today = std::to_string(day), minutes = path + ".minutes";
+    struct Case {
+        const char *name, *lines;
+        std::optional<int> minute;
+    } cases[] = {
+        {"the latest whole line", "101\n102\n", 102},
+        {"a line cut short", "101\n10", 101},
+        {"a minute past the close", "101\n241\n", 101},
+        {"nothing but a line cut short", "1", 100},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = book->daysBefore(1) + " 200\n";
+        for (std::string_view line(c.lines); !line.empty();) {
+            size_t end = line.find('\n');
+            text += today + " " + std::string(line.substr(0, end)) + (end == line.npos ? "" : "\n");
+            line.remove_prefix(end == line.npos ? line.size() : end + 1);
+        }
+        ASSERT_TRUE(base::FileManager::writeAtomically(minutes, base::Data::fromString(text)));
+        EXPECT_EQ(TradeAccountBook::keptDay(path), (peers::MarketMoment{day, c.minute}));
+    }
 }
 
 // The book writes only a day its reader reads: a book on a day that is no trading date keeps nothing
