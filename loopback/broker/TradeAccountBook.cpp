@@ -185,10 +185,10 @@ void TradeAccountBook::trade() {
     if (market_)
         seedHistory();
     else
-        holdings_ = {{"600000", {"浦发银行", 5000, 0, 8120}},
-                     {"600519", {"贵州茅台", 200, 0, 201300}},
-                     {"000001", {"平安银行", 3000, 0, 13880}},
-                     {"000858", {"五粮液", 1000, 0, 26020}}};
+        holdings_ = {{"600000", {"浦发银行", 5000, 0, 5000 * 8120}},
+                     {"600519", {"贵州茅台", 200, 0, 200 * 201300}},
+                     {"000001", {"平安银行", 3000, 0, 3000 * 13880}},
+                     {"000858", {"五粮液", 1000, 0, 1000 * 26020}}};
     keep();
 }
 
@@ -233,8 +233,8 @@ std::vector<TradeAccountBook::Row> TradeAccountBook::holdingRows() const {
                            {1060, std::to_string(held.volume)},
                            {1052, std::to_string(held.frozen)},
                            {1061, std::to_string(held.sellable())},
-                           {1062, price(held.costThousandths)},
-                           {1181, price(priceThousandths(code, held))}});
+                           {1062, price(costThousandths(code, held))},
+                           {1181, price(lastThousandths(code).value_or(costThousandths(code, held)))}});
     };
     // A broker promises no order between accounts: the other accounts' come first, so that a client
     // taking the first row of a code for its account's shows another account's shares.
@@ -261,13 +261,13 @@ int TradeAccountBook::decimalOf(const std::string &code) const {
     return security ? security->decimal : 2;
 }
 
-long TradeAccountBook::priceThousandths(const std::string &code, const Holding &held) const {
+std::optional<long> TradeAccountBook::lastThousandths(const std::string &code) const {
     const Security *security = tradedSecurity(code);
     if (!security || security->suspended)
-        return held.costThousandths;
+        return std::nullopt;
     int32_t last = market_->quote(*security).last;
     if (last <= 0)
-        return held.costThousandths;
+        return std::nullopt;
     return long(last) * thousandthsPer(security->decimal);
 }
 
@@ -326,13 +326,12 @@ void TradeAccountBook::fill(Row &order, int32_t price, int decimal, const std::s
     long &funds = funds_[currencyOf(order.at(1036))];
     if (order.at(1026) == kBuy) {
         funds += orderCents(order) - amount;
-        held.costThousandths = averageCost(held, volume, amount, decimal);
-        held.volume += volume;
+        held.buy(volume, amount);
         held.boughtToday += volume;
         if (held.name.empty())
             held.name = order.at(1037);
     } else {
-        held.volume -= volume;
+        held.sell(volume);
         held.frozen -= volume;
         funds += amount;
         if (held.volume <= 0 && order.at(1019) == ownHolder(order.at(1036)))
@@ -359,12 +358,22 @@ long TradeAccountBook::available(int currency) const {
     return funds == funds_.end() ? 0 : funds->second;
 }
 
-long TradeAccountBook::averageCost(const Holding &held, long volume, long amount, int decimal) {
-    // In ticks of the security's price, half a tick up; wide enough for any holding's worth.
-    __int128 tick = thousandthsPer(decimal);
-    __int128 worth = __int128(held.costThousandths) * held.volume + __int128(amount) * 10;
-    __int128 shares = std::max(held.volume + volume, 1L);
-    return long((worth + shares * tick / 2) / (shares * tick) * tick);
+void TradeAccountBook::Holding::buy(long shares, long cents) {
+    volume += shares;
+    paidThousandths += cents * 10;
+}
+
+void TradeAccountBook::Holding::sell(long shares) {
+    // Wide enough for any holding's worth times its shares.
+    __int128 part = (__int128(paidThousandths) * shares * 2 + volume) / (2 * __int128(std::max(volume, 1L)));
+    paidThousandths -= long(part);
+    volume -= shares;
+}
+
+long TradeAccountBook::costThousandths(const std::string &code, const Holding &held) const {
+    __int128 tick = thousandthsPer(decimalOf(code));
+    __int128 shares = std::max(held.volume, 1L);
+    return long((held.paidThousandths + shares * tick / 2) / (shares * tick) * tick);
 }
 
 void TradeAccountBook::release(const Row &order) {
@@ -394,7 +403,7 @@ void TradeAccountBook::catchUp() {
     // The minute the market reaches on the book's day is kept as it passes, once a minute whether or
     // not anything was asked, so that a day file lost never starts the market behind it.
     bool passed = std::to_string(market_->quotesDate()) == today_ && market_->minute() > minute_.value_or(-1);
-    if (changed || unkept_ || passed)
+    if (changed || unkept_ || (passed && !keepMinute()))
         keep();
 }
 
@@ -589,9 +598,14 @@ long TradeAccountBook::frozenCents(int currency) const {
 
 long TradeAccountBook::holdingsValueCents(int currency) const {
     __int128 value = 0;
-    for (const auto &[code, held] : holdings_)
-        if (currencyOf(code) == currency)
-            value += __int128(held.volume) * priceThousandths(code, held);
+    for (const auto &[code, held] : holdings_) {
+        if (currencyOf(code) != currency)
+            continue;
+        if (std::optional<long> last = lastThousandths(code))
+            value += __int128(held.volume) * *last;
+        else
+            value += held.paidThousandths;
+    }
     return centsOf(value);
 }
 
@@ -599,7 +613,7 @@ long TradeAccountBook::holdingsCostCents(int currency) const {
     __int128 cost = 0;
     for (const auto &[code, held] : holdings_)
         if (currencyOf(code) == currency)
-            cost += __int128(held.volume) * held.costThousandths;
+            cost += held.paidThousandths;
     return centsOf(cost);
 }
 
@@ -797,6 +811,13 @@ std::vector<TradeAccountBook::BankRow> TradeAccountBook::standardBanks() {
         ++i;
     }
     return rows;
+}
+
+std::vector<TradeAccountBook::BankRow> TradeAccountBook::linkedBanks() {
+    return {{"1001", "工商银行", 0, 1, 2, 1},
+            {"1002", "招商银行", 0, 3, 3, 3},
+            {"1003", "中国银行", 1, 0, 2, 1},
+            {"1004", "交通银行", 2, 0, 2, 1}};
 }
 
 void TradeAccountBook::setBanks(std::vector<BankRow> banks) {

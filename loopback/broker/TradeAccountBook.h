@@ -54,9 +54,12 @@ namespace peers {
 // balances, holdings, today's and past orders and deals, transfers, the next order and transfer
 // numbers, the day the book last turned to and the latest trading minute it saw on that day) is
 // written there whole and atomically at every change, before the change is answered, so that a
-// gateway killed at any moment loses nothing. The minute is also written as the market reaches it,
-// at most once a trading minute, whenever the book catches up with its clock (today(), any request):
-// a gateway that asks today() as the minutes pass keeps the market's minute with no order placed.
+// gateway killed at any moment loses nothing. The minute is also kept as the market reaches it, at
+// most once a trading minute, whenever the book catches up with its clock (today(), any request): a
+// gateway that asks today() as the minutes pass keeps the market's minute with no order placed. A
+// minute that changes nothing else costs a line added to a file beside the book (`path` + ".minutes",
+// "yyyyMMdd minute"), not the whole book written again; the next write of the book holds the minute
+// and empties that file.
 // Its day is always a trading date (MarketFixture::isTradingDate), as the reader wants it: a book on
 // any other day writes nothing and takes no change.
 class TradeAccountBook {
@@ -117,6 +120,10 @@ public:
     };
     // The bank list as made: "1001" to "1003" in renminbi, their rules 0–3 in turn.
     static std::vector<BankRow> standardBanks();
+    // The banks the stand-alone gateway's account has linked, named as a broker names them, each with
+    // its own password rules: two in renminbi, one in US dollars and one in Hong Kong dollars, so that
+    // the money of either board of B shares comes in and goes out through a bank of its currency.
+    static std::vector<BankRow> linkedBanks();
 
     // `today` as yyyyMMdd: past rows are dated from the day before it back.
     TradeAccountBook(TradeGateway &gateway, std::string today);
@@ -138,8 +145,9 @@ public:
     // fails, is said on standard error. A market behind the day the file was kept on turns nothing:
     // the book stays on its day, never dating an order before its history.
     void keepIn(const std::string &path);
-    // The day the book kept at `path` stands on, with the latest minute it saw on it (none in a file
-    // written before minutes were kept): the market beside it never starts before it (startingDay).
+    // The day the book kept at `path` stands on, with the latest minute it saw on it, in the book or in
+    // the minutes beside it (none in a file written before minutes were kept): the market beside it
+    // never starts before it (startingDay).
     // A date of 0 without a file or a trading date in it.
     static MarketMoment keptDay(const std::string &path);
     // From now on the market moves one trading minute per `secondsPerMinute` of `clock`, caught up
@@ -195,14 +203,20 @@ public:
     // own price (without a market, every open order does). Answers how many filled. Fills are kept
     // before they are shown: while the book cannot be written none is made, and the orders wait.
     int fillOpenOrders();
-    // Shares of a holding in the trading book: all of them, those open sells froze, the average cost
-    // in thousandths of its currency (to its security's tick: whole cents for a stock, thousandths for
-    // a fund or a Shanghai B share), and those bought today (not sellable before the next trading day).
+    // Shares of a holding in the trading book: all of them, those open sells froze, what they cost in
+    // thousandths of their currency, and those bought today (not sellable before the next trading day).
+    // The cost is kept whole, not as an average rounded at each buy, so that the same shares bought in
+    // one order or in many cost the same; the holdings list shows its average to the security's tick.
     struct Holding {
         std::string name;
-        long volume = 0, frozen = 0, costThousandths = 0;
+        long volume = 0, frozen = 0, paidThousandths = 0;
         long boughtToday = 0;
         long sellable() const { return volume - frozen - boughtToday; }
+        // `shares` more, bought for `cents`.
+        void buy(long shares, long cents);
+        // `shares` fewer, taking their part of the cost with them (to the nearest thousandth): what
+        // is left keeps its average cost.
+        void sell(long shares);
         bool operator==(const Holding &) const = default;
     };
     std::optional<Holding> holding(const std::string &code) const;
@@ -265,12 +279,18 @@ private:
     // The transfers before the book on the seeded `days` (oldest first), given what the seeded
     // trades paid less what they brought: each currency's history adds up to its funds.
     void seedTransfers(const std::vector<int32_t> &days, long tradedCents);
-    // A holding's average cost after a buy of `volume` shares for `amount` cents, in thousandths to the
-    // nearest tick of a price of `decimal` decimals.
-    static long averageCost(const Holding &held, long volume, long amount, int decimal);
+    // A holding's average cost in thousandths, to the nearest tick of its security's price (half a
+    // tick up): what its holdings row shows.
+    long costThousandths(const std::string &code, const Holding &held) const;
     // Moves the market to the clock minute by minute: each minute matches the open orders, a turn
     // of the day ends it. A minute later than the one kept on the book's day is kept.
     void catchUp();
+    // Adds the market's minute to the minutes beside the book's file; false when it cannot (the book
+    // itself is then to be written). Nothing to add without a file.
+    bool keepMinute();
+    // The latest minute of `day` in the minutes beside the book kept at `path`: whole lines only, as a
+    // gateway stopped while adding one may leave the last one cut short.
+    static std::optional<int> loggedMinute(const std::string &path, const std::string &day);
     // Fills the open orders the market's price has reached; answers how many.
     int matchOpenOrders();
     void endDay();
@@ -353,8 +373,9 @@ private:
     const Security *tradedSecurity(const std::string &code) const;
     // The decimals a security's prices are written with: the market's, else a stock's two.
     int decimalOf(const std::string &code) const;
-    // The price a holding is valued at, in thousandths: the market's last, else its cost.
-    long priceThousandths(const std::string &code, const Holding &held) const;
+    // The market's last price of a security in thousandths; none when it quotes none (a holding of it
+    // is then valued at its cost).
+    std::optional<long> lastThousandths(const std::string &code) const;
     // The money today's open buys of a currency froze, and the holdings' value in it at the market and
     // at cost, in cents.
     long frozenCents(int currency) const;

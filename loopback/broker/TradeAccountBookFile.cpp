@@ -3,6 +3,7 @@
 #include "loopback/broker/TradeBookFields.h"
 
 #include "base/FileManager.h"
+#include "base/InputStream.h"
 #include "base/Paths.h"
 #include "base/PropertyList.h"
 
@@ -10,6 +11,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <vector>
 
 namespace peers {
@@ -20,6 +22,7 @@ namespace {
 
 constexpr int kFileVersion = 1;
 constexpr const char *kDamagedSuffix = ".damaged";
+constexpr const char *kMinutesSuffix = ".minutes";
 // Beyond any account's money (in cents) or shares: a larger figure is a damaged file.
 constexpr int64_t kMostCents = 1'000'000'000'000'000;
 constexpr int kMostDigits = 12;
@@ -222,7 +225,10 @@ base::Value TradeAccountBook::account() const {
                                 {"name", held.name},
                                 {"volume", held.volume},
                                 {"frozen", held.frozen},
-                                {"costThousandths", held.costThousandths},
+                                {"paidThousandths", held.paidThousandths},
+                                // The average as books kept before the whole cost have it, so that
+                                // their readers read this one too.
+                                {"costThousandths", costThousandths(code, held)},
                                 {"boughtToday", held.boughtToday}});
     };
     for (const auto &[code, held] : holdings_)
@@ -278,11 +284,18 @@ bool TradeAccountBook::readAccount(const base::Value &value) {
         held.name = in.text(in.field(*entry, "name"));
         held.volume = long(in.integer(in.field(*entry, "volume")));
         held.frozen = long(in.integer(in.field(*entry, "frozen")));
-        // A book kept before costs held thousandths has them in cents.
-        if (const base::Value *thousandths = entry->find("costThousandths"))
-            held.costThousandths = long(in.integer(thousandths));
-        else
-            held.costThousandths = long(in.integer(in.field(*entry, "cost")) * 10);
+        // A book kept before the whole cost has the average a share, in thousandths or, kept before
+        // those, in cents.
+        if (const base::Value *kept = entry->find("paidThousandths")) {
+            held.paidThousandths = long(in.integer(kept));
+        } else {
+            const base::Value *thousandths = entry->find("costThousandths");
+            __int128 average =
+                thousandths ? in.integer(thousandths) : __int128(in.integer(in.field(*entry, "cost"))) * 10;
+            __int128 paid = average * held.volume;
+            in.ok = in.ok && paid <= kMostCents;
+            held.paidThousandths = long(paid);
+        }
         held.boughtToday = long(in.integer(in.field(*entry, "boughtToday")));
         // Any of the account's own codes is its own: a book kept earlier holds a Shenzhen fund's
         // shares under the Shanghai code.
@@ -336,7 +349,38 @@ bool TradeAccountBook::keep() {
     if (unkept_)
         std::fprintf(stderr, "trade account book: cannot write %s; the account stands as before on disk\n",
                      path_->c_str());
+    else
+        base::FileManager::remove(*path_ + kMinutesSuffix);
     return !unkept_;
+}
+
+bool TradeAccountBook::keepMinute() {
+    if (!path_)
+        return true;
+    if (untouchable_ || !isDay(today_))
+        return false;
+    minute_ = market_->minute();
+    // Not synced: a minute lost with the machine leaves the market at the book's last change, never
+    // behind what the book records.
+    std::string line = today_ + " " + std::to_string(*minute_) + "\n";
+    base::Ref<base::OutputStream> minutes = base::OutputStream::toFile(*path_ + kMinutesSuffix, true);
+    return minutes->open() &&
+           minutes->write(reinterpret_cast<const uint8_t *>(line.data()), line.size()) == long(line.size());
+}
+
+std::optional<int> TradeAccountBook::loggedMinute(const std::string &path, const std::string &day) {
+    std::optional<base::Data> read = base::FileManager::read(path + kMinutesSuffix);
+    std::istringstream lines(read ? read->toString() : std::string());
+    std::optional<int> latest;
+    for (std::string line; std::getline(lines, line);) {
+        if (lines.eof())
+            break; // no newline: cut short
+        std::string minute = line.substr(std::min(line.size(), day.size() + 1));
+        if (line.rfind(day + " ", 0) == 0 && digits(minute, 1, 3) &&
+            std::stoi(minute) <= MarketFixture::CloseMinute)
+            latest = std::max(latest.value_or(0), std::stoi(minute));
+    }
+    return latest;
 }
 
 MarketMoment TradeAccountBook::keptDay(const std::string &path) {
@@ -348,9 +392,12 @@ MarketMoment TradeAccountBook::keptDay(const std::string &path) {
         return {};
     const base::Value *kept = file->find("minute");
     const int64_t *minute = kept ? kept->integer() : nullptr;
+    MarketMoment moment{std::stoi(*text), std::nullopt};
     if (minute && *minute >= 0 && *minute <= MarketFixture::CloseMinute)
-        return {std::stoi(*text), int(*minute)};
-    return {std::stoi(*text)};
+        moment.minute = int(*minute);
+    if (std::optional<int> logged = loggedMinute(path, *text))
+        moment.minute = std::max(moment.minute.value_or(0), *logged);
+    return moment;
 }
 
 void TradeAccountBook::keepIn(const std::string &path) {
@@ -362,6 +409,8 @@ void TradeAccountBook::keepIn(const std::string &path) {
     if (base::FileManager::exists(path)) {
         std::optional<base::Value> read = base::PropertyList::read(path);
         if (read && readAccount(*read)) {
+            if (std::optional<int> logged = loggedMinute(path, today_))
+                minute_ = std::max(minute_.value_or(0), *logged);
             // The market's day moved on while the gateway was down (or started afresh on another
             // date): the book's day ends now, once, and the book records the market's. A market
             // behind the book's day never turns it back.

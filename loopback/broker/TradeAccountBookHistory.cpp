@@ -85,8 +85,9 @@ void TradeAccountBook::seedHistory() {
         long amount = amountCents(price, security->decimal, trade.volume);
         tradedCents += trade.buy ? amount : -amount;
         if (trade.buy)
-            holding.costThousandths = averageCost(holding, trade.volume, amount, security->decimal);
-        holding.volume += trade.buy ? trade.volume : -trade.volume;
+            holding.buy(trade.volume, amount);
+        else
+            holding.sell(trade.volume);
         Row deal = order;
         deal[kDealDate] = date;
         deal[kDealTime] = time;

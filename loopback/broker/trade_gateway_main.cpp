@@ -18,7 +18,8 @@
 // in --alarm-folder hold (only read here), as the quote server's given the same book and folder does
 // not, so that a lost or older day file starts both on the same day and minute, not behind them.
 // --book-file keeps the account book in a file, as a broker keeps its accounts: every change is
-// written there before it is answered (a live day's minute once a minute as the market reaches it),
+// written there before it is answered (a live day's minute once a minute as the market reaches it, a
+// line added to PATH.minutes),
 // and every later start carries on with it (the day's turn applied once when the market turned while
 // the gateway was down); without it, each start opens a fresh account. A file that does not read is kept
 // aside (".damaged") and a fresh account opens. Port 0 takes a free port; the port in use is printed. Runs
@@ -113,13 +114,6 @@ std::optional<Arguments> parse(int argc, char **argv) {
     return args;
 }
 
-// The banks a user of the stand-alone gateway has linked: named as a broker names them, with
-// their own password rules, one of them in dollars.
-std::vector<peers::TradeAccountBook::BankRow> linkedBanks() {
-    return {
-        {"1001", "工商银行", 0, 1, 2, 1}, {"1002", "招商银行", 0, 3, 3, 3}, {"1003", "中国银行", 1, 0, 2, 1}};
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -152,7 +146,7 @@ int main(int argc, char **argv) {
         // Its past orders and deals lie before the market's day.
         book.emplace(gateway, std::to_string(day.quotesDate));
         book->setMarket(market);
-        book->setBanks(linkedBanks());
+        book->setBanks(peers::TradeAccountBook::linkedBanks());
         book->trade();
         if (args->live)
             book->moveWith(&base::Clock::current(), peers::DayClock::LiveSecondsPerMinute);

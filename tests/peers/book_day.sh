@@ -54,6 +54,17 @@ books_day() {
 books_minute() {
     books_field "$1" '<key>minute</key>[[:space:]]*<integer>([0-9]*)</integer>' "${2:-$dir/book.plist}"
 }
+# Sets the variable NAME to the latest minute the book FILE keeps, in it or in the minutes a live
+# gateway adds beside it as they pass (FILE.minutes, "yyyyMMdd minute" a line); fails when it keeps none.
+latest_minute() {
+    local line
+    books_minute "$1" "$2" || return 1
+    [[ -e $2.minutes ]] || return 0
+    while read -r line; do
+        ((${line#* } > ${!1})) && printf -v "$1" '%s' "${line#* }"
+    done <"$2.minutes"
+    return 0
+}
 books_field() {
     local book
     [[ -e $3 ]] || return 1
@@ -101,7 +112,7 @@ await_line "$pair.quotes" "*on 127.0.0.1:*" "$live_quotes" || { echo "the live q
 # running through every case on a slow machine, its live day could reach the close and turn.
 pair_kept() {
     [[ -z $live_gateway ]] && return 0
-    books_minute reached "$pair.book.plist" && ((reached > 70)) || return 1
+    latest_minute reached "$pair.book.plist" && ((reached > 70)) || return 1
     kill "$live_gateway" "$live_quotes"
     wait "$live_gateway" "$live_quotes" 2>/dev/null || true
     live_gateway= live_quotes=
@@ -171,6 +182,7 @@ for entry in "${cases[@]}"; do
     for server in "$quote_server" "$gateway"; do
         ((++start))
         printf '%s\n' "$kept_book" >"$dir/book.plist"
+        rm -f "$dir/book.plist.minutes"
         [[ -z $kept ]] || echo "$kept" >"$dir/day.$start"
         [[ -z $alarm ]] || alarm_fired $alarm
         expect_start "$server" "$from" "day file $name" "$down"
@@ -189,10 +201,11 @@ until pair_kept; do
     ((${served:-0} < 80)) || { echo "the quote server's day reached minute $served, the book kept 70" >&2; exit 1; }
     read -rt 0.05 -u "$await_idle" _ || true
 done
-books_minute reached "$pair.book.plist"
+latest_minute reached "$pair.book.plist"
 time_of_minute from "$reached"
 read_file pair_book "$pair.book.plist"
 printf '%s\n' "$pair_book" >"$dir/book.plist"
+[[ ! -e $pair.book.plist.minutes ]] || cp "$pair.book.plist.minutes" "$dir/book.plist.minutes"
 for server in "$quote_server" "$gateway"; do
     ((++start))
     expect_start "$server" "$from" "after both ran with no order"

@@ -88,6 +88,17 @@ protected:
         return out;
     }
 
+    // Each holding as 持仓 shows it: code, shares and cost ("600000 5100 at 8.13").
+    std::vector<std::string> costs() {
+        money->reqHold();
+        settle();
+        std::vector<std::string> out;
+        for (const base::Value &row : money->getDataArrayOfCurrentPage().value_or(base::Array()))
+            out.push_back(row["1036"].stringValue() + " " + row["1060"].stringValue() + " at " +
+                          row["1062"].stringValue());
+        return out;
+    }
+
     base::Ref<QueryRecorder> recorder = base::make<QueryRecorder>();
     base::Ref<MoneyHoldData> money = TradeDataLayerBase::create<MoneyHoldData>("MoneyHoldNotify");
     base::Ref<OrderReplies> replies = base::make<OrderReplies>();

@@ -35,13 +35,15 @@ TEST_F(BrokerBookTest, ABuyFreezesMoneyACancelReleasesItAndAFillMovesItIntoHoldi
     EXPECT_NE(std::find(held.begin(), held.end(), "600000:4600:0:4600"), held.end());
 }
 
-TEST_F(BrokerBookTest, AFilledBuyAveragesTheCostToTheNearestCent) {
+TEST_F(BrokerBookTest, AFilledBuyAddsWhatItPaidToTheCostShownToTheNearestCent) {
     ASSERT_EQ(book->holding("600000")->volume, 5000);
-    ASSERT_EQ(book->holding("600000")->costThousandths, 8120);
+    ASSERT_EQ(book->holding("600000")->paidThousandths, 5000 * 8120);
     order("600000", "8.58", "100", 0);
     EXPECT_EQ(book->fillOpenOrders(), 1);
-    // 5000 at 8.12 and 100 at 8.58: 8.129 a share, a stock's cost in whole cents.
-    EXPECT_EQ(book->holding("600000")->costThousandths, 8130);
+    EXPECT_EQ(book->holding("600000")->paidThousandths, 5000 * 8120 + 100 * 8580);
+    // 5000 at 8.12 and 100 at 8.58: 8.129 a share, a stock's cost shown in whole cents.
+    std::vector<std::string> shown = costs();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "600000 5100 at 8.13"), shown.end());
 }
 
 TEST_F(BrokerBookTest, OrdersBeyondTheFundsOrTheSellableSharesAreRefused) {
@@ -134,7 +136,7 @@ TEST_F(BrokerBookTest, AnOrderWaitsForTheMarketOrDealsAtItsPrice) {
     EXPECT_EQ(available(), price(10000000 - last * 1000));
     EXPECT_EQ(book->holding("600000")->volume, 6000);
     // 5000 at 8.12 and 1000 at the market's price, to the nearest cent.
-    EXPECT_EQ(book->holding("600000")->costThousandths, (5000 * 812 + 1000 * last + 3000) / 6000 * 10);
+    EXPECT_EQ(book->holding("600000")->paidThousandths, 5000 * 8120 + 1000 * last * 10);
 
     EXPECT_EQ(order("600000", price(limits.down), "2000", 1), "taken E2");
     EXPECT_EQ(state("E2"), "已成:2000:" + price(last)) << "a sell below the market gets the market's price";
@@ -384,7 +386,7 @@ TEST_F(BrokerBookTest, ThousandthsStayInTheCostPriceAndValueOfAHolding) {
         book->setBanks({{"1001", "工商银行", 0, 0, 0, 0}, {"1003", "中国银行", 1, 0, 0, 0}});
         book->trade();
         // 2000 shares held from before today, bought 3 thousandths below the market.
-        book->setHolding(c.holder, c.code, {security.name, 2000, 0, last - 3, 0});
+        book->setHolding(c.holder, c.code, {security.name, 2000, 0, 2000L * (last - 3), 0});
 
         // The holding as 持仓 shows it, and the available funds, market value and total assets of its
         // currency as 资金股份 does, in cents.
@@ -509,8 +511,9 @@ TEST_F(BrokerBookTest, TheHistoryBeforeTheBookIsTheTradesThatMadeItsHoldings) {
         ASSERT_TRUE(held);
         EXPECT_EQ(held->volume, volume);
         EXPECT_EQ(held->sellable(), volume);
-        // The average of what the buys paid, to within the cent each buy's averaging rounds.
-        EXPECT_NEAR(held->costThousandths, double(boughtCents[code]) * 10 / double(bought[code]), 10.0);
+        // The average of what the buys paid: a sell takes its shares' part of it to the thousandth.
+        EXPECT_NEAR(double(held->paidThousandths) / double(volume),
+                    double(boughtCents[code]) * 10 / double(bought[code]), 1.0);
     }
 }
 
@@ -528,10 +531,7 @@ TEST_F(BrokerBookTest, EveryCurrencysSeededHistoryAddsUpToItsFunds) {
          {{"1003", "中国银行", 1, 0, 2, 1},
           {"1004", "汇丰银行", 2, 0, 2, 1},
           {"1001", "工商银行", 0, 1, 2, 1}}},
-        {"the stand-alone gateway's banks",
-         {{"1001", "工商银行", 0, 1, 2, 1},
-          {"1002", "招商银行", 0, 3, 3, 3},
-          {"1003", "中国银行", 1, 0, 2, 1}}},
+        {"the stand-alone gateway's banks", peers::TradeAccountBook::linkedBanks()},
         {"renminbi banks only", peers::TradeAccountBook::standardBanks()},
     };
     auto cents = [](const std::string &amount) { return std::lround(std::stod(amount) * 100); };

@@ -1,14 +1,19 @@
 #include "BrokerBookFixture.h"
 
+#include "loopback/broker/TradeBookFields.h"
+
 #include "base/FileManager.h"
 #include "base/Paths.h"
 #include "base/PropertyList.h"
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace tradequery {
 namespace {
@@ -28,7 +33,7 @@ std::vector<std::string> accountOf(const TradeAccountBook &book) {
         if (std::optional<TradeAccountBook::Holding> held = book.holding(code))
             out.push_back(std::string("holding ") + code + ": " + held->name + " " +
                           std::to_string(held->volume) + " frozen " + std::to_string(held->frozen) +
-                          " cost " + std::to_string(held->costThousandths) + " today " +
+                          " paid " + std::to_string(held->paidThousandths) + " today " +
                           std::to_string(held->boughtToday));
     for (int list : {11134, 11136, 11140, 11142, 11124})
         for (const auto &row : book.rows(list)) {
@@ -213,23 +218,122 @@ TEST_F(BrokerKeepingTest, AFundBoughtToItsLastLotAtThousandthsReadsBack) {
     EXPECT_EQ(accountOf(*book), bought);
 }
 
-// A book the gateway kept before holdings' costs held thousandths has them in cents, under "cost": it
-// reads with those costs.
-TEST_F(BrokerKeepingTest, ABookKeptWithItsCostsInCentsReads) {
-    const std::vector<std::string> account = accountOf(*book);
-    std::optional<base::Value> kept = base::PropertyList::read(path);
-    ASSERT_TRUE(kept && kept->dict());
-    base::Value *holdings = kept->dict()->find("holdings");
-    ASSERT_TRUE(holdings && holdings->array() && !holdings->array()->empty());
-    for (base::Value &holding : *holdings->array()) {
-        base::Dict &entry = *holding.dict();
-        entry.set("cost", *entry.find("costThousandths")->integer() / 10);
-        entry.remove("costThousandths");
+// The same shares cost the same however many orders bought them: a holding bought in one order, in
+// ten of 100 or unevenly, with a sell of shares held from before between the buys, and the gateway
+// restarted between its orders or not, shows one cost and one 浮动盈亏 with the same cash and 总资产,
+// and the cost is the average of what was paid. So for a stock and for a fund priced in thousandths,
+// each held 5000 at 13 ticks above the market: 100 shares more at the market's price move its average
+// by less than half a tick.
+TEST_F(BrokerKeepingTest, TheSameSharesCostTheSameHoweverManyOrdersBoughtThem) {
+    market = peers::MarketFixture::whole();
+    market.setMinute(peers::MarketFixture::CloseMinute);
+    struct Split {
+        const char *name;
+        std::vector<int> before, after; // the buys' shares, before and after the sell
+        bool restarts;                  // a new start after each order
+    } splits[] = {
+        {"one order each side", {1000}, {1000}, false},
+        {"orders of 100", std::vector<int>(10, 100), std::vector<int>(10, 100), false},
+        {"uneven orders", {300, 200, 500}, {700, 100, 200}, false},
+        {"one order each side, restarted", {1000}, {1000}, true},
+        {"orders of 100, restarted", std::vector<int>(10, 100), std::vector<int>(10, 100), true},
+    };
+    constexpr long kHeld = 5000, kSold = 1500;
+    for (const char *code : {"600000", "510050"}) {
+        const peers::Security &security = *market.find(std::string("SH") + code);
+        const int32_t last = market.quote(security).last;
+        const peers::MarketFixture::PriceLimits limits = market.limits(security);
+        const long tick = peers::bookfields::thousandthsPer(security.decimal);
+        auto text = [&](int32_t scaled) { return peers::bookfields::decimalText(scaled, security.decimal); };
+        // The holding's cost and its currency's available funds, 浮动盈亏 and 总资产, as shown.
+        auto shown = [&] {
+            std::string cost = "none";
+            for (const std::string &held : costs())
+                if (held.rfind(std::string(code) + " ", 0) == 0)
+                    cost = held.substr(7);
+            available();
+            const base::Value &funds = (*recorder->funds)[0];
+            return cost + ", funds " + funds["1078"].stringValue() + ", 浮动盈亏 " +
+                   funds["1064"].stringValue() + ", 总资产 " + funds["1087"].stringValue();
+        };
+        // What the holding costs a share after the buys and the sell, the sold shares taking their part
+        // of its cost at its average then.
+        auto average = [&](const Split &split) {
+            long double shares = kHeld, paid = kHeld * (last + 13) * tick;
+            for (const std::vector<int> *buys : {&split.before, &split.after}) {
+                for (int volume : *buys) {
+                    shares += volume;
+                    paid += (long double)volume * last * tick;
+                }
+                if (buys == &split.before) {
+                    paid -= paid * kSold / shares;
+                    shares -= kSold;
+                }
+            }
+            return text(int32_t(std::floor(paid / shares / tick + 0.5L)));
+        };
+        std::string first;
+        for (const Split &split : splits) {
+            SCOPED_TRACE(std::string(code) + ", " + split.name);
+            openFresh();
+            book->setHolding(std::string("A880001"), code,
+                             {security.name, kHeld, 0, kHeld * (last + 13) * tick});
+            auto placed = [&](int32_t price, long volume, int side) {
+                std::string answer = order(code, text(price), std::to_string(volume), side);
+                if (split.restarts)
+                    reopen();
+                return answer;
+            };
+            for (int volume : split.before)
+                ASSERT_EQ(placed(limits.up, volume, 0).rfind("taken", 0), 0u);
+            ASSERT_EQ(placed(limits.down, kSold, 1).rfind("taken", 0), 0u);
+            for (int volume : split.after)
+                ASSERT_EQ(placed(limits.up, volume, 0).rfind("taken", 0), 0u);
+            ASSERT_EQ(book->holding(code)->volume, kHeld + 2000 - kSold) << "every order dealt";
+            std::string figures = shown();
+            EXPECT_EQ(figures.substr(0, figures.find(',')), "5500 at " + average(split));
+            if (first.empty())
+                first = figures;
+            EXPECT_EQ(figures, first);
+        }
+        first.clear();
     }
-    ASSERT_TRUE(base::PropertyList::write(*kept, path, 0600));
-    auto [read, said] = readBack();
-    EXPECT_EQ(said, "");
-    EXPECT_EQ(read, account);
+}
+
+// A book kept before holdings kept their whole cost has the average a share: in thousandths under
+// "costThousandths" or, kept earlier still, in cents under "cost". It reads as the shares times that
+// average, each holding showing the cost it showed.
+TEST_F(BrokerKeepingTest, ABookKeptWithAnAverageCostReads) {
+    const std::vector<std::string> shown = costs();
+    ASSERT_FALSE(shown.empty());
+    struct Format {
+        const char *key;
+        long perThousandth;
+    } formats[] = {{"costThousandths", 1}, {"cost", 10}};
+    for (const Format &format : formats) {
+        SCOPED_TRACE(format.key);
+        openFresh();
+        std::optional<base::Value> kept = base::PropertyList::read(path);
+        ASSERT_TRUE(kept && kept->dict());
+        base::Value *held = kept->dict()->find("holdings");
+        ASSERT_TRUE(held && held->array() && !held->array()->empty());
+        std::map<std::string, long> paid;
+        for (base::Value &holding : *held->array()) {
+            base::Dict &entry = *holding.dict();
+            long average = *entry.find("costThousandths")->integer() / format.perThousandth;
+            paid[entry.find("code")->string()->c_str()] =
+                average * format.perThousandth * *entry.find("volume")->integer();
+            entry.remove("paidThousandths");
+            entry.remove("costThousandths");
+            entry.set(format.key, average);
+        }
+        ASSERT_TRUE(base::PropertyList::write(*kept, path, 0600));
+        auto [read, said] = readBack();
+        EXPECT_EQ(said, "");
+        for (const auto &[code, thousandths] : paid)
+            EXPECT_EQ(book->holding(code)->paidThousandths, thousandths) << code;
+        EXPECT_EQ(costs(), shown);
+    }
 }
 
 // A file that does not read is kept aside as it was and said so on standard error; that start opens
@@ -390,29 +494,78 @@ TEST_F(BrokerKeepingTest, TheBookKeepsTheLatestMinuteItSawOnItsDay) {
 
 // The servers left running with no order: the book keeps each minute its live market reaches as it
 // catches up with its clock (the stand-alone gateway has it do so once a minute), so that with the day
-// file lost the next start opens there, not at the minute of the book's last change. A catch-up within
-// the same minute writes nothing.
+// file lost the next start opens there, not at the minute of the book's last change. A minute costs a
+// line beside the book, never the book written again: an idle live gateway writes its book only when
+// what it holds changes. A catch-up within the same minute writes nothing; the next change writes the
+// book with its minute and empties the lines.
 TEST_F(BrokerKeepingTest, TheMinuteIsKeptAsItPassesWithNoOrder) {
     const int32_t day = market.quotesDate();
+    const std::string minutes = path + ".minutes";
     market.setMinute(peers::DayClock::LiveStartMinute);
     openFresh();
     book->moveWith(&clock, peers::DayClock::LiveSecondsPerMinute);
     ASSERT_EQ(TradeAccountBook::keptDay(path), (peers::MarketMoment{day, 60}));
-    clock.advance(16 * peers::DayClock::LiveSecondsPerMinute);
-    book->today();
+    // The book's file as written: its bytes and the file itself (a write puts a new one in its place).
+    auto written = [&] {
+        struct stat file {};
+        EXPECT_EQ(::stat(path.c_str(), &file), 0);
+        return std::pair(base::FileManager::read(path), file.st_ino);
+    };
+    const auto kept = written();
+    for (int minute = 61; minute <= 76; ++minute) {
+        clock.advance(peers::DayClock::LiveSecondsPerMinute);
+        book->today();
+    }
+    EXPECT_EQ(written(), kept) << "the book not written again";
+    std::optional<base::Data> lines = base::FileManager::read(minutes);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(std::count(lines->view().begin(), lines->view().end(), '\n'), 16) << "a line a minute";
     EXPECT_EQ(TradeAccountBook::keptDay(path), (peers::MarketMoment{day, 76}));
     peers::KeptDay next = peers::startingDay(std::nullopt, peers::MarketFixture::DefaultQuotesDate,
                                              std::nullopt, true, TradeAccountBook::keptDay(path));
     EXPECT_EQ(next.quotesDate, day);
     EXPECT_EQ(next.minute, 76) << "the day file lost";
 
-    ASSERT_TRUE(base::FileManager::remove(path));
     clock.advance(peers::DayClock::LiveSecondsPerMinute / 2);
     book->today();
-    EXPECT_FALSE(base::FileManager::exists(path)) << "no minute passed, nothing written";
+    EXPECT_EQ(base::FileManager::read(minutes), lines) << "no minute passed, nothing written";
     clock.advance(peers::DayClock::LiveSecondsPerMinute / 2);
     book->today();
     EXPECT_EQ(TradeAccountBook::keptDay(path), (peers::MarketMoment{day, 77}));
+    EXPECT_EQ(written(), kept);
+
+    ASSERT_EQ(order("600000", price(market.limits(spdb()).down), "100", 0), "taken E0");
+    EXPECT_FALSE(base::FileManager::exists(minutes)) << "the book holds the minute";
+    EXPECT_EQ(TradeAccountBook::keptDay(path), (peers::MarketMoment{day, 77}));
+}
+
+// Only whole lines of the book's day count: a gateway stopped while adding one may leave it cut short,
+// and lines of another day say nothing of this one. A new start reads the latest minute there.
+TEST_F(BrokerKeepingTest, TheMinutesBesideTheBookCountOnlyWholeLinesOfItsDay) {
+    const int32_t day = market.quotesDate();
+    market.setMinute(100);
+    openFresh();
+    const std::string today = std::to_string(day), minutes = path + ".minutes";
+    struct Case {
+        const char *name, *lines;
+        std::optional<int> minute;
+    } cases[] = {
+        {"the latest whole line", "101\n102\n", 102},
+        {"a line cut short", "101\n10", 101},
+        {"a minute past the close", "101\n241\n", 101},
+        {"nothing but a line cut short", "1", 100},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = book->daysBefore(1) + " 200\n";
+        for (std::string_view line(c.lines); !line.empty();) {
+            size_t end = line.find('\n');
+            text += today + " " + std::string(line.substr(0, end)) + (end == line.npos ? "" : "\n");
+            line.remove_prefix(end == line.npos ? line.size() : end + 1);
+        }
+        ASSERT_TRUE(base::FileManager::writeAtomically(minutes, base::Data::fromString(text)));
+        EXPECT_EQ(TradeAccountBook::keptDay(path), (peers::MarketMoment{day, c.minute}));
+    }
 }
 
 // The book writes only a day its reader reads: a book on a day that is no trading date keeps nothing
@@ -550,7 +703,7 @@ TEST_F(BrokerKeepingTest, EachFieldOfARequestIsReadOnceAndTheBookReadsBack) {
 // account holds: even a holding the file's reader would not take back (frozen beyond the shares).
 TEST_F(BrokerKeepingTest, AChangeThatCannotBeKeptIsUndoneFromTheAccountAsItStood) {
     ASSERT_EQ(order("600000", price(last() - 10), "1000", 0), "taken E0");
-    book->setHolding("A880001", "600036", {"招商银行", 100, 200, 11630});
+    book->setHolding("A880001", "600036", {"招商银行", 100, 200, 100 * 11630});
     std::vector<std::string> account = accountOf(*book);
     struct Case {
         const char *name;

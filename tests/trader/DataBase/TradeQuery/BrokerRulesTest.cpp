@@ -153,7 +153,7 @@ TEST_F(BrokerRulesTest, OrdersTheExchangeWouldNotTakeAreRefusedWithTheBrokersRea
         SCOPED_TRACE(c.name);
         book->trade();
         book->setMarket(market);
-        book->setHolding("A880001", "600000", {"浦发银行", c.held, 0, 8120});
+        book->setHolding("A880001", "600000", {"浦发银行", c.held, 0, c.held * 8120});
         std::string reply = order(c.code, c.price, c.volume, c.side);
         if (c.reply == "taken") {
             EXPECT_EQ(reply, "taken E0");
@@ -231,7 +231,7 @@ TEST_F(BrokerRulesTest, AnOrderNamesTheCustomersCodeOfItsSecuritysExchangeAndIsP
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         book->trade();
-        book->setHolding("A880002", "600000", {"浦发银行", 100, 0, 8120});
+        book->setHolding("A880002", "600000", {"浦发银行", 100, 0, 100 * 8120});
         // The security traded under the code: Shanghai's, else Shenzhen's (000001 is an index there).
         const peers::Security *security = market.find("SH" + c.code);
         if (!security || security->type == peers::MarketFixture::IndexType)

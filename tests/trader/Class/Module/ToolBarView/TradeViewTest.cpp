@@ -386,6 +386,59 @@ TEST_F(OrderTest, ABShareIsBoughtWithTheAccountThePickerOffers) {
     }
 }
 
+// The stand-alone gateway's account, on its linked banks and the whole market: its 港元 came in from
+// its bank in 港元, which takes them back and brings them in again, and 200011 is bought and sold with
+// 2880001 as the panel's picker offers it, paid for and brought in in 港元, the renminbi untouched.
+TEST_F(OrderTest, AShenzhenBShareIsTradedInHongKongDollarsWithThePickersAccount) {
+    peers::MarketFixture market = peers::MarketFixture::whole();
+    market.setMinute(peers::MarketFixture::CloseMinute);
+    book->setMarket(market);
+    book->setBanks(peers::TradeAccountBook::linkedBanks());
+    book->trade();
+    const peers::Security &share = *market.find("SZ200011");
+    book->setHolding("2880001", "200011", {share.name, 1000, 0, 1000L * market.quote(share).last * 10});
+    const long hongKong = book->funds(2);
+    ASSERT_GT(hongKong, 0) << "brought in from the bank in 港元";
+    logIn();
+    for (int toBank : {1, 0}) {
+        db->IO_TradeNetData()->RequestTransfer(std::monostate(), toBank, "1004", "", "", "100.00", 2);
+        settle();
+        EXPECT_EQ(book->funds(2), hongKong - (toBank ? 10000 : 0)) << (toBank ? "to the bank" : "back");
+    }
+
+    struct Case {
+        const char *name;
+        int tag;
+        long moved; // the 港元 the order moves: out for a buy, in for a sell
+    } cases[] = {{"buy", 101, -1}, {"sell", 102, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        base::Ref<TradeView> order = open(c.tag);
+        const long renminbi = book->funds(0), funds = book->funds(2);
+        fillForm(*order, "200011", "100");
+        AccountSelViewController *picker = openPicker(*order);
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->rowTitle(0), "2880001");
+        picker->didSelect(0);
+        EXPECT_EQ(order->accountStr(), "2880001");
+        order->accountPopover()->dismiss(false);
+        tap(order->tradeButton());
+        ASSERT_TRUE(app.pressAlertButton(1));
+        settle();
+        ASSERT_FALSE(tipTexts().empty());
+        EXPECT_EQ(tipTexts().back().rfind("委托成功", 0), 0u) << tipTexts().back();
+        std::vector<peers::TradeRequest> sent = gateway->received(11116);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back().value(1019), "2880001");
+        EXPECT_EQ(sent.back().value(1036), "200011");
+        EXPECT_GT((book->funds(2) - funds) * c.moved, 0) << "in 港元";
+        EXPECT_EQ(book->funds(0), renminbi);
+        press(c.tag);
+        settleSlides();
+    }
+    EXPECT_EQ(book->holding("200011")->volume, 1000) << "bought 100, sold 100";
+}
+
 // A login whose shareholder accounts are all of one exchange, a security of the other and one of
 // its own that the account holds.
 struct OneExchangeLogin {
@@ -518,8 +571,8 @@ TEST_F(OrderTest, TheSellPanelShowsTheSellableVolumeOfTheHolding) {
 // that account's, and is asked again when the picker changes the account.
 TEST_F(OrderTest, TheVolumeIsThatOfTheOrdersAccount) {
     gateway->setLoginAccountRows(twoShanghaiAccounts);
-    book->setHolding("A880001", "600000", {"浦发银行", 4900, 0, 8120});
-    book->setHolding("A880002", "600000", {"浦发银行", 100, 0, 8120});
+    book->setHolding("A880001", "600000", {"浦发银行", 4900, 0, 4900 * 8120});
+    book->setHolding("A880002", "600000", {"浦发银行", 100, 0, 100 * 8120});
     struct Case {
         const char *name;
         int tag, func;
@@ -557,7 +610,7 @@ TEST_F(OrderTest, TheVolumeIsThatOfTheOrdersAccount) {
 // nothing of the account now chosen.
 TEST_F(OrderTest, AVolumeAnsweredForTheAccountBeforeIsNotShown) {
     gateway->setLoginAccountRows(twoShanghaiAccounts);
-    book->setHolding("A880002", "600000", {"浦发银行", 100, 0, 8120});
+    book->setHolding("A880002", "600000", {"浦发银行", 100, 0, 100 * 8120});
     base::Ref<TradeView> order = open(102);
     gateway->addFault(peers::TradeFault::on(11146, 2).split(1));
     load(*order, "600000");
