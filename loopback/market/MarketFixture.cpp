@@ -184,6 +184,10 @@ int32_t MarketFixture::lotShares(const Security &security) {
     return security.type == BondType ? 10 : 100;
 }
 
+int32_t MarketFixture::contractMultiplier(const Security &security) {
+    return security.type == FutureType ? 300 : 0;
+}
+
 Candle MarketFixture::dayCandle(const Security &security, int32_t date) {
     Candle candle = drawnDayCandle(security, date);
     // A share's day trades what its record of trades adds up to.
@@ -227,8 +231,13 @@ Candle MarketFixture::drawnDayCandle(const Security &security, int32_t date, boo
         candle.amount = toWire(members->amount);
         return candle;
     }
+    // In 万: 元 of 手 of a hundred shares at a price of two decimals, or of a future's contracts at its
+    // multiplier a point.
     candle.volume = dayVolume(security, date);
-    candle.amount = int32_t(int64_t(candle.volume) * candle.close / 10000 + 1);
+    int64_t paid = int64_t(candle.volume) * candle.close;
+    if (security.type == FutureType)
+        paid = paid * contractMultiplier(security) / priceScale(security.decimal);
+    candle.amount = int32_t(paid / 10000 + 1);
     return candle;
 }
 

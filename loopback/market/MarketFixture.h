@@ -226,6 +226,9 @@ public:
     static int32_t priceScale(int decimal);
     // The units in one 手: an exchange bond's is ten bonds of 100元 face, any other's 100 shares.
     static int32_t lotShares(const Security &security);
+    // An index future's contract multiplier: the 元 one contract gains on a point of its price (300 for
+    // the 沪深300 contracts); 0 for any other security.
+    static int32_t contractMultiplier(const Security &security);
 
     // The trading minute the day stands at (0 the open's minute, CloseMinute the close), its time
     // (HHMM), and moving it. A step moves one minute on; from the close it opens the next weekday.
