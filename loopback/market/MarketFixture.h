@@ -173,14 +173,28 @@ public:
     static constexpr int FundsPerType = 45;
     static constexpr int MoneyFundType = 5;
     static const std::vector<Security> &funds();
+    // Whether a security is one of those funds, which are bought and redeemed at their net value
+    // rather than traded: their fund type says nothing of a listed security's kind.
+    static bool isFund(const Security &security) { return security.market == "OF"; }
     // Fund `row` of a fund type's page; nothing outside the types and rows above.
     static const Security *fund(int fundType, int row);
     // A fund by its full code, such as "OF110022"; nothing for any other code.
     static const Security *findFund(std::string_view fullCode);
     // A currency pair of the whole market by its full code, such as "FEUSDCNY"; nothing for another.
     static const Security *currencyPair(std::string_view fullCode);
-    // The net value of a fund, at four decimals.
-    static int32_t fundNetValue(const Security &fund);
+    // A fund's figures on a weekday, at its decimals: an open-end fund's unit net value and its
+    // accumulated value (the unit value with the dividends it paid, a quarter of its base value); a
+    // money-market fund's income per 10,000 shares and its seven-day yield (the mean income of the
+    // seven days up to the date over a year, percent × 10,000). The one series its page row, its value
+    // chart, its day candles and its quote read. A fund moves as its kind does: a stock fund (精选,
+    // 成长) with nine tenths of the 沪深300's moves, a mixed one with six, a guaranteed one (保本) with a
+    // fifth and a bond fund with a twentieth, the bond and guaranteed funds gaining their coupons over
+    // the years, each with a few tenths of a percent a day of its own (a bond fund's hundredths); a
+    // money-market fund's income drifts slowly about its base, with up to a percent a day of its own.
+    struct FundDay {
+        int32_t value = 0, second = 0;
+    };
+    static FundDay fundDay(const Security &fund, int32_t date);
     MarketFixture(std::vector<Security> securities, int32_t quotesDate, int minute = CloseMinute);
     // The members' volume, amount and circulating shares of each index and board at the current
     // minute (MarketModel.h): an index's or a board's quote, its trades and today's candle are its
@@ -235,6 +249,9 @@ public:
     static int32_t priceScale(int decimal);
     // The units in one 手: an exchange bond's is ten bonds of 100元 face, any other's 100 shares.
     static int32_t lotShares(const Security &security);
+    // An index future's contract multiplier: the 元 one contract gains on a point of its price (300 for
+    // the 沪深300 contracts); 0 for any other security.
+    static int32_t contractMultiplier(const Security &security);
 
     // The trading minute the day stands at (0 the open's minute, CloseMinute the close), its time
     // (HHMM), and moving it. A step moves one minute on; from the close it opens the next weekday.

@@ -299,13 +299,6 @@ const Security *MarketFixture::findFund(std::string_view fullCode) {
     return nullptr;
 }
 
-int32_t MarketFixture::fundNetValue(const Security &fund) {
-    int32_t value = fund.closePrice;
-    for (int d = fund.decimal; d < 4; ++d)
-        value *= 10;
-    return value;
-}
-
 MarketFixture MarketFixture::whole() {
     return whole(MarketModel::servedSeed());
 }

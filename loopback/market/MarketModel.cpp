@@ -585,6 +585,8 @@ double groupLevel(size_t group, const FactorDay &day, size_t k) {
 enum class Kind { None, Share, HongKongShare, GroupIndex, WorldIndex, Future, Fund, Currency };
 
 Kind kindOf(const Security &security) {
+    if (MarketFixture::isFund(security))
+        return Kind::None;
     switch (security.type) {
     case MarketFixture::StockType:
         return isShare(security) ? Kind::Share : security.market == "HK" ? Kind::HongKongShare : Kind::None;

@@ -12,7 +12,6 @@ namespace peers {
 
 namespace {
 
-constexpr int MoneyFundType = 5;
 constexpr int IndexType = 0;
 constexpr int StockType = 1;
 
@@ -351,10 +350,10 @@ std::vector<MarketSeries::FundValue> MarketSeries::fundValues(const Security &fu
     if (fund.market != "OF")
         return {};
     std::vector<FundValue> values;
-    for (const Candle &day : market_.dayCandles(fund, 0, FundValueDays)) {
-        // A money-market fund's income per 10,000 shares gives its yield over a year of days.
-        int32_t second = fund.type == MoneyFundType ? day.close * 365 / 100 : day.close + fund.closePrice / 4;
-        values.push_back({day.time, day.close, second});
+    for (int32_t date :
+         market_.weekdaysBefore(MarketFixture::weekdayAfter(market_.quotesDate()), FundValueDays)) {
+        MarketFixture::FundDay day = MarketFixture::fundDay(fund, date);
+        values.push_back({date, day.value, day.second});
     }
     return values;
 }

@@ -65,9 +65,7 @@ public:
         std::array<int16_t, 10> ratios{};
         std::vector<BigOrder> orders;
     };
-    // A fund's value (net value, or for a money-market fund the income per 10,000 shares) and its
-    // second value (accumulated net value, or the 7-day annualised yield in percent with the
-    // fund's decimals).
+    // A fund's value and its second value on a weekday (MarketFixture::fundDay).
     struct FundValue {
         int32_t date = 0, value = 0, second = 0;
     };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 
 namespace peers {
@@ -191,19 +192,43 @@ constexpr int CodeSortID = 0;
 
 namespace {
 
-// The values of fund `i` of a type as its page row carries them, from its net value.
-std::vector<int32_t> fundValues(int fundType, int i, int32_t date) {
-    int32_t value = MarketFixture::fundNetValue(*MarketFixture::fund(fundType, i));
-    if (fundType == MoneyFundType)
-        return {date, value, 300 + i, date - 1, value - 7, 298 + i};
-    // Every third fund's net value falls on the day, every fourth lost over the year. Rates are
-    // percentages × 10,000.
-    bool falls = i % 3 == 2;
-    int32_t prior = falls ? value + 40 : value - 40;
-    int32_t dayRate = int32_t(int64_t(value - prior) * 1000000 / prior);
-    int32_t yearRate = i % 4 == 3 ? -(20000 + 700 * i) : 100000 - 1700 * i;
-    return {date,         value,   value + 2000,    date - 1,        prior,
-            prior + 2000, dayRate, 12000 - 300 * i, 30000 - 500 * i, yearRate};
+// The days a fund's page row reads: the quotes date, the weekday before, and those a week, a month
+// and a year of weekdays before (5, 21 and 250), none before the history's first day.
+struct FundDates {
+    int32_t date, prior, week, month, year;
+};
+
+FundDates fundDates(const MarketFixture &market) {
+    int32_t date = market.quotesDate();
+    std::vector<int32_t> before = market.weekdaysBefore(date, 250);
+    auto back = [&before, date](size_t weekdays) {
+        return before.empty() ? date : before[before.size() - std::min(weekdays, before.size())];
+    };
+    return {date, back(1), back(5), back(21), back(250)};
+}
+
+// The values of a fund as its page row carries them, from its series (MarketFixture::fundDay): its
+// day and the weekday before, values at four decimals, growth rates in percent × 10,000.
+std::vector<int32_t> fundValues(const Security &fund, const FundDates &dates) {
+    int32_t scale = MarketFixture::priceScale(4 - fund.decimal);
+    MarketFixture::FundDay now = MarketFixture::fundDay(fund, dates.date),
+                           prior = MarketFixture::fundDay(fund, dates.prior);
+    if (fund.type == MoneyFundType)
+        return {dates.date, now.value * scale, now.second, dates.prior, prior.value * scale, prior.second};
+    auto growthSince = [&](int32_t then) {
+        int32_t before = MarketFixture::fundDay(fund, then).value;
+        return int32_t(std::lround((now.value - before) * 1e6 / before));
+    };
+    return {dates.date,
+            now.value * scale,
+            now.second * scale,
+            dates.prior,
+            prior.value * scale,
+            prior.second * scale,
+            growthSince(dates.prior),
+            growthSince(dates.week),
+            growthSince(dates.month),
+            growthSince(dates.year)};
 }
 
 // Which value a fund sort id ranks by: open-end funds 1 the net value, 2 the accumulated value, 3 to 6
@@ -220,8 +245,7 @@ int fundSortValue(int fundType, int sortID) {
 // Request: Short company, Short start, Short count, Byte sort, Byte order, Byte fund type. Reply:
 // Byte fund type, Short total, Short n and n funds: code, name and the type's values, the market's
 // funds of the type (none for a type it has none of), ranked by the sort id (order 1 descending, any other
-// ascending; an unknown id keeps the funds' own order); some open-end funds fall on the day and some lost
-// over the year.
+// ascending; an unknown id keeps the funds' own order), each row its fund's last two days.
 base::Data QuoteServer::openFundList(ByteView request) const {
     uint32_t pos = 0;
     ComAPI::ReadShort(request, pos);
@@ -230,10 +254,10 @@ base::Data QuoteServer::openFundList(ByteView request) const {
     int sortID = ComAPI::ReadByte(request, pos);
     bool descending = ComAPI::ReadByte(request, pos) == 1;
     int fundType = ComAPI::ReadByte(request, pos);
-    int32_t date = market_.quotesDate();
+    FundDates dates = fundDates(market_);
     std::vector<std::pair<int, std::vector<int32_t>>> funds;
-    for (int i = 0; MarketFixture::fund(fundType, i); ++i)
-        funds.emplace_back(i, fundValues(fundType, i, date));
+    for (int i = 0; const Security *fund = MarketFixture::fund(fundType, i); ++i)
+        funds.emplace_back(i, fundValues(*fund, dates));
     if (int ranked = fundSortValue(fundType, sortID); ranked >= 0)
         std::stable_sort(funds.begin(), funds.end(), [ranked, descending](const auto &a, const auto &b) {
             return descending ? b.second[size_t(ranked)] < a.second[size_t(ranked)]

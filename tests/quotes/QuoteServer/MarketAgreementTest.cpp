@@ -322,6 +322,46 @@ TEST_F(MarketAgreementTest, AnIndexFutureTracksItsIndexWithinASmallBasis) {
     }
 }
 
+// A contract of an index future is worth 300 yuan a point: its 总额 is its 总手 at that size and the
+// prices they traded at, through the day, in its minute candles and in its days, so that 总额 over
+// 总手 and the multiplier is a price near its 均价 and its close.
+TEST_F(MarketAgreementTest, AnIndexFuturesAmountIsItsContractsAtThreeHundredYuanAPoint) {
+    const char *const futures[] = {"SFIF1212", "SFIF1301", "SFIF1303"};
+    // In the future's price units (one decimal): 万 × 10,000 / (手 × 300) yuan a point.
+    auto paid = [](int64_t amount, int64_t volume) {
+        return double(amount) * 10000 / (double(volume) * 300) * 10;
+    };
+    for (const Moment &moment : Moments) {
+        standAt(moment);
+        for (const char *code : futures) {
+            SCOPED_TRACE(testing::Message() << code << " at " << moment.name);
+            base::Data body;
+            ComAPI::WriteString(body, code);
+            Body dynamic = ask(2940, body);
+            ASSERT_EQ(dynamic.num(1), 1) << "a future's";
+            int32_t last = dynamic.i32();
+            dynamic.pos += 12;
+            int32_t volume = dynamic.i32(), amount = dynamic.i32();
+            dynamic.pos += 8;
+            int32_t average = dynamic.i32();
+            ASSERT_GT(volume, 0);
+            EXPECT_NEAR(paid(amount, volume) / average, 1, 0.01)
+                << "总额 " << amount << "万 of " << volume << "手";
+            EXPECT_NEAR(double(average) / last, 1, 0.03) << "均价";
+        }
+    }
+    standAt(Moments[2]);
+    MarketFixture market = server->market();
+    for (const char *code : futures)
+        for (int ktype : {7, 2})
+            for (const Candle &candle : market.candles(security(market, code), ktype, 0, 60)) {
+                SCOPED_TRACE(testing::Message()
+                             << code << " candle of type " << ktype << " at " << candle.time);
+                ASSERT_GT(candle.volume, 0);
+                EXPECT_NEAR(paid(candle.amount, candle.volume) / candle.close, 1, 0.05);
+            }
+}
+
 TEST_F(MarketAgreementTest, ACurrencyPairMovesWellUnderOnePercentADay) {
     const char *const pairs[] = {"FEUSDCNY", "FEEURCNY", "FEHKDCNY", "FEJPYCNY", "FEEURUSD"};
     for (const Moment &moment : Moments) {

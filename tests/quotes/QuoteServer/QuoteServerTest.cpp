@@ -5,9 +5,13 @@
 #include "loopback/quote/NavigationServer.h"
 #include "loopback/quote/QuoteServer.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <vector>
 #include <zlib.h>
 
 using peers::QuoteServer;
@@ -708,4 +712,132 @@ TEST_F(QuoteServerTest, ThePreviousCloseIsTheCloseOfTheDayBefore) {
     int32_t fridayClose = friday.i32();
     server.stepDay();
     EXPECT_EQ(limits("SH600000")[0], fridayClose) << "the day turned: Friday's close is Monday's 昨收";
+}
+
+namespace {
+
+// A fund's value series as its detail reads it (2311): date, value and second value of each day.
+using FundSeries = std::vector<std::array<int32_t, 3>>;
+
+FundSeries readFundSeries(Reply reply) {
+    FundSeries days(size_t(std::max(reply.num(2), 0)));
+    for (auto &day : days)
+        for (int32_t &field : day)
+            field = reply.i32();
+    EXPECT_TRUE(reply.atEnd());
+    return days;
+}
+
+// A fund page (2331) of `count` rows of a fund type, in the funds' own order.
+base::Data fundPageBody(int fundType, int count) {
+    base::Data body;
+    for (int field : {0, 0, count})
+        ComAPI::WriteShort(body, field);
+    for (int field : {0, 0, fundType})
+        ComAPI::WriteByte(body, field);
+    return body;
+}
+
+} // namespace
+
+// One net-value series per fund: its page row's values and growth of the day are the last two days of
+// the series its detail draws, and its quote trades at them. Values on the page at four decimals, in
+// the series at the fund's own (three for the first stock fund); rates in percent × 10,000.
+TEST_F(QuoteServerTest, AFundsPageRowIsTheLastTwoDaysOfItsValueSeries) {
+    for (int fundType = 0; fundType <= peers::MarketFixture::MoneyFundType; ++fundType) {
+        bool money = fundType == peers::MarketFixture::MoneyFundType;
+        Reply page = ask(QuoteServer::OpenFundListType, fundPageBody(fundType, 100));
+        EXPECT_EQ(page.num(1), fundType);
+        page.num(2);
+        int rows = page.num(2);
+        ASSERT_EQ(rows, peers::MarketFixture::FundsPerType);
+        for (int r = 0; r < rows; ++r) {
+            std::string code = page.str();
+            page.str();
+            std::vector<int32_t> row;
+            for (int k = 0; k < (money ? 6 : 10); ++k)
+                row.push_back(page.i32());
+            SCOPED_TRACE(code);
+            const peers::Security *fund = peers::MarketFixture::findFund(code);
+            ASSERT_TRUE(fund);
+            base::Data codeBody;
+            ComAPI::WriteString(codeBody, code);
+            FundSeries series = readFundSeries(ask(2311, codeBody));
+            ASSERT_GE(series.size(), 2u);
+            const auto &today = series.back(), &before = series[series.size() - 2];
+            int32_t scale = peers::MarketFixture::priceScale(4 - fund->decimal);
+            // Date, value and second value, today's and the day before's.
+            EXPECT_EQ(row[0], today[0]);
+            EXPECT_EQ(row[3], before[0]);
+            EXPECT_EQ(row[1], today[1] * scale) << (money ? "万份收益" : "净值");
+            EXPECT_EQ(row[4], before[1] * scale) << (money ? "上期万份收益" : "上期净值");
+            EXPECT_EQ(row[2], money ? today[2] : today[2] * scale) << (money ? "七日收益率" : "累计净值");
+            EXPECT_EQ(row[5], money ? before[2] : before[2] * scale)
+                << (money ? "上期七日收益率" : "上期累计");
+            if (!money)
+                EXPECT_EQ(row[6], std::lround((today[1] - before[1]) * 1e6 / before[1])) << "日增长率";
+            if (r > 0)
+                continue;
+            // The first fund's quote: 昨收 and 最新 the same two days.
+            base::Data byCode;
+            for (int field : {106, 0, 1})
+                ComAPI::WriteShort(byCode, field);
+            ComAPI::WriteString(byCode, code);
+            Reply quote = ask(2955, byCode);
+            quote.pos += 6;
+            ASSERT_EQ(quote.num(2), 1);
+            EXPECT_EQ(quote.str(), code);
+            quote.str();
+            quote.pos += 2;
+            EXPECT_EQ(quote.i32(), before[1]) << "昨收";
+            quote.i32();
+            EXPECT_EQ(quote.i32(), today[1]) << "最新";
+        }
+    }
+}
+
+// A fund's value moves by a fund's day moves: a stock fund about as the market does and with it, a
+// mixed one less, a guaranteed and a bond fund little; a money-market fund's income per 10,000 shares
+// stays near its level and gives a yield of a few percent a year.
+TEST_F(QuoteServerTest, AFundsValueMovesAsItsKindDoes) {
+    struct Case {
+        int fundType;
+        const char *kind;
+        double largest, typical; // the most in percent: a day's move, the root mean square of them
+        bool withTheMarket;      // its moves take the sign of the 沪深300's on days it moves 1 % or more
+    } cases[] = {
+        {0, "精选", 7, 2.5, true},   {1, "成长", 7, 2.5, true},  {2, "债券", 0.5, 0.15, false},
+        {3, "混合", 4.5, 1.5, true}, {4, "保本", 2, 0.6, false}, {5, "货币", 3, 1.5, false},
+    };
+    peers::MarketFixture market = server.market();
+    std::map<int32_t, double> marketMoves;
+    std::vector<peers::Candle> index = market.dayCandles(*market.find("SH000300"), 0, 200);
+    for (size_t d = 1; d < index.size(); ++d)
+        marketMoves[index[d].time] = 100.0 * (index[d].close - index[d - 1].close) / index[d - 1].close;
+    for (const Case &c : cases) {
+        for (int row = 0; row < peers::MarketFixture::FundsPerType; row += 4) {
+            const peers::Security &fund = *peers::MarketFixture::fund(c.fundType, row);
+            SCOPED_TRACE(testing::Message() << c.kind << " " << fund.fullCode());
+            base::Data codeBody;
+            ComAPI::WriteString(codeBody, fund.fullCode());
+            FundSeries series = readFundSeries(ask(2311, codeBody));
+            ASSERT_GE(series.size(), 100u);
+            double squares = 0, largest = 0;
+            for (size_t d = 1; d < series.size(); ++d) {
+                double move = 100.0 * (series[d][1] - series[d - 1][1]) / series[d - 1][1];
+                squares += move * move;
+                largest = std::max(largest, std::fabs(move));
+                double marketMove = marketMoves[series[d][0]];
+                if (c.withTheMarket && std::fabs(marketMove) >= 1)
+                    EXPECT_GT(move * marketMove, 0)
+                        << series[d][0] << ": " << move << " % on a market's " << marketMove << " %";
+            }
+            EXPECT_LE(largest, c.largest) << "its largest day move in %";
+            EXPECT_LE(std::sqrt(squares / double(series.size() - 1)), c.typical)
+                << "its typical day move in %";
+            if (c.fundType == peers::MarketFixture::MoneyFundType)
+                for (const auto &day : series)
+                    EXPECT_TRUE(day[2] >= 15000 && day[2] <= 70000) << day[0] << ": 七日收益率 " << day[2];
+        }
+    }
 }

@@ -156,23 +156,23 @@ TEST_F(FundListTest, OpenEndAndMoneyListsAreNotRefreshedOnTheTimer) {
     }
 }
 
-TEST_F(FundListTest, OpenEndRowsColourFallsGreenAndShowCodesWithoutPrefix) {
+// Whichever way the day and the year took the funds: red up, green down, white unchanged.
+TEST_F(FundListTest, OpenEndRowsColourTheirMovesBySign) {
     choose("股票型基金", 2301);
     settle();
     app.runPending();
     table().layoutIfNeeded();
     ASSERT_GT(funds().rowCount(), 0);
+    auto bySign = [](int64_t value) {
+        return value > 0 ? gfx::Color::red() : value < 0 ? gfx::Color::green() : gfx::Color::white();
+    };
     for (int r = 0; r < funds().rowCount(); ++r) {
         auto fund = std::dynamic_pointer_cast<OpenFundQuoteInf>(funds().objectAt(r));
         ASSERT_NE(fund, nullptr);
         base::Ref<GeneralCell> held = row(r);
         GeneralCell &cell = *held;
-        if (fund->lastPrice < fund->priorLastPrice) {
-            EXPECT_EQ(*colour(cell, 3), *gfx::Color::rgba(0, 1, 0)) << fund->code;
-        }
-        if (fund->yearIncRate < 0) {
-            EXPECT_EQ(*colour(cell, 11), *gfx::Color::rgba(0, 1, 0)) << fund->code;
-        }
+        EXPECT_EQ(*colour(cell, 3), *bySign(fund->lastPrice - fund->priorLastPrice)) << fund->code;
+        EXPECT_EQ(*colour(cell, 11), *bySign(fund->yearIncRate)) << fund->code;
     }
 }
 
