@@ -868,6 +868,27 @@ const std::vector<MemberRow> &memberRows() {
     return rows;
 }
 
+// The members of the groups some indexes stand for: the bits of those groups, where each group's
+// sums go among the answers (its index's place in the list asked), and the members of any of them.
+struct AskedMembers {
+    uint64_t groups = 0;
+    std::vector<std::optional<size_t>> slot;
+    std::vector<const MemberRow *> members;
+};
+
+AskedMembers askedMembers(const std::vector<const Security *> &indexes) {
+    AskedMembers asked{0, std::vector<std::optional<size_t>>(groupCount()), {}};
+    for (size_t at = 0; at < indexes.size(); ++at)
+        if (std::optional<size_t> group = groupOf(*indexes[at])) {
+            asked.groups |= uint64_t(1) << *group;
+            asked.slot[*group] = at;
+        }
+    for (const MemberRow &row : memberRows())
+        if (row.groups & asked.groups)
+            asked.members.push_back(&row);
+    return asked;
+}
+
 // The weekdays whose member sums are made in one pass over the members.
 constexpr int32_t BlockDays = 64;
 
@@ -1293,18 +1314,7 @@ int64_t MarketModel::inRenminbi(const Security &share, int32_t date, int64_t amo
 std::vector<std::vector<TradedSum>> MarketModel::pastMinutes(const std::vector<const Security *> &indexes,
                                                              int32_t date) {
     constexpr size_t Minutes = MarketFixture::MinutesPerDay;
-    // The groups asked for, by their bit, and where each one's sums go among the answers.
-    uint64_t asked = 0;
-    std::vector<std::optional<size_t>> slot(groupCount());
-    for (size_t at = 0; at < indexes.size(); ++at)
-        if (std::optional<size_t> group = groupOf(*indexes[at])) {
-            asked |= uint64_t(1) << *group;
-            slot[*group] = at;
-        }
-    std::vector<const MemberRow *> members;
-    for (const MemberRow &row : memberRows())
-        if (row.groups & asked)
-            members.push_back(&row);
+    const auto [asked, slot, members] = askedMembers(indexes);
     pastDaysDrawn += int64_t(members.size());
     // Each part's sums, added up at the end: whole numbers, the same in any order.
     using Sums = std::vector<std::vector<TradedSum>>;
@@ -1351,17 +1361,7 @@ int64_t MarketModel::pastMemberDays() {
 }
 
 std::vector<OrderFlow> MarketModel::pastOrders(const std::vector<const Security *> &indexes, int32_t date) {
-    uint64_t asked = 0;
-    std::vector<std::optional<size_t>> slot(groupCount());
-    for (size_t at = 0; at < indexes.size(); ++at)
-        if (std::optional<size_t> group = groupOf(*indexes[at])) {
-            asked |= uint64_t(1) << *group;
-            slot[*group] = at;
-        }
-    std::vector<const MemberRow *> members;
-    for (const MemberRow &row : memberRows())
-        if (row.groups & asked)
-            members.push_back(&row);
+    const auto [asked, slot, members] = askedMembers(indexes);
     // Each part's sums, added up at the end: whole numbers, the same in any order.
     std::vector<std::vector<OrderFlow>> parts(BlockThreads, std::vector<OrderFlow>(indexes.size()));
     inParts(members.size(), BlockThreads, [&](size_t part, size_t from, size_t to) {
