@@ -4,7 +4,8 @@
 #include <malloc.h>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizers' runtime exports it; the compiler's own header for it is not always installed.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 // The bytes this process holds from the heap now, over every thread: what a test of a bounded
