@@ -123,6 +123,23 @@ protected:
                 out.push_back(s);
         return out;
     }
+    // The shares whose order figures must move: 贵州茅台 (whose every trade is over 100万元), 中国平安,
+    // 浦发银行 and the trading share of the smallest float's worth.
+    std::vector<Security> ddeSubjects() const {
+        MarketFixture market = server.market();
+        std::vector<Security> subjects;
+        for (const char *code : {"SH600519", "SH601318", "SH600000"})
+            subjects.push_back(*market.find(code));
+        auto value = [&market](const Security &s) {
+            return double(peers::QuoteRow::circulatedOf(s)) * market.quote(s).last;
+        };
+        std::vector<Security> all = stocks();
+        std::erase_if(all, [](const Security &s) { return s.suspended; });
+        subjects.push_back(
+            *std::min_element(all.begin(), all.end(),
+                              [&](const Security &a, const Security &b) { return value(a) < value(b); }));
+        return subjects;
+    }
     // Runs `check` for every stock at each moment of the quotes date and of the day after it.
     template <class Check> void everyMoment(Check &&check) {
         for (int day = 0; day < 2; ++day) {
@@ -324,16 +341,7 @@ TEST_F(DayRecordTest, TheListsDDXIsThePanesAndItsSixtyDayDDXTheirMean) {
 TEST_F(DayRecordTest, DDXAndMainFundsMoveWithTheMoneyOfEveryShare) {
     constexpr int Days = 200, Quarter = 60;
     MarketFixture market = server.market();
-    std::vector<Security> subjects;
-    for (const char *code : {"SH600519", "SH601318", "SH600000"})
-        subjects.push_back(*market.find(code));
-    auto value = [&market](const Security &s) {
-        return double(peers::QuoteRow::circulatedOf(s)) * market.quote(s).last;
-    };
-    std::vector<Security> all = stocks();
-    std::erase_if(all, [](const Security &s) { return s.suspended; });
-    subjects.push_back(*std::min_element(
-        all.begin(), all.end(), [&](const Security &a, const Security &b) { return value(a) < value(b); }));
+    std::vector<Security> subjects = ddeSubjects();
     for (const Security &s : subjects) {
         SCOPED_TRACE(s.fullCode());
         std::vector<std::pair<int32_t, int32_t>> ddx = daySeries(2918, s.fullCode(), Days),
@@ -374,16 +382,7 @@ TEST_F(DayRecordTest, DDXAndMainFundsMoveWithTheMoneyOfEveryShare) {
 TEST_F(DayRecordTest, DDYAndDDZComeFromTheDaysOrdersAndMoveWithTheMinutes) {
     constexpr int Days = 200;
     MarketFixture market = server.market();
-    std::vector<Security> subjects;
-    for (const char *code : {"SH600519", "SH601318", "SH600000"})
-        subjects.push_back(*market.find(code));
-    auto value = [&market](const Security &s) {
-        return double(peers::QuoteRow::circulatedOf(s)) * market.quote(s).last;
-    };
-    std::vector<Security> all = stocks();
-    std::erase_if(all, [](const Security &s) { return s.suspended; });
-    subjects.push_back(*std::min_element(
-        all.begin(), all.end(), [&](const Security &a, const Security &b) { return value(a) < value(b); }));
+    std::vector<Security> subjects = ddeSubjects();
     // Each share's DDY and DDZ at the last minute, and how many minutes moved each.
     struct Track {
         int32_t ddy = 0, ddz = 0;
