@@ -299,9 +299,13 @@ double Animator::frameInterval() const {
         gfx::Size size = presentation(*r->view).bounds.s;
         bool across = t.subtype == Transition::From::Left || t.subtype == Transition::From::Right;
         float travel = across ? size.w : size.h;
+        double asked = t.framesPerSecond > 0 ? 1 / t.framesPerSecond : 0;
         if (t.timing != Curve::Linear || t.type == Transition::Type::Fade || travel <= 0)
+            interval = std::min(interval, asked);
+        else
+            interval = std::min(interval, std::max(asked, t.duration / travel));
+        if (interval == 0)
             return 0;
-        interval = std::min(interval, t.duration / travel);
     }
     return interval;
 }

@@ -29,6 +29,9 @@ public:
     From subtype = From::Left;
     double duration = 0.25;
     Curve timing = Curve::Linear;
+    // The most frames a second the turn is drawn at, 0 for as many as it moves by pixels: a small
+    // picture turning over by itself looks as smooth at fewer than a screen the user pushes.
+    double framesPerSecond = 0;
     bool fillForwards = false;
     base::Weak<TransitionDelegate> delegate;
 
@@ -68,9 +71,10 @@ public:
     // Whether a view's animated value (not a transition) is moving.
     bool animatingViews() const;
     // The longest wait between frames that moves no running transition's edge by more than a
-    // pixel, as the edge crosses the view's width or height once over the duration: a small
-    // banner turning needs fewer frames than a host can draw. 0 while a view animates, a
-    // transition eases or fades, or nothing moves.
+    // pixel, as the edge crosses the view's width or height once over the duration, or that
+    // keeps to each transition's own frames a second where it asks for fewer: a small banner
+    // turning needs fewer frames than a host can draw. 0 while a view animates, a transition that
+    // asks for no rate eases or fades, or nothing moves.
     double frameInterval() const;
     // The eased progress of a curve at linear time t in [0, 1].
     static double ease(Curve curve, double t);

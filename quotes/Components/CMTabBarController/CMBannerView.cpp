@@ -92,6 +92,9 @@ void CMBannerView::switchStep() {
     transition->type = ui::Transition::typeNamed(transitionType_);
     transition->subtype = ui::Transition::subtypeNamed(transitionSubtype_);
     transition->duration = TransitionDuration;
+    // It turns by itself every few seconds for as long as the window is open: thirty frames a
+    // second show the turn smoothly at half the cost of sixty.
+    transition->framesPerSecond = 30;
     // The transition keeps what shows now as the face that turns away: it starts before the
     // next entry is filled in.
     layer().addTransition(transition, "animation");

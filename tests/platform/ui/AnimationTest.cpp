@@ -298,7 +298,9 @@ TEST_F(TransitionTest, AFrameThatCatchesAFaceAsASliverStillShowsTheWindow) {
 // While only transitions move, frames are wanted as often as the fastest moving edge crosses a
 // pixel (the edge crosses the box's width or height once over a linear second), not as often as
 // the host can draw; a fade, an eased transition, a view animating beside it or a change made known
-// since the last frame want every frame the host can draw.
+// since the last frame want every frame the host can draw. A transition that asks for fewer frames
+// a second is drawn no more often than it asks, eased or not; one that asks for more than its
+// pixels need is drawn as its pixels need.
 TEST_F(TransitionTest, FramesComeAsOftenAsTheFastestEdgeCrossesAPixel) {
     auto wide = make<View>(gfx::Rect{0, 100, 200, 40});
     app.window().addSubview(wide);
@@ -321,6 +323,28 @@ TEST_F(TransitionTest, FramesComeAsOftenAsTheFastestEdgeCrossesAPixel) {
                }); }, 0},
         {"a wider one beside it", Transition::Type::Flip, Transition::From::Bottom,
          [&] {
+             auto turn = make<Transition>();
+             turn->type = Transition::Type::Cube;
+             turn->subtype = Transition::From::Left;
+             turn->duration = 1;
+             wide->layer().addTransition(turn, "animation");
+         },
+         1.0 / 200},
+        {"box turn asking for 30 a second", Transition::Type::Cube, Transition::From::Right,
+         [&] { Animator::shared().transition(*box, "animation")->framesPerSecond = 30; }, 1.0 / 30},
+        {"flip asking for more than its pixels need", Transition::Type::Flip, Transition::From::Bottom,
+         [&] { Animator::shared().transition(*box, "animation")->framesPerSecond = 120; }, 1.0 / 50},
+        {"eased asking for 30 a second", Transition::Type::Push, Transition::From::Left,
+         [&] {
+             Transition *t = Animator::shared().transition(*box, "animation");
+             t->timing = Curve::EaseInOut;
+             t->framesPerSecond = 30;
+         },
+         1.0 / 30},
+        {"asking for 30 beside a wider one that asks for nothing", Transition::Type::Flip,
+         Transition::From::Bottom,
+         [&] {
+             Animator::shared().transition(*box, "animation")->framesPerSecond = 30;
              auto turn = make<Transition>();
              turn->type = Transition::Type::Cube;
              turn->subtype = Transition::From::Left;
