@@ -70,7 +70,17 @@ void drawLayer(const Layer &layer, gfx::Context &c) {
 // While the window composites its damage: the damaged part, in window pixels.
 const gfx::Region *damaged = nullptr;
 
-void drawInside(View &view, const Look &look, gfx::Context &c) {
+// Whether the view paints nothing but its own content: a see-through one then gives its alpha to
+// that one paint rather than to a group as large as all it covers, made and dropped every frame
+// of a fade.
+bool paintsOnlyItsContent(const View &view, const Look &look) {
+    const Layer &layer = view.layer();
+    auto background = look.background ? look.background : layer.backgroundColor;
+    return (!background || (!background->patternImage() && background->a() <= 0)) &&
+           view.subviews().empty() && layer.sublayers().empty() && layer.borderWidth <= 0;
+}
+
+void drawInside(View &view, const Look &look, gfx::Context &c, double alpha = 1) {
     if (damaged && !damaged->intersects(view.drawnArea())) {
         // Nothing of its own to paint here; its subviews may still lie in the damage.
         c.save();
@@ -106,7 +116,7 @@ void drawInside(View &view, const Look &look, gfx::Context &c) {
         roundedRect(c, b, radius);
         c.clip();
     }
-    c.drawSurface(view.content(), {b.x(), b.y()});
+    c.drawSurface(view.content(), {b.x(), b.y()}, alpha);
     for (const auto &sub : layer.sublayers())
         drawLayer(*sub, c);
     for (const auto &sub : std::vector(view.subviews()))
@@ -228,11 +238,11 @@ void draw(View &view, gfx::Context &c) {
         return;
     c.save();
     c.concat(placement(look));
-    bool group = look.alpha < 1;
+    bool group = look.alpha < 1 && (transition || !paintsOnlyItsContent(view, look));
     if (group)
         cairo_push_group(c.cairo());
     if (!animator.drawTransition(view, c))
-        drawInside(view, look, c);
+        drawInside(view, look, c, group ? 1 : look.alpha);
     if (group) {
         cairo_pop_group_to_source(c.cairo());
         cairo_paint_with_alpha(c.cairo(), look.alpha);

@@ -1,4 +1,5 @@
 #include "ui/View.h"
+#include "Golden.h"
 #include "host/Offscreen.h"
 #include "ui/Label.h"
 #include "ui/Window.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -264,6 +266,42 @@ TEST(LayerLook, CornersBordersAndShadows) {
     EXPECT_EQ(s.pixel(150, 165), (gfx::Rgba8{0, 0, 0, 255})) << "the shadow falls below";
     card->layer().masksToBounds = true;
     EXPECT_EQ(app.render().pixel(150, 165), (gfx::Rgba8{255, 255, 255, 255})) << "masking drops the shadow";
+}
+
+// A see-through view that paints only its own content is painted with its alpha directly; one with
+// anything more is painted whole into a group first. Both must look the same: the case is drawn as
+// it is, then with an empty subview that takes it the group's way.
+TEST(LayerLook, ASeeThroughViewLooksTheSamePaintedAloneOrAsAGroup) {
+    struct Case {
+        const char *name;
+        float alpha;
+        std::function<void(Label &)> dress;
+    } const cases[] = {
+        {"text", 0.4f, [](Label &) {}},
+        {"nearly gone", 0.02f, [](Label &) {}},
+        {"clear background", 0.6f, [](Label &l) { l.setBackgroundColor(gfx::Color::clear()); }},
+        {"rounded and clipped", 0.5f,
+         [](Label &l) {
+             l.layer().cornerRadius = 10;
+             l.clipsToBounds = true;
+         }},
+        {"blue background", 0.5f, [](Label &l) { l.setBackgroundColor(gfx::Color::blue()); }},
+    };
+    auto draw = [](const Case &c, bool grouped) {
+        host::TestApp app;
+        app.window().setBackgroundColor(gfx::Color::red());
+        auto label = make<Label>(gfx::Rect{40, 40, 200, 40});
+        label->setText("上证指数 2248.65");
+        label->setTextColor(gfx::Color::white());
+        c.dress(*label);
+        label->setAlpha(c.alpha);
+        if (grouped)
+            label->addSubview(make<View>(gfx::Rect{}));
+        app.window().addSubview(label);
+        return app.render();
+    };
+    for (const Case &c : cases)
+        EXPECT_TRUE(qvtest::identical(draw(c, false), draw(c, true))) << c.name;
 }
 
 TEST(HitTesting, SkipsHiddenTransparentAndNonInteractiveViews) {
