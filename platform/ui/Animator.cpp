@@ -18,6 +18,7 @@ struct Animator::Group {
     double duration = 0.2;
     double delay = 0;
     Curve curve = Curve::EaseInOut;
+    double framesPerSecond = 0;
     std::function<void(const std::string &, bool)> didStop;
     std::function<void(bool)> completion;
     bool interrupted = false;
@@ -162,6 +163,11 @@ void Animator::setCurve(Curve curve) {
         open_.back()->curve = curve;
 }
 
+void Animator::setFramesPerSecond(double frames) {
+    if (!open_.empty())
+        open_.back()->framesPerSecond = std::max(0.0, frames);
+}
+
 void Animator::setDidStop(std::function<void(const std::string &, bool)> callback) {
     if (!open_.empty())
         open_.back()->didStop = std::move(callback);
@@ -291,9 +297,15 @@ bool Animator::animatingViews() const {
 }
 
 double Animator::frameInterval() const {
-    if (transitions_.empty() || animatingViews())
-        return 0;
     double interval = std::numeric_limits<double>::infinity();
+    const double t = now();
+    for (const auto &[view, list] : changes_)
+        for (const Change &c : list)
+            if (t < c.start + c.duration) {
+                if (c.group->framesPerSecond <= 0)
+                    return 0;
+                interval = std::min(interval, 1 / c.group->framesPerSecond);
+            }
     for (const auto &r : transitions_) {
         const Transition &t = *r->transition;
         gfx::Size size = presentation(*r->view).bounds.s;
@@ -307,7 +319,7 @@ double Animator::frameInterval() const {
         if (interval == 0)
             return 0;
     }
-    return interval;
+    return std::isinf(interval) ? 0 : interval;
 }
 
 void Animator::addTransition(View &view, base::Ref<Transition> transition, std::string key) {
@@ -467,6 +479,9 @@ void View::setAnimationDelay(double seconds) {
 }
 void View::setAnimationCurve(Curve curve) {
     Animator::shared().setCurve(curve);
+}
+void View::setAnimationFramesPerSecond(double frames) {
+    Animator::shared().setFramesPerSecond(frames);
 }
 void View::setAnimationDidStop(std::function<void(const std::string &, bool)> callback) {
     Animator::shared().setDidStop(std::move(callback));

@@ -51,6 +51,7 @@ public:
     void setDuration(double seconds);
     void setDelay(double seconds);
     void setCurve(Curve curve);
+    void setFramesPerSecond(double frames);
     void setDidStop(std::function<void(const std::string &, bool)> callback);
     void setCompletion(std::function<void(bool)> completion);
     void commit();
@@ -72,9 +73,9 @@ public:
     bool animatingViews() const;
     // The longest wait between frames that moves no running transition's edge by more than a
     // pixel, as the edge crosses the view's width or height once over the duration, or that
-    // keeps to each transition's own frames a second where it asks for fewer: a small banner
-    // turning needs fewer frames than a host can draw. 0 while a view animates, a transition that
-    // asks for no rate eases or fades, or nothing moves.
+    // keeps to each transition's and animation block's own frames a second where it asks for
+    // fewer: a small banner turning needs fewer frames than a host can draw. 0 while a view
+    // animates or a transition eases or fades without asking for a rate, or nothing moves.
     double frameInterval() const;
     // The eased progress of a curve at linear time t in [0, 1].
     static double ease(Curve curve, double t);

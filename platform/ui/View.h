@@ -135,6 +135,9 @@ public:
     static void setAnimationDuration(double seconds);
     static void setAnimationDelay(double seconds);
     static void setAnimationCurve(Curve curve);
+    // The most frames a second the block's changes are drawn at; 0 (the default) for as many as the
+    // host draws.
+    static void setAnimationFramesPerSecond(double frames);
     static void setAnimationDidStop(std::function<void(const std::string &name, bool finished)> callback);
     static void commitAnimations();
     static void animate(double duration, double delay, Curve curve, const std::function<void()> &changes,

@@ -88,6 +88,9 @@ void CMOverturnShowerView::fadeTitle(float alpha, ui::Curve curve, void (CMOvert
     ui::View::beginAnimations("SwitchTitle");
     ui::View::setAnimationCurve(curve);
     ui::View::setAnimationDuration(FadeDuration);
+    // The headline fades every few seconds for as long as the window is open: thirty frames a
+    // second fade it as smoothly at half the cost of sixty.
+    ui::View::setAnimationFramesPerSecond(30);
     ui::View::setAnimationDidStop([weak, then](const std::string &, bool) {
         if (auto alive = weak.lock())
             (alive.get()->*then)();

@@ -177,6 +177,15 @@ struct TransitionTest : AnimationTest, TransitionDelegate {
         }
     };
 
+    // Fades the view out over a second, drawn at `frames` a second.
+    static void fadeAt(View &view, double frames) {
+        View::beginAnimations("fade");
+        View::setAnimationDuration(1);
+        View::setAnimationFramesPerSecond(frames);
+        view.setAlpha(0);
+        View::commitAnimations();
+    }
+
     // Starts a red → blue change of the box under a one-second linear transition.
     void change(Transition::Type type, Transition::From from) {
         box->setBackgroundColor(gfx::Color::red());
@@ -352,6 +361,14 @@ TEST_F(TransitionTest, FramesComeAsOftenAsTheFastestEdgeCrossesAPixel) {
              wide->layer().addTransition(turn, "animation");
          },
          1.0 / 200},
+        {"asking for 30 beside a fade asking for 30", Transition::Type::Flip, Transition::From::Bottom,
+         [&] {
+             Animator::shared().transition(*box, "animation")->framesPerSecond = 30;
+             fadeAt(*wide, 30);
+         },
+         1.0 / 30},
+        {"beside a fade asking for 30", Transition::Type::Flip, Transition::From::Bottom,
+         [&] { fadeAt(*wide, 30); }, 1.0 / 50},
     };
     for (const Case &c : cases) {
         change(c.type, c.from);
@@ -366,6 +383,22 @@ TEST_F(TransitionTest, FramesComeAsOftenAsTheFastestEdgeCrossesAPixel) {
         app.render();
         EXPECT_EQ(compositor::frameInterval(), 0) << c.name << ": at rest";
     }
+}
+
+// An animation block that asks for fewer frames a second is drawn no more often, alone or beside one
+// that asks for none.
+TEST_F(TransitionTest, AnAnimationBlockIsDrawnAtTheFramesItAsksFor) {
+    fadeAt(*box, 30);
+    app.render();
+    app.advance(0.1);
+    EXPECT_NEAR(compositor::frameInterval(), 1.0 / 30, 1e-9);
+    View::animate(1, [&] { box->setCenter({300, 300}); });
+    app.render();
+    app.advance(0.1);
+    EXPECT_EQ(compositor::frameInterval(), 0) << "beside a block that asks for none";
+    app.advance(1.5);
+    app.render();
+    EXPECT_EQ(compositor::frameInterval(), 0) << "at rest";
 }
 
 TEST_F(TransitionTest, TypeNamesFollowThePlatform) {
