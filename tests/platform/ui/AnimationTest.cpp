@@ -313,6 +313,14 @@ TEST_F(TransitionTest, AFrameThatCatchesAFaceAsASliverStillShowsTheWindow) {
 TEST_F(TransitionTest, FramesComeAsOftenAsTheFastestEdgeCrossesAPixel) {
     auto wide = make<View>(gfx::Rect{0, 100, 200, 40});
     app.window().addSubview(wide);
+    // A one-second linear turn of the 200-point-wide view, asking for no rate.
+    auto turnWide = [&] {
+        auto turn = make<Transition>();
+        turn->type = Transition::Type::Cube;
+        turn->subtype = Transition::From::Left;
+        turn->duration = 1;
+        wide->layer().addTransition(turn, "animation");
+    };
     struct Case {
         const char *name;
         Transition::Type type;
@@ -330,14 +338,7 @@ TEST_F(TransitionTest, FramesComeAsOftenAsTheFastestEdgeCrossesAPixel) {
          [&] { View::animate(1, [&] {
                    wide->setCenter({300, 300});
                }); }, 0},
-        {"a wider one beside it", Transition::Type::Flip, Transition::From::Bottom,
-         [&] {
-             auto turn = make<Transition>();
-             turn->type = Transition::Type::Cube;
-             turn->subtype = Transition::From::Left;
-             turn->duration = 1;
-             wide->layer().addTransition(turn, "animation");
-         },
+        {"a wider one beside it", Transition::Type::Flip, Transition::From::Bottom, [&] { turnWide(); },
          1.0 / 200},
         {"box turn asking for 30 a second", Transition::Type::Cube, Transition::From::Right,
          [&] { Animator::shared().transition(*box, "animation")->framesPerSecond = 30; }, 1.0 / 30},
@@ -354,11 +355,7 @@ TEST_F(TransitionTest, FramesComeAsOftenAsTheFastestEdgeCrossesAPixel) {
          Transition::From::Bottom,
          [&] {
              Animator::shared().transition(*box, "animation")->framesPerSecond = 30;
-             auto turn = make<Transition>();
-             turn->type = Transition::Type::Cube;
-             turn->subtype = Transition::From::Left;
-             turn->duration = 1;
-             wide->layer().addTransition(turn, "animation");
+             turnWide();
          },
          1.0 / 200},
         {"asking for 30 beside a fade asking for 30", Transition::Type::Flip, Transition::From::Bottom,
