@@ -298,10 +298,10 @@ bool Animator::animatingViews() const {
 
 double Animator::frameInterval() const {
     double interval = std::numeric_limits<double>::infinity();
-    const double t = now();
+    const double at = now();
     for (const auto &[view, list] : changes_)
         for (const Change &c : list)
-            if (t < c.start + c.duration) {
+            if (at < c.start + c.duration) {
                 if (c.group->framesPerSecond <= 0)
                     return 0;
                 interval = std::min(interval, 1 / c.group->framesPerSecond);
