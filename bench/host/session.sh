@@ -4,7 +4,8 @@
 #   start_display NAME     a free display with Xvfb on it and a fresh home (DISPLAY, QV_HOME);
 #   start_app LOG          scripts/run in its own session (app), its output to LOG;
 #   await_window LOG       waits for the window and sets pid to the application's process;
-#   stop_app               ends scripts/run with its servers and waits for them.
+#   stop_app               ends scripts/run with its servers and waits for them;
+#   tap X Y [SECONDS]      clicks the window at X, Y and waits SECONDS (2 by default).
 command -v xdotool >/dev/null || { echo "xdotool is missing; run scripts/setup" >&2; exit 1; }
 app=
 xvfb=
@@ -43,6 +44,11 @@ stop_app() {
   [ -z "$app" ] || kill -TERM -- "-$app" 2>/dev/null || true
   [ -z "$app" ] || wait "$app" 2>/dev/null || true
   app=
+}
+
+tap() {
+  xdotool mousemove "$1" "$2" click 1
+  sleep "${3:-2}"
 }
 
 end_session() {
