@@ -10,8 +10,9 @@
 // the client asks them: an index's 3,000 days, which it adds up to months itself, and a share's
 // month candles. The index's time is reported as a multiple of the share's ("vs_share").
 //
-// Also the first 60-minute chart of a share and of an index after a start, against a share's first
-// day chart ("share_vs_day", "index_vs_day").
+// Also the first answers a client waits for after a start of a server that draws its history ahead
+// (a share's and an index's first 60-minute chart, the index's beside a board fund-flow list, a cold
+// 60-day DDX page), against a share's first day chart ("*_vs_day").
 //
 // Also the first lists that read the days before today after a start and after a day turn (the
 // 60-day DDX list and the boards' fund-flow list), against a plain page asked at the same time on
@@ -27,8 +28,11 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -189,41 +193,94 @@ void BM_FirstMonthChart(benchmark::State &state) {
     state.counters["ahead_vs_share"] = ahead / share;
 }
 
-// The first 60-minute chart after a start (200 candles, 50 days), a share's (浦发银行) and an index's
-// (上证指数, its members' minutes of those days drawn by the history keeper), against a share's first
-// day chart of 200 candles in the same run; the index's again once its members' minutes are drawn
-// ahead. Each asked of a server just made in a fresh process.
+// Seconds until each of `requests`, sent at once on connections of their own to a server over the
+// whole market just made in a process of its own, is answered (-1: none came). The server draws its
+// history ahead from its first connection, as the stand-alone server does.
+struct Asked {
+    int type;
+    base::Data body;
+};
+constexpr size_t MostAsked = 2;
+using AnswerSeconds = std::array<double, MostAsked>;
+
+AnswerSeconds coldAnswerSeconds(const std::vector<Asked> &requests) {
+    return inFreshProcess<AnswerSeconds>(
+        [&] {
+            peers::QuoteServer fresh(0, peers::MarketFixture::whole());
+            fresh.prepareHistory();
+            std::vector<std::unique_ptr<RawClient>> clients;
+            for (size_t i = 0; i < requests.size(); ++i)
+                clients.push_back(std::make_unique<RawClient>(fresh.port()));
+            auto start = std::chrono::steady_clock::now();
+            for (size_t i = 0; i < requests.size(); ++i)
+                clients[i]->send(1, requests[i].type, requests[i].body);
+            AnswerSeconds seconds{};
+            for (size_t i = 0; i < requests.size(); ++i) {
+                auto reply = clients[i]->frame(120);
+                seconds[i] =
+                    reply ? std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+                          : -1;
+            }
+            return seconds;
+        },
+        AnswerSeconds{-1, -1});
+}
+
+Asked candles(const char *code, int period, int count) {
+    base::Data body;
+    ComAPI::WriteString(body, code);
+    ComAPI::WriteByte(body, period);
+    ComAPI::WriteInt(body, 0);
+    ComAPI::WriteShort(body, count);
+    return {peers::QuoteServer::CandleType, body};
+}
+
+Asked list(int classID, int flags, int field) {
+    return {peers::QuoteServer::QuoteListType, quoteListRequest(classID, flags, field, PageRows)};
+}
+
+// The first answers a client waits for after a start, each asked of a server just made in a fresh
+// process that draws its history ahead from its first connection, against a share's first day
+// chart of 200 candles in the same run: the first 60-minute chart (200 candles, fifty days) of a
+// share (浦发银行, its trades of those days drawn as it is asked) and of an index (上证指数, its
+// members' trades of those days drawn by the history keeper); the index's again while a board
+// fund-flow list is asked on another connection, and that list; a cold 60-day DDX page; and the
+// index's chart once its members' minutes are drawn ahead.
 void BM_FirstHourChart(benchmark::State &state) {
     if (serverMade) {
         state.SkipWithError("run before the benchmarks that warm the model");
         return;
     }
     constexpr int DayPeriod = 7, HourPeriod = 5, Candles = 200;
+    constexpr int DDX60Field = 13, DayNetFlowField = 17, FundFlowGroup = 0x1000, Boards = 105;
     constexpr int32_t Date = peers::MarketFixture::DefaultQuotesDate;
-    double day = 0, share = 0, index = 0, ahead = 0;
+    std::map<std::string, double> sums;
     for (auto _ : state) {
-        double daySeconds = coldChartSeconds(Date, "SH600000", DayPeriod, Candles);
-        double shareSeconds = coldChartSeconds(Date, "SH600000", HourPeriod, Candles);
-        double indexSeconds = coldChartSeconds(Date, "SH000001", HourPeriod, Candles);
-        double aheadSeconds = coldChartSeconds(Date, "SH000001", HourPeriod, Candles, true);
-        if (daySeconds < 0 || shareSeconds < 0 || indexSeconds < 0 || aheadSeconds < 0) {
-            state.SkipWithError("no reply");
-            return;
+        AnswerSeconds day = coldAnswerSeconds({candles("SH600000", DayPeriod, Candles)});
+        AnswerSeconds share = coldAnswerSeconds({candles("SH600000", HourPeriod, Candles)});
+        AnswerSeconds index = coldAnswerSeconds({candles("SH000001", HourPeriod, Candles)});
+        AnswerSeconds beside = coldAnswerSeconds(
+            {candles("SH000001", HourPeriod, Candles), list(Boards, FundFlowGroup, DayNetFlowField)});
+        AnswerSeconds ddx60 = coldAnswerSeconds({list(AllShares, ListFlags, DDX60Field)});
+        double ahead = coldChartSeconds(Date, "SH000001", HourPeriod, Candles, true);
+        const std::map<std::string, double> once = {
+            {"day", day[0]},     {"share", share[0]}, {"index", index[0]}, {"beside_list", beside[0]},
+            {"list", beside[1]}, {"ddx60", ddx60[0]}, {"ahead", ahead}};
+        for (const auto &[name, seconds] : once) {
+            if (seconds < 0) {
+                state.SkipWithError(("no reply: " + name).c_str());
+                return;
+            }
+            sums[name] += seconds;
         }
-        state.SetIterationTime(indexSeconds);
-        day += daySeconds;
-        share += shareSeconds;
-        index += indexSeconds;
-        ahead += aheadSeconds;
+        state.SetIterationTime(index[0]);
     }
     auto n = double(state.iterations());
-    state.counters["day_ms"] = day / n * 1000;
-    state.counters["share_ms"] = share / n * 1000;
-    state.counters["index_ms"] = index / n * 1000;
-    state.counters["ahead_ms"] = ahead / n * 1000;
-    state.counters["share_vs_day"] = share / day;
-    state.counters["index_vs_day"] = index / day;
-    state.counters["ahead_vs_day"] = ahead / day;
+    for (const auto &[name, seconds] : sums) {
+        state.counters[name + "_ms"] = seconds / n * 1000;
+        if (name != "day")
+            state.counters[name + "_vs_day"] = seconds / sums["day"];
+    }
 }
 
 // Seconds until each of three requests sent at once on connections of their own is answered: the

@@ -19,4 +19,10 @@ template <class Work> void inParts(size_t count, size_t parts, const Work &work)
     }
 }
 
+// As many parts as the machine runs threads at once: for work a client waits for, which should have
+// the whole machine, not a share of it.
+inline size_t machineThreads() {
+    return std::max<size_t>(std::thread::hardware_concurrency(), 1);
+}
+
 } // namespace peers

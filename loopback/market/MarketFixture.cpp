@@ -584,21 +584,24 @@ MarketFixture::pastMemberMinutes(const std::vector<const Security *> &indexes, i
     return out;
 }
 
-bool MarketFixture::drawPastMemberMinutes(const std::function<bool(int done)> &stopped) const {
-    if (!listing_->composites)
-        return true;
-    std::vector<const Security *> composites;
-    for (const Security &security : securities())
-        if (sumsMembers(security))
-            composites.push_back(&security);
-    // The newest first: the shorter charts read those alone.
+void MarketFixture::drawPastMemberDay(int newest, const Security *composite) const {
     std::vector<int32_t> days = pastMinuteDays();
-    for (int done = 0; done < int(days.size()); ++done) {
-        if (stopped && stopped(done))
-            return false;
-        pastMemberMinutes(composites, days[days.size() - 1 - size_t(done)]);
-    }
-    return true;
+    if (!listing_->composites || newest < 0 || newest >= int(days.size()))
+        return;
+    std::vector<const Security *> composites;
+    if (composite && sumsMembers(*composite))
+        composites.push_back(composite);
+    else if (!composite)
+        for (const Security &security : securities())
+            if (sumsMembers(security))
+                composites.push_back(&security);
+    if (!composites.empty())
+        pastMemberMinutes(composites, days[days.size() - 1 - size_t(newest)]);
+}
+
+void MarketFixture::drawPastMemberMinutes() const {
+    for (int newest = 0; newest < MinuteHistoryDays - 1; ++newest)
+        drawPastMemberDay(newest);
 }
 
 bool MarketFixture::sumsMembers(const Security &security) const {

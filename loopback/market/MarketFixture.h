@@ -210,13 +210,13 @@ public:
     // The days whose indexes' and boards' closing sums are kept (for tests: never more than
     // KeptCloseDays).
     size_t keptCloseDays() const;
-    // Makes those of every index and board for each of the days before the quotes date that minute
-    // candles are kept for, where not made yet, the newest day first: each member's day drawn once
-    // for all it belongs to, so that a chart asked later finds them made. `stopped` is asked before
-    // each day with the count of days done; once it answers true the drawing stops there (a server
-    // that stops or turns its day does not wait for the others, one with a chart to answer answers
-    // it first). Answers whether every day is made.
-    bool drawPastMemberMinutes(const std::function<bool(int done)> &stopped = {}) const;
+    // Makes those of one index or board (every one for none) for the day `newest` weekdays before the
+    // weekday before the quotes date (0: that weekday), among the days minute candles are kept for,
+    // where not made yet: each member's day drawn once for all the asked ones it belongs to, so that
+    // a chart asked later finds them made. A chart waits for its own composite's days alone.
+    void drawPastMemberDay(int newest, const Security *composite = nullptr) const;
+    // The same for every index and board and every one of those days, the newest first.
+    void drawPastMemberMinutes() const;
     // How many of the newest days before the quotes date the minute candles `candles()` gives for
     // that request read their members' minutes from: 0 for a security without members.
     int pastMemberDaysRead(const Security &security, int ktype, int32_t before, int count) const;

@@ -1316,10 +1316,12 @@ std::vector<std::vector<TradedSum>> MarketModel::pastMinutes(const std::vector<c
     constexpr size_t Minutes = MarketFixture::MinutesPerDay;
     const auto [asked, slot, members] = askedMembers(indexes);
     pastDaysDrawn += int64_t(members.size());
-    // Each part's sums, added up at the end: whole numbers, the same in any order.
+    // A chart waits for these: the whole machine draws them. Each part's sums, added up at the end:
+    // whole numbers, the same in any order.
     using Sums = std::vector<std::vector<TradedSum>>;
-    std::vector<Sums> parts(BlockThreads, Sums(indexes.size(), std::vector<TradedSum>(Minutes)));
-    inParts(members.size(), BlockThreads, [&](size_t part, size_t from, size_t to) {
+    const size_t threads = machineThreads();
+    std::vector<Sums> parts(threads, Sums(indexes.size(), std::vector<TradedSum>(Minutes)));
+    inParts(members.size(), threads, [&](size_t part, size_t from, size_t to) {
         for (size_t at = from; at < to; ++at) {
             const Security &share = *members[at]->share;
             uint64_t groups = members[at]->groups & asked;

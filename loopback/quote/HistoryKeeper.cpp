@@ -9,8 +9,9 @@ namespace peers {
 
 namespace {
 
-// The threads the history is drawn on: a whole market's reads every share's 59 days.
-constexpr size_t HistoryThreads = 4;
+// The securities whose history is made at once ahead of any list: small enough that a list or a
+// chart asked meanwhile waits for one piece at most.
+constexpr size_t AheadPiece = 256;
 
 // A security's position in the listing of the market the keeper stands on; nothing outside it.
 std::optional<size_t> positionOf(const std::vector<Security> &listing, const Security *security) {
@@ -21,7 +22,8 @@ std::optional<size_t> positionOf(const std::vector<Security> &listing, const Sec
 
 } // namespace
 
-HistoryKeeper::HistoryKeeper() : thread_([this] { run(); }) {}
+HistoryKeeper::HistoryKeeper()
+    : lists_([this] { runLists(); }), compositesThread_([this] { runComposites(); }) {}
 
 HistoryKeeper::~HistoryKeeper() {
     {
@@ -29,7 +31,8 @@ HistoryKeeper::~HistoryKeeper() {
         stop_ = true;
     }
     changed_.notify_all();
-    thread_.join();
+    lists_.join();
+    compositesThread_.join();
 }
 
 void HistoryKeeper::prepare(const MarketFixture &market, const Securities &securities) {
@@ -45,18 +48,10 @@ void HistoryKeeper::prepareAll(const MarketFixture &market) {
     {
         std::lock_guard lock(mutex_);
         all_ = true;
+        composites_.drawAll();
         moveTo(market);
         // Also when some were asked for on this date before.
         wanted_.assign(wanted_.size(), true);
-    }
-    changed_.notify_all();
-}
-
-void HistoryKeeper::prepareComposites(const MarketFixture &market) {
-    {
-        std::lock_guard lock(mutex_);
-        composites_ = true;
-        moveTo(market);
     }
     changed_.notify_all();
 }
@@ -86,7 +81,7 @@ void HistoryKeeper::moveTo(const MarketFixture &market) {
         wanted_[at] = wanted_[at] || asked[at];
     market_ = market;
     date_ = market.quotesDate();
-    compositeDays_ = 0;
+    composites_.moveTo(date_);
 }
 
 void HistoryKeeper::want(const Securities &securities) {
@@ -102,16 +97,30 @@ bool HistoryKeeper::made(const Securities &securities) const {
     });
 }
 
-bool HistoryKeeper::ready(int32_t date, const Securities &securities, int compositeDays) const {
+bool HistoryKeeper::ready(int32_t date, const Securities &securities) const {
     std::lock_guard lock(mutex_);
-    return !held_ && market_ && date_ == date && made(securities) && compositeDays_ >= compositeDays;
+    return !held_ && !listsHeld_ && market_ && date_ == date && made(securities);
 }
 
-void HistoryKeeper::whenReady(int32_t date, Securities securities, std::function<void()> then,
-                              int compositeDays) {
+void HistoryKeeper::whenReady(int32_t date, Securities securities, std::function<void()> then) {
     {
         std::lock_guard lock(mutex_);
-        waiting_.push_back({date, std::move(securities), std::move(then), compositeDays});
+        waiting_.push_back({date, std::move(securities), std::move(then)});
+    }
+    changed_.notify_all();
+}
+
+bool HistoryKeeper::drawn(int32_t date, const Security &composite, int days) const {
+    std::lock_guard lock(mutex_);
+    return !held_ && market_ && composites_.drawn(date, composite, days);
+}
+
+void HistoryKeeper::whenDrawn(const MarketFixture &market, const Security &composite, int days,
+                              std::function<void()> then) {
+    {
+        std::lock_guard lock(mutex_);
+        moveTo(market);
+        composites_.wait(market.quotesDate(), composite, days, std::move(then));
     }
     changed_.notify_all();
 }
@@ -124,33 +133,20 @@ void HistoryKeeper::hold(bool held) {
     changed_.notify_all();
 }
 
+void HistoryKeeper::holdLists(bool held) {
+    {
+        std::lock_guard lock(mutex_);
+        listsHeld_ = held;
+    }
+    changed_.notify_all();
+}
+
 bool HistoryKeeper::due(const Waiting &waiting) const {
-    return waiting.date != date_ ||
-           (!held_ && made(waiting.securities) && compositeDays_ >= waiting.compositeDays);
+    return waiting.date != date_ || (!held_ && !listsHeld_ && made(waiting.securities));
 }
 
 bool HistoryKeeper::anyDue() const {
     return std::any_of(waiting_.begin(), waiting_.end(), [this](const Waiting &w) { return due(w); });
-}
-
-std::vector<size_t> HistoryKeeper::toMake() const {
-    std::vector<size_t> positions;
-    for (size_t at = 0; at < wanted_.size(); ++at)
-        if (wanted_[at] && !made_[at])
-            positions.push_back(at);
-    return positions;
-}
-
-bool HistoryKeeper::compositesDue() const {
-    return (all_ || composites_) && market_ && compositesDrawn_ != date_;
-}
-
-bool HistoryKeeper::stopDrawing(int32_t date, int done) {
-    std::lock_guard lock(mutex_);
-    if (stop_ || date_ != date)
-        return true;
-    compositeDays_ = std::max(compositeDays_, done);
-    return anyDue() || listWaits();
 }
 
 bool HistoryKeeper::listWaits() const {
@@ -158,15 +154,31 @@ bool HistoryKeeper::listWaits() const {
                        [this](const Waiting &w) { return w.date == date_ && !made(w.securities); });
 }
 
-bool HistoryKeeper::leftDate(int32_t date) const {
-    std::lock_guard lock(mutex_);
-    return stop_ || date_ != date;
+std::vector<size_t> HistoryKeeper::toMake() const {
+    std::vector<size_t> positions;
+    if (listsHeld_ || !market_)
+        return positions;
+    std::vector<bool> asked(made_.size());
+    for (const Waiting &w : waiting_)
+        if (w.date == date_)
+            for (const Security *security : w.securities)
+                if (std::optional<size_t> at = positionOf(market_->securities(), security); at && !made_[*at])
+                    asked[*at] = true;
+    for (size_t at = 0; at < asked.size(); ++at)
+        if (asked[at])
+            positions.push_back(at);
+    if (!positions.empty() || composites_.chartWaits())
+        return positions;
+    for (size_t at = 0; at < wanted_.size() && positions.size() < AheadPiece; ++at)
+        if (wanted_[at] && !made_[at])
+            positions.push_back(at);
+    return positions;
 }
 
-void HistoryKeeper::run() {
+void HistoryKeeper::runLists() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] { return stop_ || anyDue() || compositesDue() || !toMake().empty(); });
+        changed_.wait(lock, [&] { return stop_ || anyDue() || !toMake().empty(); });
         if (stop_)
             return;
         auto first = std::stable_partition(waiting_.begin(), waiting_.end(),
@@ -181,26 +193,46 @@ void HistoryKeeper::run() {
             continue;
         }
         MarketFixture market = *market_;
-        if (compositesDue() && !listWaits()) {
-            // First, unless a list waits for its history: the first chart of an index waits for
-            // them. Left where it stands for a list that waits or a chart that can be answered, and
-            // taken up again after it.
-            int32_t date = date_;
-            lock.unlock();
-            bool whole =
-                market.drawPastMemberMinutes([this, date](int done) { return stopDrawing(date, done); });
-            lock.lock();
-            if (whole && date_ == date) {
-                compositesDrawn_ = date;
-                compositeDays_ = MarketFixture::MinuteHistoryDays - 1;
-            }
-            continue;
-        }
         std::vector<size_t> positions = toMake();
         std::vector<std::shared_ptr<const PastDays>> before = before_;
         lock.unlock();
         make(market, positions, before);
         lock.lock();
+        // A chart's drawing ahead may go on once no list waits.
+        changed_.notify_all();
+    }
+}
+
+bool HistoryKeeper::compositeStepDue() const {
+    std::optional<CompositeDrawer::Step> step = market_ ? composites_.next() : std::nullopt;
+    return step && (!step->ahead() || !listWaits());
+}
+
+void HistoryKeeper::runComposites() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        std::vector<std::function<void()>> ready;
+        changed_.wait(lock, [&] {
+            ready = composites_.takeDue(held_);
+            return stop_ || !ready.empty() || compositeStepDue();
+        });
+        if (stop_)
+            return;
+        if (!ready.empty()) {
+            lock.unlock();
+            for (std::function<void()> &then : ready)
+                then();
+            lock.lock();
+            continue;
+        }
+        CompositeDrawer::Step step = *composites_.next();
+        MarketFixture market = *market_;
+        lock.unlock();
+        market.drawPastMemberDay(step.newest, step.composite);
+        lock.lock();
+        composites_.drew(market.quotesDate(), step);
+        // The lists' drawing ahead may go on once no chart waits.
+        changed_.notify_all();
     }
 }
 
@@ -208,18 +240,24 @@ void HistoryKeeper::make(const MarketFixture &market, const std::vector<size_t> 
                          const std::vector<std::shared_ptr<const PastDays>> &before) {
     int32_t date = market.quotesDate();
     std::vector<std::shared_ptr<const PastDays>> made(positions.size());
-    inParts(positions.size(), HistoryThreads, [&](size_t, size_t first, size_t end) {
+    inParts(positions.size(), machineThreads(), [&](size_t, size_t first, size_t end) {
         for (size_t i = first; i < end && !leftDate(date); ++i) {
             size_t at = positions[i];
             made[i] = QuoteRow::pastDays(market, market.securities()[at],
                                          at < before.size() ? before[at].get() : nullptr);
         }
     });
+    securitiesMade_ += int64_t(positions.size());
     std::lock_guard lock(mutex_);
     if (stop_ || date_ != date)
         return;
     for (size_t i = 0; i < positions.size(); ++i)
         made_[positions[i]] = made[i];
+}
+
+bool HistoryKeeper::leftDate(int32_t date) const {
+    std::lock_guard lock(mutex_);
+    return stop_ || date_ != date;
 }
 
 } // namespace peers

@@ -180,6 +180,14 @@ void QuoteServer::holdHistory(bool held) {
     history_.hold(held);
 }
 
+void QuoteServer::holdLists(bool held) {
+    history_.holdLists(held);
+}
+
+int64_t QuoteServer::listHistoriesMade() const {
+    return history_.securitiesMade();
+}
+
 size_t QuoteServer::connectionsWithRights() const {
     std::lock_guard lock(stateMutex_);
     return sessionRights_.size();
@@ -362,10 +370,9 @@ std::optional<Frame> QuoteServer::answer(const ReceivedFrame &request) {
         reply.body = breakingNews(request.bytes());
         break;
     case CandleType:
-        if (int days = memberDaysRead(request.bytes());
-            days > 0 && !history_.ready(market_.quotesDate(), {}, days)) {
+        if (MembersRead read = memberDaysRead(request.bytes()); !membersDrawn(read)) {
             answerLater();
-            chartOnceMembersDrawn(request, days);
+            chartOnceMembersDrawn(request, read);
             return std::nullopt;
         }
         return candleReply(request);

@@ -105,6 +105,10 @@ public:
     void prepareHistory();
     // While held, a history made is not handed out: lists that need it wait, as on a cold start.
     void holdHistory(bool held);
+    // While held, the lists' history is not made: the lists wait while the charts' is drawn.
+    void holdLists(bool held);
+    // How many securities' list histories were made so far.
+    int64_t listHistoriesMade() const;
     // The connections whose login rights the server keeps: those open that logged in.
     size_t connectionsWithRights() const;
 
@@ -211,11 +215,17 @@ private:
     std::optional<HistoryKeeper::Securities> historyRead(ByteView request) const;
     void listOnceHistoryMade(const ReceivedFrame &request, HistoryKeeper::Securities read);
     void listWhenHistoryMade(const ReceivedFrame &request);
-    // How many of the newest past days' member minutes of an index or a board a candle request
-    // reads (0: none). While those are not drawn, the chart is answered once they are, off the
-    // answering thread, as the history keeper draws them (QuoteServerCharts.cpp).
-    int memberDaysRead(ByteView request) const;
-    void chartOnceMembersDrawn(const ReceivedFrame &request, int days);
+    // The index or board a candle request asks for and how many of the newest past days' member
+    // minutes it reads (none: a security without members, or a chart that reads none). While those
+    // are not drawn, the chart is answered once they are, off the answering thread, as the history
+    // keeper draws them, its own first (QuoteServerCharts.cpp).
+    struct MembersRead {
+        const Security *composite = nullptr;
+        int days = 0;
+    };
+    MembersRead memberDaysRead(ByteView request) const;
+    bool membersDrawn(const MembersRead &read) const;
+    void chartOnceMembersDrawn(const ReceivedFrame &request, const MembersRead &read);
     void chartWhenMembersDrawn(const ReceivedFrame &request);
     void stepLocked(int minutes);
     void catchUpWithClock();

@@ -54,28 +54,32 @@ Frame QuoteServer::candleReply(const ReceivedFrame &request) const {
     return reply;
 }
 
-int QuoteServer::memberDaysRead(ByteView request) const {
+QuoteServer::MembersRead QuoteServer::memberDaysRead(ByteView request) const {
     uint32_t pos = 0;
     std::string code = ComAPI::ReadString(request, pos);
     int period = ComAPI::ReadByte(request, pos);
     int32_t position = ComAPI::ReadInt(request, pos);
     int count = std::clamp<int>(ComAPI::ReadShort(request, pos), 0, MaxCandles);
     const Security *security = market_.find(code);
-    return security ? market_.pastMemberDaysRead(*security, period, position, count) : 0;
+    int days = security ? market_.pastMemberDaysRead(*security, period, position, count) : 0;
+    return days > 0 ? MembersRead{security, days} : MembersRead{};
 }
 
-void QuoteServer::chartOnceMembersDrawn(const ReceivedFrame &request, int days) {
-    history_.prepareComposites(market_);
-    history_.whenReady(
-        market_.quotesDate(), {}, [this, request] { chartWhenMembersDrawn(request); }, days);
+bool QuoteServer::membersDrawn(const MembersRead &read) const {
+    return !read.composite || history_.drawn(market_.quotesDate(), *read.composite, read.days);
+}
+
+void QuoteServer::chartOnceMembersDrawn(const ReceivedFrame &request, const MembersRead &read) {
+    history_.whenDrawn(market_, *read.composite, read.days,
+                       [this, request] { chartWhenMembersDrawn(request); });
 }
 
 // On the keeper's thread: the chart once the members' minutes it reads are drawn, or waiting again
 // for the date the market moved to meanwhile.
 void QuoteServer::chartWhenMembersDrawn(const ReceivedFrame &request) {
     std::lock_guard lock(stateMutex_);
-    if (int days = memberDaysRead(request.bytes()); !history_.ready(market_.quotesDate(), {}, days))
-        return chartOnceMembersDrawn(request, days);
+    if (MembersRead read = memberDaysRead(request.bytes()); !membersDrawn(read))
+        return chartOnceMembersDrawn(request, read);
     replyLater(request.connection, request.type, candleReply(request));
 }
 

@@ -5,12 +5,14 @@
 #include "peers/QuoteListRequest.h"
 #include "peers/RawClient.h"
 
+#include "loopback/market/MarketModel.h"
 #include "loopback/market/QuoteRow.h"
 #include "loopback/quote/QuoteServer.h"
 
 #include <gtest/gtest.h>
 
 using peers::MarketFixture;
+using peers::MarketModel;
 using peers::QuoteRow;
 using peers::QuoteServer;
 using peers::Security;
@@ -42,6 +44,25 @@ const ColdList ColdLists[] = {
     {"growth shares by 60-day DDX", Growth, DDX60Field},
     {"boards by five days' net fund flow", Boards, WeekNetFlowField},
 };
+
+// A request for the newest 200 sixty-minute candles of a security: fifty days'.
+base::Data hourChartRequest(const std::string &code) {
+    constexpr int SixtyMinutes = 5;
+    base::Data request;
+    ComAPI::WriteString(request, code);
+    ComAPI::WriteByte(request, SixtyMinutes);
+    ComAPI::WriteInt(request, 0);
+    ComAPI::WriteShort(request, 200);
+    return request;
+}
+
+// The whole market at `date` with a history of `past` weekdays before it.
+MarketFixture withPastDays(int32_t date, int past) {
+    MarketFixture market = MarketFixture::whole();
+    market.setQuotesDate(date);
+    market.setHistoryStart(market.weekdaysBefore(market.quotesDate(), past).front());
+    return market;
+}
 
 // The key a list ranks a security by, as the server works it out.
 double rankKey(QuoteServer &server, const MarketFixture &market, const Security &security, int field) {
@@ -88,19 +109,12 @@ TEST(HistoryListsTest, AnotherConnectionIsAnsweredWhileAColdHistoryListWaitsForI
 // today, which the history keeper draws: while they are drawn, every other request is answered as
 // it comes, and the chart once they are, with as many candles as the days hold.
 TEST(HistoryListsTest, AnotherConnectionIsAnsweredWhileACompositesChartWaitsForItsMembersDays) {
-    constexpr int Past = 3, SixtyMinutes = 5, HourCandles = 4;
+    constexpr int Past = 3, HourCandles = 4;
     // A history of three days before the quotes date, all of which the chart reads.
-    MarketFixture market = MarketFixture::whole();
-    market.setHistoryStart(market.weekdaysBefore(market.quotesDate(), Past).front());
-    QuoteServer server(0, market);
+    QuoteServer server(0, withPastDays(MarketFixture::DefaultQuotesDate, Past));
     server.holdHistory(true);
     RawClient chart(server.port()), other(server.port());
-    base::Data request;
-    ComAPI::WriteString(request, QuoteServer::BoardCode);
-    ComAPI::WriteByte(request, SixtyMinutes);
-    ComAPI::WriteInt(request, 0);
-    ComAPI::WriteShort(request, 200);
-    chart.send(1, QuoteServer::CandleType, request);
+    chart.send(1, QuoteServer::CandleType, hourChartRequest(QuoteServer::BoardCode));
     ASSERT_TRUE(server.waitForRequests(QuoteServer::CandleType, 1, RawClient::ReplyLimit));
     EXPECT_TRUE(askCodeRow(other, "SH600000", 0x0001)) << "a row of another connection";
     EXPECT_FALSE(chart.frame(0)) << "the chart waits for its members' days, not the other request for them";
@@ -151,4 +165,59 @@ TEST(HistoryListsTest, TheHistoryGrownAtTheTurnIsTheOneDrawnWhole) {
         EXPECT_EQ(grown->ddx, whole->ddx);
         EXPECT_EQ(grown->ddy, whole->ddy);
     }
+}
+
+// What a fresh server's first client waits for is drawn before anything else: a composite's chart
+// its own members' days alone (not every index's and board's), a list its own securities' history
+// before the rest of the market's, which the server draws ahead from its first connection.
+TEST(HistoryListsTest, WhatAFreshServersFirstClientWaitsForIsDrawnFirst) {
+    // Dates no other test stands at: the composites' past minutes drawn are shared by every copy of
+    // the whole market.
+    constexpr int32_t Served = 20120615, Elsewhere = 20120518;
+    constexpr int Past = 5;
+    struct Case {
+        const char *name, *code;
+    };
+    const Case charts[] = {{"上证指数", "SH000001"}, {"a board", QuoteServer::BoardCode}};
+    for (const Case &c : charts) {
+        SCOPED_TRACE(c.name);
+        // Its members: those a day of it alone draws, on a market standing elsewhere.
+        MarketFixture alone = withPastDays(Elsewhere, Past);
+        int64_t before = MarketModel::pastMemberDays();
+        alone.drawPastMemberDay(0, alone.find(c.code));
+        const int64_t members = MarketModel::pastMemberDays() - before;
+        ASSERT_GT(members, 0);
+
+        before = MarketModel::pastMemberDays();
+        QuoteServer server(0, withPastDays(Served, Past));
+        RawClient chart(server.port());
+        chart.send(1, QuoteServer::CandleType, hourChartRequest(c.code));
+        ASSERT_TRUE(chart.frame()) << "the chart";
+        EXPECT_EQ(MarketModel::pastMemberDays() - before, members * Past) << "its own members' days alone";
+    }
+
+    // A list of a few hundred shares, on a server that draws the whole market's history ahead from
+    // its first connection.
+    QuoteServer server(0, withPastDays(Served, Past));
+    server.prepareHistory();
+    RawClient lists(server.port());
+    lists.send(1, QuoteServer::QuoteListType, quoteListRequest(Growth, 0, DDX60Field, 30));
+    ASSERT_TRUE(lists.frame()) << "the list";
+    // Its own shares, and at most a piece or two of what is drawn ahead begun before it.
+    EXPECT_LT(server.listHistoriesMade(), int64_t(server.market().securities().size() / 2));
+}
+
+// A composite's chart is drawn beside a list's history, not after it: with the lists' drawing
+// paused, the chart is still answered; the list once the drawing goes on.
+TEST(HistoryListsTest, ACompositesChartIsAnsweredWhileAListWaitsForItsHistory) {
+    QuoteServer server(0, withPastDays(MarketFixture::DefaultQuotesDate, 3));
+    server.holdLists(true);
+    RawClient lists(server.port()), chart(server.port());
+    lists.send(1, QuoteServer::QuoteListType, quoteListRequest(Growth, 0, DDX60Field, 30));
+    ASSERT_TRUE(server.waitForRequests(QuoteServer::QuoteListType, 1, RawClient::ReplyLimit));
+    chart.send(1, QuoteServer::CandleType, hourChartRequest("SH000001"));
+    EXPECT_TRUE(chart.frame()) << "the chart while the list waits";
+    EXPECT_FALSE(lists.frame(0)) << "the list waits for its history";
+    server.holdLists(false);
+    EXPECT_TRUE(lists.frame()) << "the list once its history is made";
 }

@@ -341,10 +341,9 @@ TEST(MinuteCandlesTest, ACompositesPastDaysMinuteCandlesAreItsMembersBeforeAndAf
 }
 
 // The past days' member minutes of every index and board drawn ahead (as the server does from its
-// start), the newest days first, are those an index's chart draws when first asked, each member's
-// day drawn once however many indexes and boards it is in, and a chart that reads only those days
-// draws none. A drawing stopped after its first day (a server stopping) leaves the others to the
-// next.
+// start), a day at a time, the newest first, are those an index's chart draws when first asked, each
+// member's day drawn once however many indexes and boards it is in, and a chart that reads only
+// those days draws none.
 TEST(MinuteCandlesTest, ACompositesPastMinutesDrawnAheadAreThoseDrawnWhenAsked) {
     constexpr int Drawn = 4; // the past days 240 five-minute candles read at the close
     auto make = [] {
@@ -358,9 +357,10 @@ TEST(MinuteCandlesTest, ACompositesPastMinutesDrawnAheadAreThoseDrawnWhenAsked) 
         return days;
     };
     const int64_t before = MarketModel::pastMemberDays();
-    EXPECT_FALSE(ahead.drawPastMemberMinutes([](int done) { return done >= 1; }));
+    ahead.drawPastMemberDay(0);
     const int64_t firstDay = MarketModel::pastMemberDays() - before;
-    EXPECT_FALSE(ahead.drawPastMemberMinutes([](int done) { return done >= Drawn; }));
+    for (int newest = 0; newest < Drawn; ++newest)
+        ahead.drawPastMemberDay(newest);
     const int64_t drawn = MarketModel::pastMemberDays() - before;
     EXPECT_GT(firstDay, 0);
     EXPECT_EQ(drawn, firstDay * Drawn) << "each day drawn once";
