@@ -2,7 +2,7 @@
 
 #include "base/Object.h"
 #include "base/RunLoop.h"
-#include "loopback/quote/RequestLog.h"
+#include "loopback/common/RequestLog.h"
 
 #include <cstdint>
 #include <deque>
