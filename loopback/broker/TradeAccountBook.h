@@ -141,9 +141,10 @@ public:
     // (`path` + ".damaged") and the book goes on with the account it holds (a fresh one); one that
     // cannot be set aside either is left as it is and the book keeps nothing: every order, cancel and
     // transfer is refused (kNotKept), as in a home that cannot be written, and every query of the account
-    // with it: the book shows no figure it does not keep. That, and every write that
-    // fails, is said on standard error. A market behind the day the file was kept on turns nothing:
-    // the book stays on its day, never dating an order before its history.
+    // with it: the book shows no figure it does not keep. That is said on standard error, and so is
+    // a write that fails after one that worked, and the next that works again. A market behind the
+    // day the file was kept on turns nothing: the book stays on its day, never dating an order before
+    // its history.
     void keepIn(const std::string &path);
     // The day the book kept at `path` stands on, with the latest minute it saw on it, in the book or in
     // the minutes beside it (none in a file written before minutes were kept): the market beside it
@@ -267,10 +268,13 @@ private:
     // that does not read: a missing or ill-typed field, a value out of its range.
     base::Value account() const;
     bool readAccount(const base::Value &account);
-    // Writes the account to the book's file when it has one; false when that fails (said on standard
-    // error), and then it is written again at the next chance. Always false for a file that can be
-    // neither read nor set aside: that one is left as it is.
+    // Writes the account to the book's file when it has one; false when that fails (said as writing
+    // starts to fail), and then it is written again at the next chance. Always false for a file that
+    // can be neither read nor set aside: that one is left as it is.
     bool keep();
+    // Says on standard error when writing the file starts to fail and when it works again, not at
+    // every try: a book that cannot be written tries again each minute its market moves.
+    void sayWhetherWritten(bool written);
     // The trades a broker recorded of the account before the book: on weekdays before the market's
     // day, whole lots of the holdings' securities at prices within each day's range, newest day
     // first as the turn keeps them; the holdings are set to what they add up to, at their average
@@ -412,6 +416,8 @@ private:
     std::optional<int> minute_;
     bool unkept_ = false;
     bool untouchable_ = false;
+    // The last write failed and was said so; unlike unkept_, not put back with a refused change.
+    bool writeFailing_ = false;
     // Expires with the book, for the gateway that may outlive it.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

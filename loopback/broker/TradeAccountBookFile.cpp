@@ -346,12 +346,23 @@ bool TradeAccountBook::keep() {
     if (market_ && std::to_string(market_->quotesDate()) == today_)
         minute_ = std::max(minute_.value_or(0), market_->minute());
     unkept_ = !base::PropertyList::write(account(), *path_, 0600);
-    if (unkept_)
-        std::fprintf(stderr, "trade account book: cannot write %s; the account stands as before on disk\n",
-                     path_->c_str());
-    else
+    sayWhetherWritten(!unkept_);
+    if (!unkept_)
         base::FileManager::remove(*path_ + kMinutesSuffix);
     return !unkept_;
+}
+
+void TradeAccountBook::sayWhetherWritten(bool written) {
+    if (written != writeFailing_)
+        return;
+    writeFailing_ = !written;
+    if (written)
+        std::fprintf(stderr, "trade account book: %s is written again\n", path_->c_str());
+    else
+        std::fprintf(stderr,
+                     "trade account book: cannot write %s; the account stands as before on disk, and "
+                     "changes are refused until it can be written\n",
+                     path_->c_str());
 }
 
 bool TradeAccountBook::keepMinute() {

@@ -14,6 +14,7 @@
 #include <linux/sockios.h>
 #include <map>
 #include <netinet/in.h>
+#include <set>
 #include <sstream>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -130,6 +131,29 @@ int listenOn(uint16_t &port) {
     return fd;
 }
 
+// The request numbers a link wrote last, to catch one written again. A client repeats a number by
+// mistake among its latest requests, those whose replies may still be on their way; keeping every
+// number would grow with each request of a link that stays open for days.
+class RecentNumbers {
+public:
+    static constexpr size_t Most = 256;
+
+    // False when `number` is one of the latest kept; kept as the newest either way.
+    bool add(int32_t number) {
+        bool fresh = std::find(kept_.begin(), kept_.end(), number) == kept_.end();
+        if (kept_.size() < Most)
+            kept_.push_back(number);
+        else
+            kept_[next_] = number;
+        next_ = (next_ + 1) % Most;
+        return fresh;
+    }
+
+private:
+    std::vector<int32_t> kept_;
+    size_t next_ = 0; // the oldest once all are kept
+};
+
 // Rewrites header fields of a finished frame; the checksum is made right again unless `badCRC`.
 void reseal(std::string &frame, bool badCRC) {
     auto *bytes = reinterpret_cast<uint8_t *>(frame.data());
@@ -168,7 +192,7 @@ struct TradeGateway::Connection {
     std::string output;
     std::string held;
     bool closeWhenFlushed = false;
-    std::set<int32_t> synIDs;
+    RecentNumbers synIDs;
     Session session;
 
     bool open() const { return fd >= 0; }
@@ -234,11 +258,14 @@ void TradeGateway::acceptOne() {
     conn->number = ++accepted_;
     conn->fd = fd;
     Connection *raw = conn.get();
+    // The run loop holds the source while this runs, so the link may be forgotten at its end.
     conn->source = base::make<base::FdSource>(fd, base::FdSource::Read, [this, raw](unsigned events) {
         if (events & base::FdSource::Write)
             flush(*raw);
         if (raw->open() && (events & (base::FdSource::Read | base::FdSource::HangUp | base::FdSource::Error)))
             readFrom(*raw);
+        if (!raw->open())
+            forgetClosed();
     });
     base::RunLoop::current().addSource(conn->source);
     conns_.push_back(std::move(conn));
@@ -273,6 +300,11 @@ void TradeGateway::close(Connection &conn) {
 void TradeGateway::closeConnection() {
     if (Connection *conn = newest())
         close(*conn);
+    forgetClosed();
+}
+
+void TradeGateway::forgetClosed() {
+    std::erase_if(conns_, [](const auto &conn) { return !conn->open(); });
 }
 
 int TradeGateway::openConnections() const {
@@ -309,6 +341,7 @@ void TradeGateway::resume() {
         conn->held.clear();
         flush(*conn);
     }
+    forgetClosed();
 }
 
 void TradeGateway::write(Connection &conn, const std::string &bytes, const TradeFault *fault) {
@@ -341,7 +374,10 @@ void TradeGateway::flush(Connection &conn) {
 }
 
 void TradeGateway::violation(const Connection &conn, const std::string &what) {
-    violations_.push_back("connection " + std::to_string(conn.number) + ": " + what);
+    if (violations_.size() < kMostViolations)
+        violations_.push_back("connection " + std::to_string(conn.number) + ": " + what);
+    else if (violations_.size() == kMostViolations)
+        violations_.push_back(kLaterViolations);
 }
 
 // --- Reading requests
@@ -383,7 +419,7 @@ std::optional<TradeRequest> TradeGateway::readRequest(Connection &conn, const ui
         violation(conn, "raw length differs from the payload length");
     if (request.synID < 1 || request.synID > kLastSynID)
         violation(conn, "request number out of range");
-    if (!conn.synIDs.insert(request.synID).second)
+    if (!conn.synIDs.add(request.synID))
         violation(conn, "request number " + std::to_string(request.synID) + " written twice");
     if (request.cookie != conn.session.cookie)
         violation(conn, "cookie");

@@ -2,7 +2,7 @@
 
 #include "base/Object.h"
 #include "base/RunLoop.h"
-#include "loopback/quote/RequestLog.h"
+#include "loopback/common/RequestLog.h"
 
 #include <cstdint>
 #include <deque>
@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -119,10 +118,10 @@ struct TradeFault {
 // made it, so that a test driving its client on the same loop sees every exchange in order. It reads
 // requests with its own cutter and parser, records each one and every breach of the protocol it
 // notices (checksum, header fields, request number, cookie, digest, fill, block sequence, version
-// pair, the session pairs and their values), and answers the phone check, the login, the
-// heartbeat, the funds query, the login-support and registration requests and any function a test
-// scripts; replies
-// are compressed per block or per frame when asked. Faults shape the replies on command.
+// pair, the session pairs and their values), each within a bound, and forgets a link once it
+// closes. It answers the phone check, the login, the heartbeat, the funds query, the login-support
+// and registration requests and any function a test scripts; replies are compressed per block or
+// per frame when asked. Faults shape the replies on command.
 class TradeGateway {
 public:
     static constexpr int kPhoneCheck = -100;
@@ -132,6 +131,8 @@ public:
     static constexpr const char *kWrongPassword = "交易密码错误";
     // The reply field of the broker's trading day, as the client reads it.
     static constexpr int kTradingDayTag = 1290;
+    static constexpr size_t kMostViolations = 256;
+    static constexpr const char *kLaterViolations = "later breaches not noted";
 
     // The reply text (pairs closed by 0x01, the function pair included) to a request; nothing to
     // stay silent.
@@ -180,6 +181,8 @@ public:
     std::vector<TradeRequest> received(int funcID) const;
     // Keeps no request from now on: a gateway that runs for days for the application.
     void keepNoRequests() { received_.keepNone(); }
+    // The first kMostViolations breaches noted, then kLaterViolations once: a client that misbehaves
+    // for days does not grow the gateway.
     const std::vector<std::string> &violations() const { return violations_; }
     int acceptedConnections() const { return accepted_; }
     // No bytes wait on a connection: none received and not yet read, none written and not yet
@@ -223,6 +226,9 @@ private:
     void write(Connection &conn, const std::string &bytes, const TradeFault *fault);
     void flush(Connection &conn);
     void close(Connection &conn);
+    // Forgets the links that closed, their buffers and what was checked on them: called only where
+    // no caller holds one any more.
+    void forgetClosed();
     void violation(const Connection &conn, const std::string &what);
     Connection *newest();
 

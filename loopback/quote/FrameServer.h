@@ -1,7 +1,7 @@
 #pragma once
 
+#include "loopback/common/RequestLog.h"
 #include "loopback/quote/Frame.h"
-#include "loopback/quote/RequestLog.h"
 
 #include <chrono>
 #include <condition_variable>

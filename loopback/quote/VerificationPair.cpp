@@ -19,6 +19,11 @@ VerificationPair::~VerificationPair() {
     codes_->stop();
 }
 
+void VerificationPair::keepNoRequests() {
+    navigation_->keepNoRequests();
+    codes_->keepNoRequests();
+}
+
 void VerificationPair::addMobile(const std::string &mobile, const std::string &code) {
     std::lock_guard lock(mutex_);
     codesByMobile_[mobile] = code;

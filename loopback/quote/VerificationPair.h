@@ -25,6 +25,10 @@ public:
     // The reply body to a 1904 request body.
     base::Data passwordReply(ByteView request) const;
 
+    // Neither server keeps the requests it answers from now on: a pair that runs for days for the
+    // application.
+    void keepNoRequests();
+
     NavigationServer &navigation() { return *navigation_; }
     FrameServer &codes() { return *codes_; }
     // Both servers bound.

@@ -238,6 +238,7 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "qv_quote_server: cannot listen on port %d\n", *args->verifyPort);
             return 1;
         }
+        verification->keepNoRequests();
         for (const auto &[mobile, code] : args->verifyMobiles)
             verification->addMobile(mobile, code);
         std::printf("verification pair on 127.0.0.1:%d\n", verification->navigation().port());

@@ -9,21 +9,23 @@ namespace qvtest {
 
 namespace {
 
-std::string asideName(const std::string &documents) {
-    return documents + ".aside";
+std::string asideName(const std::string &folder) {
+    return folder + ".aside";
 }
 
 } // namespace
 
-UnwritableDocuments::UnwritableDocuments() : documents_(base::Paths::documents()) {
-    std::filesystem::remove_all(asideName(documents_));
-    std::filesystem::rename(documents_, asideName(documents_));
-    base::FileManager::writeAtomically(documents_, base::Data::fromString("x"));
+UnwritableFolder::UnwritableFolder(std::string folder) : folder_(std::move(folder)) {
+    std::filesystem::remove_all(asideName(folder_));
+    std::filesystem::rename(folder_, asideName(folder_));
+    base::FileManager::writeAtomically(folder_, base::Data::fromString("x"));
 }
 
-UnwritableDocuments::~UnwritableDocuments() {
-    base::FileManager::remove(documents_);
-    std::filesystem::rename(asideName(documents_), documents_);
+UnwritableFolder::~UnwritableFolder() {
+    base::FileManager::remove(folder_);
+    std::filesystem::rename(asideName(folder_), folder_);
 }
+
+UnwritableDocuments::UnwritableDocuments() : UnwritableFolder(base::Paths::documents()) {}
 
 } // namespace qvtest

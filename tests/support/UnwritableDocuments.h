@@ -4,18 +4,24 @@
 
 namespace qvtest {
 
-// From its making until it goes nothing can be written in the documents directory, root included:
-// the directory is put aside whole and a plain file stands in its place; it comes back as it was.
-class UnwritableDocuments {
+// From its making until it goes nothing can be written in a folder, the folder itself included,
+// whoever the test runs as: the folder is put aside whole and a plain file stands in its place; it
+// comes back as it was.
+class UnwritableFolder {
 public:
-    UnwritableDocuments();
-    ~UnwritableDocuments();
-    UnwritableDocuments(const UnwritableDocuments &) = delete;
-    UnwritableDocuments &operator=(const UnwritableDocuments &) = delete;
+    explicit UnwritableFolder(std::string folder);
+    ~UnwritableFolder();
+    UnwritableFolder(const UnwritableFolder &) = delete;
+    UnwritableFolder &operator=(const UnwritableFolder &) = delete;
 
 private:
-    // Asked once: asking makes the directory again.
-    const std::string documents_;
+    const std::string folder_;
+};
+
+// The documents directory, unwritable so. Asked for once: asking makes the directory again.
+class UnwritableDocuments : public UnwritableFolder {
+public:
+    UnwritableDocuments();
 };
 
 } // namespace qvtest

@@ -1,7 +1,9 @@
 #include "peers/RawClient.h"
 #include "support/HeapInUse.h"
 
+#include "DataBase/ComAPI.h"
 #include "loopback/quote/QuoteServer.h"
+#include "loopback/quote/VerificationPair.h"
 
 #include <gtest/gtest.h>
 
@@ -285,4 +287,21 @@ TEST(FrameServer, ALongRunOfRequestsKeepsItsMemoryBounded) {
     std::vector<peers::ReceivedFrame> kept = server.received();
     ASSERT_EQ(kept.size(), peers::RequestLog<peers::ReceivedFrame>::Most);
     EXPECT_EQ(kept.back().seqID, uint8_t(PerWrite - 1));
+}
+
+// The verification pair the quote server's program starts serves for days too: told so, neither of
+// its servers keeps the requests it answers.
+TEST(VerificationPair, ToldToKeepNoRequestsKeepsNoneOnEitherServer) {
+    peers::VerificationPair pair;
+    pair.addMobile("13800138000", "246810");
+    pair.keepNoRequests();
+    RawClient navigation(pair.navigation().port()), codes(pair.codes().port());
+    navigation.send(1, peers::NavigationServer::ServerAddressType);
+    base::Data mobile;
+    ComAPI::WriteString(mobile, "13800138000");
+    codes.send(2, peers::VerificationPair::PasswordType, mobile);
+    ASSERT_TRUE(navigation.frame());
+    ASSERT_TRUE(codes.frame());
+    EXPECT_TRUE(pair.navigation().received().empty());
+    EXPECT_TRUE(pair.codes().received().empty());
 }

@@ -1,4 +1,5 @@
 #include "BrokerBookFixture.h"
+#include "UnwritableDocuments.h"
 
 #include "loopback/broker/TradeBookFields.h"
 
@@ -614,6 +615,46 @@ TEST_F(BrokerKeepingTest, AChangeThatCannotBeKeptIsRefusedAndTheFileStaysWhole) 
     EXPECT_EQ(order("600000", price(last() - 10), "100", 0), "taken E1");
     reopen();
     EXPECT_EQ(state("E1"), "已报:0:-");
+}
+
+// A gateway whose home cannot be written tries again each minute its live market moves: its standard
+// error says when writing starts to fail and when it works again, not at every try. Changes stay
+// refused meanwhile.
+TEST_F(BrokerKeepingTest, AFailingWriteIsSaidWhenItStartsAndWhenItEnds) {
+    market.setMinute(peers::DayClock::LiveStartMinute);
+    openFresh();
+    book->moveWith(&clock, peers::DayClock::LiveSecondsPerMinute);
+    auto minutesPass = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            clock.advance(peers::DayClock::LiveSecondsPerMinute);
+            book->today();
+        }
+    };
+    auto times = [](const std::string &said, const std::string &what) {
+        int count = 0;
+        for (size_t at = said.find(what); at != std::string::npos; at = said.find(what, at + 1))
+            ++count;
+        return count;
+    };
+
+    std::string failing;
+    {
+        qvtest::UnwritableFolder home(folder);
+        ::testing::internal::CaptureStderr();
+        minutesPass(5);
+        EXPECT_EQ(order("600000", price(last() - 10), "100", 0),
+                  std::string("refused ") + TradeAccountBook::kNotKept);
+        minutesPass(5);
+        failing = ::testing::internal::GetCapturedStderr();
+    }
+    ::testing::internal::CaptureStderr();
+    minutesPass(5);
+    std::string recovered = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(times(failing, "cannot write " + path), 1) << failing;
+    EXPECT_EQ(times(failing, "written again"), 0) << failing;
+    EXPECT_EQ(recovered, "trade account book: " + path + " is written again\n");
+    EXPECT_EQ(order("600000", price(last() - 10), "100", 0), "taken E0");
 }
 
 // Each field of an order or a transfer is read once, as a broker reads a form: what it does not take
