@@ -533,6 +533,14 @@ std::vector<TradedSum> MarketFixture::memberMinutes(const Security &index, int32
     return memberSums_->minutes.of(index, minute_);
 }
 
+std::vector<int64_t> MarketFixture::memberBigNets(const Security &index) const {
+    if (!MarketModel::hasMembers(index))
+        return {};
+    std::lock_guard lock(memberSums_->mutex);
+    MarketModel::addMinutes(*this, minute_, memberSums_->minutes);
+    return memberSums_->minutes.bigNetsOf(index, minute_);
+}
+
 std::vector<int32_t> MarketFixture::pastMinuteDays() const {
     return weekdaysBefore(quotesDate_, MinuteHistoryDays - 1);
 }

@@ -1268,19 +1268,34 @@ std::shared_ptr<const MemberTotals> MarketModel::totals(const MarketFixture &mar
     return totals;
 }
 
-std::vector<MemberMinutes::Sums> MemberMinutes::of(const Security &index, int through) const {
+std::optional<size_t> MemberMinutes::column(const Security &index) const {
     auto at = std::find(codes.begin(), codes.end(), index.fullCode());
-    if (at == codes.end())
+    return at == codes.end() ? std::nullopt : std::optional(size_t(at - codes.begin()));
+}
+
+std::vector<MemberMinutes::Sums> MemberMinutes::of(const Security &index, int through) const {
+    std::optional<size_t> at = column(index);
+    if (!at)
         return {};
     std::vector<Sums> out;
     for (int m = 0; m <= std::min(through, built()); ++m)
-        out.push_back(byMinute[size_t(m)][size_t(at - codes.begin())]);
+        out.push_back(byMinute[size_t(m)][*at]);
+    return out;
+}
+
+std::vector<int64_t> MemberMinutes::bigNetsOf(const Security &index, int through) const {
+    std::optional<size_t> at = column(index);
+    if (!at)
+        return {};
+    std::vector<int64_t> out;
+    for (int m = 0; m <= std::min(through, built()); ++m)
+        out.push_back(bigNets[size_t(m)][*at]);
     return out;
 }
 
 void MarketModel::addMinutes(const MarketFixture &market, int through, MemberMinutes &minutes) {
     if (minutes.date != market.quotesDate() || minutes.codes.size() != groupCount()) {
-        minutes = {market.quotesDate(), {}, {}};
+        minutes = {market.quotesDate(), {}, {}, {}};
         for (size_t g = 0; g < groupCount(); ++g)
             minutes.codes.push_back(groupCode(g));
     }
@@ -1289,6 +1304,7 @@ void MarketModel::addMinutes(const MarketFixture &market, int through, MemberMin
     if (through < from)
         return;
     minutes.byMinute.resize(size_t(through) + 1, std::vector<MemberMinutes::Sums>(groupCount()));
+    minutes.bigNets.resize(size_t(through) + 1, std::vector<int64_t>(groupCount()));
     for (const Security &security : market.securities()) {
         if (!isShare(security) || security.suspended || memberOf(security).groups == 0)
             continue;
@@ -1298,10 +1314,12 @@ void MarketModel::addMinutes(const MarketFixture &market, int through, MemberMin
             security, market.quotesDate(), from, through, [&](int minute, const TradeTotals &totals) {
                 int64_t amount = inRenminbi(DayTrades::amount(security, Candle{}, totals));
                 auto &sums = minutes.byMinute[size_t(minute)];
+                auto &bigNets = minutes.bigNets[size_t(minute)];
                 for (uint64_t bits = groups; bits; bits &= bits - 1) {
-                    MemberMinutes::Sums &g = sums[size_t(std::countr_zero(bits))];
-                    g.volume += totals.volume;
-                    g.amount += amount;
+                    auto g = size_t(std::countr_zero(bits));
+                    sums[g].volume += totals.volume;
+                    sums[g].amount += amount;
+                    bigNets[g] += totals.bigNet();
                 }
             });
     }

@@ -217,6 +217,20 @@ QuoteRow::DDEBasis QuoteRow::todayDDE(const Security &security, const MemberTota
     return {OrderFlow::of(security, traded), circulatedOf(security)};
 }
 
+std::vector<int16_t> QuoteRow::minuteDDX(const MarketFixture &market, const Security &security) {
+    std::vector<int64_t> bigNets = market.memberBigNets(security);
+    if (bigNets.empty()) {
+        DayRecordView record = recordOf(market, security);
+        for (int minute = 0; minute <= record.minute(); ++minute)
+            bigNets.push_back(record.totals(minute).bigNet());
+    }
+    int64_t circulated = todayDDE(market, security).circulated;
+    std::vector<int16_t> ddx;
+    for (int64_t bigNet : bigNets)
+        ddx.push_back(ddxOf(bigNet, circulated));
+    return ddx;
+}
+
 QuoteRow::DDEBasis QuoteRow::pastDDE(const Security &security, const Candle &day) {
     if (std::optional<int64_t> circulated = MarketModel::memberCirculated(security))
         return {MemberHistory::orders(security.fullCode(), day.time).value_or(OrderFlow{}), *circulated};

@@ -90,6 +90,11 @@ struct QuoteRow {
     // index's or a board's its members' in the whole market served, from the kept table
     // (MemberHistory::orders); no orders on a day the table does not hold.
     static DDEBasis pastDDE(const Security &security, const Candle &day);
+    // The running DDX of the quotes date through each minute so far, each as `ddxOf` gives it over
+    // the circulating shares of the day's (todayDDE), so that the last is the day's: a share's from
+    // its record of trades, an index's or a board's from its members' (MarketFixture::memberBigNets).
+    // None for a security suspended today.
+    static std::vector<int16_t> minuteDDX(const MarketFixture &market, const Security &security);
     // A day's 主力资金 as the candle chart's series (2928) gives it, its value less 50 × 100: the 大单
     // and 特大单 bought less those sold as a percent of the day's volume (× 100), so that the line
     // stands at 50 when the big orders bought as much as they sold.
