@@ -1,5 +1,6 @@
 #include "loopback/market/MarketFixture.h"
 
+#include "loopback/market/CivilDate.h"
 #include "loopback/market/DayRecord.h"
 #include "loopback/market/MarketModel.h"
 #include "loopback/market/MemberHistory.h"
@@ -54,17 +55,6 @@ int32_t around(const Security &security, uint32_t noise) {
     int32_t base = security.closePrice;
     int32_t span = std::max(2 * base / strayDivisor(security), 2);
     return std::max(base + int32_t(noise % uint32_t(span)) - span / 2, 1);
-}
-
-std::chrono::sys_days toDays(int32_t date) {
-    return std::chrono::year_month_day{std::chrono::year(date / 10000),
-                                       std::chrono::month(unsigned(date / 100 % 100)),
-                                       std::chrono::day(unsigned(date % 100))};
-}
-
-int32_t toDate(std::chrono::sys_days days) {
-    std::chrono::year_month_day ymd{days};
-    return int(ymd.year()) * 10000 + int(unsigned(ymd.month())) * 100 + int(unsigned(ymd.day()));
 }
 
 bool isWeekday(std::chrono::sys_days days) {

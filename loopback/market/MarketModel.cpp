@@ -2,6 +2,7 @@
 // indexes, boards, futures and currency pairs made from them (see MarketModel.h).
 #include "loopback/market/MarketModel.h"
 
+#include "loopback/market/CivilDate.h"
 #include "loopback/market/DayRecord.h"
 #include "loopback/market/InParts.h"
 #include "loopback/market/KeptStore.h"
@@ -37,20 +38,15 @@ int64_t floorDiv(int64_t a, int64_t b) {
 // The weekdays since Monday 1969-12-29 (a Saturday or Sunday counts as the Friday before), so that
 // the weekday before is one less.
 int32_t weekdayIndex(int32_t date) {
-    using namespace std::chrono;
-    sys_days day = year_month_day{year(date / 10000), month(unsigned(date / 100 % 100)),
-                                  std::chrono::day(unsigned(date % 100))};
-    int64_t fromMonday = day.time_since_epoch().count() + 3;
+    int64_t fromMonday = toDays(date).time_since_epoch().count() + 3;
     int64_t week = floorDiv(fromMonday, 7);
     return int32_t(week * 5 + std::min<int64_t>(fromMonday - week * 7, 4));
 }
 
 // The date of a weekday index.
 int32_t dateOfWeekday(int32_t w) {
-    using namespace std::chrono;
     int64_t week = floorDiv(w, 5);
-    year_month_day day{sys_days{days{week * 7 + (w - week * 5) - 3}}};
-    return int(day.year()) * 10000 + int(unsigned(day.month())) * 100 + int(unsigned(day.day()));
+    return toDate(std::chrono::sys_days{std::chrono::days{week * 7 + (w - week * 5) - 3}});
 }
 
 // --- Noise ----------------------------------------------------------------------------------------
