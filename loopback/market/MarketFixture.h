@@ -207,6 +207,11 @@ public:
     // without members and for any other day. Its intraday minutes, its minute candles and the day
     // candles of those days are these.
     std::vector<TradedSum> memberMinutes(const Security &index, int32_t date) const;
+    // The 大单 and 特大单 an index's or a board's listed members bought less those they sold, through
+    // each minute of the quotes date up to the current one, which its minute DDX reads. Added up
+    // with those minutes, and in a smaller market too, as its day's figures are its listed members'
+    // in any market (memberTotals). Empty for a security without members.
+    std::vector<int64_t> memberBigNets(const Security &index) const;
     // The days whose indexes' and boards' closing sums are kept (for tests: never more than
     // KeptCloseDays).
     size_t keptCloseDays() const;

@@ -2,6 +2,7 @@
 // and the ex-rights events whose gaps the day candles show.
 #include "loopback/market/MarketFixture.h"
 
+#include "loopback/market/CivilDate.h"
 #include "loopback/market/DayRecord.h"
 
 #include <algorithm>
@@ -21,15 +22,11 @@ constexpr int MonthPeriod = 9;
 // Weekdays from the history start to any quotes date the tests use.
 constexpr int AllDays = 1 << 14;
 
-sys_days civil(int32_t date) {
-    return year_month_day{year(date / 10000), month(unsigned(date / 100 % 100)), day(unsigned(date % 100))};
-}
-
 // The ISO week (with its week-based year) or the month a date belongs to.
 int32_t periodOf(int ktype, int32_t date) {
     if (ktype == MonthPeriod)
         return date / 100;
-    sys_days d = civil(date);
+    sys_days d = toDays(date);
     sys_days thursday = d + days{4 - int(weekday{d}.iso_encoding())};
     year y = year_month_day{thursday}.year();
     return int(y) * 100 + int((thursday - sys_days{y / January / 1}).count() / 7 + 1);

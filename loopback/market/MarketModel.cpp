@@ -2,6 +2,7 @@
 // indexes, boards, futures and currency pairs made from them (see MarketModel.h).
 #include "loopback/market/MarketModel.h"
 
+#include "loopback/market/CivilDate.h"
 #include "loopback/market/DayRecord.h"
 #include "loopback/market/InParts.h"
 #include "loopback/market/KeptStore.h"
@@ -37,20 +38,15 @@ int64_t floorDiv(int64_t a, int64_t b) {
 // The weekdays since Monday 1969-12-29 (a Saturday or Sunday counts as the Friday before), so that
 // the weekday before is one less.
 int32_t weekdayIndex(int32_t date) {
-    using namespace std::chrono;
-    sys_days day = year_month_day{year(date / 10000), month(unsigned(date / 100 % 100)),
-                                  std::chrono::day(unsigned(date % 100))};
-    int64_t fromMonday = day.time_since_epoch().count() + 3;
+    int64_t fromMonday = toDays(date).time_since_epoch().count() + 3;
     int64_t week = floorDiv(fromMonday, 7);
     return int32_t(week * 5 + std::min<int64_t>(fromMonday - week * 7, 4));
 }
 
 // The date of a weekday index.
 int32_t dateOfWeekday(int32_t w) {
-    using namespace std::chrono;
     int64_t week = floorDiv(w, 5);
-    year_month_day day{sys_days{days{week * 7 + (w - week * 5) - 3}}};
-    return int(day.year()) * 10000 + int(unsigned(day.month())) * 100 + int(unsigned(day.day()));
+    return toDate(std::chrono::sys_days{std::chrono::days{week * 7 + (w - week * 5) - 3}});
 }
 
 // --- Noise ----------------------------------------------------------------------------------------
@@ -1268,19 +1264,34 @@ std::shared_ptr<const MemberTotals> MarketModel::totals(const MarketFixture &mar
     return totals;
 }
 
-std::vector<MemberMinutes::Sums> MemberMinutes::of(const Security &index, int through) const {
+std::optional<size_t> MemberMinutes::column(const Security &index) const {
     auto at = std::find(codes.begin(), codes.end(), index.fullCode());
-    if (at == codes.end())
+    return at == codes.end() ? std::nullopt : std::optional(size_t(at - codes.begin()));
+}
+
+std::vector<MemberMinutes::Sums> MemberMinutes::of(const Security &index, int through) const {
+    std::optional<size_t> at = column(index);
+    if (!at)
         return {};
     std::vector<Sums> out;
     for (int m = 0; m <= std::min(through, built()); ++m)
-        out.push_back(byMinute[size_t(m)][size_t(at - codes.begin())]);
+        out.push_back(byMinute[size_t(m)][*at]);
+    return out;
+}
+
+std::vector<int64_t> MemberMinutes::bigNetsOf(const Security &index, int through) const {
+    std::optional<size_t> at = column(index);
+    if (!at)
+        return {};
+    std::vector<int64_t> out;
+    for (int m = 0; m <= std::min(through, built()); ++m)
+        out.push_back(bigNets[size_t(m)][*at]);
     return out;
 }
 
 void MarketModel::addMinutes(const MarketFixture &market, int through, MemberMinutes &minutes) {
     if (minutes.date != market.quotesDate() || minutes.codes.size() != groupCount()) {
-        minutes = {market.quotesDate(), {}, {}};
+        minutes = {market.quotesDate(), {}, {}, {}};
         for (size_t g = 0; g < groupCount(); ++g)
             minutes.codes.push_back(groupCode(g));
     }
@@ -1289,6 +1300,7 @@ void MarketModel::addMinutes(const MarketFixture &market, int through, MemberMin
     if (through < from)
         return;
     minutes.byMinute.resize(size_t(through) + 1, std::vector<MemberMinutes::Sums>(groupCount()));
+    minutes.bigNets.resize(size_t(through) + 1, std::vector<int64_t>(groupCount()));
     for (const Security &security : market.securities()) {
         if (!isShare(security) || security.suspended || memberOf(security).groups == 0)
             continue;
@@ -1298,10 +1310,12 @@ void MarketModel::addMinutes(const MarketFixture &market, int through, MemberMin
             security, market.quotesDate(), from, through, [&](int minute, const TradeTotals &totals) {
                 int64_t amount = inRenminbi(DayTrades::amount(security, Candle{}, totals));
                 auto &sums = minutes.byMinute[size_t(minute)];
+                auto &bigNets = minutes.bigNets[size_t(minute)];
                 for (uint64_t bits = groups; bits; bits &= bits - 1) {
-                    MemberMinutes::Sums &g = sums[size_t(std::countr_zero(bits))];
-                    g.volume += totals.volume;
-                    g.amount += amount;
+                    auto g = size_t(std::countr_zero(bits));
+                    sums[g].volume += totals.volume;
+                    sums[g].amount += amount;
+                    bigNets[g] += totals.bigNet();
                 }
             });
     }

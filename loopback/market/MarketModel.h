@@ -31,15 +31,23 @@ struct MemberTotals {
 };
 
 // The members' volume and amount of each index and board through each minute of a market's day, as
-// far as they were added up: what an index's minute chart and minute candles show.
+// far as they were added up: what an index's minute chart and minute candles show; and their 大单
+// and 特大单 bought less those sold, what its minute DDX shows.
 struct MemberMinutes {
     using Sums = TradedSum;
     int32_t date = 0;
-    std::vector<std::string> codes;          // the indexes' and boards' full codes
-    std::vector<std::vector<Sums>> byMinute; // by minute, then in the order of the codes
+    std::vector<std::string> codes;            // the indexes' and boards' full codes
+    std::vector<std::vector<Sums>> byMinute;   // by minute, then in the order of the codes
+    std::vector<std::vector<int64_t>> bigNets; // the same
     int built() const { return int(byMinute.size()) - 1; }
     // An index's sums through each minute up to `through`; none for a security without members.
     std::vector<Sums> of(const Security &index, int through) const;
+    // The same of its members' 大单 and 特大单 bought less those sold.
+    std::vector<int64_t> bigNetsOf(const Security &index, int through) const;
+
+private:
+    // The position of an index's among the codes; nothing for a security without members.
+    std::optional<size_t> column(const Security &index) const;
 };
 
 // How the made-up market moves (MarketModel.cpp): the prices of the Shanghai and Shenzhen shares,

@@ -38,6 +38,12 @@ int32_t sumAmounts(const std::vector<Candle> &days, size_t count) {
     return int32_t(std::min<int64_t>(sumOfDays(days, count, &Candle::amount), INT32_MAX));
 }
 
+// How many days before the quotes date a row's history reads: the 59 before today's, or for a share
+// suspended today, which has no day of its own, its last 60.
+size_t pastDayCount(const MarketFixture &market, const Security &security) {
+    return size_t(market.suspendedOn(security, market.quotesDate()) ? HistoryDays : HistoryDays - 1);
+}
+
 // Adds a day to the days before, each one's flow and DDE from its whole record.
 void addDay(PastDays &past, const Security &security, const Candle &day) {
     DaySummary summary = DayRecords::summary(security, day);
@@ -59,7 +65,7 @@ std::optional<PastDays> grown(const MarketFixture &market, const Security &secur
     if (security.type == MarketFixture::IndexType && MarketModel::hasMembers(security))
         return std::nullopt;
     std::vector<Candle> newest = market.dayCandles(security, market.quotesDate(), 1);
-    if (newest.empty() || before.candles.size() != size_t(HistoryDays - 1))
+    if (newest.empty() || before.candles.size() != pastDayCount(market, security))
         return std::nullopt;
     int32_t last = before.candles.back().time, added = newest.back().time;
     if (added == last)
@@ -86,7 +92,8 @@ std::shared_ptr<const PastDays> QuoteRow::pastDays(const MarketFixture &market, 
         if (std::optional<PastDays> past = before ? grown(market, security, *before) : std::nullopt)
             return *past;
         PastDays past;
-        for (const Candle &day : market.dayCandles(security, market.quotesDate(), HistoryDays - 1))
+        for (const Candle &day :
+             market.dayCandles(security, market.quotesDate(), int(pastDayCount(market, security))))
             addDay(past, security, day);
         return past;
     });
@@ -210,6 +217,20 @@ QuoteRow::DDEBasis QuoteRow::todayDDE(const Security &security, const MemberTota
     return {OrderFlow::of(security, traded), circulatedOf(security)};
 }
 
+std::vector<int16_t> QuoteRow::minuteDDX(const MarketFixture &market, const Security &security) {
+    std::vector<int64_t> bigNets = market.memberBigNets(security);
+    if (bigNets.empty()) {
+        DayRecordView record = recordOf(market, security);
+        for (int minute = 0; minute <= record.minute(); ++minute)
+            bigNets.push_back(record.totals(minute).bigNet());
+    }
+    int64_t circulated = todayDDE(market, security).circulated;
+    std::vector<int16_t> ddx;
+    for (int64_t bigNet : bigNets)
+        ddx.push_back(ddxOf(bigNet, circulated));
+    return ddx;
+}
+
 QuoteRow::DDEBasis QuoteRow::pastDDE(const Security &security, const Candle &day) {
     if (std::optional<int64_t> circulated = MarketModel::memberCirculated(security))
         return {MemberHistory::orders(security.fullCode(), day.time).value_or(OrderFlow{}), *circulated};
@@ -227,7 +248,6 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
     QuoteRow row;
     row.security = security;
     row.quote = market.quote(security);
-    const Quote &q = row.quote;
     std::string code = security.fullCode();
     auto noise = [&code](int salt) { return MarketFixture::noise(code, salt); };
     row.previousClose = market.previousClose(security);
@@ -239,96 +259,112 @@ QuoteRow QuoteRow::of(const MarketFixture &market, const Security &security, boo
     row.notes = noise(7) % 6 == 0 ? int8_t(1 + noise(8) % 3) : 0;
     row.pe = int32_t(800 + noise(9) % 5000);
     row.pb = int32_t(80 + noise(10) % 700);
-    if (q.last <= 0)
-        return row;
+    if (row.quote.last > 0)
+        row.addToday(market);
+    if (history)
+        row.addHistory(market);
+    return row;
+}
 
-    uint32_t today = MarketFixture::noise(code, momentSalt(market, 0));
+int64_t QuoteRow::ownTurnoverBase(const MarketFixture &market) const {
+    // Another index's is its whole market's: about 1 % of the circulating shares a day.
+    return security.type == MarketFixture::IndexType
+               ? int64_t(MarketFixture::dayVolume(security, market.quotesDate())) * 100
+               : circulated;
+}
+
+void QuoteRow::addToday(const MarketFixture &market) {
+    const Quote &q = quote;
+    uint32_t today = MarketFixture::noise(security.fullCode(), momentSalt(market, 0));
     // The day's trades so far: 内盘 what was sold at the bid, 现手 the last trade.
     TradeTotals dayTrades = market.traded(security);
-    row.inner = int32_t(dayTrades.sellVolume());
-    row.lastDeal = dayTrades.lastVolume;
+    inner = int32_t(dayTrades.sellVolume());
+    lastDeal = dayTrades.lastVolume;
     int slot = market.minute();
     // 量比: the volume per minute so far over the five days before's per minute.
-    row.liangbi = int16_t(
+    liangbi = int16_t(
         std::min<int64_t>(liangbiOf(dayTrades.volume, market.fiveDayVolume(security), slot + 1), INT16_MAX));
-    // An index's or a board's 换手 (the day's, and the 7- and 30-day ones below) is its members':
-    // their volume over their circulating shares. Another index's is its whole market's: about 1 %
-    // of the circulating shares a day.
+    // An index's or a board's 换手 is its members': their volume over their circulating shares.
     const MemberTotals::Totals *members = market.memberTotals().of(security);
     int64_t volume = members ? members->volume : q.volume;
-    int64_t traded = members ? members->circulated
-                     : security.type == MarketFixture::IndexType
-                         ? int64_t(MarketFixture::dayVolume(security, market.quotesDate())) * 100
-                         : row.circulated;
-    row.huanshou = int16_t(std::min<int64_t>(turnoverOf(volume, traded), INT16_MAX));
+    int64_t traded = members ? members->circulated : ownTurnoverBase(market);
+    huanshou = int16_t(std::min<int64_t>(turnoverOf(volume, traded), INT16_MAX));
     int32_t before = market.speedBase(security);
-    row.speed = int16_t(percent100(q.last - before, before));
-    OrderBook book = QuoteRow::book(market, security);
-    int64_t bids = std::accumulate(book.bidVolume.begin(), book.bidVolume.end(), int64_t(0));
-    int64_t asks = std::accumulate(book.askVolume.begin(), book.askVolume.end(), int64_t(0));
-    row.weibi = int16_t(percent100(bids - asks, bids + asks));
-    row.sell1 = book.askPrice[0];
-    row.buy1 = book.bidPrice[0];
+    speed = int16_t(percent100(q.last - before, before));
+    OrderBook levels = book(market, security);
+    int64_t bids = std::accumulate(levels.bidVolume.begin(), levels.bidVolume.end(), int64_t(0));
+    int64_t asks = std::accumulate(levels.askVolume.begin(), levels.askVolume.end(), int64_t(0));
+    weibi = int16_t(percent100(bids - asks, bids + asks));
+    sell1 = levels.askPrice[0];
+    buy1 = levels.bidPrice[0];
 
     DDEBasis basis = todayDDE(security, members, dayTrades);
     DayDDE dayDDE = dde(basis.orders, basis.circulated);
-    row.ddx = dayDDE.ddx;
-    row.ddy = dayDDE.ddy;
-    row.ddz = dayDDE.ddz;
+    ddx = dayDDE.ddx;
+    ddy = dayDDE.ddy;
+    ddz = dayDDE.ddz;
     Flow flow = flowOf(q.amount, dayTrades);
-    row.fundIn = flow.in;
-    row.fundOut = flow.out;
-    row.yposition = int32_t(20000 + noise(17) % 30000);
-    row.ysettlement = row.previousClose;
-    row.position = row.yposition + int32_t(q.volume / 10) - int32_t(q.volume / 10 * (today % 3) / 2);
-    row.settlement = (q.high + q.low + q.last) / 3;
-    if (!history)
-        return row;
+    fundIn = flow.in;
+    fundOut = flow.out;
+    yposition = int32_t(20000 + MarketFixture::noise(security.fullCode(), 17) % 30000);
+    ysettlement = previousClose;
+    position = yposition + int32_t(q.volume / 10) - int32_t(q.volume / 10 * (today % 3) / 2);
+    settlement = (q.high + q.low + q.last) / 3;
+}
 
-    // The days before today's, kept with its record, and today's so far.
+void QuoteRow::addHistory(const MarketFixture &market) {
+    // The days before today's, kept with its record, and today's so far; a share suspended today has
+    // none of its own, and its last traded days stand in for it and the days before.
     std::shared_ptr<const PastDays> past = pastDays(market, security);
     std::vector<Candle> days = past->candles;
-    days.push_back({market.quotesDate(), q.open, q.high, q.low, q.last, q.volume, q.amount});
-    auto riseSince = [&](size_t back) {
-        const Candle &then = days[days.size() - 1 - std::min(back, days.size() - 1)];
-        return percent100(q.last - then.close, then.close);
-    };
-    row.rise7 = riseSince(7);
-    row.rise30 = riseSince(30);
-    // An index's or a board's days are its members' in the whole market served, whichever of them
-    // a smaller market lists: they turn over those members' shares.
-    int64_t circulatedBefore = MarketModel::memberCirculated(security).value_or(traded);
-    row.transp7 = int32_t(turnoverOf(sumOfDays(days, 7, &Candle::volume), circulatedBefore));
-    row.transp30 = int32_t(turnoverOf(sumOfDays(days, 30, &Candle::volume), circulatedBefore));
-    for (size_t i = days.size() > 10 ? days.size() - 10 : 1; i < days.size(); ++i)
-        row.redDays = int8_t(row.redDays + (days[i].close > days[i - 1].close ? 1 : 0));
-    for (size_t i = days.size() - 1; i + 30 >= days.size() && i > 0 && days[i].close > days[i - 1].close; --i)
-        ++row.redRun;
-    // Each day's fund flow and DDE figures from its record: today's so far, the days before whole.
     std::vector<Flow> flows;
     for (const auto &[in, out] : past->flows)
         flows.push_back({in, out});
-    flows.push_back(flow);
-    int64_t ddx = past->ddx + dayDDE.ddx, ddy = past->ddy + dayDDE.ddy;
+    int64_t ddxSum = past->ddx, ddySum = past->ddy;
+    if (!market.suspendedOn(security, market.quotesDate())) {
+        const Quote &q = quote;
+        days.push_back({market.quotesDate(), q.open, q.high, q.low, q.last, q.volume, q.amount});
+        flows.push_back({fundIn, fundOut});
+        ddxSum += ddx;
+        ddySum += ddy;
+    }
+    if (days.empty())
+        return;
+    const Candle &latest = days.back();
+    auto riseSince = [&](size_t back) {
+        const Candle &then = days[days.size() - 1 - std::min(back, days.size() - 1)];
+        return percent100(latest.close - then.close, then.close);
+    };
+    rise7 = riseSince(7);
+    rise30 = riseSince(30);
+    // An index's or a board's days are its members' in the whole market served, whichever of them
+    // a smaller market lists: they turn over those members' shares.
+    int64_t circulatedBefore = MarketModel::memberCirculated(security).value_or(ownTurnoverBase(market));
+    transp7 = int32_t(turnoverOf(sumOfDays(days, 7, &Candle::volume), circulatedBefore));
+    transp30 = int32_t(turnoverOf(sumOfDays(days, 30, &Candle::volume), circulatedBefore));
+    for (size_t i = days.size() > 10 ? days.size() - 10 : 1; i < days.size(); ++i)
+        redDays = int8_t(redDays + (days[i].close > days[i - 1].close ? 1 : 0));
+    for (size_t i = days.size() - 1; i + 30 >= days.size() && i > 0 && days[i].close > days[i - 1].close; --i)
+        ++redRun;
+    // Each day's DDE figures and fund flow from its record: today's so far, the days before whole.
     auto mean = [&days](int64_t sum) {
         auto n = int64_t(days.size());
         return int32_t((sum >= 0 ? 2 * sum + n : 2 * sum - n) / (2 * n));
     };
-    row.ddx60 = mean(ddx);
-    row.ddy60 = mean(ddy);
+    ddx60 = mean(ddxSum);
+    ddy60 = mean(ddySum);
     auto flowSum = [&flows](size_t count, int32_t Flow::*side) {
         int64_t sum = 0;
         for (size_t i = flows.size() - std::min(count, flows.size()); i < flows.size(); ++i)
             sum += flows[i].*side;
         return int32_t(std::min<int64_t>(sum, INT32_MAX));
     };
-    row.fundIn5 = flowSum(5, &Flow::in);
-    row.fundOut5 = flowSum(5, &Flow::out);
-    row.fundAmount5 = sumAmounts(days, 5);
-    row.fundIn30 = flowSum(30, &Flow::in);
-    row.fundOut30 = flowSum(30, &Flow::out);
-    row.fundAmount30 = sumAmounts(days, 30);
-    return row;
+    fundIn5 = flowSum(5, &Flow::in);
+    fundOut5 = flowSum(5, &Flow::out);
+    fundAmount5 = sumAmounts(days, 5);
+    fundIn30 = flowSum(30, &Flow::in);
+    fundOut30 = flowSum(30, &Flow::out);
+    fundAmount30 = sumAmounts(days, 30);
 }
 
 std::optional<double> QuoteRow::quoteKey(const MarketFixture &market, const Security &security, int field) {

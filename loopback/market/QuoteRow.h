@@ -46,8 +46,8 @@ struct QuoteRow {
 
     // Without `history` the figures made from the day candles (the 7- and 30-day rises and
     // turnovers, the rising days, the 5- and 30-day fund flows, the 60-day DDX and DDY, the means of
-    // the days' figures) stay 0,
-    // which saves their candles.
+    // the days' figures) stay 0, which saves their candles. A share suspended today has no figures
+    // of the day, and its history reads the days it last traded, the last of them for today.
     static QuoteRow of(const MarketFixture &market, const Security &security, bool history = true);
     // Whether a sort field needs the figures from the day candles.
     static bool sortsByHistory(int field);
@@ -90,6 +90,11 @@ struct QuoteRow {
     // index's or a board's its members' in the whole market served, from the kept table
     // (MemberHistory::orders); no orders on a day the table does not hold.
     static DDEBasis pastDDE(const Security &security, const Candle &day);
+    // The running DDX of the quotes date through each minute so far, each as `ddxOf` gives it over
+    // the circulating shares of the day's (todayDDE), so that the last is the day's: a share's from
+    // its record of trades, an index's or a board's from its members' (MarketFixture::memberBigNets).
+    // None for a security suspended today.
+    static std::vector<int16_t> minuteDDX(const MarketFixture &market, const Security &security);
     // A day's 主力资金 as the candle chart's series (2928) gives it, its value less 50 × 100: the 大单
     // and 特大单 bought less those sold as a percent of the day's volume (× 100), so that the line
     // stands at 50 when the big orders bought as much as they sold.
@@ -105,9 +110,10 @@ struct QuoteRow {
     static Flow flowOf(int32_t amount, const TradeTotals &traded);
     // Day candles behind the 7-, 30- and 60-day figures: today's and the 59 before it.
     static constexpr int HistoryDays = 60;
-    // The days before the quotes date that a row's history reads (the last 59 the security traded),
-    // kept with the day's record. Grown from `before`, those of the weekday before the quotes date,
-    // when given: a day added and the oldest dropped, not every day drawn again.
+    // The days before the quotes date that a row's history reads (the last 59 the security traded,
+    // a share suspended today's last 60), kept with the day's record. Grown from `before`, those of
+    // the weekday before the quotes date, when given: a day added and the oldest dropped, not every
+    // day drawn again.
     static std::shared_ptr<const PastDays> pastDays(const MarketFixture &market, const Security &security,
                                                     const PastDays *before = nullptr);
     // A security's inflow, outflow and amount in 万 of each of the `days` trading days before its
@@ -122,6 +128,14 @@ struct QuoteRow {
     std::optional<double> sortKey(int field) const;
 
 private:
+    // The figures of the day so far, of a security that has a price today.
+    void addToday(const MarketFixture &market);
+    // The figures read from the day candles.
+    void addHistory(const MarketFixture &market);
+    // What the security's volumes turn over (手) when counted without members: another index's its
+    // whole market's day, which trades about 1 % of the circulating shares, anything else's its own
+    // circulating shares.
+    int64_t ownTurnoverBase(const MarketFixture &market) const;
     // The same from a security's members' totals at the minute (none for a security without them)
     // and its own trades so far.
     static DDEBasis todayDDE(const Security &security, const MemberTotals::Totals *members,

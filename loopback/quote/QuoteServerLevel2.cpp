@@ -145,22 +145,27 @@ std::optional<base::Data> QuoteServer::level2Reply(const ReceivedFrame &request)
                                                          : QuoteRow::pastDDE(*security, day));
         return body;
     }
-    // A row per minute of the day's record so far: the running DDX (× 1000, its last the day's as
-    // the lists and the candle chart have it), the minute's volume bought at the ask less that sold
-    // at the bid, or both, which add up to 外盘 and 内盘.
+    // A row per minute of the day so far from the first asked: the running DDX (× 1000, its last the
+    // day's as the lists and the candle chart have it), or from the day's record the minute's volume
+    // bought at the ask less that sold at the bid, or both, which add up to 外盘 and 内盘.
+    size_t first = size_t(std::max(ComAPI::ReadInt(bytes, pos), 0));
+    if (request.type == MinuteDDXType) {
+        std::vector<int16_t> ddx = QuoteRow::minuteDDX(market_, *security);
+        first = std::min(first, ddx.size());
+        ComAPI::WriteShort(body, int32_t(ddx.size() - first));
+        for (size_t i = first; i < ddx.size(); ++i)
+            ComAPI::WriteShort(body, ddx[i]);
+        return body;
+    }
     DayRecordView record = recordOf(market_, *security);
     size_t minutes = size_t(record.minute() + 1);
-    size_t first = size_t(std::clamp<int32_t>(ComAPI::ReadInt(bytes, pos), 0, int32_t(minutes)));
+    first = std::min(first, minutes);
     ComAPI::WriteShort(body, int32_t(minutes - first));
-    int32_t circulated = QuoteRow::circulatedOf(*security);
     for (size_t i = first; i < minutes; ++i) {
         const TradeTotals &now = record.totals(int(i)), &then = record.totals(int(i) - 1);
         auto buy = int32_t(now.buyVolume - then.buyVolume);
         auto sell = int32_t(now.sellVolume() - then.sellVolume());
         switch (request.type) {
-        case MinuteDDXType:
-            ComAPI::WriteShort(body, QuoteRow::ddxOf(now.bigNet(), circulated));
-            break;
         case MinuteDifferType:
             writeInt24(body, buy - sell);
             break;

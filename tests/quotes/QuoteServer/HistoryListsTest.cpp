@@ -9,7 +9,9 @@
 #include "loopback/market/QuoteRow.h"
 #include "loopback/quote/QuoteServer.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
 
 using peers::MarketFixture;
 using peers::MarketModel;
@@ -143,12 +145,17 @@ TEST(HistoryListsTest, TheHistoryGrownAtTheTurnIsTheOneDrawnWhole) {
     struct Case {
         const char *name, *code;
     };
+    auto suspended = std::find_if(fresh.securities().begin(), fresh.securities().end(),
+                                  [](const Security &s) { return s.suspended; });
+    ASSERT_NE(suspended, fresh.securities().end());
+    const std::string suspendedCode = suspended->fullCode();
     const Case cases[] = {
         {"a share", "SH600000"},
         {"a share with an ex-rights event in its window", "SZ000002"},
         {"a growth share", "SZ300001"},
         {"an index", "SH000001"},
         {"a board", QuoteServer::BoardCode},
+        {"a share suspended on both days, whose last traded days stand still", suspendedCode.c_str()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -502,3 +502,56 @@ TEST(CompositeDDETest, ACompositesFiguresAreItsMembersOrdersOverTheirCirculating
         EXPECT_NEAR(double(row.ddy60), double(ddy) / 60, 0.5) << "60日DDY";
     }
 }
+
+namespace {
+
+// The running minute DDX (2922) of the quotes date from its first minute.
+std::vector<int32_t> minuteDDX(RawClient &client, const std::string &code) {
+    base::Data request;
+    ComAPI::WriteString(request, code);
+    ComAPI::WriteInt(request, 0);
+    Body reply = ask(client, 2922, request);
+    std::vector<int32_t> ddx(size_t(reply.num(2)));
+    for (int32_t &minute : ddx)
+        minute = int16_t(reply.num(2));
+    EXPECT_TRUE(reply.atEnd());
+    return ddx;
+}
+
+} // namespace
+
+// The running minute DDX is at each minute what the day's DDX (the DDX pane's today, the list row's
+// 当日DDX) was at that minute, its last today's: a composite's too, its members' big orders over
+// their circulating shares, as its day's are.
+TEST(CompositeDDETest, TheMinuteDDXRunsThroughWhatTheDaysDDXWasAtEachMinute) {
+    peers::QuoteServer server(0, MarketFixture::whole());
+    server.addAccount("l2", "pw", peers::QuoteServer::Level2Right);
+    RawClient client(server.port());
+    login(client, "l2", "pw");
+    struct Case {
+        const char *name, *code;
+    };
+    const Case cases[] = {
+        {"a share", "SH600000"},
+        {"an index", "SH000001"},
+        {"a board", peers::QuoteServer::BoardCode},
+    };
+    std::map<std::string, std::map<int, int32_t>> dayAt; // by code and minute
+    for (int minute : {0, 60, MarketFixture::CloseMinute}) {
+        server.setMarketMinute(minute);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << server.market().minuteTime());
+            int32_t day = daySeries(client, 2918, c.code, 1).back().second;
+            std::optional<Body> row = askCodeRow(client, c.code, DDEGroup);
+            ASSERT_TRUE(row);
+            EXPECT_EQ(readDDERow(*row).ddx, day) << "the list row's 当日DDX is the pane's";
+            dayAt[c.code][minute] = day;
+            std::vector<int32_t> running = minuteDDX(client, c.code);
+            ASSERT_EQ(running.size(), size_t(minute + 1));
+            for (const auto &[then, ddx] : dayAt[c.code])
+                EXPECT_EQ(running[size_t(then)], ddx) << "at minute " << then;
+        }
+    }
+    for (const Case &c : cases)
+        EXPECT_NE(dayAt[c.code][MarketFixture::CloseMinute], 0) << c.name << ": a day's DDX the test can see";
+}

@@ -124,4 +124,79 @@ TEST(SuspendedShareTest, ItsHistoryHasNoTradeOnTheDaysItIsSuspended) {
     }
 }
 
+// Its list row's figures of past days read the days it last traded, the last of them standing for
+// today, which it has none of: its 60-day DDX and DDY are the means of its DDX and DDY panes' last 60
+// days, its rises, turnovers and fund flows those of its last 7, 30 or 5 traded days.
+TEST(SuspendedShareTest, ItsListRowsHistoryReadsTheDaysItLastTraded) {
+    struct Moment {
+        const char *name;
+        std::function<void(MarketFixture &)> move;
+    };
+    const Moment moments[] = {
+        {"on the day it is suspended", [](MarketFixture &m) { m.setMinute(60); }},
+        {"a week on", [](MarketFixture &m) { m.setQuotesDate(Friday + 7); }},
+    };
+    for (const Moment &moment : moments) {
+        SCOPED_TRACE(moment.name);
+        MarketFixture market = MarketFixture::whole();
+        moment.move(market);
+        const Security &s = suspendedShare(market);
+        SCOPED_TRACE(s.fullCode());
+        const std::vector<Candle> days = market.dayCandles(s, 0, peers::QuoteRow::HistoryDays);
+        ASSERT_EQ(days.size(), size_t(peers::QuoteRow::HistoryDays));
+        int64_t ddx = 0, ddy = 0;
+        for (const Candle &day : days) {
+            peers::QuoteRow::DDEBasis basis = peers::QuoteRow::pastDDE(s, day);
+            peers::QuoteRow::DayDDE dde = peers::QuoteRow::dde(basis.orders, basis.circulated);
+            ddx += dde.ddx;
+            ddy += dde.ddy;
+        }
+        // The rise since the close `back` traded days before the last, in 0.01 %.
+        auto rise = [&days](size_t back) {
+            int64_t last = days.back().close, then = days[days.size() - 1 - back].close;
+            return double((last - then) * 10000 / then);
+        };
+        auto turnover = [&](size_t count) {
+            std::vector<int32_t> volumes;
+            for (size_t i = days.size() - count; i < days.size(); ++i)
+                volumes.push_back(days[i].volume);
+            return double(
+                peers::QuoteRow::turnoverOf(std::accumulate(volumes.begin(), volumes.end(), int64_t(0)),
+                                            peers::QuoteRow::circulatedOf(s)));
+        };
+        const std::vector<std::array<int64_t, 3>> flows = peers::QuoteRow::pastFlows(market, s, 30);
+        auto flow = [&flows](size_t count, size_t field) {
+            int64_t sum = 0;
+            for (size_t i = flows.size() - count; i < flows.size(); ++i)
+                sum += flows[i][field];
+            return double(sum);
+        };
+
+        const peers::QuoteRow row = peers::QuoteRow::of(market, s);
+        EXPECT_EQ(row.quote.last, 0) << "no price today";
+        struct Field {
+            const char *name;
+            double shown, expected, slack; // a mean is rounded
+        };
+        const Field fields[] = {
+            {"60日DDX", double(row.ddx60), double(ddx) / 60, 0.5},
+            {"60日DDY", double(row.ddy60), double(ddy) / 60, 0.5},
+            {"7日涨幅", double(row.rise7), rise(7), 0},
+            {"30日涨幅", double(row.rise30), rise(30), 0},
+            {"7日换手", double(row.transp7), turnover(7), 0},
+            {"30日换手", double(row.transp30), turnover(30), 0},
+            {"5日流入", double(row.fundIn5), flow(5, 0), 0},
+            {"5日流出", double(row.fundOut5), flow(5, 1), 0},
+            {"5日成交额", double(row.fundAmount5), flow(5, 2), 0},
+            {"30日流入", double(row.fundIn30), flow(30, 0), 0},
+            {"30日流出", double(row.fundOut30), flow(30, 1), 0},
+            {"30日成交额", double(row.fundAmount30), flow(30, 2), 0},
+        };
+        for (const Field &field : fields) {
+            EXPECT_NEAR(field.shown, field.expected, field.slack) << field.name;
+            EXPECT_NE(field.expected, 0) << field.name << " is a figure the row shows";
+        }
+    }
+}
+
 } // namespace

@@ -1,8 +1,10 @@
 // A market served from another seed than the default: its generated names and base prices differ, and
 // the indexes' and boards' members, their ranking and their sums are that market's.
 #include "../MemberIndexes.h"
+#include "../ServerReply.h"
 #include "loopback/market/MarketModel.h"
 #include "loopback/market/MarketSeries.h"
+#include "loopback/market/QuoteRow.h"
 #include "loopback/quote/QuoteServer.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +90,31 @@ TEST_F(ServedSeedTest, TheRankingIsByThisMarketsPrices) {
     for (const Security &s : server->series().membersOf(*market.find("SH000016")))
         members.insert(s.fullCode());
     EXPECT_EQ(members, largest);
+}
+
+// Today an index's or a board's DDX is its members' orders in this market over their circulating
+// shares. The kept history of the members' orders is the default market's alone: its days before have
+// none, and their DDX is 0.
+TEST_F(ServedSeedTest, ACompositesDDXIsItsMembersTodayAndNoneOnTheDaysBefore) {
+    server->addAccount("l2", "pw", peers::QuoteServer::Level2Right);
+    RawClient client(server->port());
+    login(client, "l2", "pw");
+    MarketFixture market = server->market();
+    for (const char *code : {"SH000001", peers::QuoteServer::BoardCode}) {
+        SCOPED_TRACE(code);
+        const Security &index = *market.find(code);
+        peers::OrderFlow orders;
+        for (const Security &s : market.securities())
+            if (!s.suspended && MarketModel::isMember(index, s))
+                orders += peers::OrderFlow::of(s, market.traded(s));
+        int16_t today = peers::QuoteRow::dde(orders, MarketModel::memberCirculated(index).value_or(0)).ddx;
+        EXPECT_NE(today, 0);
+        std::vector<std::pair<int32_t, int32_t>> days = daySeries(client, 2918, code, 5);
+        ASSERT_EQ(days.size(), 5u);
+        EXPECT_EQ(days.back().second, today);
+        for (size_t i = 0; i + 1 < days.size(); ++i)
+            EXPECT_EQ(days[i].second, 0) << days[i].first;
+    }
 }
 
 } // namespace
