@@ -157,7 +157,8 @@ void QVNSolvaneMobileAppDelegate::routeTrader(const std::string &data) {
         } else if (barShown) {
             showAlert("提示", "确定要退出委托?", "取消", {"确定"}, QuitTradeAlertTag);
         } else {
-            bar = base::make<TraderToolBarView>(ToolBarFrame);
+            // Laid out in screen coordinates, as the tab bar's strips under it are.
+            bar = base::make<TraderToolBarView>(CMTabBarController::inView(ToolBarFrame));
             bar->setParentHandler(mtabBarController);
             bar->setIsHidden(false);
             bar->ShowTraderToolBar();

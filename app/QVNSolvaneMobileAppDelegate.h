@@ -19,7 +19,8 @@
 // "AppNotify" carries {"MSG_ID", "Data"}; the router acts on:
 //   "Trader_MSG"/"LaunchTrader": no broker logged in: the broker login over the tab bar; logged in
 //     with the tool bar shown: asks "确定要退出委托?" ("确定" closes the bar and the trade link);
-//     logged in otherwise: a fresh tool bar at x 974, y 65, 50 × 654;
+//     logged in otherwise: a fresh tool bar at screen x 974, y 65, 50 × 654, ending above the
+//     tab bar's banners;
 //   "Trader_MSG"/"CloseTraderToolBar": closes the bar;
 //   "Trader_MSG"/"ReLaunchTrader": closes the bar, says "请求超时,请重新登录!", offers the login;
 //   "Trader_MSG"/"TraderTimerOut": logged in with the bar shown: "超时保护，已自动退出委托!";
@@ -35,6 +36,8 @@ class QVNSolvaneMobileAppDelegate : public ui::ApplicationDelegate,
                                     public SplashViewControllerDelegate {
 public:
     static constexpr int QuitTradeAlertTag = 100;
+    // The tool bar's place on the screen, from under the screens' navigation bar to above the
+    // banners.
     static inline const gfx::Rect ToolBarFrame{974, 65, 50, 654};
     // Interface orientation code of landscape with the home button on the left.
     static constexpr int LandscapeOrientation = 4;

@@ -74,6 +74,7 @@ protected:
         ASSERT_TRUE(runUntil([&] { return trade->IO_TradeNetData()->isLoginSuccess(); }));
     }
     base::Ref<TraderToolBarView> &bar() { return QVNSolvaneMobileAppDelegate::traderToolBar(); }
+    static gfx::Rect inWindow(const ui::View &view) { return view.convert(view.bounds(), nullptr); }
     size_t alertCount(const std::string &message) const {
         return size_t(std::count_if(host.alerts().begin(), host.alerts().end(),
                                     [&](const host::AlertRecord &a) { return a.message == message; }));
@@ -112,7 +113,7 @@ TEST_F(RouterTest, LoggedInTheToolBarOpensAsksBeforeClosingAndTimesOut) {
     trader("LaunchTrader");
     ASSERT_TRUE(bar());
     advance(0.5);
-    EXPECT_EQ(bar()->frame(), QVNSolvaneMobileAppDelegate::ToolBarFrame);
+    EXPECT_EQ(inWindow(*bar()), QVNSolvaneMobileAppDelegate::ToolBarFrame) << inWindow(*bar()).description();
     EXPECT_EQ(bar()->superview(), &tabBar().view());
 
     trader("TraderTimerOut");
@@ -129,6 +130,41 @@ TEST_F(RouterTest, LoggedInTheToolBarOpensAsksBeforeClosingAndTimesOut) {
     EXPECT_FALSE(bar());
     driver.runUntilIdle();
     EXPECT_FALSE(TradeDataBase::sharedTradeDataBase()->isConnected());
+}
+
+// The bar runs from under the screens' navigation bar down to just above the index and board
+// banners, and each panel it opens stands beside it as high: the lock button at the bar's foot and
+// the panels' feet leave the board's name readable.
+TEST_F(RouterTest, TheToolBarAndItsPanelsEndAboveTheBanners) {
+    logInBroker();
+    trader("LaunchTrader");
+    ASSERT_TRUE(bar());
+    advance(0.5);
+    const ui::View &board = tabBar().boardBannerView();
+    ASSERT_EQ(inWindow(board), CMTabBarController::BoardBannerLandscape) << inWindow(board).description();
+    const ui::View *banners[] = {&tabBar().indexBannerView(), &board};
+    auto clearOfBanners = [&](const ui::View &view) {
+        gfx::Rect shown = inWindow(view);
+        for (const ui::View *banner : banners)
+            if (shown.intersects(inWindow(*banner)))
+                return testing::AssertionFailure()
+                       << shown.description() << " covers " << inWindow(*banner).description();
+        return testing::AssertionSuccess();
+    };
+    EXPECT_TRUE(clearOfBanners(*bar()));
+    EXPECT_TRUE(clearOfBanners(*bar()->button(-1)));
+
+    for (int tag : {100, 101, 102, 103, 104, 105, 106, TraderToolBarView::kSettingsTag}) {
+        SCOPED_TRACE(tag);
+        tap(*bar()->button(tag));
+        advance(0.5);
+        base::Ref<TradeBaseView> panel = bar()->prevView();
+        ASSERT_TRUE(panel);
+        EXPECT_TRUE(clearOfBanners(*panel));
+        EXPECT_EQ(inWindow(*panel).y(), inWindow(*bar()).y());
+        EXPECT_EQ(inWindow(*panel).maxY(), inWindow(*bar()).maxY());
+        EXPECT_EQ(inWindow(*panel).maxX(), inWindow(*bar()).x());
+    }
 }
 
 // An order the gateway never answers: the connection gives up after 10 s and the bar closes with

@@ -79,6 +79,9 @@ public:
     static constexpr const char *NoMicrophoneText = "未检测到麦克风，无法使用语音查询";
     static constexpr const char *RecogniseFailedText = "语音不能识别，请再试一次";
 
+    // A screen frame in the view's own coordinates: how the strips, and the overlays laid out
+    // with them, are placed.
+    static gfx::Rect inView(gfx::Rect screenFrame);
     // The marquee's first item: the maker's greeting with its securities code and web address.
     static std::string welcomeText();
     // The index codes, in banner order.
@@ -147,8 +150,6 @@ private:
     void SetOrientation(int orientation);
     // The screen on top of the selected tab.
     ui::ViewController *visibleController() const;
-    // A screen frame in the view's own coordinates.
-    static gfx::Rect inView(gfx::Rect screenFrame);
 
     base::Ref<CMOverturnShowerView> overturnShowerView_;
     base::Ref<CMIndexBannerView> indexBannerView_;

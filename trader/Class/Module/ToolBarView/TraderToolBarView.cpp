@@ -32,13 +32,13 @@ protected:
 } // namespace
 
 const TraderToolBarView::FunctionButton TraderToolBarView::kButtons[kFunctionCount] = {
-    {100, "资金账户", "tab_account.png", {654, 65, 320, 654}, "账户信息"},
-    {101, "买入", "tab_buy.png", {714, 65, 260, 654}, "买入"},
-    {102, "卖出", "tab_sell.png", {714, 65, 260, 654}, "卖出"},
-    {103, "撤单", "tab_withdraw.png", {654, 65, 320, 654}, "撤单"},
-    {104, "委托查询", "tab_entrust.png", {654, 65, 320, 654}, "委托查询"},
-    {105, "成交查询", "tab_deal.png", {654, 65, 320, 654}, "成交查询"},
-    {106, "银证转账", "tab_transf.png", {614, 65, 360, 654}, "银行转账"},
+    {100, "资金账户", "tab_account.png", 320, "账户信息"},
+    {101, "买入", "tab_buy.png", 260, "买入"},
+    {102, "卖出", "tab_sell.png", 260, "卖出"},
+    {103, "撤单", "tab_withdraw.png", 320, "撤单"},
+    {104, "委托查询", "tab_entrust.png", 320, "委托查询"},
+    {105, "成交查询", "tab_deal.png", 320, "成交查询"},
+    {106, "银证转账", "tab_transf.png", 360, "银行转账"},
 };
 
 struct TraderToolBarView::AlertRelay : ui::AlertDelegate {
@@ -131,6 +131,10 @@ void TraderToolBarView::initUI(gfx::Rect frame) {
                             ui::TouchUpInside);
     addSubview(m_settingsButton);
     addSubview(m_exitButton);
+}
+
+gfx::Rect TraderToolBarView::panelFrame(float width) const {
+    return {frame().x() - width, frame().y(), width, frame().height()};
 }
 
 ui::Button *TraderToolBarView::button(int tag) const {
@@ -228,23 +232,24 @@ void TraderToolBarView::openPanel(int tag, bool stopLockWhenDown) {
         return;
     }
     const FunctionButton &entry = kButtons[tag - kFirstFunctionTag];
+    const gfx::Rect frame = panelFrame(entry.panelWidth);
     base::Ref<TradeBaseView> panel;
     if (tag == 101 || tag == 102) {
-        auto order = base::make<TradeView>(entry.panelFrame);
+        auto order = base::make<TradeView>(frame);
         order->SetTradeType(tag == 101 ? TradeView::kBuy : TradeView::kSell);
         panel = order;
     } else if (tag == kTransferTag) {
-        panel = base::make<TransAccountView>(entry.panelFrame);
+        panel = base::make<TransAccountView>(frame);
     } else if (tag == 100) {
-        panel = base::make<AccountCheckView>(entry.panelFrame);
+        panel = base::make<AccountCheckView>(frame);
     } else if (tag == 103 || tag == 104) {
-        auto entrusts = base::make<EntrustQueryView>(entry.panelFrame);
+        auto entrusts = base::make<EntrustQueryView>(frame);
         entrusts->SetQueryType(tag == 103);
         panel = entrusts;
     } else if (tag == 105) {
-        panel = base::make<DealQueryView>(entry.panelFrame);
+        panel = base::make<DealQueryView>(frame);
     } else {
-        panel = base::make<EmptyTradePanel>(entry.panelFrame);
+        panel = base::make<EmptyTradePanel>(frame);
     }
     showPanel(panel, tag, entry.panelTitle);
 }
@@ -256,7 +261,7 @@ void TraderToolBarView::setttingsAction() {
         return;
     }
     dismissOpenPanel();
-    showPanel(base::make<TradeSettingsView>(kSettingsFrame), kSettingsTag, "交易设置");
+    showPanel(base::make<TradeSettingsView>(panelFrame(kSettingsWidth)), kSettingsTag, "交易设置");
 }
 
 void TraderToolBarView::showPanel(base::Ref<TradeBaseView> panel, int tag, const char *title) {

@@ -13,7 +13,8 @@
 // seven function buttons (funds, buy, sell, cancel, entrust query, deal query, bank transfer), a
 // settings button and an exit button. It opens one panel at a time to its left and ties the panels
 // to the trade message centre's auto-lock: the lock timer runs only while no panel is open, and
-// when it fires the bar closes (LockToolBar).
+// when it fires the bar closes (LockToolBar). A panel stands against the bar's left edge, as high as
+// the bar, so panels go wherever the bar is placed.
 //
 // The application delegate makes the bar, owns it and closes it (DismissTraderToolBarWithSubiew).
 // A function button with the trade connection down closes the bar and posts "LaunchTrader", which
@@ -29,16 +30,16 @@ public:
     static constexpr int kExitAlertTag = 100;
     static constexpr const char *kExitQuestion = "确定要退出委托?";
 
-    // One function button: its caption and image, and the panel it opens.
+    // One function button: its caption and image, and the width and title of the panel it opens.
     struct FunctionButton {
         int tag;
         const char *caption;
         const char *image;
-        gfx::Rect panelFrame;
+        float panelWidth;
         const char *panelTitle;
     };
     static const FunctionButton kButtons[kFunctionCount];
-    static inline const gfx::Rect kSettingsFrame{654, 65, 320, 654};
+    static constexpr float kSettingsWidth = 320;
 
     explicit TraderToolBarView(gfx::Rect frame);
     ~TraderToolBarView() override;
@@ -89,6 +90,8 @@ private:
     void slideEnded();
     void initData();
     void initUI(gfx::Rect frame);
+    // A panel of this width against the bar's left edge, in the bar's parent view.
+    gfx::Rect panelFrame(float width) const;
     void openPanel(int tag, bool stopLockWhenDown);
     void showPanel(base::Ref<TradeBaseView> panel, int tag, const char *title);
     void dismissOpenPanel();
