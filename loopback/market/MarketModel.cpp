@@ -1269,24 +1269,26 @@ std::optional<size_t> MemberMinutes::column(const Security &index) const {
     return at == codes.end() ? std::nullopt : std::optional(size_t(at - codes.begin()));
 }
 
-std::vector<MemberMinutes::Sums> MemberMinutes::of(const Security &index, int through) const {
-    std::optional<size_t> at = column(index);
-    if (!at)
-        return {};
-    std::vector<Sums> out;
-    for (int m = 0; m <= std::min(through, built()); ++m)
+namespace {
+
+// One index's column of a table kept by minute, through a minute.
+template <class Cell>
+std::vector<Cell> columnThrough(const std::vector<std::vector<Cell>> &byMinute, std::optional<size_t> at,
+                                int through) {
+    std::vector<Cell> out;
+    for (int m = 0; at && m <= std::min(through, int(byMinute.size()) - 1); ++m)
         out.push_back(byMinute[size_t(m)][*at]);
     return out;
 }
 
+} // namespace
+
+std::vector<MemberMinutes::Sums> MemberMinutes::of(const Security &index, int through) const {
+    return columnThrough(byMinute, column(index), through);
+}
+
 std::vector<int64_t> MemberMinutes::bigNetsOf(const Security &index, int through) const {
-    std::optional<size_t> at = column(index);
-    if (!at)
-        return {};
-    std::vector<int64_t> out;
-    for (int m = 0; m <= std::min(through, built()); ++m)
-        out.push_back(bigNets[size_t(m)][*at]);
-    return out;
+    return columnThrough(bigNets, column(index), through);
 }
 
 void MarketModel::addMinutes(const MarketFixture &market, int through, MemberMinutes &minutes) {
