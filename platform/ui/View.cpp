@@ -31,6 +31,11 @@ gfx::Transform toRoot(const View *v) {
     return t;
 }
 
+// The rect with two opposite corners at a and b.
+gfx::Rect spanning(gfx::Point a, gfx::Point b) {
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
 } // namespace
 
 namespace {
@@ -370,8 +375,11 @@ gfx::Point View::convertFrom(gfx::Point point, const View *from) const {
 }
 
 gfx::Rect View::convert(gfx::Rect rect, const View *to) const {
-    gfx::Point a = convert(rect.o, to), b = convert({rect.maxX(), rect.maxY()}, to);
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    return spanning(convert(rect.o, to), convert({rect.maxX(), rect.maxY()}, to));
+}
+
+gfx::Rect View::convertFrom(gfx::Rect rect, const View *from) const {
+    return spanning(convertFrom(rect.o, from), convertFrom({rect.maxX(), rect.maxY()}, from));
 }
 
 bool View::pointInside(gfx::Point point, const Event *) const {

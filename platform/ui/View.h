@@ -114,6 +114,7 @@ public:
     gfx::Point convert(gfx::Point point, const View *to) const;
     gfx::Point convertFrom(gfx::Point point, const View *from) const;
     gfx::Rect convert(gfx::Rect rect, const View *to) const;
+    gfx::Rect convertFrom(gfx::Rect rect, const View *from) const;
 
     // The deepest visible, interactive descendant containing the point (in this view's space).
     virtual View *hitTest(gfx::Point point, const Event *event);

@@ -1,5 +1,7 @@
 #include "StartupFixture.h"
 
+#include "Class/Module/ToolBarView/FullScrTradeBaseView/FullScrTradeBaseView.h"
+#include "Class/Module/ToolBarView/TradeBaseView/TradeQueryPanel.h"
 #include "Class/Module/ToolBarView/TradeView/TradeView.h"
 #include "DataBase/ComAPI.h"
 #include "DataBase/TradeDataBase/TradeDataBase.h"
@@ -164,6 +166,28 @@ TEST_F(RouterTest, TheToolBarAndItsPanelsEndAboveTheBanners) {
         EXPECT_EQ(inWindow(*panel).y(), inWindow(*bar()).y());
         EXPECT_EQ(inWindow(*panel).maxY(), inWindow(*bar()).maxY());
         EXPECT_EQ(inWindow(*panel).maxX(), inWindow(*bar()).x());
+    }
+}
+
+// The query panels' full-screen view covers the screen below the status bar however far down the
+// panel's parent starts: no strip of the navigation bar above it, nothing past the screen's foot.
+TEST_F(RouterTest, TheQueryPanelsFullScreenViewCoversTheScreenBelowTheStatusBar) {
+    logInBroker();
+    trader("LaunchTrader");
+    ASSERT_TRUE(bar());
+    advance(0.5);
+    for (int tag : {100, 104, 105}) { // 资金账户, 委托查询, 成交查询
+        SCOPED_TRACE(tag);
+        tap(*bar()->button(tag));
+        advance(0.5);
+        auto panel = std::dynamic_pointer_cast<TradeQueryPanel>(bar()->prevView());
+        ASSERT_TRUE(panel);
+        tap(*panel->zoomInButton());
+        auto full = std::dynamic_pointer_cast<FullScrTradeBaseView>(panel->fullScreenView());
+        ASSERT_TRUE(full);
+        EXPECT_EQ(inWindow(*full), (gfx::Rect{0, 20, 1024, 748})) << inWindow(*full).description();
+        // It covers the bar; closing it lets the next button be pressed.
+        tap(*full->closeButton());
     }
 }
 

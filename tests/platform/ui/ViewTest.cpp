@@ -131,6 +131,15 @@ TEST(ViewGeometry, ConvertsPointsThroughOffsetsBoundsOriginsAndTransforms) {
     EXPECT_EQ(inner->convert(gfx::Rect{0, 0, 10, 10}, root.get()).s, (gfx::Size{20, 20}));
 }
 
+TEST(ViewGeometry, ConvertsRectsFromWindowCoordinatesIntoAnOffsetParent) {
+    auto root = make<View>(gfx::Rect{0, 0, 400, 400});
+    auto parent = make<View>(gfx::Rect{30, 20, 300, 300});
+    root->addSubview(parent);
+    gfx::Rect local = parent->convertFrom(gfx::Rect{0, 20, 100, 50}, nullptr);
+    EXPECT_EQ(local, (gfx::Rect{-30, 0, 100, 50}));
+    EXPECT_EQ(parent->convert(local, nullptr), (gfx::Rect{0, 20, 100, 50}));
+}
+
 TEST(ViewGeometry, AutoresizingFollowsTheSuperview) {
     struct Case {
         unsigned mask;

@@ -98,6 +98,8 @@ void TradeQueryPanel::presentFullScreen(const base::Ref<ui::View> &view) {
         return;
     if (auto earlier = m_fullScreenView.lock())
         earlier->removeFromSuperview();
+    // The view is laid out on the screen, but the parent need not start at the screen's corner.
+    view->setFrame(parent->convertFrom(view->frame(), nullptr));
     parent->addSubview(view);
     m_fullScreenView = view;
 }

@@ -60,7 +60,8 @@ protected:
     std::string serialText(int row);
     // The row's dictionary, or an empty one.
     base::Dict rowAt(int row) const;
-    // Keeps the view as the panel's full-screen view and lays it over the panel's parent view.
+    // Keeps the view as the panel's full-screen view and lays it over the panel's parent view, its
+    // frame taken as a screen frame.
     void presentFullScreen(const base::Ref<ui::View> &view);
     void panelWillDismiss() override;
 
