@@ -205,12 +205,18 @@ TEST(HistoryListsTest, WhatAFreshServersFirstClientWaitsForIsDrawnFirst) {
 
     // A list of a few hundred shares, on a server that draws the whole market's history ahead from
     // its first connection.
+    // The lists' drawing is paused until the list waits, so that nothing drawn ahead comes before it
+    // however slowly the server reads the request.
     QuoteServer server(0, withPastDays(Served, Past));
     server.prepareHistory();
-    RawClient lists(server.port());
+    server.holdLists(true);
+    RawClient lists(server.port()), other(server.port());
     lists.send(1, QuoteServer::QuoteListType, quoteListRequest(Growth, 0, DDX60Field, 30));
+    ASSERT_TRUE(server.waitForRequests(QuoteServer::QuoteListType, 1, RawClient::ReplyLimit));
+    ASSERT_TRUE(askCodeRow(other, "SH600000", 0x0001)) << "answered after the list was taken in";
+    server.holdLists(false);
     ASSERT_TRUE(lists.frame()) << "the list";
-    // Its own shares, and at most a piece or two of what is drawn ahead begun before it.
+    // Its own shares first, not the market's drawn ahead.
     EXPECT_LT(server.listHistoriesMade(), int64_t(server.market().securities().size() / 2));
 }
 
